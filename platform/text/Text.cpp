@@ -1,0 +1,144 @@
+#include "platform/text/Text.h"
+
+#include "platform/files/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace lumo::text {
+namespace {
+
+// Windows-1252 0x80..0x9F; 0 marks the five unassigned codes, which map to the C1 controls.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+} // namespace
+
+QString FromWindows1252(const QByteArray &bytes)
+{
+    QString out;
+    out.resize(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        char16_t c = b;
+        if (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80] != 0)
+            c = kCp1252High[b - 0x80];
+        out[i] = QChar(c);
+    }
+    return out;
+}
+
+QByteArray ToWindows1252(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.append(static_cast<char>(c));
+            continue;
+        }
+        char found = '?';
+        for (int i = 0; i < 32; ++i)
+            if (kCp1252High[i] == c && c != 0) {
+                found = static_cast<char>(0x80 + i);
+                break;
+            }
+        out.append(found);
+    }
+    return out;
+}
+
+QString DecodeText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        if (s.startsWith(QChar(0xFEFF)))
+            s.remove(0, 1);
+        return s;
+    }
+    return FromWindows1252(bytes);
+}
+
+unsigned char ScrambleByte(unsigned char b)
+{
+    // 256 - b pairs 1..255 with each other (128 with itself): self-inverse, 0 stays 0, and
+    // no other byte becomes 0. Printable ASCII 32..126 becomes 130..224.
+    return b == 0 ? 0 : static_cast<unsigned char>(256 - b);
+}
+
+QByteArray ScrambleText(const QByteArray &bytes)
+{
+    QByteArray out(bytes);
+    for (auto &c : out)
+        c = static_cast<char>(ScrambleByte(static_cast<unsigned char>(c)));
+    return out;
+}
+
+QString TextStream::ReadLine()
+{
+    if (AtEnd())
+        return {};
+    qsizetype end = m_pos;
+    while (end < m_text.size() && m_text[end] != u'\n' && m_text[end] != u'\r')
+        ++end;
+    QString line = m_text.mid(m_pos, end - m_pos);
+    m_pos = end;
+    if (m_pos < m_text.size() && m_text[m_pos] == u'\r')
+        ++m_pos;
+    if (m_pos < m_text.size() && m_text[m_pos] == u'\n')
+        ++m_pos;
+    return line;
+}
+
+QString TextStream::ReadChar()
+{
+    if (AtEnd())
+        return {};
+    return QString(m_text[m_pos++]);
+}
+
+std::optional<QByteArray> ReadFileBytes(const QString &path, qint64 maxBytes)
+{
+    const QString real = files::Resolve(path);
+    if (real.isEmpty() || !QFileInfo(real).isFile())
+        return std::nullopt;
+    QFile f(real);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.read(maxBytes);
+}
+
+std::optional<TextStream> OpenTextForReading(const QString &folder, const QString &name, Scrambled scrambled)
+{
+    auto bytes = ReadFileBytes(files::Join(folder, name));
+    if (!bytes)
+        return std::nullopt;
+    if (scrambled == Scrambled::Yes)
+        *bytes = ScrambleText(*bytes);
+    return TextStream(DecodeText(*bytes));
+}
+
+TextStream OpenTextEnsuringFile(const QString &folder, const QString &name, Scrambled scrambled)
+{
+    if (auto s = OpenTextForReading(folder, name, scrambled))
+        return *s;
+    const QString realFolder = files::Resolve(folder);
+    const QString dir = realFolder.isEmpty() ? files::ToNativePath(folder) : realFolder;
+    QDir().mkpath(dir);
+    QFile f(files::Join(dir, name));
+    if (!f.exists())
+        f.open(QIODevice::WriteOnly);
+    return TextStream();
+}
+
+bool FileExists(const QString &path) { return files::FileExists(path); }
+
+} // namespace lumo::text

@@ -1,0 +1,12 @@
+#include "player/core/PlayerState.h"
+
+#include "platform/files/Files.h"
+
+namespace lumo {
+
+QString PlayerState::CourseFolder() const
+{
+    return files::Join(programFolder, courseFolderName);
+}
+
+} // namespace lumo
