@@ -1,0 +1,77 @@
+#pragma once
+// The per-user settings store (the player's "registry"): keys with sub-keys, text values (byte
+// strings) and 32-bit number values, kept in one SQLite file per user.
+//
+// Key paths are relative to the current user's hive, parts separated by "\" ("SOFTWARE\LUMO\
+// LUMO_Package\Demo_PCK"). Key and value names compare without regard to case and keep the case
+// they were created with. Every operation returns a result code, 0 for success; nothing throws.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace lumo::registry {
+
+enum Result : int {
+    Ok = 0,
+    NotFound = 2,        // key or value missing
+    AccessDenied = 5,    // store could not be opened or written
+    HasSubKeys = 6,      // DeleteKey on a key that still has sub-keys
+    MoreData = 234,      // value longer than the caller's buffer
+    NoMoreItems = 259,   // EnumKey/EnumValue past the last item
+    Failed = 1,
+};
+
+enum class ValueType { None, Text, Number };
+
+struct Value {
+    ValueType type = ValueType::None;
+    QByteArray text;        // for Text: the bytes as written, without a terminator
+    quint32 number = 0;     // for Number
+};
+
+// The product key below which every course, learner and progress record lives.
+inline constexpr const char *kProductKey = "SOFTWARE\\LUMO\\LUMO_Package";
+
+class Store {
+public:
+    // $LUMO_REGISTRY if set, else $XDG_CONFIG_HOME/LUMO/registry.db (~/.config/LUMO/registry.db).
+    static QString DefaultPath();
+
+    explicit Store(const QString &path = DefaultPath());
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    // Whether the store file could be opened (a failed store answers every call with a
+    // non-zero result).
+    bool IsOpen() const;
+    // A message when the store had to be recovered on opening (moved aside, backup restored),
+    // empty otherwise. Said once.
+    QString RecoveryMessage() const;
+
+    int OpenKey(const QString &path) const;                  // 0 when the key exists
+    int CreateKey(const QString &path);                      // creates every missing key on the path
+    int DeleteKey(const QString &path);                      // only a key without sub-keys
+    int DeleteTree(const QString &path);                     // the key and everything below it
+    int EnumKey(const QString &path, int index, QString &name) const;   // sub-keys in a stable order
+    int EnumValue(const QString &path, int index, QString &name) const; // value names in a stable order
+
+    // maxChars: the caller's buffer (512 for progress and the removal tools, 255 for learners);
+    // a longer text gives MoreData. 0 means no limit.
+    int ReadValue(const QString &key, const QString &name, Value &out, int maxChars = 0) const;
+    int WriteText(const QString &key, const QString &name, const QByteArray &data);
+    int WriteNumber(const QString &key, const QString &name, quint32 value);
+    int DeleteValue(const QString &key, const QString &name);
+
+    // Runs fn inside one transaction: every write it makes happens, or none (fn returns non-zero
+    // or the process dies). Returns fn's result, or a failure of the commit.
+    int Transaction(const std::function<int(Store &)> &fn);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace lumo::registry
