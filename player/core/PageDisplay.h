@@ -3,6 +3,7 @@
 // the backward skip over test pages, the return point and link jumps. Plain logic over the
 // state record; the window is reached through PageView.
 #include "player/core/CourseModel.h"
+#include "player/core/CourseScan.h"
 #include "player/core/PageView.h"
 #include "player/core/Services.h"
 
@@ -12,9 +13,6 @@
 namespace lumo {
 
 struct PlayerState;
-
-// Decimal text padded with zeros to four characters; empty for five or more digits.
-QString PadPageNumber(int n);
 
 class PageDisplay {
 public:
