@@ -10,6 +10,8 @@
 #include <QString>
 #include <functional>
 
+#include "player/core/CourseScan.h"
+
 namespace lumo {
 
 struct PlayerState;
