@@ -3,7 +3,6 @@
 // the backward skip over test pages, the return point and link jumps. Plain logic over the
 // state record; the window is reached through PageView.
 #include "player/core/CourseModel.h"
-#include "player/core/CourseScan.h"
 #include "player/core/PageView.h"
 #include "player/core/Services.h"
 
