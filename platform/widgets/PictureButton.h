@@ -1,0 +1,59 @@
+#pragma once
+// A picture button: a picture from GUIimages with an optional label on it. The label forwards
+// its mouse events to the button, so the window sees one control. The button holds no rule of
+// its own: windows set its picture and label look as their hover, leave and timer rules say.
+// When the picture is missing it draws a plain look of the same state, never an error.
+#include <QLabel>
+#include <QWidget>
+
+namespace lumo::ui {
+
+enum class LabelLook { Rest, Hover, Disabled };
+
+class PictureButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureButton(QWidget *parent, const QString &name = {});
+
+    // Place and size in twips.
+    void SetPlaceTwips(int x, int y, int w, int h);
+
+    void SetPicture(const QString &pictureName);  // e.g. "\CC_okay_on.jpg"
+    QString PictureName() const { return m_picture; }
+
+    // The label on the picture (none until a text or look is set).
+    void SetLabelText(const QString &text);
+    QString LabelText() const;
+    void SetLabelLook(LabelLook look);
+    LabelLook GetLabelLook() const { return m_look; }
+    void SetLabelFont(const QFont &font);
+    // Label place inside the button, in twips (default: the whole button).
+    void SetLabelPlaceTwips(int x, int y, int w, int h);
+    QLabel *Label() { return m_label; }
+
+signals:
+    void clicked();
+    void pressed();
+    void released();
+    void mouseMoved();
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseDoubleClickEvent(QMouseEvent *) override;
+    void changeEvent(QEvent *) override;
+
+private:
+    void applyLook();
+
+    QString m_picture;
+    QLabel *m_label = nullptr;
+    bool m_labelPlaced = false;
+    LabelLook m_look = LabelLook::Rest;
+    bool m_pressed = false;
+};
+
+} // namespace lumo::ui

@@ -1,0 +1,33 @@
+#pragma once
+// Places and sizes are written in twips (1/1440 inch); at the design resolution of 1024 x 768
+// one logical pixel is 15 twips. Qt's high-DPI scaling does the rest.
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QtMath>
+
+namespace lumo::ui {
+
+inline int Tw(int twips) { return qRound(twips / 15.0); }
+inline int ToTwips(int pixels) { return pixels * 15; }
+inline QRect TwRect(int x, int y, int w, int h) { return QRect(Tw(x), Tw(y), Tw(w), Tw(h)); }
+
+// A colour written &H00BBGGRR& (blue, green, red bytes).
+inline QColor Bgr(unsigned int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+
+// The label colours of picture buttons.
+inline QColor RestBack() { return Bgr(0x00FF6666); }   // white text on this
+inline QColor HoverBack() { return Bgr(0x00FFCCCC); }  // black text on this
+inline QColor DisabledText() { return Bgr(0x00808080); }
+
+// A font given in points as the windows are designed ("Arial 11.25 bold").
+inline QFont DesignFont(const QString &family, double points, bool bold = false)
+{
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+} // namespace lumo::ui

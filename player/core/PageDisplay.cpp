@@ -1,0 +1,282 @@
+#include "player/core/PageDisplay.h"
+
+#include "platform/files/Files.h"
+#include "platform/text/Text.h"
+#include "player/core/PlayerState.h"
+
+namespace lumo {
+
+namespace {
+
+bool Has(const QString &name, const char *code) { return name.contains(QLatin1String(code), Qt::CaseInsensitive); }
+
+// A number line of a companion file; anything that is not a number counts as 0.
+int NumberLine(const QString &line)
+{
+    bool ok = false;
+    const int v = line.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// A media file name from a course's companion file must stay inside the images folder.
+bool SafeMediaName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
+        return false;
+    const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    for (const QString &p : parts)
+        if (p == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+const QChar kMiddleDot(0x00B7);
+
+} // namespace
+
+void Services::PlaySound(const QString &name) const
+{
+    if (desktop)
+        desktop->PlaySound(name);
+}
+
+bool Services::IsOnline() const { return desktop && desktop->IsOnline(); }
+
+void Services::Message(const QString &text, const QString &title, MessageBoxes::Icon icon) const
+{
+    if (messages)
+        messages->Show(text, title, icon);
+}
+
+bool Services::AskOkCancel(const QString &text, const QString &title) const
+{
+    return messages && messages->AskOkCancel(text, title);
+}
+
+QString Services::Text(const QString &key) const { return texts ? texts->Kept(key) : QString(); }
+
+PageDisplay::PageDisplay(Services &services, CourseModel &course, PageView &view)
+    : m_services(services), m_state(services.state), m_course(course), m_view(view)
+{
+}
+
+QString PageDisplay::ContentFolder() const
+{
+    return files::Join(m_state.CourseFolder(), QStringLiteral("\\Content"));
+}
+
+QString PageDisplay::HeaderLine()
+{
+    return m_course.ModuleTitle(m_course.CurrentModuleNumber()) + QStringLiteral(":  ")
+        + m_course.TopicTitleOfPage(m_state.currentPage);
+}
+
+void PageDisplay::ShowPage(int n)
+{
+    const bool backward = n < m_state.currentPage;
+    if (n < 1 || n > m_state.pageCount)
+        n = 1;
+    m_state.currentPage = static_cast<std::int16_t>(n);
+    QString f = m_course.PageFileName(n);
+
+    // Going back passes over test pages; there is nothing below page 1.
+    while (backward && n > 1 && !Has(f, "PGE") && !Has(f, "MOD") && !Has(f, "TOP")) {
+        --n;
+        m_state.currentPage = static_cast<std::int16_t>(n);
+        f = m_course.PageFileName(n);
+    }
+
+    // A page whose file has gone keeps the current module rather than inventing one.
+    if (!f.isEmpty()) {
+        const QString module = m_course.ModuleNameOfPageFile(f);
+        if (module != m_course.CurrentModuleName())
+            m_course.MakeModuleCurrent(module);
+    }
+
+    m_view.SetHeader(HeaderLine());
+
+    if (m_state.currentPage <= 1)
+        m_view.SetPrevButton(false, QStringLiteral("\\backdis.jpg"));
+    else
+        m_view.SetPrevButton(true, QStringLiteral("\\previousOff.jpg"));
+    if (m_state.currentPage >= m_state.pageCount)
+        m_view.SetNextButton(false, QStringLiteral("\\nextDis.jpg"));
+    else
+        m_view.SetNextButton(true, QStringLiteral("\\nextOff.jpg"));
+
+    ClearPage();
+    if (!f.isEmpty()) {
+        LoadPage(f);
+        if (m_locateLinks)
+            m_locateLinks();
+    }
+
+    if (!backward && !f.isEmpty())
+        StartTestOf(f, n);
+
+    // The survey check may have moved to another page; only the page on show marks its topic.
+    if (n == m_state.currentPage && (Has(f, "TOP") || Has(f, "MOD"))) {
+        const int k = m_course.TopicIndexOf(m_course.TopicTitleOfPage(m_state.currentPage));
+        m_course.MarkTopicVisited(k);
+    }
+}
+
+void PageDisplay::StartTestOf(const QString &f, int n)
+{
+    using Kind = TestStarter::Kind;
+    if (Has(f, "PRT")) {
+        if (m_tests)
+            m_tests->StartTest(Kind::PreTest);
+    } else if (Has(f, "SUR")) {
+        if (m_services.IsOnline()) {
+            if (m_tests)
+                m_tests->StartTest(Kind::Survey);
+        } else {
+            m_services.Message(m_services.Text(QStringLiteral("ConnectionWrn")),
+                               m_services.Text(QStringLiteral("ConnHdr")), MessageBoxes::Icon::Information);
+            ShowPage(n - 1);
+        }
+    } else if (Has(f, "FIN")) {
+        if (m_tests)
+            m_tests->StartTest(Kind::Final);
+    } else if (Has(f, "SAT")) {
+        if (m_tests)
+            m_tests->StartTest(Kind::Module);
+    }
+}
+
+void PageDisplay::ClearPage() { m_view.ClearPage(); }
+
+void PageDisplay::LoadPage(const QString &f)
+{
+    m_view.LoadRichText(files::Join(ContentFolder(), QStringLiteral("\\") + f));
+    PlaceMedia(f);
+    RemoveMiddleDots();
+}
+
+void PageDisplay::PlaceMedia(const QString &f)
+{
+    const QString companion = f.left(f.size() - 3) + QStringLiteral("txt");
+    auto stream = text::OpenTextForReading(ContentFolder(), QStringLiteral("\\") + companion);
+    if (!stream)
+        return;
+    QString line = stream->ReadLine();
+    if (Has(f, "TOP")) {
+        line = stream->ReadLine();
+    } else if (Has(f, "MOD")) {
+        stream->ReadLine();
+        line = stream->ReadLine();
+    }
+    const QString images = files::Join(ContentFolder(), QStringLiteral("\\images"));
+    auto media = [&](const QString &name) { return files::Join(images, QStringLiteral("\\") + name.trimmed()); };
+
+    // An empty entry line ends the list (a file whose first line is empty places nothing).
+    while (!line.trimmed().isEmpty()) {
+        if (line.contains(QLatin1String(".dcr"))) {
+            const int left = NumberLine(stream->ReadLine());
+            const int top = NumberLine(stream->ReadLine());
+            const int width = NumberLine(stream->ReadLine());
+            const int height = NumberLine(stream->ReadLine());
+            if (SafeMediaName(line.trimmed()))
+                m_view.ShowDirectorMovie(media(line), left, top, width, height);
+        } else if (line.contains(QLatin1String(".swf"))) {
+            const QString l = stream->ReadLine();
+            const QString t = stream->ReadLine();
+            const int left = l.trimmed().isEmpty() ? 220 : NumberLine(l) + 60;
+            const int top = t.trimmed().isEmpty() ? 940 : NumberLine(t) + 240;
+            if (SafeMediaName(line.trimmed()))
+                m_view.ShowFlashMovie(media(line), left, top);
+        } else {
+            bool ok = false;
+            const int holder = line.trimmed().toInt(&ok);
+            const QString picture = stream->ReadLine().trimmed();
+            const int left = NumberLine(stream->ReadLine());
+            const int top = NumberLine(stream->ReadLine());
+            if (ok && holder >= 0 && holder <= 7 && SafeMediaName(picture))
+                m_view.ShowPicture(holder, media(picture), left, top);
+        }
+        if (stream->AtEnd())
+            break;
+        line = stream->ReadLine();
+    }
+}
+
+void PageDisplay::RemoveMiddleDots()
+{
+    const QString dot(kMiddleDot);
+    for (int at = m_view.FindText(dot, 0); at >= 0; at = m_view.FindText(dot, at))
+        m_view.ReplaceRange(at, 1, QString());
+}
+
+void PageDisplay::NextPage()
+{
+    if (m_state.currentPage < m_state.pageCount) {
+        m_view.SetPrevButton(true, QStringLiteral("\\previousOff.jpg"));
+        m_services.PlaySound(QStringLiteral("\\clickfast.wav"));
+        ShowPage(m_state.currentPage + 1);
+    }
+}
+
+void PageDisplay::PreviousPage()
+{
+    if (m_state.currentPage >= 2) {
+        m_view.SetNextButton(true, QStringLiteral("\\nextOff.jpg"));
+        m_services.PlaySound(QStringLiteral("\\clickfast.wav"));
+        ShowPage(m_state.currentPage - 1);
+    }
+}
+
+void PageDisplay::SetReturnPoint()
+{
+    m_state.returnPage = m_state.currentPage;
+    const QString t = m_course.TopicTitleOfPage(m_state.currentPage);
+    const int k = m_course.TopicIndexOf(t);
+    m_state.returnText = QStringLiteral("Return to: Module ") + QString::number(m_course.CurrentModuleNumber())
+        + QStringLiteral(" - ") + QStringLiteral("Topic ") + QString::number(k + 1) + QStringLiteral(": ") + t;
+}
+
+void PageDisplay::ReturnToPoint()
+{
+    m_services.PlaySound(QStringLiteral("\\clickfast.wav"));
+    m_view.SetReturnButton(false, QStringLiteral("\\ReturnButtonDisabled.jpg"));
+    m_view.HideToolTip();
+    if (m_state.returnPage > 0)
+        ShowPage(m_state.returnPage);
+    m_state.returnPage = 0;
+}
+
+void PageDisplay::JumpToPage(const QString &target)
+{
+    QString found;
+    bool ok = false;
+    const int a = target.left(4).toInt(&ok) + 1;
+    const QString tail = target.mid(4, 4);
+    // Only digits name the page; wildcard characters from a link never reach the search.
+    if (ok && target.size() >= 8 && !tail.contains(QLatin1Char('*')) && !tail.contains(QLatin1Char('?'))) {
+        const QString key = PadPageNumber(a) + tail;
+        if (key.size() == 8)
+            found = files::FindFirst(ContentFolder(), QStringLiteral("????") + key + QStringLiteral("*.rtf"));
+    }
+    const int page = found.left(4).toInt(&ok);
+    if (found.isEmpty() || !ok) {
+        m_services.Message(QStringLiteral("Unknown Go to error"), QStringLiteral("Go to error"),
+                           MessageBoxes::Icon::Error);
+        return;
+    }
+    SetReturnPoint();
+    m_view.SetReturnButton(true, QStringLiteral("\\ReturnButtonOff.jpg"));
+    ShowPage(page);
+}
+
+void PageDisplay::StartCourseAfterSignIn()
+{
+    m_course.LoadProgress([this](int page) { ShowPage(page); });
+    const QString f = m_course.PageFileName(m_state.currentPage);
+    if (Has(f, "SAT") || Has(f, "PRT"))
+        m_state.currentPage = static_cast<std::int16_t>(m_state.currentPage + 1);
+    else if (Has(f, "FIN") || Has(f, "SUR"))
+        m_state.currentPage = 1;
+    ShowPage(m_state.currentPage);
+}
+
+} // namespace lumo

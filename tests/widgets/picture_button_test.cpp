@@ -1,0 +1,50 @@
+#include "platform/widgets/PictureButton.h"
+#include "platform/widgets/Skin.h"
+#include "platform/widgets/Twips.h"
+#include "support/TestSupport.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+
+TEST(PictureButton, FindsPicturesWithoutRegardToCaseAndFallsBackWhenMissing)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/guiImages");
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    ASSERT_TRUE(img.save(dir.path() + "/guiImages/cc_okay_on.JPG", "JPG"));
+    ui::Skin::SetProgramFolder(dir.path());
+    EXPECT_FALSE(ui::Skin::Picture("\\CC_okay_on.jpg").isNull());
+    EXPECT_TRUE(ui::Skin::Picture("\\missing.jpg").isNull());
+
+    ui::PictureButton b(nullptr, "BeginCourse");
+    b.SetPlaceTwips(0, 0, 1335, 495);
+    EXPECT_EQ(b.size(), QSize(89, 33));
+    b.SetPicture("\\missing.jpg");
+    const QImage shot = b.grab().toImage();  // a plain look, drawn without a picture
+    EXPECT_FALSE(shot.isNull());
+    b.SetPicture("\\CC_okay_on.jpg");
+    const QColor c = b.grab().toImage().pixelColor(40, 15);
+    EXPECT_GT(c.green(), 200);
+    EXPECT_LT(c.red(), 60);
+}
+
+TEST(PictureButton, LabelForwardsClicksAndShowsItsLook)
+{
+    ui::PictureButton b(nullptr, "Cancel");
+    b.SetPlaceTwips(0, 0, 1335, 495);
+    b.SetLabelText("Cancel");
+    QSignalSpy clicks(&b, &ui::PictureButton::clicked);
+    QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(40, 15));
+    EXPECT_EQ(clicks.count(), 1);
+    b.SetLabelLook(ui::LabelLook::Hover);
+    EXPECT_EQ(b.Label()->palette().color(QPalette::Window), ui::HoverBack());
+    EXPECT_EQ(b.Label()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    b.SetLabelLook(ui::LabelLook::Rest);
+    EXPECT_EQ(b.Label()->palette().color(QPalette::Window), QColor(0x66, 0x66, 0xFF));
+}
