@@ -25,6 +25,7 @@ const QColor kOutlineHover(40, 44, 102);
 const QColor kDisabledFill(226, 226, 230);
 const QColor kDisabledLine(176, 176, 182);
 const QColor kExitHover(222, 86, 86);
+const QColor kNight(8, 8, 20);  // the about window's black
 const QColor kTestFrame(134, 175, 200);  // &H00C8AF86&, the question window's frame
 
 // A rounded button body in the look of its state; the window's label covers the middle.
@@ -363,10 +364,11 @@ void QuestionBackground(QPainter &p, const QRectF &r, const char *name)
 
 void AboutBackground(QPainter &p, const QRectF &r)
 {
-    p.fillRect(r, QColor(8, 8, 20));
-    QRadialGradient glow(QPointF(r.width() * 0.8, r.height() * 0.85), r.width() * 0.6);
+    p.fillRect(r, kNight);
+    // The glow stays clear of the close button at the bottom right.
+    QRadialGradient glow(QPointF(r.width() * 0.62, r.height() * 0.35), r.width() * 0.35);
     glow.setColorAt(0, QColor(62, 66, 140, 200));
-    glow.setColorAt(1, QColor(8, 8, 20, 0));
+    glow.setColorAt(1, QColor(kNight.red(), kNight.green(), kNight.blue(), 0));
     p.fillRect(r, glow);
     Emblem(p, QPointF(76, 70), 90, 0.95);
     p.setPen(QPen(C(kRestBack), 1.5));
@@ -412,8 +414,12 @@ QImage DrawPicture(const PictureInfo &info)
         break;
     case PictureRole::Button: {
         // The pictures sit on the window's paper (or on the main window's deep bands).
-        bool onDeep = std::strcmp(info.window, "Form1") == 0;
-        img.fill(onDeep ? kDeep : kPaper);
+        if (std::strcmp(info.window, "Form1") == 0)
+            img.fill(kDeep);
+        else if (std::strcmp(info.window, "About") == 0)
+            img.fill(kNight);
+        else
+            img.fill(kPaper);
         if (name.startsWith(QLatin1String("ToolbarMenu_")))
             MenuButton(p, r.adjusted(1, 1, -1, -1), info.state, name.contains(QLatin1String("Open")), true);
         else if (name.startsWith(QLatin1String("ModuleMenu_Button")))
