@@ -133,6 +133,8 @@ protected:
         else
             p.drawPixmap(rect(), pm);
     }
+    // The background has no click action: presses on it (and on the labels lying on it) stop here.
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
 };
 
 } // namespace
