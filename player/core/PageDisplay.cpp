@@ -34,14 +34,6 @@ const QChar kMiddleDot(0x00B7);
 
 } // namespace
 
-QString PadPageNumber(int n)
-{
-    const QString s = QString::number(n);
-    if (s.size() > 4)
-        return {};
-    return s.rightJustified(4, QLatin1Char('0'));
-}
-
 void Services::PlaySound(const QString &name) const
 {
     if (desktop)

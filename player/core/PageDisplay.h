@@ -9,12 +9,11 @@
 #include <QString>
 #include <functional>
 
+#include "player/core/CourseScan.h"
+
 namespace lumo {
 
 struct PlayerState;
-
-// Decimal text padded with zeros to four characters; empty for five or more digits.
-QString PadPageNumber(int n);
 
 class PageDisplay {
 public:

@@ -2,6 +2,7 @@
 // PlayerState: the one process-wide record of the player. The application owns one instance
 // and hands references to the code that needs it; nothing keeps a global copy.
 // Each subsystem keeps its fields in its own struct below.
+#include "player/core/ContentIndex.h"
 #include <QString>
 #include <cstdint>
 
@@ -18,6 +19,8 @@ struct PlayerState {
     bool severalCourses = false;
     std::int16_t returnPage = 0;  // return point: page to go back to, 0 for none
     QString returnText;           // the Return button's tool-tip text
+
+    ContentIndex content;     // modules and topics of the open course
 
     // Subsystem records (added by their owners):
     //   content index        -> ContentIndex content;         (player/core/ContentIndex.h)

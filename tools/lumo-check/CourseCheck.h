@@ -1,0 +1,53 @@
+#pragma once
+// lumo-check's work: one course package looked at the way the player reads it (page count,
+// content index, test testSlots) plus the problems its author should fix.
+#include "player/core/ContentIndex.h"
+#include "player/core/CourseScan.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace lumo::check {
+
+struct SlotReport {
+    int slot = 0;
+    QString file;           // the file's name inside "\Content\Questions"
+    bool fileFound = false;
+    int askCount = 0;
+    int questionCount = 0;
+};
+
+struct CourseReport {
+    CourseEntry course;
+    int pageCount = -1;
+    std::vector<ModuleEntry> modules;   // only the modules found (none when the index is empty)
+    std::vector<SlotReport> testSlots;
+    QStringList problems;
+};
+
+// What a question file holds: its ask count (the first three characters) and its number of
+// questions, read from the file's bytes as stored (scrambled).
+struct QuestionCount {
+    bool askCountValid = false;   // the first three characters are digits
+    int askCount = 0;
+    int questionCount = 0;
+    bool truncated = false;       // more questions than the player's table holds
+};
+QuestionCount CountQuestions(const QByteArray &storedBytes);
+
+// The plain text of a page, crudely: groups that hold no page text, control words and braces
+// removed, escaped characters decoded, middle dots dropped as the player drops them.
+QString PlainTextOfRtf(const QByteArray &rtf);
+// Whether the text holds the word (whole word, case matters) after its first character, as the
+// player locates link texts on a page.
+bool ContainsLinkText(const QString &page, const QString &linkText);
+
+CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course);
+
+QJsonObject ToJson(const CourseReport &report);
+QString ToText(const CourseReport &report);
+
+} // namespace lumo::check

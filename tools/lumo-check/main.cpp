@@ -1,0 +1,98 @@
+// lumo-check: looks at installed course packages the way the player reads them and lists
+// what a course author should fix before shipping.
+//
+//   lumo-check [--json] PROGRAM_FOLDER [COURSE]
+//
+// Courses are the registered packages beside the player (the settings store at
+// $LUMO_REGISTRY, as the player finds them). Exit status: 0 no problem, 1 problems found,
+// 2 bad arguments.
+#include "CourseCheck.h"
+
+#include "platform/files/Files.h"
+#include "platform/registry/Registry.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QTextStream>
+
+using namespace lumo;
+
+namespace {
+
+int usage(QTextStream &err)
+{
+    err << "usage: lumo-check [--json] PROGRAM_FOLDER [COURSE]\n"
+           "  Checks the registered course packages beside the player (settings store:\n"
+           "  $LUMO_REGISTRY), or only COURSE. Exit status: 0 no problem, 1 problems, 2 bad arguments.\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    bool json = false;
+    QStringList positional;
+    for (const QString &a : app.arguments().mid(1)) {
+        if (a == QLatin1String("--json"))
+            json = true;
+        else if (a == QLatin1String("-h") || a == QLatin1String("--help"))
+            return usage(err), 0;
+        else if (a.startsWith(u'-') && a.size() > 1)
+            return err << "lumo-check: unknown option " << a << "\n", usage(err);
+        else
+            positional << a;
+    }
+    if (positional.isEmpty() || positional.size() > 2)
+        return usage(err);
+
+    const QString programFolder = files::Resolve(positional[0]);
+    if (programFolder.isEmpty() || !files::FolderExists(programFolder)) {
+        err << "lumo-check: no program folder " << positional[0] << "\n";
+        return 2;
+    }
+    registry::Store store;
+    if (!store.IsOpen()) {
+        err << "lumo-check: cannot open the settings store " << registry::Store::DefaultPath() << "\n";
+        return 2;
+    }
+    std::vector<CourseEntry> courses = ScanCourses(programFolder, store);
+    if (positional.size() == 2) {
+        const QString wanted = positional[1];
+        std::vector<CourseEntry> chosen;
+        for (const CourseEntry &c : courses)
+            if (c.name.compare(wanted, Qt::CaseInsensitive) == 0 || c.folderName.compare(wanted, Qt::CaseInsensitive) == 0)
+                chosen.push_back(c);
+        if (chosen.empty()) {
+            err << "lumo-check: no registered course " << wanted << " in " << programFolder
+                << " (a course is a folder whose name contains \"_PCK\", registered under "
+                << registry::kProductKey << "\\<folder name>)\n";
+            return 2;
+        }
+        courses = {chosen.front()};
+    } else if (courses.empty()) {
+        err << "lumo-check: no registered course package in " << programFolder
+            << " (the player would say \"No course currently detected.\")\n";
+        if (json)
+            out << "{}\n";
+        return 1;
+    }
+
+    bool problems = false;
+    QJsonObject all;
+    for (const CourseEntry &c : courses) {
+        const check::CourseReport report = check::CheckCourse(programFolder, c);
+        problems = problems || !report.problems.isEmpty();
+        if (json && positional.size() == 2)
+            out << QJsonDocument(check::ToJson(report)).toJson(QJsonDocument::Indented);
+        else if (json)
+            all.insert(c.name, check::ToJson(report));
+        else
+            out << check::ToText(report);
+    }
+    if (json && positional.size() == 1)
+        out << QJsonDocument(all).toJson(QJsonDocument::Indented);
+    return problems ? 1 : 0;
+}
