@@ -1,6 +1,6 @@
 #include "player/app/Application.h"
 
-#include "platform/files/Files.h"
+#include "player/core/CourseScan.h"
 #include "platform/widgets/Skin.h"
 
 #include <QApplication>
@@ -49,21 +49,17 @@ Application::~Application() = default;
 
 QStringList Application::ScanCourses() const
 {
+    // Until the settings store is wired in, every course package beside the program counts.
     QStringList names;
-    for (const QString &folder : files::Find(m_state.programFolder, QStringLiteral("*"), files::EntryKind::Folders))
-        if (folder.contains(QLatin1String("_PCK"), Qt::CaseInsensitive))
-            names << folder.left(folder.size() - 4);
-    names.sort(Qt::CaseInsensitive);
+    for (const CourseEntry &c : lumo::ScanCourses(m_state.programFolder, [](const QString &) { return true; }))
+        names << c.name;
     return names;
 }
 
 bool Application::Start()
 {
-    QString folder = QCoreApplication::applicationDirPath();
-    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    m_state.programFolder = folder;
-    ui::Skin::SetProgramFolder(folder);
+    SetProgramFolder(m_state);
+    ui::Skin::SetProgramFolder(m_state.programFolder);
 
     const QStringList courses = ScanCourses();
     if (courses.isEmpty()) {
