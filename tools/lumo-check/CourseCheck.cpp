@@ -2,6 +2,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/text/Text.h"
+#include "player/core/CompanionFile.h"
 #include "player/core/LinkFile.h"
 #include "player/core/PlayerState.h"
 
@@ -241,6 +242,22 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
             problems << QStringLiteral("page %1: the companion file %2 does not carry \"%3\" in capitals, so it starts no %4")
                             .arg(n).arg(companion, PageKindCode(kind),
                                  kind == PageKind::MOD ? QStringLiteral("module") : QStringLiteral("topic"));
+    }
+    // Media the companion files place: the files must be in "\Content\images".
+    const QString images = files::Join(contentFolder, QStringLiteral("\\images"));
+    for (int n = 1; n <= r.pageCount; ++n) {
+        const QString companion = CompanionFileName(ix, n);
+        const auto in = companion.isEmpty() ? std::nullopt : text::OpenTextForReading(contentFolder, companion);
+        if (!in)
+            continue;
+        const CompanionFile f = ParseCompanionFile(in->Content(), CompanionTitleLines(PageFileName(ix, n)));
+        for (const QString &entry : f.rejected)
+            problems << QStringLiteral("page %1: the media line %2 in %3 is neither a movie nor a picture holder 0-7")
+                            .arg(n).arg(quoted(entry), companion);
+        for (const MediaEntry &m : f.media)
+            if (m.file.isEmpty() || !files::FileExists(files::Join(images, u'\\' + m.file)))
+                problems << QStringLiteral("page %1: %2 names %3, which is not in \"Content\\images\"")
+                                .arg(n).arg(companion, quoted(m.file));
     }
     if (r.pageCount > 0 && r.modules.empty())
         problems << QStringLiteral("the course has no module (no companion file with \"MOD\" before the index stops)");
