@@ -256,6 +256,7 @@ TEST_F(Fixture, PreTestPassNeedsTwelveCorrectAnswers)
         EXPECT_EQ(view.result, c.message);
         EXPECT_EQ(view.counter, "");
         EXPECT_TRUE(view.closeShown);
+        EXPECT_TRUE(view.shown);  // the result stays on screen over the course's last page
         EXPECT_EQ(host.pages, std::vector<int>{40});
         EXPECT_EQ(host.record.taken, "0");  // the pre-test stores nothing
     }
@@ -346,6 +347,26 @@ TEST_F(Fixture, ModuleTestSubmitFeedbackAndResult)
     engine.Leave();
     EXPECT_FALSE(view.shown);
     EXPECT_EQ(host.pages, std::vector<int>{8});
+}
+
+TEST_F(Fixture, LeavingEarlyRecordsNothing)
+{
+    Slot(2, SingleChoiceFile(3, 3));
+    engine.RunTest(TestKind::Module);
+    Answer(true);
+    engine.Submit();
+    engine.Next();
+    engine.Leave();
+    EXPECT_FALSE(view.shown);
+    EXPECT_EQ(host.pages, std::vector<int>{8});
+    engine.Submit();
+    engine.Next();
+    engine.Next();
+    EXPECT_EQ(engine.Run().shownCount, 2);
+    EXPECT_EQ(host.record.taken, "0");
+    EXPECT_EQ(host.record.currentTest, "-1");
+    EXPECT_EQ(host.record.complete, "F");
+    EXPECT_EQ(view.result, "");
 }
 
 TEST_F(Fixture, CompleteFlagThenModuleTest)
