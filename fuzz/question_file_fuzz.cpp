@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -83,13 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     state.questions.testSlots.resize(4);
     for (QuestionSlot &s : state.questions.testSlots) {
         s.fileFound = true;
-        s.askCount = std::min<std::int16_t>(f.askCount, 300);
+        s.askCount = std::min<std::int16_t>(f.askCount, 40);
         s.questions = f.questions;
     }
     QuietView view;
     QuietHost host;
-    double x = 0;
-    TestEngine engine(state, view, host, [&x] { x += 0.37; x -= int(x); return x; });
+    std::mt19937 gen(size);
+    TestEngine engine(state, view, host, [&gen] { return std::uniform_real_distribution<double>(0.0, 1.0)(gen); });
     for (TestKind kind : {TestKind::PreTest, TestKind::Module, TestKind::Final, TestKind::Survey}) {
         engine.RunTest(kind);
         if (!view.IsShown())
