@@ -1,110 +1,42 @@
 #include "player/core/FolderCourse.h"
 
-#include "platform/files/Files.h"
-#include "platform/text/Text.h"
-#include "player/core/PageDisplay.h"
+#include "player/core/ContentIndex.h"
+#include "player/core/CourseScan.h"
 #include "player/core/PlayerState.h"
 
 namespace lumo {
 
 FolderCourse::FolderCourse(PlayerState &state) : m_state(state) {}
 
-QString FolderCourse::ContentFolder() const { return files::Join(m_state.CourseFolder(), QStringLiteral("\\Content")); }
-
 void FolderCourse::ResetCourseTables()
 {
-    m_modules.clear();
     m_progress.assign(1, Record{});
-    for (int n = 1;; ++n) {
-        const QString pad = PadPageNumber(n);
-        const QString txt = pad.isEmpty() ? QString() : files::FindFirst(ContentFolder(), pad + QStringLiteral("*.txt"));
-        if (txt.isEmpty())
-            break;
-        const bool mod = txt.contains(QLatin1String("MOD"));
-        if (!mod && !txt.contains(QLatin1String("TOP")))
-            continue;
-        auto stream = text::OpenTextForReading(ContentFolder(), QStringLiteral("\\") + txt);
-        const QString line1 = stream ? stream->ReadLine() : QString();
-        if (mod) {
-            const QString line2 = stream ? stream->ReadLine() : QString();
-            m_modules.push_back({PageFileName(n).mid(4, 4).toInt(), line1, n, {{0, line2, n}}});
-        } else if (!m_modules.empty()) {
-            auto &topics = m_modules.back().topics;
-            topics.push_back({int(topics.size()), line1, n});
-        }
-    }
+    ModuleInfo::ResetCourseTables(m_state);
 }
 
-int FolderCourse::CountPages()
-{
-    int count = -1;
-    for (int n = 1; n <= 9999; ++n) {
-        if (files::FindFirst(ContentFolder(), PadPageNumber(n) + QStringLiteral("*.rtf")).isEmpty())
-            break;
-        count = n;
-    }
-    return count;
-}
+int FolderCourse::CountPages() { return lumo::CountPages(m_state.content); }
 
-QString FolderCourse::PageFileName(int page)
-{
-    const QString pad = PadPageNumber(page);
-    if (page < 0 || pad.isEmpty())
-        return {};
-    return files::FindFirst(ContentFolder(), pad + QStringLiteral("*.rtf"));
-}
+QString FolderCourse::PageFileName(int page) { return ModuleInfo::PageFileName(m_state.content, page); }
 
-QString FolderCourse::ModuleNameOfPageFile(const QString &file)
-{
-    return QStringLiteral("module") + QString::number(file.mid(4, 4).toInt());
-}
+QString FolderCourse::ModuleNameOfPageFile(const QString &file) { return ModuleInfo::ModuleNameOfPageFile(file); }
 
 QString FolderCourse::CurrentModuleName()
 {
-    if (m_progress.front().name.isEmpty()) {
-        const QString first = PageFileName(1);
-        if (first.isEmpty())
-            return {};
-        MakeModuleCurrent(ModuleNameOfPageFile(first));
-    }
-    return m_progress.front().name;
+    const QString name = ModuleInfo::CurrentModuleName(m_state.content, m_progress.front().name);
+    if (!name.isEmpty() && m_progress.front().name.isEmpty())
+        MakeModuleCurrent(name);
+    return name;
 }
 
-int FolderCourse::CurrentModuleNumber() { return CurrentModuleName().mid(6).toInt(); }
+int FolderCourse::CurrentModuleNumber() { return ModuleInfo::ModuleNumberOf(CurrentModuleName()); }
 
-int FolderCourse::ModuleIndexOf(int number) const
-{
-    for (size_t i = 0; i < m_modules.size(); ++i)
-        if (m_modules[i].number == number)
-            return int(i);
-    return 0;
-}
+QString FolderCourse::ModuleTitle(int moduleNumber) { return ModuleInfo::ModuleTitle(m_state.content, moduleNumber); }
 
-QString FolderCourse::ModuleTitle(int moduleNumber)
-{
-    return m_modules.empty() ? QString() : m_modules[ModuleIndexOf(moduleNumber)].title;
-}
-
-QString FolderCourse::TopicTitleOfPage(int page)
-{
-    if (m_modules.empty())
-        return {};
-    const auto &topics = m_modules[ModuleIndexOf(PageFileName(page).mid(4, 4).toInt())].topics;
-    for (size_t i = 0; i + 1 < topics.size(); ++i)
-        if (topics[i].firstPage <= page && page < topics[i + 1].firstPage)
-            return topics[i].title;
-    return topics.back().title;
-}
+QString FolderCourse::TopicTitleOfPage(int page) { return ModuleInfo::TopicTitleOfPage(m_state.content, page); }
 
 int FolderCourse::TopicIndexOf(const QString &topicTitle)
 {
-    if (m_modules.empty())
-        return -1;
-    const auto &topics = m_modules[ModuleIndexOf(CurrentModuleNumber())].topics;
-    for (size_t i = 0; i < topics.size(); ++i)
-        if (topics[i].title == topicTitle)
-            return int(i);
-    return -1;
+    return ModuleInfo::TopicIndexOf(m_state.content, CurrentModuleNumber(), topicTitle);
 }
 
 void FolderCourse::MakeModuleCurrent(const QString &m)

@@ -1,7 +1,7 @@
 #pragma once
-// FolderCourse: a CourseModel read straight from a course folder, with the progress list and
-// the last pages kept in memory for the run. It serves until the content index and progress
-// store are wired in, and in tests that need a real course folder.
+// FolderCourse: the CourseModel of the player: the content index of the open course, with the
+// progress list and the last pages kept in memory for the run until the progress store is
+// wired in.
 #include "player/core/CourseModel.h"
 
 #include <QString>
@@ -15,8 +15,6 @@ struct PlayerState;
 
 class FolderCourse : public CourseModel {
 public:
-    struct Topic { int number = 0; QString title; int firstPage = 0; };
-    struct Module { int number = 0; QString title; int firstPage = 0; std::vector<Topic> topics; };
     struct Record {
         QString name, complete = QStringLiteral("F"), currentTest = QStringLiteral("-1"),
                       highestTest = QStringLiteral("-1"), taken = QStringLiteral("0");
@@ -39,16 +37,11 @@ public:
     void LoadProgress(const std::function<void(int)> &showPage) override;
     void SaveProgress() override;
 
-    const std::vector<Module> &Modules() const { return m_modules; }
     const std::vector<Record> &Progress() const { return m_progress; }
 
 private:
-    QString ContentFolder() const;
-    int ModuleIndexOf(int number) const;
-
     PlayerState &m_state;
     std::map<QString, int> m_lastPages;
-    std::vector<Module> m_modules;
     std::vector<Record> m_progress{Record{}};
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/files/Files.h"
 #include "platform/text/Text.h"
+#include "player/core/CompanionFile.h"
+#include "player/core/ContentIndex.h"
 #include "player/core/PlayerState.h"
 
 namespace lumo {
@@ -9,14 +11,6 @@ namespace lumo {
 namespace {
 
 bool Has(const QString &name, const char *code) { return name.contains(QLatin1String(code), Qt::CaseInsensitive); }
-
-// A number line of a companion file; anything that is not a number counts as 0.
-int NumberLine(const QString &line)
-{
-    bool ok = false;
-    const int v = line.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
 
 // A media file name from a course's companion file must stay inside the images folder.
 bool SafeMediaName(const QString &name)
@@ -156,48 +150,28 @@ void PageDisplay::LoadPage(const QString &f)
 
 void PageDisplay::PlaceMedia(const QString &f)
 {
-    const QString companion = f.left(f.size() - 3) + QStringLiteral("txt");
+    const QString companion = ModuleInfo::CompanionNameOf(f);
     auto stream = text::OpenTextForReading(ContentFolder(), QStringLiteral("\\") + companion);
     if (!stream)
         return;
-    QString line = stream->ReadLine();
-    if (Has(f, "TOP")) {
-        line = stream->ReadLine();
-    } else if (Has(f, "MOD")) {
-        stream->ReadLine();
-        line = stream->ReadLine();
-    }
+    const CompanionFile file = ParseCompanionFile(stream->Content(), CompanionTitleLines(f));
     const QString images = files::Join(ContentFolder(), QStringLiteral("\\images"));
-    auto media = [&](const QString &name) { return files::Join(images, QStringLiteral("\\") + name.trimmed()); };
-
-    // An empty entry line ends the list (a file whose first line is empty places nothing).
-    while (!line.trimmed().isEmpty()) {
-        if (line.contains(QLatin1String(".dcr"))) {
-            const int left = NumberLine(stream->ReadLine());
-            const int top = NumberLine(stream->ReadLine());
-            const int width = NumberLine(stream->ReadLine());
-            const int height = NumberLine(stream->ReadLine());
-            if (SafeMediaName(line.trimmed()))
-                m_view.ShowDirectorMovie(media(line), left, top, width, height);
-        } else if (line.contains(QLatin1String(".swf"))) {
-            const QString l = stream->ReadLine();
-            const QString t = stream->ReadLine();
-            const int left = l.trimmed().isEmpty() ? 220 : NumberLine(l) + 60;
-            const int top = t.trimmed().isEmpty() ? 940 : NumberLine(t) + 240;
-            if (SafeMediaName(line.trimmed()))
-                m_view.ShowFlashMovie(media(line), left, top);
-        } else {
-            bool ok = false;
-            const int holder = line.trimmed().toInt(&ok);
-            const QString picture = stream->ReadLine().trimmed();
-            const int left = NumberLine(stream->ReadLine());
-            const int top = NumberLine(stream->ReadLine());
-            if (ok && holder >= 0 && holder <= 7 && SafeMediaName(picture))
-                m_view.ShowPicture(holder, media(picture), left, top);
-        }
-        if (stream->AtEnd())
+    for (const MediaEntry &m : file.media) {
+        const QString name = m.file.trimmed();
+        if (!SafeMediaName(name))
+            continue;
+        const QString path = files::Join(images, QStringLiteral("\\") + name);
+        switch (m.kind) {
+        case MediaEntry::Kind::Director:
+            m_view.ShowDirectorMovie(path, m.left.value_or(0), m.top.value_or(0), m.width, m.height);
             break;
-        line = stream->ReadLine();
+        case MediaEntry::Kind::Flash:
+            m_view.ShowFlashMovie(path, m.left ? *m.left + 60 : 220, m.top ? *m.top + 240 : 940);
+            break;
+        case MediaEntry::Kind::Picture:
+            m_view.ShowPicture(m.holder, path, m.left.value_or(0), m.top.value_or(0));
+            break;
+        }
     }
 }
 
@@ -255,7 +229,7 @@ void PageDisplay::JumpToPage(const QString &target)
     if (ok && target.size() >= 8 && !tail.contains(QLatin1Char('*')) && !tail.contains(QLatin1Char('?'))) {
         const QString key = PadPageNumber(a) + tail;
         if (key.size() == 8)
-            found = files::FindFirst(ContentFolder(), QStringLiteral("????") + key + QStringLiteral("*.rtf"));
+            found = m_state.content.listing.FindFirst(QStringLiteral("????") + key + QStringLiteral("*.rtf"));
     }
     const int page = found.left(4).toInt(&ok);
     if (found.isEmpty() || !ok) {

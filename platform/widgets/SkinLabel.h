@@ -1,0 +1,31 @@
+#pragma once
+// Labels of the skinned windows, placed in twips. A label array item "Label2(9)" is the label
+// whose objectName is "Label2_9".
+#include "platform/widgets/Twips.h"
+
+#include <QLabel>
+
+namespace lumo::ui {
+
+inline QString ArrayName(const QString &array, int index)
+{
+    return index < 0 ? array : array + QLatin1Char('_') + QString::number(index);
+}
+
+inline QLabel *MakeLabel(QWidget *parent, const QString &name, int x, int y, int w, int h,
+                         double points, const QColor &color = QColor(64, 64, 64),
+                         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool bold = true)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setGeometry(TwRect(x, y, w, h));
+    l->setFont(DesignFont(QStringLiteral("Arial"), points, bold));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    l->setAlignment(align);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace lumo::ui

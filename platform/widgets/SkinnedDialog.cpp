@@ -1,0 +1,115 @@
+#include "platform/widgets/SkinnedDialog.h"
+
+#include "platform/widgets/Skin.h"
+#include "platform/widgets/Twips.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+
+namespace lumo::ui {
+
+SkinnedDialog::SkinnedDialog(QWidget *parent, const QString &name, int widthTwips, int heightTwips)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool)
+{
+    setObjectName(name);
+    setWindowTitle(name);
+    setMouseTracking(true);
+    setFixedSize(Tw(widthTwips), Tw(heightTwips));
+    setModal(false);
+}
+
+void SkinnedDialog::SetBackgroundPicture(const QString &pictureName)
+{
+    m_background = pictureName;
+    update();
+}
+
+void SkinnedDialog::SetBackgroundColor(const QColor &c)
+{
+    m_color = c;
+    update();
+}
+
+void SkinnedDialog::CentreOverOwner()
+{
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) {
+        CentreOnScreen();
+        return;
+    }
+    const QRect o = owner->frameGeometry();
+    move(o.center() - QPoint(width() / 2, height() / 2));
+}
+
+void SkinnedDialog::CentreOnScreen()
+{
+    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect a = s->availableGeometry();
+    move(a.center() - QPoint(width() / 2, height() / 2));
+}
+
+void SkinnedDialog::Unload()
+{
+    m_unloading = true;
+    close();
+    m_unloading = false;
+}
+
+void SkinnedDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QPixmap pm = Skin::Picture(m_background);
+    if (!pm.isNull()) {
+        p.drawPixmap(rect(), pm);
+        return;
+    }
+    if (m_color.isValid()) {
+        p.fillRect(rect(), m_color);
+        return;
+    }
+    // No picture: a calm drawn background in the skin's colours.
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(236, 240, 250));
+    g.setColorAt(1, QColor(206, 214, 238));
+    p.fillRect(rect(), g);
+    p.setPen(QColor(102, 102, 255));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void SkinnedDialog::mouseMoveEvent(QMouseEvent *)
+{
+    emit backgroundMouseMoved();
+}
+
+void SkinnedDialog::closeEvent(QCloseEvent *e)
+{
+    if (!m_unloading && e->spontaneous() && !OnUserClose()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void SkinnedDialog::keyPressEvent(QKeyEvent *e)
+{
+    // Escape is the user's close command, not an instant reject.
+    if (e->key() == Qt::Key_Escape) {
+        if (OnUserClose())
+            reject();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void SkinnedDialog::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+}
+
+} // namespace lumo::ui

@@ -1,0 +1,146 @@
+#include "player/app/Script.h"
+
+#include "platform/widgets/PictureButton.h"
+#include "player/app/Application.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <cstdio>
+
+namespace lumo::app {
+
+namespace {
+constexpr int kStepMs = 20;
+constexpr int kWaitLimitMs = 10000;
+
+// The named control in the modal window on top, else in any visible window.
+QWidget *FindControl(const QString &name)
+{
+    QList<QWidget *> roots;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        roots << modal;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !roots.contains(w))
+            roots << w;
+    for (QWidget *root : roots) {
+        if (root->objectName() == name)
+            return root;
+        if (auto *w = root->findChild<QWidget *>(name); w && w->isVisible() && w->isEnabled())
+            return w;
+    }
+    return nullptr;
+}
+} // namespace
+
+Script::Script(Application &app) : m_app(app)
+{
+    m_timer.setInterval(kStepMs);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+}
+
+bool Script::Load(const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString step = line.trimmed();
+        if (!step.isEmpty() && !step.startsWith(QLatin1Char('#')))
+            m_steps << step;
+    }
+    m_timer.start();
+    return true;
+}
+
+void Script::Tick()
+{
+    if (m_next >= m_steps.size()) {
+        m_timer.stop();
+        return;
+    }
+    // The step counts as taken while it runs: a step that opens a modal window returns only when
+    // that window closes, and the steps after it drive the window meanwhile.
+    const QString step = m_steps[m_next++];
+    const int waited = m_waitedMs;
+    m_waitedMs = 0;
+    if (Run(step.split(QLatin1Char(' '), Qt::SkipEmptyParts)))
+        return;
+    --m_next;
+    m_waitedMs = waited + kStepMs;
+    if (m_waitedMs > kWaitLimitMs) {
+        std::fprintf(stderr, "lumo: script step failed: %s\n", qPrintable(step));
+        QCoreApplication::exit(3);
+    }
+}
+
+bool Script::Run(const QStringList &w)
+{
+    ui::Form1 *form = m_app.MainWindow();
+    const QString cmd = w.value(0);
+    const QString arg = w.value(1);
+    // Page steps wait until the course is shown (after sign-in).
+    const bool needsPage = cmd == QLatin1String("next") || cmd == QLatin1String("prev") || cmd == QLatin1String("return")
+        || cmd == QLatin1String("page") || cmd == QLatin1String("goto") || cmd == QLatin1String("exit")
+        || cmd == QLatin1String("expect-page") || cmd == QLatin1String("grab");
+    if (needsPage && (!form || !form->isVisible() || QApplication::activeModalWidget() || m_app.State().currentPage < 1))
+        return false;
+
+    if (cmd == QLatin1String("next"))
+        emit form->NextBtn->released();
+    else if (cmd == QLatin1String("prev"))
+        emit form->Prev->released();
+    else if (cmd == QLatin1String("return"))
+        emit form->Return_Btn->released();
+    else if (cmd == QLatin1String("page"))
+        form->Pages().ShowPage(arg.toInt());
+    else if (cmd == QLatin1String("goto"))
+        form->Pages().JumpToPage(arg);
+    else if (cmd == QLatin1String("answer"))
+        m_app.Messages().QueueAnswer(arg == QLatin1String("ok"));
+    else if (cmd == QLatin1String("exit")) {
+        m_app.Messages().QueueAnswer(arg == QLatin1String("ok"));
+        form->Exit_Pic_Click();
+    } else if (cmd == QLatin1String("click")) {
+        QWidget *c = FindControl(arg);
+        if (!c)
+            return false;
+        if (auto *b = qobject_cast<ui::PictureButton *>(c))
+            emit b->clicked();
+        else if (auto *ab = qobject_cast<QAbstractButton *>(c))
+            ab->click();
+        else
+            return false;
+    } else if (cmd == QLatin1String("type")) {
+        QWidget *c = FindControl(arg);
+        const QString text = w.mid(2).join(QLatin1Char(' '));
+        if (auto *e = qobject_cast<QLineEdit *>(c))
+            e->setText(text);
+        else if (auto *box = qobject_cast<QComboBox *>(c))
+            box->setCurrentText(text);
+        else
+            return false;
+    } else if (cmd == QLatin1String("expect-page")) {
+        if (m_app.State().currentPage != arg.toInt()) {
+            std::fprintf(stderr, "lumo: expected page %d, page %d on show\n", arg.toInt(), int(m_app.State().currentPage));
+            QCoreApplication::exit(3);
+        }
+    } else if (cmd == QLatin1String("grab")) {
+        if (!form->grab().save(arg, "PNG")) {
+            std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(arg));
+            QCoreApplication::exit(3);
+        }
+    } else if (cmd == QLatin1String("quit")) {
+        m_app.EndAtOnce();
+    } else {
+        std::fprintf(stderr, "lumo: unknown script step: %s\n", qPrintable(w.join(QLatin1Char(' '))));
+        QCoreApplication::exit(3);
+    }
+    return true;
+}
+
+} // namespace lumo::app

@@ -1,0 +1,41 @@
+#pragma once
+// A test hook for driving the player without a mouse: LUMO_SCRIPT names a text file of steps,
+// one a line, run in order on the window thread (also inside modal windows). Blank lines and
+// lines starting with "#" are skipped. A step that waits for a control gives up after 10 s and
+// ends the program with exit code 3, as does a failed "expect-page".
+//
+//   next | prev | return         the Next, Previous or Return button is released
+//   page N | goto TARGET          ShowPage(N) | JumpToPage(TARGET)
+//   answer ok|cancel              the answer to the next message box
+//   exit ok|cancel                the exit button with that answer to its question
+//   click NAME                    clicks the control of that object name in the top window
+//   type NAME TEXT                puts TEXT into the text box or list of that name
+//   expect-page N                 fails unless page N is on show
+//   grab FILE                     saves a picture of Form1 as PNG
+//   quit                          ends the program at once (nothing is saved)
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+namespace lumo::app {
+
+class Application;
+
+class Script {
+public:
+    explicit Script(Application &app);
+    // An empty path runs nothing. False when the file cannot be read.
+    bool Load(const QString &path);
+
+private:
+    void Tick();
+    bool Run(const QStringList &words);  // false: not ready yet, try again
+
+    Application &m_app;
+    QStringList m_steps;
+    int m_next = 0;
+    int m_waitedMs = 0;
+    QTimer m_timer;
+};
+
+} // namespace lumo::app

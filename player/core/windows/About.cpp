@@ -1,0 +1,59 @@
+#include "player/core/windows/About.h"
+
+#include "platform/skin/PictureNames.h"
+#include "platform/widgets/SkinLabel.h"
+
+namespace lumo {
+
+using namespace ui;
+
+About::About(QWidget *parent)
+    : SkinnedDialog(parent, QStringLiteral("About"), 8700, 4875)
+{
+    SetBackgroundColor(Qt::black);
+    SetBackgroundPicture(skin::kATC_Background);
+    Label2 = MakeLabel(this, "Label2", 2325, 300, 2415, 255, 11.25, QColor(64, 64, 64), Qt::AlignCenter);
+    Label2->setText(tr("about"));
+    Label1 = MakeLabel(this, "Label1", 2280, 960, 6255, 2160, 9.75, QColor(64, 64, 64), Qt::AlignLeft | Qt::AlignTop);
+    Picture1 = new PictureButton(this, "Picture1");
+    Picture1->SetPlaceTwips(6840, 3855, 1335, 495);
+    Picture1->SetLabelText(tr("close"));
+    Picture1->Label()->setObjectName("Label3");
+    Picture1->SetPicture(skin::kATC_close_off);
+    connect(Picture1, &PictureButton::mouseMoved, this, [this] {
+        Picture1->SetLabelLook(LabelLook::Hover);
+        Picture1->SetPicture(skin::kATC_close_on);
+    });
+    connect(this, &SkinnedDialog::backgroundMouseMoved, this, [this] {
+        Picture1->SetLabelLook(LabelLook::Rest);
+        Picture1->SetPicture(skin::kATC_close_off);
+    });
+    connect(Picture1, &PictureButton::clicked, this, &About::CloseClicked);
+}
+
+void About::ApplyText(const QString &key, const QString &text)
+{
+    if (key == QLatin1String("Title"))
+        Label2->setText(text);
+    else if (key == QLatin1String("Message"))
+        Label1->setText(QString(text).replace(u'\r', u'\n'));
+    else if (key == QLatin1String("Close"))
+        Picture1->SetLabelText(text);
+}
+
+int About::ShowModal()
+{
+    CentreOnScreen();
+    return exec();
+}
+
+void About::CloseClicked()
+{
+    Picture1->SetLabelLook(LabelLook::Rest);
+    Picture1->SetPicture(skin::kATC_close_off);
+    if (playClick)
+        playClick();
+    hide();
+}
+
+} // namespace lumo

@@ -1,0 +1,47 @@
+#pragma once
+// NewUserLogin: registers a first-time learner (login name, last name, e-mail address).
+#include "platform/widgets/ButtonSet.h"
+#include "platform/widgets/SkinnedDialog.h"
+#include "player/learners/windows/SignInHost.h"
+
+#include <QTimer>
+
+class QLineEdit;
+
+namespace lumo::learners {
+
+class NewUserLogin : public ui::SkinnedDialog {
+    Q_OBJECT
+public:
+    NewUserLogin(SignInHost &host, QWidget *parent = nullptr);
+
+    // Empties the login and e-mail boxes (the last name stays), disables sign in.
+    void InitNewUserForm();
+    int ShowModal();
+    void ApplyText(const QString &control, int index, const QString &text);
+
+    void SignInClicked();
+    void CancelClicked();
+    void TimerTick();
+
+    // The window that is hidden too when a registration is accepted.
+    void SetSignInWindow(QWidget *w) { m_signInWindow = w; }
+
+    QLineEdit *LoginBox = nullptr;
+    QLineEdit *LastNameBox = nullptr;
+    QLineEdit *EMailBox = nullptr;
+    ui::PictureButton *SignIn_Btn = nullptr;
+    ui::PictureButton *Cancel_Btn = nullptr;
+    QTimer Timer1;
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    SignInHost &m_host;
+    ui::ButtonSet m_buttons;
+    bool m_signInHover = false;
+    QWidget *m_signInWindow = nullptr;
+};
+
+} // namespace lumo::learners

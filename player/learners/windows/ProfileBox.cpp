@@ -1,0 +1,97 @@
+#include "player/learners/windows/ProfileBox.h"
+
+#include "platform/skin/PictureNames.h"
+#include "platform/widgets/SkinLabel.h"
+#include "player/learners/LearnerChecks.h"
+
+#include <QLineEdit>
+
+namespace lumo::learners {
+
+using namespace ui;
+
+namespace {
+QLineEdit *makeField(QWidget *parent, const QString &name, int x, int y)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(TwRect(x, y, 4155, 420));
+    e->setFont(DesignFont(QStringLiteral("Arial"), 11.25, true));
+    e->setFrame(false);
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(102,102,255); color: white; padding: 0 4px; }"));
+    return e;
+}
+} // namespace
+
+ProfileBox::ProfileBox(SignInHost &host, QWidget *parent)
+    : SkinnedDialog(parent, QStringLiteral("ProfileBox"), 8700, 5190), m_host(host)
+{
+    SetBackgroundPicture(skin::kEUP_Background);
+    MakeLabel(this, "Label1", 2370, 630, 4800, 315, 11.25)->setText(tr("edit user's profile"));
+    // The field labels carry no text of their own (the background picture names the fields).
+    MakeLabel(this, "FirstNameLabel", 2655, 1620, 1245, 255, 9.75);
+    MakeLabel(this, "LastNameLabel", 2655, 2340, 1245, 255, 9.75);
+    MakeLabel(this, "EmailLabel", 3090, 3045, 810, 255, 9.75);
+    FirstNameField = makeField(this, "FirstNameField", 3990, 1530);
+    LastNameField = makeField(this, "LastNameField", 3990, 2265);
+    EmailField = makeField(this, "EmailField", 3990, 2970);
+
+    OkayBut = new PictureButton(this, "OkayBut");
+    OkayBut->SetPlaceTwips(5325, 4170, 1335, 495);
+    OkayBut->SetLabelText(tr("okay"));
+    OkayBut->Label()->setObjectName("Label2");
+    CancelBut = new PictureButton(this, "CancelBut");
+    CancelBut->SetPlaceTwips(6840, 4170, 1335, 495);
+    CancelBut->SetLabelText(tr("cancel"));
+    CancelBut->Label()->setObjectName("Label3");
+    m_buttons.Add(OkayBut, skin::kEUP_signIn_Off, skin::kEUP_signIn_On);
+    m_buttons.Add(CancelBut, skin::kEUP_cancel_Off, skin::kEUP_cancel_On);
+    for (PictureButton *b : {OkayBut, CancelBut})
+        connect(b, &PictureButton::mouseMoved, this, [this, b] { m_buttons.Hover(b); });
+    connect(this, &SkinnedDialog::backgroundMouseMoved, this, [this] { m_buttons.BackgroundMoved(); });
+    connect(OkayBut, &PictureButton::clicked, this, &ProfileBox::OkayClicked);
+    connect(CancelBut, &PictureButton::clicked, this, &ProfileBox::CancelClicked);
+}
+
+int ProfileBox::ShowModal(const QString &firstName, const QString &lastName, const QString &email)
+{
+    FirstNameField->setText(firstName);
+    LastNameField->setText(lastName);
+    EmailField->setText(email);
+    CentreOverOwner();
+    return exec();
+}
+
+void ProfileBox::OkayClicked()
+{
+    Profile p{FirstNameField->text(), LastNameField->text(), EmailField->text()};
+    const CheckResult result = CheckProfile(p);
+    // Trailing blanks go from the name fields that passed the checks.
+    if (!p.firstName.startsWith(u' '))
+        FirstNameField->setText(p.firstName);
+    if (!p.lastName.startsWith(u' '))
+        LastNameField->setText(p.lastName);
+    switch (result) {
+    case CheckResult::EmptyField:
+        m_host.Inform(this, QString(), QStringLiteral("error"));
+        return;
+    case CheckResult::LeadingBlank:
+        m_host.Warn(this, m_host.Message("LoginErrHdr"), m_host.Message("LoginPreceedingSpcErr"));
+        return;
+    case CheckResult::Backslash:
+        m_host.Warn(this, m_host.Message("LoginErrHdr"),
+                    tr("A name cannot contain the character \"\\\". Please choose another name."));
+        return;
+    case CheckResult::BadEmail:
+        m_host.Warn(this, m_host.Message("EmailAddHdr"), m_host.Message("EmailAddErr"));
+        return;
+    case CheckResult::Ok:
+        break;
+    }
+    m_host.SaveProfile(p.firstName, p.lastName, p.email);
+    hide();
+}
+
+void ProfileBox::CancelClicked() { hide(); }
+
+} // namespace lumo::learners

@@ -1,0 +1,56 @@
+#pragma once
+// UserLogin: the list of the course's learners; sign in, register, or leave.
+#include "platform/widgets/ButtonSet.h"
+#include "platform/widgets/SkinnedDialog.h"
+#include "player/learners/windows/SignInHost.h"
+
+#include <QTimer>
+
+class QComboBox;
+
+namespace lumo {
+struct PlayerState;
+}
+
+namespace lumo::learners {
+
+class NewUserLogin;
+
+class UserLogin : public ui::SkinnedDialog {
+    Q_OBJECT
+public:
+    UserLogin(PlayerState &state, SignInHost &host, QWidget *parent = nullptr);
+
+    void SetNewUserLogin(NewUserLogin *w) { m_newUser = w; }
+    void ApplyText(const QString &control, int index, const QString &text);
+
+    // Fills the list again and shows the window modally over its owner.
+    int ShowModal();
+    void FillList();
+
+    void RegisterClicked();
+    void SignInClicked();
+    void ExitClicked();
+    // One tick of `Timer1`: the sign-in button follows the list's choice.
+    void TimerTick();
+
+    ui::PictureButton *SignIN_Btn_5 = nullptr;
+    ui::PictureButton *Here_Btn_5 = nullptr;
+    ui::PictureButton *exit_Btn = nullptr;
+    QComboBox *UserName_Cmb_3 = nullptr;
+    QTimer Timer1;
+
+protected:
+    bool OnUserClose() override;
+    bool event(QEvent *e) override;
+
+private:
+    bool Leave();
+
+    PlayerState &m_state;
+    SignInHost &m_host;
+    NewUserLogin *m_newUser = nullptr;
+    ui::ButtonSet m_buttons;
+};
+
+} // namespace lumo::learners

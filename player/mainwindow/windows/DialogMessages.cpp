@@ -1,0 +1,51 @@
+#include "player/mainwindow/windows/DialogMessages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace lumo::ui {
+
+namespace {
+QWidget *Owner()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+} // namespace
+
+void DialogMessages::Show(const QString &text, const QString &title, Icon icon)
+{
+    m_log << title + QLatin1Char('|') + text;
+    if (!m_answers.empty()) {
+        m_answers.pop_front();
+        return;
+    }
+    QMessageBox box(Owner());
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(icon == Icon::Error         ? QMessageBox::Critical
+                : icon == Icon::Exclamation ? QMessageBox::Warning
+                : icon == Icon::Question    ? QMessageBox::Question
+                                            : QMessageBox::Information);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+bool DialogMessages::AskOkCancel(const QString &text, const QString &title)
+{
+    m_log << title + QLatin1Char('|') + text;
+    if (!m_answers.empty()) {
+        const bool ok = m_answers.front();
+        m_answers.pop_front();
+        return ok;
+    }
+    QMessageBox box(Owner());
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+} // namespace lumo::ui

@@ -1,0 +1,27 @@
+#pragma once
+// Message boxes of the player, owned by the window on top. A scripted run (LUMO_SCRIPT) queues
+// its answers here instead of pressing buttons.
+#include "player/core/Services.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <deque>
+
+namespace lumo::ui {
+
+class DialogMessages : public MessageBoxes {
+public:
+    void Show(const QString &text, const QString &title, Icon icon) override;
+    bool AskOkCancel(const QString &text, const QString &title) override;
+
+    // Answers for the next questions (true for OK), used before any box is shown.
+    void QueueAnswer(bool ok) { m_answers.push_back(ok); }
+    // Every text shown or asked, in order ("title|text").
+    const QStringList &Log() const { return m_log; }
+
+private:
+    std::deque<bool> m_answers;
+    QStringList m_log;
+};
+
+} // namespace lumo::ui
