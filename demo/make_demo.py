@@ -231,9 +231,11 @@ def parse_course(path):
 
 
 def page_file_stems(pages):
-    """Page number, module number and link key (the page's place in its module) per page."""
+    """Page number, module number and link key (the page's place in its module) per page.
+    Modules are numbered from 0: the player gives the test of module N the question slot N + 1,
+    that is the file Module<N+1>.txt, so the first module (Module1.txt) is module 0."""
     stems = []
-    module = 0
+    module = -1
     key = 0
     for number, p in enumerate(pages, 1):
         if p.kind == "MOD":

@@ -125,6 +125,17 @@ TEST_P(DemoCourse, PagesFollowThePackageLayout)
         }
     }
     EXPECT_TRUE(PageFile(source.kinds.size() + 1, QStringLiteral("rtf")).isEmpty());
+    // A module test page of module N starts the test in slot N + 1, the file Module<N+1>.txt,
+    // which must be a module test slot (1 ... M), not the final assessment's.
+    for (int page = 1; page <= source.kinds.size(); ++page) {
+        const QString rtf = PageFile(page, QStringLiteral("rtf"));
+        if (!rtf.contains(QLatin1String("SAT")))
+            continue;
+        const int slot = rtf.mid(4, 4).toInt() + 1;
+        EXPECT_GE(slot, 1) << rtf.toStdString();
+        EXPECT_LE(slot, source.modules.size()) << rtf.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(content + QStringLiteral("/Questions/Module%1.txt").arg(slot))) << rtf.toStdString();
+    }
     EXPECT_TRUE(lumo::files::FileExists(content + QStringLiteral("/images/splashScreen.jpg")));
     // The pages exercise the reader: headings, bold, lists, a table, embedded pictures.
     QByteArray all;
@@ -270,7 +281,8 @@ TEST_P(DemoCourse, LumoCheckFindsNoProblemAndTheIntendedIndex)
     for (int m = 0; m < modules.size(); ++m) {
         const QJsonObject got = modules[m].toObject();
         const Module &want = source.modules[m];
-        EXPECT_EQ(got.value(QStringLiteral("number")).toInt(), m + 1);
+        // Modules are numbered from 0, so that module N's test is the file Module<N+1>.txt.
+        EXPECT_EQ(got.value(QStringLiteral("number")).toInt(), m);
         EXPECT_EQ(got.value(QStringLiteral("title")).toString(), want.title);
         EXPECT_EQ(got.value(QStringLiteral("firstPage")).toInt(), want.firstPage);
         const QJsonArray topics = got.value(QStringLiteral("topics")).toArray();
