@@ -134,7 +134,7 @@ TEST_P(DemoCourse, PagesFollowThePackageLayout)
         const int slot = rtf.mid(4, 4).toInt() + 1;
         EXPECT_GE(slot, 1) << rtf.toStdString();
         EXPECT_LE(slot, source.modules.size()) << rtf.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(content + QStringLiteral("/Questions/Module%1.txt").arg(slot))) << rtf.toStdString();
+        EXPECT_TRUE(lumo::files::FileExists(content + QStringLiteral("/Questions/Module%1.txt").arg(slot))) << rtf.toStdString();
     }
     EXPECT_TRUE(lumo::files::FileExists(content + QStringLiteral("/images/splashScreen.jpg")));
     // The pages exercise the reader: headings, bold, lists, a table, embedded pictures.
@@ -160,7 +160,7 @@ TEST_P(DemoCourse, EveryTestSlotHasAScrambledQuestionFile)
     files << QStringLiteral("FinalQuestions.txt") << QStringLiteral("SurveyQuestions.txt");
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
-        const QByteArray stored = ReadAll(content + QStringLiteral("/Questions/") + name);
+        const QByteArray stored = ReadAll(lumo::files::Resolve(content + QStringLiteral("/Questions/") + name));
         ASSERT_FALSE(stored.isEmpty());
         EXPECT_FALSE(stored.left(3).toInt()) << "stored in plain text";
         const QByteArray plain = lumo::text::ScrambleText(stored);
@@ -189,7 +189,7 @@ TEST_P(DemoCourse, EveryTestSlotHasAScrambledQuestionFile)
 
 TEST_P(DemoCourse, LinksOfEveryKindOccurOnThePagesInFileOrder)
 {
-    const QStringList lines = QString::fromLatin1(ReadAll(content + QStringLiteral("/Links.txt")))
+    const QStringList lines = QString::fromLatin1(ReadAll(lumo::files::Resolve(content + QStringLiteral("/Links.txt"))))
                                   .remove(QLatin1Char('\r')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     int pdf = 0, address = 0, jump = 0, window = 0, lastPage = 0;
