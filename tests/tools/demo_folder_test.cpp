@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -95,6 +97,43 @@ TEST_F(DemoFolder, EveryPictureOfTheSkinIsInGUIimagesAtItsControlsSize)
         ASSERT_TRUE(size.has_value()) << "not a JPEG picture: " << info.name;
         EXPECT_EQ(*size, QSize(info.WidthPixels(), info.HeightPixels())) << info.name;
     }
+}
+
+// The pictures of one kind of button in its states (at rest, under the mouse, disabled) must be
+// told apart at a glance: they differ clearly on average over the whole picture.
+TEST_F(DemoFolder, ButtonStatesAreToldApartAtAGlance)
+{
+    using lumo::skin::PictureState;
+    struct Loaded {
+        const lumo::skin::PictureInfo *info;
+        QImage image;
+    };
+    std::vector<Loaded> pictures;
+    for (const auto &info : lumo::skin::AllPictures()) {
+        if (info.role == lumo::skin::PictureRole::Background)
+            continue;
+        QImage img(lumo::files::Resolve(DemoDir() + QStringLiteral("/GUIimages/") + QString::fromLatin1(info.name)));
+        ASSERT_FALSE(img.isNull()) << info.name;
+        pictures.push_back({&info, img.convertToFormat(QImage::Format_RGB32)});
+    }
+    int pairs = 0;
+    for (const Loaded &a : pictures) {
+        for (const Loaded &b : pictures) {
+            if (a.info->role != b.info->role || a.image.size() != b.image.size() ||
+                int(a.info->state) >= int(b.info->state) || std::strcmp(a.info->window, b.info->window) != 0)
+                continue;
+            double sum = 0;
+            for (int y = 0; y < a.image.height(); ++y)
+                for (int x = 0; x < a.image.width(); ++x) {
+                    const QRgb p = a.image.pixel(x, y), q = b.image.pixel(x, y);
+                    sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+                }
+            const double mean = sum / (3.0 * a.image.width() * a.image.height());
+            EXPECT_GT(mean, 25) << a.info->name << " and " << b.info->name << " look alike";
+            ++pairs;
+        }
+    }
+    EXPECT_GT(pairs, 40);
 }
 
 TEST_F(DemoFolder, SoundsAreShortQuietPcmEndingInAQuarterSecondOfSilence)
