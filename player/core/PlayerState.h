@@ -2,6 +2,9 @@
 // PlayerState: the one process-wide record of the player. The application owns one instance
 // and hands references to the code that needs it; nothing keeps a global copy.
 // Each subsystem keeps its fields in its own struct below.
+#include "player/core/ProgressStore.h"
+#include "player/learners/LearnerStore.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -18,6 +21,9 @@ struct PlayerState {
     bool severalCourses = false;
     std::int16_t returnPage = 0;  // return point: page to go back to, 0 for none
     QString returnText;           // the Return button's tool-tip text
+
+    ProgressState progress;       // the progress list and progressUpper
+    LearnerRecord learner;        // the signed-in learner's account values
 
     // Subsystem records (added by their owners):
     //   content index        -> ContentIndex content;         (player/core/ContentIndex.h)

@@ -139,12 +139,15 @@ TEST_F(ProgressTest, SavedListLoadsBackTheSame)
     ExpectSameList(loaded.progress, state.progress);
 }
 
-TEST_F(ProgressTest, PositionZeroForAnotherModuleKeepsOnlyItsTopics)
+TEST_F(ProgressTest, PositionZeroForAnotherModuleKeepsOnlyItsTopicsAndRecords)
 {
     MakeModuleCurrent(state.progress, QStringLiteral("module1"));
     MarkTopicVisited(state.progress, QStringLiteral("module1"), 1);
     MarkTopicVisited(state.progress, QStringLiteral("module1"), 2);
+    MakeModuleCurrent(state.progress, QStringLiteral("module9"));
+    MakeModuleCurrent(state.progress, QStringLiteral("module1"));
     SaveProgress(state, store);
+    // A shorter list replaces the stored one whole: no older record stays behind it.
     ModuleInfo::ResetProgress(state.progress);
     MakeModuleCurrent(state.progress, QStringLiteral("module2"));
     MarkTopicVisited(state.progress, QStringLiteral("module2"), 3);
