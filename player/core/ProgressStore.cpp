@@ -188,7 +188,16 @@ int LoadProgress(PlayerState &state, Store &store, const FirstVisit &firstVisit)
         if (int r = store.OpenKey(modules))
             return r;
     }
-    ReadStored(state, store, modules);
+    // Read inside one transaction: a save by another process cannot land halfway through,
+    // and the store resolves the many paths below the modules key once.
+    bool read = false;
+    store.Transaction([&](Store &s) {
+        ReadStored(state, s, modules);
+        read = true;
+        return int(registry::Ok);
+    });
+    if (!read)
+        ReadStored(state, store, modules);
     return registry::Ok;
 }
 

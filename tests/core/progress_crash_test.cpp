@@ -73,38 +73,55 @@ TEST(ProgressCrash, KilledSaveLeavesTheOldListOrTheNewOne)
         registry::Store store(db);
         ASSERT_EQ(SaveProgress(ListOfRound(0), store), registry::Ok);
     }
-    // How long a whole child save takes here, to spread the kills over it.
-    QElapsedTimer timer;
-    timer.start();
+    // How long a save takes here, to spread the kills over it.
+    qint64 saveMicros = 0;
     {
         registry::Store store(db);
+        QElapsedTimer timer;
+        timer.start();
         SaveProgress(ListOfRound(1), store);
+        saveMicros = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
     }
-    const qint64 saveMicros = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
 
     std::mt19937 random(20261215);
     QString current = Load(db);
     ASSERT_EQ(current, Describe(ListOfRound(1)));
     int oldSeen = 0, newSeen = 0;
+    // The kills are spread over [0, window]. A save's time varies a lot with the machine's load
+    // (the commit's fsync), so the window follows the outcomes: it widens after an old list and
+    // narrows after a new one, which keeps many kills close to the commit itself.
+    qint64 window = saveMicros;
     for (int round = 2; round < 202; ++round) {
         const PlayerState next = ListOfRound(round);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             registry::Store store(db);
+            // Tells the parent that the save starts now, so the kill lands inside it.
+            if (write(ready[1], "s", 1) != 1)
+                _exit(1);
             SaveProgress(next, store);
             _exit(0);
         }
-        usleep(useconds_t(std::uniform_int_distribution<qint64>(0, saveMicros * 3 / 2)(random)));
+        close(ready[1]);   // so that a child dying early ends the read
+        char signal = 0;
+        const bool started = read(ready[0], &signal, 1) == 1;
+        close(ready[0]);
+        usleep(useconds_t(std::uniform_int_distribution<qint64>(0, window)(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        ASSERT_TRUE(started) << "round " << round;
 
         const QString loaded = Load(db);
         const QString fresh = Describe(next);
         if (loaded == current) {
             ++oldSeen;
+            window = window * 23 / 20;
         } else {
+            window = qMax<qint64>(window * 17 / 20, 200);
             ASSERT_EQ(loaded, fresh) << "round " << round;
             ++newSeen;
             current = fresh;
