@@ -37,7 +37,8 @@ const char *const kSchema =
     " UNIQUE(parent, folded));"
     "CREATE TABLE IF NOT EXISTS vals("
     " key INTEGER NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL, type INTEGER NOT NULL,"
-    " data BLOB, UNIQUE(key, folded));";
+    " data BLOB, UNIQUE(key, folded));"
+    "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, id);";
 
 // The parts of a key path. One leading and one trailing "\" are allowed; an empty part
 // inside ("a\\b") makes the path invalid (nullopt). The empty path is the hive itself.
@@ -144,6 +145,15 @@ struct Store::Impl {
     // Key ids by folded path; used only inside a write transaction, when no other connection
     // can change the keys, and dropped whenever a key is deleted or the transaction ends.
     QHash<QString, qint64> keyCache;
+    // Sub-key names by parent id, in listing order; same lifetime as keyCache, and dropped for
+    // a parent whose sub-keys change.
+    QHash<qint64, QStringList> listCache;
+
+    void ForgetCaches()
+    {
+        keyCache.clear();
+        listCache.clear();
+    }
 
     ~Impl() { Close(); }
 
@@ -178,6 +188,25 @@ struct Store::Impl {
     void BackupIfDue();
     int Resolve(const QString &path, bool create, qint64 &id);
     int Write(const std::function<int()> &fn);
+
+    // 1 when the key has sub-keys, 0 when not, -1 on a failure.
+    int HasChildren(qint64 id)
+    {
+        Query q = Q("SELECT 1 FROM keys WHERE parent=? LIMIT 1");
+        const int rc = q.Bind(1, id).Step();
+        return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
+    }
+
+    // Deletes a key without sub-keys and its values.
+    int DeleteLeaf(qint64 id)
+    {
+        ForgetCaches();
+        Query dv = Q("DELETE FROM vals WHERE key=?");
+        if (dv.Bind(1, id).Step() != SQLITE_DONE)
+            return Failed;
+        Query dk = Q("DELETE FROM keys WHERE id=?");
+        return dk.Bind(1, id).Step() == SQLITE_DONE ? Ok : Failed;
+    }
 };
 
 namespace {
@@ -326,6 +355,19 @@ int Store::Impl::Resolve(const QString &path, bool create, qint64 &id)
     if (!db)
         return AccessDenied;
     id = 0;
+    if (depth > 0 && !path.isEmpty()) {
+        // The whole path at once: folding leaves "\" alone, so this is the cache's own form.
+        QString whole = path.toCaseFolded();
+        if (!whole.startsWith(QLatin1Char('\\')))
+            whole.prepend(QLatin1Char('\\'));
+        if (whole.size() > 1 && whole.endsWith(QLatin1Char('\\')))
+            whole.chop(1);
+        auto it = keyCache.constFind(whole);
+        if (it != keyCache.constEnd()) {
+            id = *it;
+            return Ok;
+        }
+    }
     const std::optional<QStringList> parts = SplitPath(path);
     if (!parts)
         return Failed;
@@ -358,6 +400,7 @@ int Store::Impl::Resolve(const QString &path, bool create, qint64 &id)
             if (ins.Step() != SQLITE_DONE)
                 return Failed;
             next = sqlite3_last_insert_rowid(db);
+            listCache.remove(id);
         }
         id = next;
         if (depth > 0)
@@ -383,7 +426,7 @@ int Store::Impl::Write(const std::function<int()> &fn)
         r = Failed;   // a throwing caller must not leave the transaction open
     }
     --depth;
-    keyCache.clear();
+    ForgetCaches();
     if (r == Ok && Exec("COMMIT") != SQLITE_OK)
         r = AccessDenied;
     if (r != Ok)
@@ -436,21 +479,10 @@ int Store::DeleteKey(const QString &path)
             return r;
         if (id == 0)
             return AccessDenied;   // the hive itself
-        {
-            Query q = d->Q("SELECT 1 FROM keys WHERE parent=? LIMIT 1");
-            q.Bind(1, id);
-            const int rc = q.Step();
-            if (rc == SQLITE_ROW)
-                return HasSubKeys;
-            if (rc != SQLITE_DONE)
-                return Failed;
-        }
-        d->keyCache.clear();
-        Query dv = d->Q("DELETE FROM vals WHERE key=?");
-        if (dv.Bind(1, id).Step() != SQLITE_DONE)
+        const int children = d->HasChildren(id);
+        if (children < 0)
             return Failed;
-        Query dk = d->Q("DELETE FROM keys WHERE id=?");
-        return dk.Bind(1, id).Step() == SQLITE_DONE ? Ok : Failed;
+        return children ? int(HasSubKeys) : d->DeleteLeaf(id);
     });
 }
 
@@ -462,13 +494,18 @@ int Store::DeleteTree(const QString &path)
             return r;
         if (id == 0)
             return AccessDenied;
-        d->keyCache.clear();
+        const int children = d->HasChildren(id);
+        if (children < 0)
+            return Failed;
+        if (!children)
+            return d->DeleteLeaf(id);
+        d->ForgetCaches();
         Query dv = d->Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
-                     " DELETE FROM vals WHERE key IN sub");
+                        " DELETE FROM vals WHERE key IN sub");
         if (dv.Bind(1, id).Step() != SQLITE_DONE)
             return Failed;
         Query dk = d->Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
-                     " DELETE FROM keys WHERE id IN sub");
+                        " DELETE FROM keys WHERE id IN sub");
         return dk.Bind(1, id).Step() == SQLITE_DONE ? Ok : Failed;
     });
 }
@@ -497,6 +534,28 @@ int EnumName(Impl &d, const QString &path, const char *sql, int index, QString &
 
 int Store::EnumKey(const QString &path, int index, QString &name) const
 {
+    if (d->depth > 0) {
+        // Inside a transaction nobody else changes the keys: list each parent once.
+        qint64 id;
+        if (int r = d->Resolve(path, false, id))
+            return r;
+        auto it = d->listCache.find(id);
+        if (it == d->listCache.end()) {
+            QStringList names;
+            Query q = d->Q("SELECT name FROM keys WHERE parent=? ORDER BY id");
+            q.Bind(1, id);
+            int rc;
+            while ((rc = q.Step()) == SQLITE_ROW)
+                names << q.Text(0);
+            if (rc != SQLITE_DONE)
+                return Failed;
+            it = d->listCache.insert(id, names);
+        }
+        if (index < 0 || index >= it->size())
+            return NoMoreItems;
+        name = it->at(index);
+        return Ok;
+    }
     return EnumName(*d, path, "SELECT name FROM keys WHERE parent=? ORDER BY id LIMIT 1 OFFSET ?", index, name);
 }
 
@@ -597,7 +656,7 @@ int Store::Transaction(const std::function<int(Store &)> &fn)
         }
         if (r != Ok) {
             d->Exec("ROLLBACK TO nested");
-            d->keyCache.clear();
+            d->ForgetCaches();
         }
         d->Exec("RELEASE nested");
         return r;

@@ -339,3 +339,30 @@ TEST(StoreLocation, DefaultPathFollowsTheEnvironment)
     if (oldXdg.isEmpty())
         qunsetenv("XDG_CONFIG_HOME");
 }
+
+TEST_F(StoreTest, ListingInsideATransactionFollowsItsOwnChanges)
+{
+    Store s(dbPath());
+    const QString a = QStringLiteral("a");
+    EXPECT_EQ(s.Transaction([&](Store &t) {
+        t.CreateKey(QStringLiteral("a\\1"));
+        t.CreateKey(QStringLiteral("a\\2"));
+        EXPECT_EQ(SubKeys(t, a), (QStringList{"1", "2"}));
+        t.DeleteKey(QStringLiteral("a\\1"));
+        EXPECT_EQ(SubKeys(t, a), QStringList{"2"});
+        t.CreateKey(QStringLiteral("A\\3\\x"));
+        EXPECT_EQ(SubKeys(t, a), (QStringList{"2", "3"}));
+        t.Transaction([](Store &in) {
+            in.CreateKey(QStringLiteral("a\\4"));
+            in.DeleteTree(QStringLiteral("a\\3"));
+            return int(Failed);
+        });
+        EXPECT_EQ(SubKeys(t, a), (QStringList{"2", "3"}));
+        EXPECT_EQ(t.OpenKey(QStringLiteral("a\\3\\X")), Ok);
+        EXPECT_EQ(t.OpenKey(QStringLiteral("a\\4")), NotFound);
+        t.DeleteTree(QStringLiteral("a\\3"));
+        EXPECT_EQ(t.OpenKey(QStringLiteral("a\\3\\x")), NotFound);
+        return int(Ok);
+    }), Ok);
+    EXPECT_EQ(SubKeys(s, a), QStringList{"2"});
+}
