@@ -550,7 +550,7 @@ ReadStats Reader::Run(std::string_view data)
         }
     }
     // A truncated file: close what is open so pictures and fields still land.
-    while (m_depth > 0)
+    while (m_depth > 1)
         PopGroup();
     Finish();
     m_stats.tables = m_sink.Tables();
@@ -577,6 +577,13 @@ void Reader::PushGroup()
 void Reader::PopGroup()
 {
     if (m_depth == 0) return;  // a stray closing brace: ignore it
+    if (m_depth == 1) {
+        // The document's own group ends. Its state stays, so text after a premature closing
+        // brace still shows as the document had it.
+        FlushRun();
+        m_starPending = false;
+        return;
+    }
     if (m_depth <= kMaxDepth) {
         const State &closing = m_states.back();
         const Dest parentDest = m_states[m_states.size() - 2].dest;
@@ -773,7 +780,6 @@ void Reader::EndParagraph()
 void Reader::EndCell()
 {
     FlushRun();
-    m_sink.SetRowDefinition(m_cellRights, m_rowLeft, m_rowBorders);
     m_sink.EndCell(BlockFormat(St().pa), true);
 }
 
@@ -1366,6 +1372,7 @@ void Reader::OnWord(const Token &t)
         break;
     case Kw::Cellx:
         if (m_cellRights.size() < 63) m_cellRights.push_back(std::clamp(p, -kMaxTwips, 4 * kMaxTwips));
+        m_sink.SetRowDefinition(m_cellRights, m_rowLeft, m_rowBorders);
         break;
     case Kw::TrLeft:
         m_rowLeft = std::clamp(p, -kMaxTwips, kMaxTwips);
