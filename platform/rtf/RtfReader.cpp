@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QStringDecoder>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 #include <algorithm>
@@ -1456,8 +1457,12 @@ ReadStats ReadRtf(const QByteArray &data, QTextDocument &document)
         document.setPlainText(text);
         return ReadStats{};
     }
+    // One edit block: the document tells its layout about the changes once, at the end.
+    QTextCursor(&document).beginEditBlock();
     Reader reader(document);
-    return reader.Run(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    const ReadStats stats = reader.Run(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    QTextCursor(&document).endEditBlock();
+    return stats;
 }
 
 QString PlainText(const QTextDocument &document) { return document.toPlainText(); }
