@@ -710,7 +710,8 @@ QTextCharFormat Reader::CharFormat(const CharProps &ch)
     if (m_haveCachedFormat && m_cachedProps == ch) return m_cachedFormat;
     QTextCharFormat f;
     auto font = m_fonts.find(ch.font);
-    if (font != m_fonts.end() && !font->second.name.isEmpty())
+    // Symbol-font text is already Unicode: any font with the signs shows it.
+    if (font != m_fonts.end() && !font->second.name.isEmpty() && !font->second.symbol)
         f.setFontFamilies(QStringList{font->second.name});
     f.setFontPointSize(std::clamp(ch.size, 2, 3276) / 2.0);
     if (ch.bold) f.setFontWeight(QFont::Bold);
@@ -759,12 +760,22 @@ QTextBlockFormat Reader::BlockFormat(const ParaProps &pa) const
         f.setLineHeight(pa.sl / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
     else if (pa.sl < 0)
         f.setLineHeight(-pa.sl / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
-    if (!pa.tabs.empty()) {
-        QList<QTextOption::Tab> tabs;
-        for (const TabStop &t : pa.tabs)
-            tabs.append(QTextOption::Tab(t.pos / kTwipsPerPixel, t.type));
-        f.setTabPositions(tabs);
+    // RTF measures tab stops from the page margin, Qt from where the first line starts. A
+    // hanging indent is itself a tab stop, which is how list numbers line up with their text.
+    const int lineStart = pa.li + pa.fi;
+    QList<QTextOption::Tab> tabs;
+    bool hangingStop = pa.fi < 0;
+    for (const TabStop &t : pa.tabs) {
+        if (t.pos <= lineStart) continue;
+        if (hangingStop && t.pos <= pa.li) hangingStop = false;
+        if (hangingStop && t.pos > pa.li) {
+            tabs.append(QTextOption::Tab(-pa.fi / kTwipsPerPixel, QTextOption::LeftTab));
+            hangingStop = false;
+        }
+        tabs.append(QTextOption::Tab((t.pos - lineStart) / kTwipsPerPixel, t.type));
     }
+    if (hangingStop) tabs.append(QTextOption::Tab(-pa.fi / kTwipsPerPixel, QTextOption::LeftTab));
+    if (!tabs.isEmpty()) f.setTabPositions(tabs);
     if (pa.pageBreakBefore) f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     return f;
 }
