@@ -154,7 +154,7 @@ int PrintWithCups(const QString &path)
 void ConvertAndPrint(const QString &soffice, const QString &path)
 {
     QTemporaryDir work;
-    if (!work.isValid())
+    if (!work.isValid() || !QDir().mkpath(work.filePath("out")))
         return;
     QProcess convert;
     convert.setProgram(soffice);
