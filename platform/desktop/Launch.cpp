@@ -115,7 +115,12 @@ LaunchReport LaunchDetached(const QString &program, const QStringList &arguments
     const pid_t middle = ::fork();
     if (middle == 0) {
         // A new session, and a monitor that is not our child: the middle process ends at once.
+        // Nothing of the player's own standard streams stays open in the processes that may
+        // outlive it.
         ::setsid();
+        ::dup2(devNull, 0);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
         const pid_t monitor = ::fork();
         if (monitor == 0)
             Monitor(argv.data(), cwd.constData(), devNull, errFile, statusPipe[1]);
