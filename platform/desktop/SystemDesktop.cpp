@@ -40,9 +40,12 @@ bool IsProgramFile(const QString &path)
     const QFileInfo info(path);
     if (info.isDir())
         return false;
-    for (const char *suffix : {".exe", ".sh", ".desktop", ".bat", ".com"})
-        if (info.fileName().endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
-            return true;
+    // The name asked for and, through links, the name of the file itself.
+    const QStringList names = {info.fileName(), QFileInfo(info.canonicalFilePath()).fileName()};
+    for (const QString &name : names)
+        for (const char *suffix : {".exe", ".sh", ".desktop", ".bat", ".com"})
+            if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+                return true;
     const auto exec = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     return info.exists() && (info.permissions() & exec);
 }

@@ -102,7 +102,9 @@ TEST_F(FakeTools, ChecksComeFirstAndProgramsAreNeverOpened)
         {test::writeFile(docs + "/x.bat", "echo"), kNoAssociation},
         {test::writeFile(docs + "/x.COM", "echo"), kNoAssociation},
         {exe, kNoAssociation},
+        {docs + "/linked.pdf", kNoAssociation},
     };
+    QFile::link(docs + "/app.desktop", docs + "/linked.pdf");
     for (const Case &c : cases)
         EXPECT_EQ(desk.Open("open", c.target, ShowMode::Normal), c.expected) << c.target.toStdString();
     EXPECT_EQ(desk.Open("explore", docs, ShowMode::Normal), kNoAssociation);
