@@ -54,6 +54,7 @@ struct FakeMessages : MessageBoxes {
     QStringList shown;
     void Show(const QString &text, const QString &title, Icon) override { shown << title + QStringLiteral("|") + text; }
     bool AskOkCancel(const QString &, const QString &) override { return false; }
+    bool AskYesNo(const QString &, const QString &) override { return false; }
 };
 
 struct FakeTexts : InterfaceTexts {
