@@ -14,6 +14,7 @@ packages=(
   libglib2.0-bin xvfb xauth
   poppler-utils imagemagick
   pandoc unrtf
+  python3
 )
 
 missing=()

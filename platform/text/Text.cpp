@@ -113,7 +113,8 @@ std::optional<QByteArray> ReadFileBytes(const QString &path, qint64 maxBytes)
     QFile f(real);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return f.read(maxBytes);
+    // read(maxBytes) would reserve maxBytes for every file; read what the file holds.
+    return f.size() > maxBytes ? f.read(maxBytes) : f.readAll();
 }
 
 std::optional<TextStream> OpenTextForReading(const QString &folder, const QString &name, Scrambled scrambled)

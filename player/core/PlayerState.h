@@ -3,6 +3,7 @@
 // and hands references to the code that needs it; nothing keeps a global copy.
 // Each subsystem keeps its fields in its own struct below.
 #include "player/core/ContentIndex.h"
+#include "player/core/InterfaceText.h"
 #include <QString>
 #include <cstdint>
 
@@ -21,6 +22,7 @@ struct PlayerState {
     QString returnText;           // the Return button's tool-tip text
 
     ContentIndex content;     // modules and topics of the open course
+    InterfaceText text;       // kept interface texts and toolbar entries
 
     // Subsystem records (added by their owners):
     //   content index        -> ContentIndex content;         (player/core/ContentIndex.h)

@@ -156,18 +156,18 @@ QString PlainTextOfRtf(const QByteArray &rtf)
     return out;
 }
 
-bool ContainsLinkText(const QString &page, const QString &linkText)
+qsizetype FindLinkText(const QString &page, const QString &linkText, qsizetype from)
 {
     if (linkText.isEmpty())
-        return false;
-    for (qsizetype p = page.indexOf(linkText, 1); p > 0; p = page.indexOf(linkText, p + 1)) {
+        return -1;
+    for (qsizetype p = page.indexOf(linkText, from); p >= 0; p = page.indexOf(linkText, p + 1)) {
         const qsizetype end = p + linkText.size();
-        const bool startOk = !isWordChar(linkText.front()) || !isWordChar(page[p - 1]);
+        const bool startOk = p == 0 || !isWordChar(linkText.front()) || !isWordChar(page[p - 1]);
         const bool endOk = end >= page.size() || !isWordChar(linkText.back()) || !isWordChar(page[end]);
         if (startOk && endOk)
-            return true;
+            return p;
     }
-    return false;
+    return -1;
 }
 
 CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course)
@@ -208,6 +208,8 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
     const int lastFile = pageFiles.empty() ? 0 : pageFiles.rbegin()->first;
     if (r.pageCount < 0)
         problems << QStringLiteral("there is no page 1 (no file \"0001*.rtf\"): the course shows no page");
+    else if (lastFile == r.pageCount + 2)
+        problems << QStringLiteral("page %1 is missing: page %2 is not counted").arg(r.pageCount + 1).arg(lastFile);
     else if (lastFile > r.pageCount)
         problems << QStringLiteral("page %1 is missing: pages %2 to %3 are not counted")
                         .arg(r.pageCount + 1).arg(r.pageCount + 2).arg(lastFile);
@@ -343,7 +345,13 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
             if (const auto bytes = text::ReadFileBytes(files::Join(contentFolder, u'\\' + PageFileName(ix, n))))
                 pages << PlainTextOfRtf(*bytes);
         for (const LinkEntry &link : entries) {
-            if (!std::any_of(pages.begin(), pages.end(), [&](const QString &p) { return ContainsLinkText(p, link.text); }))
+            const auto onPage = [&](qsizetype from) {
+                return std::any_of(pages.begin(), pages.end(), [&](const QString &p) { return FindLinkText(p, link.text, from) >= 0; });
+            };
+            if (onPage(0) && !onPage(1))
+                problems << QStringLiteral("link text %1 stands only at the very start of a page, where it is not made a link")
+                                .arg(quoted(link.text));
+            else if (!onPage(1))
                 problems << QStringLiteral("link text %1 occurs on no page").arg(quoted(link.text));
             const QString &t = link.target;
             if (t.contains(u'.') && t.endsWith(QLatin1String(".pdf"))) {

@@ -41,9 +41,10 @@ QuestionCount CountQuestions(const QByteArray &storedBytes);
 // The plain text of a page, crudely: groups that hold no page text, control words and braces
 // removed, escaped characters decoded, middle dots dropped as the player drops them.
 QString PlainTextOfRtf(const QByteArray &rtf);
-// Whether the text holds the word (whole word, case matters) after its first character, as the
-// player locates link texts on a page.
-bool ContainsLinkText(const QString &page, const QString &linkText);
+// The first position at or after from where the text holds the link text as a whole word, case
+// mattering, as the player locates link texts on a page; -1 when there is none. The player
+// skips an occurrence at position 0.
+qsizetype FindLinkText(const QString &page, const QString &linkText, qsizetype from = 1);
 
 CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course);
 

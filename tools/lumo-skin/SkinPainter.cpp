@@ -18,7 +18,6 @@ QColor C(QRgb c) { return QColor(c); }
 
 // Light surfaces and the deep accent of the skin.
 const QColor kPaper(246, 247, 252);
-const QColor kPaperLow(232, 234, 248);
 const QColor kDeep(34, 37, 84);
 const QColor kDeepHigh(62, 66, 140);
 const QColor kOutlineRest(58, 58, 190);
@@ -26,6 +25,8 @@ const QColor kOutlineHover(40, 44, 102);
 const QColor kDisabledFill(226, 226, 230);
 const QColor kDisabledLine(176, 176, 182);
 const QColor kExitHover(222, 86, 86);
+const QColor kNight(8, 8, 20);  // the about window's black
+const QColor kTestFrame(134, 175, 200);  // &H00C8AF86&, the question window's frame
 
 // A rounded button body in the look of its state; the window's label covers the middle.
 void ButtonBody(QPainter &p, const QRectF &r, PictureState s, qreal radius)
@@ -85,7 +86,7 @@ void TestButtonBody(QPainter &p, const QRectF &r, PictureState s)
         break;
     }
     case PictureState::Disabled:
-        p.setBrush(QColor(248, 250, 252));
+        p.setBrush(QColor(224, 231, 238));
         p.setPen(QPen(C(kTestPale), 1.5, Qt::DashLine));
         break;
     }
@@ -217,12 +218,12 @@ void MenuButton(QPainter &p, const QRectF &r, PictureState s, bool open, bool me
 
 void TitleBar(QPainter &p, const QRectF &r, const char *text)
 {
-    QPainterPath tab;
-    tab.addRoundedRect(r.adjusted(0, -10, 0, 0), 10, 10);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, kDeepHigh);
     g.setColorAt(1, kDeep);
-    p.fillPath(tab, g);
+    p.fillRect(r, g);
+    p.setPen(QPen(QColor(255, 255, 255, 60), 1));
+    p.drawLine(r.topLeft() + QPointF(0, 0.5), r.topRight() + QPointF(0, 0.5));
     p.setPen(QPen(C(kRestBack), 2));
     p.drawLine(QPointF(r.left() + 14, r.bottom() - 2), QPointF(r.right() - 14, r.bottom() - 2));
     QFont f(QStringLiteral("Arial"));
@@ -263,15 +264,16 @@ void SoftCircles(QPainter &p, const QRectF &area, int seed)
     }
 }
 
+// A deep band or column. It is one flat colour where buttons sit (their pictures' corners are
+// drawn in that colour); the soft light circles keep to its leading part, away from them.
 void DeepArea(QPainter &p, const QRectF &r, bool vertical, int seed)
 {
-    QLinearGradient g(r.topLeft(), vertical ? r.bottomLeft() : r.topRight());
-    g.setColorAt(0, kDeepHigh);
-    g.setColorAt(1, kDeep);
-    p.fillRect(r, g);
+    p.fillRect(r, kDeep);
+    QRectF lights = vertical ? QRectF(r.left(), r.top(), r.width(), r.height() * 0.7)
+                             : QRectF(r.left(), r.top(), r.width() * 0.7, r.height());
     p.save();
-    p.setClipRect(r);
-    SoftCircles(p, r, seed);
+    p.setClipRect(lights);
+    SoftCircles(p, lights, seed);
     p.restore();
 }
 
@@ -294,10 +296,7 @@ void DialogBackground(QPainter &p, const QRectF &r, const char *window)
     for (const auto &pl : kPlans)
         if (std::strcmp(pl.window, window) == 0)
             plan = pl;
-    QLinearGradient paper(r.topLeft(), r.bottomLeft());
-    paper.setColorAt(0, kPaper);
-    paper.setColorAt(1, kPaperLow);
-    p.fillRect(r, paper);
+    p.fillRect(r, kPaper);
     int seed = int(std::strlen(window));
     if (plan.sidebar > 0) {
         DeepArea(p, QRectF(0, 0, plan.sidebar, r.height()), true, seed);
@@ -319,8 +318,15 @@ void MainBackground(QPainter &p, const QRectF &r)
 {
     p.fillRect(r, Qt::white);
     const qreal top = 72, bottom = 735;  // the page area lies between these lines
-    DeepArea(p, QRectF(0, 0, r.width(), top), true, 7);
-    DeepArea(p, QRectF(0, bottom, r.width(), r.height() - bottom), true, 11);
+    // The buttons sit at both ends of the bands; the lights stay between them.
+    p.fillRect(QRectF(0, 0, r.width(), top), kDeep);
+    p.fillRect(QRectF(0, bottom, r.width(), r.height() - bottom), kDeep);
+    p.save();
+    p.setClipRect(QRectF(120, 0, 720, top));
+    SoftCircles(p, QRectF(120, 0, 720, top), 7);
+    p.setClipRect(QRectF(120, bottom, 620, r.height() - bottom));
+    SoftCircles(p, QRectF(120, bottom, 620, r.height() - bottom), 11);
+    p.restore();
     p.fillRect(QRectF(0, top - 3, r.width(), 3), C(kRestBack));
     p.fillRect(QRectF(0, bottom, r.width(), 2), C(kRestBack));
 }
@@ -336,18 +342,18 @@ void QuestionBackground(QPainter &p, const QRectF &r, const char *name)
         accent = QColor(32, 72, 130);   // module test: steel blue
     else if (std::strncmp(name, "SV_", 3) == 0)
         accent = QColor(44, 104, 72);   // survey: green
-    QLinearGradient paper(r.topLeft(), r.bottomLeft());
-    paper.setColorAt(0, kPaper);
-    paper.setColorAt(1, kPaperLow);
-    p.fillRect(r, paper);
+    p.fillRect(r, kPaper);
     QRectF head(0, 0, r.width(), 80);
+    // The kind's colour fades into the deep colour on the right, under the exit button.
     QLinearGradient g(head.topLeft(), head.topRight());
     g.setColorAt(0, accent);
-    g.setColorAt(1, accent.lighter(150));
+    g.setColorAt(0.55, accent);
+    g.setColorAt(0.9, kDeep);
+    g.setColorAt(1, kDeep);
     p.fillRect(head, g);
     p.save();
-    p.setClipRect(head);
-    SoftCircles(p, head, int(accent.red()));
+    p.setClipRect(QRectF(0, 0, r.width() * 0.55, 80));
+    SoftCircles(p, QRectF(0, 0, r.width() * 0.55, 80), int(accent.red()));
     p.restore();
     p.fillRect(QRectF(0, 80, r.width(), 3), C(kTestPale));
     Emblem(p, QPointF(40, 40), 44, 0.85);
@@ -358,10 +364,11 @@ void QuestionBackground(QPainter &p, const QRectF &r, const char *name)
 
 void AboutBackground(QPainter &p, const QRectF &r)
 {
-    p.fillRect(r, QColor(8, 8, 20));
-    QRadialGradient glow(QPointF(r.width() * 0.8, r.height() * 0.85), r.width() * 0.6);
+    p.fillRect(r, kNight);
+    // The glow stays clear of the close button at the bottom right.
+    QRadialGradient glow(QPointF(r.width() * 0.62, r.height() * 0.35), r.width() * 0.35);
     glow.setColorAt(0, QColor(62, 66, 140, 200));
-    glow.setColorAt(1, QColor(8, 8, 20, 0));
+    glow.setColorAt(1, QColor(kNight.red(), kNight.green(), kNight.blue(), 0));
     p.fillRect(r, glow);
     Emblem(p, QPointF(76, 70), 90, 0.95);
     p.setPen(QPen(C(kRestBack), 1.5));
@@ -407,8 +414,12 @@ QImage DrawPicture(const PictureInfo &info)
         break;
     case PictureRole::Button: {
         // The pictures sit on the window's paper (or on the main window's deep bands).
-        bool onDeep = std::strcmp(info.window, "Form1") == 0;
-        img.fill(onDeep ? kDeep : kPaper);
+        if (std::strcmp(info.window, "Form1") == 0)
+            img.fill(kDeep);
+        else if (std::strcmp(info.window, "About") == 0)
+            img.fill(kNight);
+        else
+            img.fill(kPaper);
         if (name.startsWith(QLatin1String("ToolbarMenu_")))
             MenuButton(p, r.adjusted(1, 1, -1, -1), info.state, name.contains(QLatin1String("Open")), true);
         else if (name.startsWith(QLatin1String("ModuleMenu_Button")))
@@ -418,13 +429,13 @@ QImage DrawPicture(const PictureInfo &info)
         break;
     }
     case PictureRole::TestButton:
-        img.fill(kPaper);
+        img.fill(kTestFrame);  // they lie on the question area's frame
         TestButtonBody(p, r, info.state);
         break;
     case PictureRole::CloseButton: {
         bool onDeep = std::strcmp(info.window, "Form1") == 0 || std::strcmp(info.window, "QuestionForm") == 0 ||
                       std::strcmp(info.window, "CourseSelection") == 0 || std::strcmp(info.window, "UserLogin") == 0;
-        img.fill(onDeep ? kDeepHigh : kPaper);
+        img.fill(onDeep ? kDeep : kPaper);
         CloseButton(p, r, info.state);
         break;
     }

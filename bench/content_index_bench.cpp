@@ -1,0 +1,165 @@
+// The content index of a large course: building it (with the page count) against the least
+// any reader must do (one listing of the Content folder and reading every MOD and TOP
+// companion file), and the lookups one page change makes.
+//
+// The generated course has 9,999 pages in 100 modules of 10 topics each.
+#include "platform/files/Files.h"
+#include "player/core/ContentIndex.h"
+#include "player/core/CourseScan.h"
+#include "player/core/PlayerState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+
+using namespace lumo;
+
+namespace {
+
+constexpr int kPages = 9999;
+constexpr int kPagesPerModule = 100;
+constexpr int kPagesPerTopic = 10;
+
+struct BigCourse {
+    QTemporaryDir dir;
+    PlayerState state;
+    QString content;
+
+    BigCourse()
+    {
+        state.programFolder = dir.path();
+        state.courseFolderName = QStringLiteral("\\Big_PCK");
+        content = dir.path() + QStringLiteral("/Big_PCK/Content");
+        QDir().mkpath(content);
+        for (int p = 1; p <= kPages; ++p) {
+            const int offset = (p - 1) % kPagesPerModule;
+            const int module = (p - 1) / kPagesPerModule + 1;
+            const char *kind = offset == 0 ? "MOD" : offset % kPagesPerTopic == 0 ? "TOP" : "PGE";
+            const QString stem = PadPageNumber(p) + PadPageNumber(module) + PadPageNumber(offset) + QLatin1String(kind);
+            write(stem + QStringLiteral(".rtf"), "{\\rtf1\\ansi Page text.\\par}");
+            QByteArray companion;
+            if (offset == 0)
+                companion = "Module " + QByteArray::number(module) + "\r\nTopic 0\r\n";
+            else if (offset % kPagesPerTopic == 0)
+                companion = "Topic " + QByteArray::number(offset / kPagesPerTopic) + "\r\n";
+            write(stem + QStringLiteral(".txt"), companion + "0\r\npicture.jpg\r\n100\r\n200\r\n");
+        }
+        // An old change time lets the files layer keep its listing, as for an installed course.
+        std::filesystem::last_write_time(std::filesystem::path(content.toStdString()),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(content + u'/' + name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+};
+
+BigCourse &course()
+{
+    static BigCourse c;
+    return c;
+}
+
+// Opening the course: one listing of the Content folder, the index and the page count.
+void BM_BuildIndexAndCountPages(benchmark::State &st)
+{
+    BigCourse &c = course();
+    for (auto _ : st) {
+        files::ClearListingCache();
+        ModuleInfo::ResetCourseTables(c.state);
+        c.state.pageCount = CountPages(c.state.content);
+        benchmark::DoNotOptimize(c.state.pageCount);
+    }
+    if (c.state.pageCount != kPages || c.state.content.moduleUpper != kPages / kPagesPerModule)
+        st.SkipWithError("wrong index");
+}
+
+// The least any reader does: list the folder once, read every MOD and TOP companion file.
+void BM_ListFolderAndReadCompanions(benchmark::State &st)
+{
+    BigCourse &c = course();
+    for (auto _ : st) {
+        const QStringList names = QDir(c.content).entryList(QDir::Files);
+        qint64 bytes = 0;
+        for (const QString &n : names) {
+            if (n.endsWith(QLatin1String(".txt")) && (n.contains(QLatin1String("MOD")) || n.contains(QLatin1String("TOP")))) {
+                QFile f(c.content + u'/' + n);
+                if (f.open(QIODevice::ReadOnly))
+                    bytes += f.readAll().size();
+            }
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+// The lookups of one page change: page file, module of the page, header texts, topic index,
+// the test-page kinds.
+void BM_LookupsOfOnePageChange(benchmark::State &st)
+{
+    BigCourse &c = course();
+    ModuleInfo::ResetCourseTables(c.state);
+    const ContentIndex &ix = c.state.content;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> page(1, kPages);
+    for (auto _ : st) {
+        const int p = page(random);
+        const QString file = ModuleInfo::PageFileName(ix, p);
+        const int module = ModuleInfo::ModuleNumberOf(ModuleInfo::ModuleNameOfPageFile(file));
+        const QString header = ModuleInfo::ModuleTitle(ix, module) + QStringLiteral(":  ")
+                             + ModuleInfo::TopicTitleOfPage(ix, p);
+        const int topic = ModuleInfo::TopicIndexOf(ix, module, ModuleInfo::TopicTitleOfPage(ix, p));
+        bool test = false;
+        for (const char *code : {"PRT", "SUR", "FIN", "SAT"})
+            test = test || ModuleInfo::IsPageKind(ix, p, QLatin1String(code));
+        benchmark::DoNotOptimize(header);
+        benchmark::DoNotOptimize(topic);
+        benchmark::DoNotOptimize(test);
+    }
+}
+
+BENCHMARK(BM_BuildIndexAndCountPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderAndReadCompanions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupsOfOnePageChange)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's real time per iteration (in its own unit) for the ratios.
+class Capture : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    course();  // generate the course before timing anything
+    Capture reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto &t = reporter.times;
+    if (t.count("BM_BuildIndexAndCountPages") && t.count("BM_ListFolderAndReadCompanions")) {
+        const double build = t.at("BM_BuildIndexAndCountPages");
+        const double base = t.at("BM_ListFolderAndReadCompanions");
+        std::printf("index + page count: %.2f ms; one listing + MOD/TOP companions: %.2f ms; ratio %.2f (goal <= 5)\n",
+                    build, base, build / base);
+    }
+    if (t.count("BM_LookupsOfOnePageChange"))
+        std::printf("lookups of one page change: %.2f us (goal < 1000 us)\n", t.at("BM_LookupsOfOnePageChange"));
+    benchmark::Shutdown();
+    return 0;
+}

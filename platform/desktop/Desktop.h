@@ -1,0 +1,50 @@
+#pragma once
+// Desktop services: carry out a verb ("open", "print") on a document or address with the
+// application the user prefers for it, play a short sound without waiting, and tell whether
+// the computer is online.
+//
+// Open and Print answer with the player's result codes: above 32 the application was started
+// (kStarted); 2 file not found, 3 folder not found, 5 access denied, 31 no application for the
+// document (or a document the player refuses to run, such as a program).
+#include <QString>
+#include <memory>
+
+namespace lumo::desktop {
+
+enum class ShowMode { Hidden = 0, Normal = 1, Minimized = 2, Maximized = 3, Shown = 5 };
+
+enum Result : int {
+    kFileNotFound = 2,
+    kPathNotFound = 3,
+    kAccessDenied = 5,
+    kNoAssociation = 31,
+    kStarted = 42,  // any value above 32 means started
+};
+
+// Whether a result code means the application was started (read as an unsigned number).
+inline bool Succeeded(int result) { return static_cast<unsigned>(result) > 32; }
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Carries out verb on target (a file path, "\" or "/" separated, or a web address). The
+    // call returns at once; it never waits for the application.
+    virtual int Open(const QString &verb, const QString &target, ShowMode mode,
+                     const QString &parameters, const QString &folder) = 0;
+    int Open(const QString &verb, const QString &target, ShowMode mode)
+    {
+        return Open(verb, target, mode, QString(), QString());
+    }
+    // Prints a document on the user's default printer.
+    virtual int Print(const QString &path) = 0;
+    // Starts playing a ".wav" file and returns at once; silent when it cannot be played.
+    virtual void PlaySound(const QString &path) = 0;
+    // True when the computer has a network route to the outside.
+    virtual bool IsOnline() = 0;
+};
+
+// The desktop of the machine the player runs on.
+std::unique_ptr<Desktop> CreateSystemDesktop();
+
+} // namespace lumo::desktop
