@@ -1,11 +1,16 @@
 #include "player/app/Application.h"
 
-#include "player/core/CourseScan.h"
 #include "platform/widgets/Skin.h"
+#include "player/core/CourseScan.h"
+#include "player/core/windows/About.h"
+#include "player/core/windows/CourseSelection.h"
+#include "player/core/windows/SplashScreen.h"
+#include "player/learners/windows/NewUserLogin.h"
+#include "player/learners/windows/ProfileBox.h"
+#include "player/learners/windows/UserLogin.h"
+#include "player/learners/windows/Welcome.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QInputDialog>
 #include <QTimer>
 #include <cstdio>
 
@@ -25,7 +30,7 @@ void Trace(const char *what, int value = -1)
 }
 
 // Sounds and the connection check until the desktop services are wired in: silent, and online
-// as LUMO_ONLINE says (online unless it is 0).
+// unless LUMO_ONLINE is 0.
 class QuietDesktop : public DesktopServices {
 public:
     void PlaySound(const QString &) override {}
@@ -45,7 +50,11 @@ Application::Application()
 {
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // The dialogs belong to Form1; Form1 goes before the course list.
+    m_form1.reset();
+}
 
 QStringList Application::ScanCourses() const
 {
@@ -60,6 +69,8 @@ bool Application::Start()
 {
     SetProgramFolder(m_state);
     ui::Skin::SetProgramFolder(m_state.programFolder);
+    m_courseSelection = std::make_unique<CourseSelection>();
+    m_courseSelection->playClick = [this] { PlayClick(); };
 
     const QStringList courses = ScanCourses();
     if (courses.isEmpty()) {
@@ -67,18 +78,29 @@ bool Application::Start()
                         MessageBoxes::Icon::Error);
         return false;
     }
-    QString chosen = courses.front();
-    m_state.severalCourses = courses.size() > 1;
-    if (m_state.severalCourses) {
-        bool ok = false;
-        Trace("first-window");
-        chosen = QInputDialog::getItem(nullptr, QStringLiteral("LUMO Course Seletion"), QStringLiteral("Course"),
-                                       courses, 0, false, &ok);
-        if (!ok)
-            return false;
+    m_courseSelection->SetCourses(courses);
+    QObject::connect(m_courseSelection.get(), &CourseSelection::openCourse, [this](const QString &name) {
+        OpenCourse(name);
+        m_form1->show();
+        m_courseSelection->hide();
+    });
+    QObject::connect(m_courseSelection.get(), &CourseSelection::closedWithoutChoice, [this] {
+        // At start-up nothing else is loaded: the program ends. During a change of course the
+        // open course stays.
+        if (!m_form1)
+            EndAtOnce();
+    });
+    if (courses.size() > 1) {
+        m_state.severalCourses = true;
+        m_courseSelection->show();
+        QTimer::singleShot(0, [] { Trace("first-window"); });
+        return true;
     }
-    OpenCourse(chosen);
+    m_courseSelection->hide();
+    OpenCourse(courses.front());
+    m_courseSelection->hide();
     m_form1->show();
+    m_state.severalCourses = false;
     QTimer::singleShot(0, [] { Trace("first-window"); });
     return true;
 }
@@ -89,24 +111,100 @@ void Application::OpenCourse(const QString &courseName)
         m_course.SaveProgress();
     m_courseOpenedBefore = true;
     m_state.courseFolderName = QStringLiteral("\\") + courseName + QStringLiteral("_PCK");
-    if (!m_form1) {
-        // Every window is made once here and kept, hidden, until the program ends.
+    SplashScreen splash;
+    splash.ShowFor(m_state.CourseFolder());
+    if (m_form1) {
+        m_form1->InitNewCourse();
+    } else {
         m_form1 = std::make_unique<ui::Form1>(m_services, m_course);
         m_form1->SetSignInDecision([this] { SignInDecision(); });
         m_form1->SetUnloadAll([this] { UnloadAll(); });
+        LoadWindows();
+        m_form1->InitNewCourse();
     }
-    m_form1->InitNewCourse();
+    splash.hide();
+}
+
+void Application::LoadWindows()
+{
+    // Made once, owned by Form1, shown modally over it and hidden again until the end.
+    m_newUserLogin = new learners::NewUserLogin(*this, m_form1.get());
+    m_userLogin = new learners::UserLogin(m_state, *this, m_form1.get());
+    m_welcome = new learners::Welcome(m_state, *this, m_form1.get());
+    m_profileBox = new learners::ProfileBox(*this, m_form1.get());
+    m_about = new About(m_form1.get());
+    m_about->playClick = [this] { PlayClick(); };
+    m_welcome->SetUserLogin(m_userLogin);
+    m_userLogin->SetNewUserLogin(m_newUserLogin);
+    m_newUserLogin->SetSignInWindow(m_userLogin);
 }
 
 void Application::SignInDecision()
 {
-    // Until the sign-in windows are wired in, the learner of this run signs in at once.
-    if (m_state.learnerKey.isEmpty())
-        m_state.learnerKey = QStringLiteral("Learner");
+    const learners::LearnerListing list = ListLearners();
+    if (list.keyNames.size() == 1) {
+        m_welcome->SetLearnerName(list.displayNames.first());
+        m_welcome->CentreOverOwner();
+        m_welcome->exec();
+    } else {
+        m_userLogin->ShowModal();
+    }
     if (m_state.quitRequested) {
         EndAtOnce();
         return;
     }
+    QCoreApplication::processEvents();
+}
+
+void Application::EndAtOnce() { QCoreApplication::exit(0); }
+
+void Application::UnloadAll()
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_newUserLogin), static_cast<QWidget *>(m_userLogin),
+                       static_cast<QWidget *>(m_welcome), static_cast<QWidget *>(m_courseSelection.get()),
+                       static_cast<QWidget *>(m_profileBox), static_cast<QWidget *>(m_about)})
+        if (w)
+            w->hide();
+    m_form1->hide();
+    QCoreApplication::exit(0);
+}
+
+// ---- the sign-in windows' host ----
+
+void Application::PlayClick() { m_services.PlaySound(QStringLiteral("\\clickfast.wav")); }
+
+QString Application::Message(const QString &key) const { return m_services.Text(key); }
+
+bool Application::AskYesNo(QWidget *, const QString &title, const QString &text)
+{
+    return m_messages.AskYesNo(text, title);
+}
+
+void Application::Warn(QWidget *, const QString &title, const QString &text)
+{
+    m_messages.Show(text, title, MessageBoxes::Icon::Exclamation);
+}
+
+void Application::Inform(QWidget *, const QString &title, const QString &text)
+{
+    m_messages.Show(text, title, MessageBoxes::Icon::Information);
+}
+
+learners::LearnerListing Application::ListLearners()
+{
+    const QStringList &names = m_learners[m_state.courseFolderName];
+    return {names, names};
+}
+
+QString Application::FindLearnerKey(const QString &displayName)
+{
+    return m_learners[m_state.courseFolderName].contains(displayName) ? displayName : QString();
+}
+
+void Application::SignIn(const QString &key)
+{
+    if (!key.isEmpty())
+        m_state.learnerKey = key;
     m_form1->Pages().StartCourseAfterSignIn();
     if (!m_firstPageTraced) {
         m_firstPageTraced = true;
@@ -114,15 +212,18 @@ void Application::SignInDecision()
     }
 }
 
-void Application::EndAtOnce()
+void Application::Register(const QString &login, const QString &, const QString &)
 {
-    QCoreApplication::exit(0);
+    m_learners[m_state.courseFolderName] << login;
+    m_state.learnerKey = login;
+    m_course.ResetCourseTables();
+    m_form1->Pages().ShowPage(1);
+    if (!m_firstPageTraced) {
+        m_firstPageTraced = true;
+        QTimer::singleShot(0, [this] { Trace("first-page", m_state.currentPage); });
+    }
 }
 
-void Application::UnloadAll()
-{
-    m_form1->hide();
-    QCoreApplication::exit(0);
-}
+void Application::SaveProfile(const QString &, const QString &, const QString &) {}
 
 } // namespace lumo::app

@@ -5,24 +5,38 @@
 #include "player/core/FolderCourse.h"
 #include "player/core/PlayerState.h"
 #include "player/core/Services.h"
+#include "player/learners/windows/SignInHost.h"
 #include "player/mainwindow/windows/DialogMessages.h"
 #include "player/mainwindow/windows/Form1.h"
 
 #include <QStringList>
 #include <memory>
 
+namespace lumo {
+class CourseSelection;
+class SplashScreen;
+class About;
+namespace learners {
+class Welcome;
+class UserLogin;
+class NewUserLogin;
+class ProfileBox;
+}
+}
+
 namespace lumo::app {
 
-class Application {
+class Application : public learners::SignInHost {
 public:
     Application();
-    ~Application();
+    ~Application() override;
 
-    // Start of the program. Returns false when the program ends at once (no course).
+    // Start of the program. Returns false when the program ends at once (no course, or the
+    // course list closed without a choice).
     bool Start();
-    // The open sequence shared by the one-course start and the course list.
+    // The open sequence shared by the one-course start and the course list's OK.
     void OpenCourse(const QString &courseName);
-    // First tick of Form1's Timer1.
+    // First tick of Form1's Timer1: Welcome for the only learner, UserLogin otherwise.
     void SignInDecision();
     // Ends the program now; nothing is saved.
     void EndAtOnce();
@@ -33,8 +47,21 @@ public:
     ui::Form1 *MainWindow() { return m_form1.get(); }
     ui::DialogMessages &Messages() { return m_messages; }
 
+    // SignInHost
+    void PlayClick() override;
+    QString Message(const QString &key) const override;
+    bool AskYesNo(QWidget *owner, const QString &title, const QString &text) override;
+    void Warn(QWidget *owner, const QString &title, const QString &text) override;
+    void Inform(QWidget *owner, const QString &title, const QString &text) override;
+    learners::LearnerListing ListLearners() override;
+    QString FindLearnerKey(const QString &displayName) override;
+    void SignIn(const QString &key) override;
+    void Register(const QString &login, const QString &lastName, const QString &email) override;
+    void SaveProfile(const QString &firstName, const QString &lastName, const QString &email) override;
+
 private:
     QStringList ScanCourses() const;
+    void LoadWindows();
 
     PlayerState m_state;
     std::unique_ptr<DesktopServices> m_desktop;
@@ -42,9 +69,18 @@ private:
     ui::DialogMessages m_messages;
     Services m_services;
     FolderCourse m_course;
+    std::unique_ptr<CourseSelection> m_courseSelection;
     std::unique_ptr<ui::Form1> m_form1;
+    // Owned by Form1 (their parent), made once when it loads.
+    learners::Welcome *m_welcome = nullptr;
+    learners::UserLogin *m_userLogin = nullptr;
+    learners::NewUserLogin *m_newUserLogin = nullptr;
+    learners::ProfileBox *m_profileBox = nullptr;
+    About *m_about = nullptr;
     bool m_courseOpenedBefore = false;
     bool m_firstPageTraced = false;
+    // Learners of this run until the learner store is wired in: course folder -> display names.
+    std::map<QString, QStringList> m_learners;
 };
 
 } // namespace lumo::app

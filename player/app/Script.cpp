@@ -59,23 +59,33 @@ bool Script::Load(const QString &path)
 
 void Script::Tick()
 {
+    if (m_scheduled)
+        return;
     if (m_next >= m_steps.size()) {
         m_timer.stop();
         return;
     }
-    // The step counts as taken while it runs: a step that opens a modal window returns only when
-    // that window closes, and the steps after it drive the window meanwhile.
-    const QString step = m_steps[m_next++];
-    const int waited = m_waitedMs;
-    m_waitedMs = 0;
-    if (Run(step.split(QLatin1Char(' '), Qt::SkipEmptyParts)))
-        return;
-    --m_next;
-    m_waitedMs = waited + kStepMs;
-    if (m_waitedMs > kWaitLimitMs) {
-        std::fprintf(stderr, "lumo: script step failed: %s\n", qPrintable(step));
-        QCoreApplication::exit(3);
-    }
+    // The step runs outside the timer's own call: a step that opens a modal window returns only
+    // when that window closes, and the timer must go on meanwhile to drive that window.
+    m_scheduled = true;
+    QTimer::singleShot(0, [this] {
+        m_scheduled = false;
+        if (m_next >= m_steps.size())
+            return;
+        const QString step = m_steps[m_next++];
+        const int waited = m_waitedMs;
+        m_waitedMs = 0;
+        if (qEnvironmentVariableIsSet("LUMO_TRACE") && waited == 0)
+            std::fprintf(stderr, "lumo: step %s\n", qPrintable(step));
+        if (Run(step.split(QLatin1Char(' '), Qt::SkipEmptyParts)))
+            return;
+        --m_next;
+        m_waitedMs = waited + kStepMs;
+        if (m_waitedMs > kWaitLimitMs) {
+            std::fprintf(stderr, "lumo: script step failed: %s\n", qPrintable(step));
+            QCoreApplication::exit(3);
+        }
+    });
 }
 
 bool Script::Run(const QStringList &w)

@@ -35,6 +35,7 @@ private:
     QStringList m_steps;
     int m_next = 0;
     int m_waitedMs = 0;
+    bool m_scheduled = false;
     QTimer m_timer;
 };
 

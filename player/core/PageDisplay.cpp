@@ -177,9 +177,7 @@ void PageDisplay::PlaceMedia(const QString &f)
 
 void PageDisplay::RemoveMiddleDots()
 {
-    const QString dot(kMiddleDot);
-    for (int at = m_view.FindText(dot, 0); at >= 0; at = m_view.FindText(dot, at))
-        m_view.ReplaceRange(at, 1, QString());
+    m_view.RemoveText(QString(kMiddleDot));
 }
 
 void PageDisplay::NextPage()

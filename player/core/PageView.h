@@ -13,9 +13,8 @@ public:
     // The page area.
     virtual void ClearPage() = 0;                        // empty text, no movies, no pictures
     virtual void LoadRichText(const QString &path) = 0;  // a missing or bad file leaves it empty
-    // Plain-text search and replace inside the loaded page (positions in characters).
-    virtual int FindText(const QString &what, int from) const = 0;  // -1 when not found
-    virtual void ReplaceRange(int start, int length, const QString &with) = 0;
+    // Removes every occurrence of the text from the loaded page, keeping the rest as it is.
+    virtual void RemoveText(const QString &what) = 0;
 
     // Media named by the page's companion file.
     virtual void ShowDirectorMovie(const QString &path, int left, int top, int width, int height) = 0;

@@ -26,6 +26,8 @@ public:
     virtual void Show(const QString &text, const QString &title, Icon icon) = 0;
     // OK and Cancel; true for OK.
     virtual bool AskOkCancel(const QString &text, const QString &title) = 0;
+    // Yes and No; true for Yes.
+    virtual bool AskYesNo(const QString &text, const QString &title) = 0;
 };
 
 class InterfaceTexts {

@@ -31,8 +31,7 @@ struct FakeView : PageView {
         if (f.open(QIODevice::ReadOnly))
             text = QString::fromLatin1(f.readAll()).replace(QStringLiteral("\\'b7"), QString(QChar(0xB7)));
     }
-    int FindText(const QString &what, int from) const override { return int(text.indexOf(what, from)); }
-    void ReplaceRange(int start, int length, const QString &with) override { text.replace(start, length, with); }
+    void RemoveText(const QString &what) override { text.remove(what); }
     void ShowDirectorMovie(const QString &path, int, int, int, int height) override { director = path; directorHeight = height; }
     void ShowFlashMovie(const QString &path, int left, int top) override { flash = path; flashLeft = left; flashTop = top; }
     void ShowPicture(int holder, const QString &path, int, int) override { pictures[holder] = path; }
@@ -54,6 +53,7 @@ struct FakeMessages : MessageBoxes {
     QStringList shown;
     void Show(const QString &text, const QString &title, Icon) override { shown << title + QStringLiteral("|") + text; }
     bool AskOkCancel(const QString &, const QString &) override { return false; }
+    bool AskYesNo(const QString &, const QString &) override { return false; }
 };
 
 struct FakeTexts : InterfaceTexts {

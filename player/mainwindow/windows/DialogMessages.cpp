@@ -32,7 +32,7 @@ void DialogMessages::Show(const QString &text, const QString &title, Icon icon)
     box.exec();
 }
 
-bool DialogMessages::AskOkCancel(const QString &text, const QString &title)
+bool DialogMessages::Ask(const QString &text, const QString &title, bool yesNo)
 {
     m_log << title + QLatin1Char('|') + text;
     if (!m_answers.empty()) {
@@ -44,8 +44,13 @@ bool DialogMessages::AskOkCancel(const QString &text, const QString &title)
     box.setWindowTitle(title);
     box.setText(text);
     box.setIcon(QMessageBox::Question);
-    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+    const auto yes = yesNo ? QMessageBox::Yes : QMessageBox::Ok;
+    box.setStandardButtons(yes | (yesNo ? QMessageBox::No : QMessageBox::Cancel));
+    return box.exec() == yes;
 }
+
+bool DialogMessages::AskOkCancel(const QString &text, const QString &title) { return Ask(text, title, false); }
+
+bool DialogMessages::AskYesNo(const QString &text, const QString &title) { return Ask(text, title, true); }
 
 } // namespace lumo::ui

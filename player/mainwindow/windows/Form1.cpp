@@ -179,6 +179,7 @@ void Form1::BuildControls()
     RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
     RichTextBox1->setGeometry(TwRect(180, 1080, 14940, 9660));
     RichTextBox1->setReadOnly(true);
+    RichTextBox1->setUndoRedoEnabled(false);
     RichTextBox1->setFrameShape(QFrame::NoFrame);
     RichTextBox1->setFocusPolicy(Qt::NoFocus);  // the page text never holds a caret
     RichTextBox1->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -578,18 +579,15 @@ void Form1::LoadRichText(const QString &path)
     RichTextBox1->setPlainText(bytes ? RtfText(*bytes) : QString());
 }
 
-int Form1::FindText(const QString &what, int from) const
+void Form1::RemoveText(const QString &what)
 {
-    const QTextCursor c = RichTextBox1->document()->find(what, from);
-    return c.isNull() ? -1 : c.selectionStart();
-}
-
-void Form1::ReplaceRange(int start, int length, const QString &with)
-{
-    QTextCursor c(RichTextBox1->document());
-    c.setPosition(start);
-    c.setPosition(start + length, QTextCursor::KeepAnchor);
-    c.insertText(with);
+    // One edit block: the page is laid out once, not after every removal.
+    QTextDocument *doc = RichTextBox1->document();
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    for (QTextCursor c = doc->find(what); !c.isNull(); c = doc->find(what, c))
+        c.removeSelectedText();
+    edit.endEditBlock();
 }
 
 void Form1::ShowDirectorMovie(const QString &path, int left, int top, int width, int height)

@@ -52,8 +52,7 @@ public:
     // PageView
     void ClearPage() override;
     void LoadRichText(const QString &path) override;
-    int FindText(const QString &what, int from) const override;
-    void ReplaceRange(int start, int length, const QString &with) override;
+    void RemoveText(const QString &what) override;
     void ShowDirectorMovie(const QString &path, int left, int top, int width, int height) override;
     void ShowFlashMovie(const QString &path, int left, int top) override;
     void ShowPicture(int holder, const QString &path, int left, int top) override;

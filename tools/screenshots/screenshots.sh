@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Screenshots of the main window for review: starts LUMO_pack under Xvfb (1024 x 768) on the demo
+# program folder (or, without one, on a small generated course with a text page and a page with
+# pictures), registers a learner through the sign-in windows and saves Form1 on the first pages.
+#
+#   tools/screenshots/screenshots.sh [build-dir] [out-dir]     (defaults: build, build/screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$(realpath "${1:-build}")
+out=$(realpath -m "${2:-$build/screenshots}")
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+program="$build/demo"
+if ! compgen -G "$program/*_PCK" >/dev/null || [ ! -x "$program/LUMO_pack" ]; then
+  # A course of its own: page 1 text only, page 2 text with two pictures.
+  program="$work/program"
+  content="$program/Sample_PCK/Content"
+  mkdir -p "$content/images"
+  printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs28\\b Welcome to the course\\b0\\par\\fs24 This page holds text only: it shows the header line, the page area and the navigation buttons of the main window.\\par Use Next to go on.\\par}' > "$content/000100010000MOD.rtf"
+  printf 'Getting Started\r\nWelcome\r\n' > "$content/000100010000MOD.txt"
+  printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 This page places two pictures named by its companion file.\\par}' > "$content/000200010000PGE.rtf"
+  printf '0\r\nchart.png\r\n1500\r\n2400\r\n1\r\nphoto.png\r\n8200\r\n2400\r\n' > "$content/000200010000PGE.txt"
+  printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 The last page.\\par}' > "$content/000300010000PGE.rtf"
+  : > "$content/000300010000PGE.txt"
+  convert -size 400x300 gradient:'#3366cc'-'#99ccff' -fill white -pointsize 28 -gravity center -annotate 0 'Chart' "$content/images/chart.png"
+  convert -size 300x300 xc:'#ffcc66' -fill '#663300' -draw 'circle 150,150 150,40' "$content/images/photo.png"
+  cp "$build/bin/LUMO_pack" "$program/"
+  [ -d "$build/demo/GUIimages" ] && cp -r "$build/demo/GUIimages" "$program/"
+fi
+
+cat > "$work/script.txt" <<STEPS
+click Here_Btn_5
+type LoginBox Reviewer
+type LastNameBox Screens
+type EMailBox reviewer@example.org
+click SignIn_Btn
+expect-page 1
+grab $out/form1_page1.png
+next
+grab $out/form1_page2.png
+next
+grab $out/form1_page3.png
+quit
+STEPS
+
+LUMO_REGISTRY="$work/registry.db" LUMO_SCRIPT="$work/script.txt" \
+  xvfb-run -a -s "-screen 0 1024x768x24" "$program/LUMO_pack"
+ls "$out"/form1_page*.png
