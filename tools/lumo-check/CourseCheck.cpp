@@ -2,6 +2,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/text/Text.h"
+#include "player/assessment/QuestionFile.h"
 #include "player/core/CompanionFile.h"
 #include "player/core/LinkFile.h"
 #include "player/core/PlayerState.h"
@@ -17,7 +18,6 @@ namespace {
 
 using namespace ModuleInfo;
 
-constexpr int kMaxQuestions = 201;  // the player's question table per test
 constexpr int kMaxLinks = 100;      // link lines the player reads
 
 QString quoted(const QString &s) { return u'"' + s + u'"'; }
@@ -41,20 +41,13 @@ bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 QuestionCount CountQuestions(const QByteArray &storedBytes)
 {
-    const QByteArray bytes = text::ScrambleText(storedBytes);
     QuestionCount q;
-    if (bytes.size() >= 3) {
-        q.askCountValid = std::all_of(bytes.begin(), bytes.begin() + 3, [](char c) { return c >= '0' && c <= '9'; });
-        if (q.askCountValid)
-            q.askCount = bytes.left(3).toInt();
-    }
-    for (qsizetype i = std::min<qsizetype>(3, bytes.size()); i < bytes.size(); ++i)
-        if (bytes[i] == '^' || bytes[i] == '#')
-            ++q.questionCount;
-    if (q.questionCount > kMaxQuestions) {
-        q.truncated = true;
-        q.questionCount = kMaxQuestions;
-    }
+    const QByteArray head = text::ScrambleText(storedBytes.left(3));
+    q.askCountValid = head.size() == 3 && std::all_of(head.begin(), head.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const QFileParser::ParsedQuestionFile parsed = QFileParser::ParseQuestionFile(storedBytes);
+    q.askCount = parsed.askCount;
+    q.questionCount = int(parsed.questions.size());
+    q.truncated = parsed.truncated;
     return q;
 }
 
@@ -304,15 +297,15 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
             s.questionCount = q.questionCount;
             if (!q.askCountValid)
                 problems << QStringLiteral("%1: the first three characters are not an ask count").arg(s.file);
-            else if (q.askCount == 0)
-                problems << QStringLiteral("%1: the ask count is 0, the test asks nothing").arg(s.file);
+            else if (q.askCount < 1)
+                problems << QStringLiteral("%1: the ask count is %2, the test does not start").arg(s.file).arg(q.askCount);
             if (q.questionCount == 0)
                 problems << QStringLiteral("%1: no question").arg(s.file);
             else if (q.questionCount < q.askCount)
                 problems << QStringLiteral("%1: asks %2 questions but holds %3; questions will repeat")
                                 .arg(s.file).arg(q.askCount).arg(q.questionCount);
             if (q.truncated)
-                problems << QStringLiteral("%1: more than %2 questions; the rest are never asked").arg(s.file).arg(kMaxQuestions);
+                problems << QStringLiteral("%1: more than %2 questions; the rest are never asked").arg(s.file).arg(QFileParser::kMaxQuestions);
         }
         r.testSlots.push_back(s);
     }
