@@ -56,7 +56,7 @@ public:
     int DeleteKey(const QString &path);                      // only a key without sub-keys
     int DeleteTree(const QString &path);                     // the key and everything below it
     // Sub-keys and value names are listed in the order they were created (a rewritten value
-    // keeps its place). A path may begin and end with one ""; an empty name inside ("a\\b")
+    // keeps its place). A path may begin and end with one "\"; an empty name inside ("a\\b")
     // fails. The empty path is the hive itself.
     int EnumKey(const QString &path, int index, QString &name) const;
     int EnumValue(const QString &path, int index, QString &name) const;
