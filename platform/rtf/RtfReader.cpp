@@ -56,7 +56,8 @@ enum class Kw {
     // breaks and special characters
     Par, Line, Page, Sect, Column, Tab, Char, FootnoteRef, SoftHyphen, Ignore,
     // tables
-    Trowd, Cellx, Cell, Row, NestCell, NestRow, TrLeft, CellBorder,
+    Trowd, Cellx, Cell, Row, NestCell, NestRow, TrLeft, CellBorder, MergeFirst, MergeNext, VMergeFirst,
+    VMergeNext,
     // pictures
     PngBlip, JpegBlip, DibBitmap, OtherBlip, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
 };
@@ -215,6 +216,10 @@ const std::unordered_map<std::string_view, KwEntry> &Keywords()
         for (std::string_view n : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr", "trbrdrt", "trbrdrl", "trbrdrb",
                                    "trbrdrr", "trbrdrh", "trbrdrv"})
             add(n, Kw::CellBorder);
+        add("clmgf", Kw::MergeFirst);
+        add("clmrg", Kw::MergeNext);
+        add("clvmgf", Kw::VMergeFirst);
+        add("clvmrg", Kw::VMergeNext);
         // Pictures.
         add("pngblip", Kw::PngBlip);
         add("jpegblip", Kw::JpegBlip);
@@ -472,6 +477,8 @@ private:
     std::vector<int> m_cellRights;
     int m_rowLeft = 0;
     bool m_rowBorders = false;
+    CellMerge m_nextCellMerge = CellMerge::None;  // for the cell whose \cellx comes next
+    std::vector<CellMerge> m_cellMerges;
     bool m_rowDefined = false;
 
     Picture m_pict;
@@ -1380,17 +1387,35 @@ void Reader::OnWord(const Token &t)
         m_cellRights.clear();
         m_rowLeft = 0;
         m_rowBorders = false;
+        m_cellMerges.clear();
+        m_nextCellMerge = CellMerge::None;
         m_rowDefined = true;
         break;
     case Kw::Cellx:
-        if (m_cellRights.size() < 63) m_cellRights.push_back(std::clamp(p, -kMaxTwips, 4 * kMaxTwips));
-        m_sink.SetRowDefinition(m_cellRights, m_rowLeft, m_rowBorders);
+        if (m_cellRights.size() < 63) {
+            m_cellRights.push_back(std::clamp(p, -kMaxTwips, 4 * kMaxTwips));
+            m_cellMerges.push_back(m_nextCellMerge);
+        }
+        m_nextCellMerge = CellMerge::None;
+        m_sink.SetRowDefinition(m_cellRights, m_rowLeft, m_rowBorders, m_cellMerges);
         break;
     case Kw::TrLeft:
         m_rowLeft = std::clamp(p, -kMaxTwips, kMaxTwips);
         break;
     case Kw::CellBorder:
         m_rowBorders = true;
+        break;
+    case Kw::MergeFirst:
+        m_nextCellMerge = CellMerge::First;
+        break;
+    case Kw::MergeNext:
+        m_nextCellMerge = CellMerge::Next;
+        break;
+    case Kw::VMergeFirst:
+        m_nextCellMerge = CellMerge::VFirst;
+        break;
+    case Kw::VMergeNext:
+        m_nextCellMerge = CellMerge::VNext;
         break;
     case Kw::Cell:
         if (s.dest == Dest::Body) EndCell();

@@ -209,6 +209,25 @@ TEST(RtfReader, BuildsTablesWithCellWidths)
     EXPECT_TRUE(rtf::PlainText(doc).endsWith("\nafter"));
 }
 
+TEST(RtfReader, MergesCellsAcrossAndDown)
+{
+    QTextDocument doc;
+    rtf::ReadRtf(R"({\rtf1\ansi)"
+                 R"(\trowd\clmgf\cellx1000\clmrg\cellx2000\clvmgf\cellx3000\intbl wide\cell\cell tall\cell\row)"
+                 R"(\trowd\cellx1000\cellx2000\clvmrg\cellx3000\intbl a\cell b\cell\cell\row)"
+                 R"(\trowd\cellx1000\cellx2000\clvmrg\cellx3000\intbl c\cell d\cell\cell\row\pard after})",
+                 doc);
+    const auto tables = Tables(doc);
+    ASSERT_EQ(tables.size(), 1u);
+    QTextTable *t = tables[0];
+    EXPECT_EQ(t->rows(), 3);
+    EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(t->cellAt(0, 2).rowSpan(), 3);
+    EXPECT_EQ(t->cellAt(2, 1).firstCursorPosition().block().text(), "d");
+    EXPECT_TRUE(rtf::PlainText(doc).contains("wide"));
+    EXPECT_TRUE(rtf::PlainText(doc).contains("tall"));
+}
+
 TEST(RtfReader, ShowsPicturesAtTheirGoalSize)
 {
     const QByteArray png = PngBytes(40, 20);
