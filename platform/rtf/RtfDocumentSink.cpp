@@ -9,6 +9,9 @@ namespace lumo::rtf {
 
 namespace {
 constexpr int kMaxColumns = 63;  // Word's own limit for a table row
+// QTextTable rebuilds its cell grid after each added row, so one huge table costs time by the
+// square of its rows: longer tables go on in a new table of the same columns.
+constexpr int kMaxRowsPerTable = 300;
 constexpr double kTwipsPerPixel = 15.0;
 }
 
@@ -77,6 +80,9 @@ void DocumentSink::PrepareTable(bool inTable)
         OpenTable();
     } else if (!inTable && m_table) {
         CloseTable();
+    } else if (inTable && m_rowEnded && m_row + 1 >= kMaxRowsPerTable) {
+        CloseTable();
+        OpenTable();
     } else if (inTable && m_rowEnded) {
         m_table->appendRows(1);
         ++m_row;

@@ -228,6 +228,25 @@ TEST(RtfReader, MergesCellsAcrossAndDown)
     EXPECT_TRUE(rtf::PlainText(doc).contains("tall"));
 }
 
+TEST(RtfReader, LongTablesKeepEveryRowInOrder)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000 ";
+    for (int i = 0; i < 1000; ++i)
+        rtf += "\\intbl r" + QByteArray::number(i) + "\\cell x\\cell\\row ";
+    QTextDocument doc;
+    rtf::ReadRtf(rtf + "\\pard end}", doc);
+    int rows = 0;
+    for (QTextTable *t : Tables(doc)) {
+        EXPECT_EQ(t->columns(), 2);
+        rows += t->rows();
+    }
+    EXPECT_EQ(rows, 1000);
+    const QString text = rtf::PlainText(doc);
+    EXPECT_LT(text.indexOf("r299\n"), text.indexOf("r300\n"));
+    EXPECT_TRUE(text.contains("r999\nx"));
+    EXPECT_TRUE(text.endsWith("end"));
+}
+
 TEST(RtfReader, ShowsPicturesAtTheirGoalSize)
 {
     const QByteArray png = PngBytes(40, 20);
