@@ -450,6 +450,7 @@ private:
     int m_depth = 0;          // group depth, including groups too deep to keep a state for
     int m_skipChars = 0;      // fallback characters still to skip after \uN
     bool m_starPending = false;
+    bool m_finished = false;  // the document's group has closed
     bool m_groupJustOpened = false;
     int m_ansiCodepage = 1252;
     int m_defaultFont = -1;
@@ -508,6 +509,7 @@ ReadStats Reader::Run(std::string_view data)
     m_states.push_back(State{});
     m_stats.rtf = true;
     for (;;) {
+        if (m_finished) break;
         const Token t = tok.Next();
         if (t.type == TokenType::End) break;
         switch (t.type) {
@@ -586,10 +588,10 @@ void Reader::PopGroup()
 {
     if (m_depth == 0) return;  // a stray closing brace: ignore it
     if (m_depth == 1) {
-        // The document's own group ends. Its state stays, so text after a premature closing
-        // brace still shows as the document had it.
+        // The document's own group ends, and with it the document: what follows is not RTF
+        // (writers leave padding or junk there), as RichEdit and LibreOffice also read it.
         FlushRun();
-        m_starPending = false;
+        m_finished = true;
         return;
     }
     if (m_depth <= kMaxDepth) {

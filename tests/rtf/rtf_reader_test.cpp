@@ -298,7 +298,7 @@ TEST(RtfReader, MalformedInputGivesWhatCouldBeRead)
     struct Case { QByteArray rtf; QString text; };
     const Case cases[] = {
         {R"({\rtf1\ansi unclosed {\b group)", "unclosed group"},
-        {"{\\rtf1\\ansi closed}} extra}", "closed extra"},
+        {"{\\rtf1\\ansi closed} \xEF\xBF\xBD junk after the end}", "closed"},
         {"{\\rtf1\\ansi a\\'4", "a "},
         {R"({\rtf1\ansi x\bin99999999999 yz})", "x"},
         {R"({\rtf1\ansi\fs-999999999999 \li2147483647\uc99999 \u99999999 q\cf99999 w})", ""},
