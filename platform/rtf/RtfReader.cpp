@@ -701,9 +701,21 @@ void Reader::FlushRun()
     }
     m_runActive = false;
     if (m_runText.isEmpty()) return;
-    // Control characters other than tab have no place in the shown text.
-    for (QChar &c : m_runText)
-        if (c.unicode() < 0x20 && c.unicode() != '\t') c = QChar(' ');
+    // Control characters other than tab have no place in the shown text, nor do halves of
+    // surrogate pairs without their other half.
+    QChar *d = m_runText.data();
+    const qsizetype n = m_runText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = d[i].unicode();
+        if (u < 0x20 && u != '\t') {
+            d[i] = QChar(' ');
+        } else if (QChar::isHighSurrogate(u)) {
+            if (i + 1 < n && d[i + 1].isLowSurrogate()) ++i;
+            else d[i] = QChar(QChar::ReplacementCharacter);
+        } else if (QChar::isLowSurrogate(u)) {
+            d[i] = QChar(QChar::ReplacementCharacter);
+        }
+    }
     m_sink.Text(m_runText, CharFormat(m_runProps), St().pa.inTable);
     m_runText.clear();
 }

@@ -97,6 +97,7 @@ TEST(RtfReader, DecodesUnicodeAndCodePages)
         {R"({\rtf1\ansi \u-3913?})", u"\uf0b7"},                      // negative values wrap
         {R"({\rtf1\ansi{\uc3 \u1071 abc}d})", u"Яd"},                  // \uc is per group
         {R"({\rtf1\ansi \u55357?\u56489?})", u"\U0001F4A9"},           // surrogate pair
+        {R"({\rtf1\ansi\uc0 \u-10240 x\u-9216\u-10240 y})", u"\uFFFDx\uFFFD\uFFFDy"},  // unpaired halves
         {R"({\rtf1\ansi\deff0{\fonttbl{\f0\fcharset128 MS Mincho;}}\'82\'a0\'93\'fa})", u"あ日"},
         {R"({\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1\fcharset134 SimSun;}}\f1\'c4\'e3\f0 x})", u"你x"},
         {R"({\rtf1\ansi{\fonttbl{\f0\fcharset2 Symbol;}}\f0\'b7 a\'70})", u"• απ"},
