@@ -54,7 +54,7 @@ enum class Kw {
     SpaceBefore, SpaceAfter, LineSpacing, LineMultiple, TabStop, TabBar, TabKindRight,
     TabKindCentre, TabKindDecimal, InTable, Itap, PageBreakBefore,
     // breaks and special characters
-    Par, Line, Page, Sect, Column, Tab, Char, FootnoteRef, SoftHyphen, Ignore,
+    Par, Line, Page, Sect, Column, Tab, Char, FootnoteRef,
     // tables
     Trowd, Cellx, Cell, Row, NestCell, NestRow, TrLeft, CellBorder, MergeFirst, MergeNext, VMergeFirst,
     VMergeNext,
@@ -480,7 +480,6 @@ private:
     bool m_rowBorders = false;
     CellMerge m_nextCellMerge = CellMerge::None;  // for the cell whose \cellx comes next
     std::vector<CellMerge> m_cellMerges;
-    bool m_rowDefined = false;
 
     Picture m_pict;
     int m_pictDepth = -1;
@@ -857,8 +856,7 @@ void Reader::OnText(std::string_view bytes)
     case Dest::StyleSheet:
         for (char c : bytes) {
             if (c == ';') {
-                if (!m_styleName.isEmpty() || true)
-                    m_styles[s.style] = Style{s.ch, s.pa};
+                m_styles[s.style] = Style{s.ch, s.pa};
                 continue;
             }
             if (m_styleName.size() < 256) m_styleName.append(c);
@@ -1393,9 +1391,6 @@ void Reader::OnWord(const Token &t)
             St().ch = saved;
         }
         break;
-    case Kw::SoftHyphen:
-    case Kw::Ignore:
-        break;
     // Tables.
     case Kw::Trowd:
         m_cellRights.clear();
@@ -1403,7 +1398,6 @@ void Reader::OnWord(const Token &t)
         m_rowBorders = false;
         m_cellMerges.clear();
         m_nextCellMerge = CellMerge::None;
-        m_rowDefined = true;
         break;
     case Kw::Cellx:
         if (m_cellRights.size() < 63) {
