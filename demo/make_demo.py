@@ -270,6 +270,35 @@ def media_picture_names(pages):
     return names
 
 
+def media_movie_names(pages):
+    names = set()
+    for p in pages:
+        media = p.media
+        i = 0
+        while i < len(media):
+            if ".swf" in media[i]:
+                names.add(media[i])
+                i += 3
+            else:
+                i += 4
+    return names
+
+
+def blank_swf(width_px=550, height_px=400):
+    """A valid, empty SWF 6 movie: a white stage and one frame. It stands in for a demo movie
+    that the build has not produced, so the page still names a real file."""
+    def rect(xmax, ymax):
+        nbits = 16
+        bits = format(nbits, "05b") + "".join(format(v, "0%db" % nbits) for v in (0, xmax, 0, ymax))
+        bits += "0" * (-len(bits) % 8)
+        return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+    def tag(code, body=b""):
+        return (((code << 6) | len(body)).to_bytes(2, "little")) + body
+    body = rect(width_px * 20, height_px * 20) + (12 << 8).to_bytes(2, "little") + (1).to_bytes(2, "little")
+    body += tag(9, bytes([255, 255, 255])) + tag(1) + tag(0)
+    return b"FWS" + bytes([6]) + (8 + len(body)).to_bytes(4, "little") + body
+
+
 def embedded_picture_names(lines):
     return {l.strip()[5:-1] for l in lines if l.strip().startswith("[img ") and l.strip().endswith("]")}
 
@@ -363,6 +392,12 @@ class Builder:
         # Picture files are named in lower case; media lines may spell them otherwise.
         for pic in sorted({p.lower() for p in media_picture_names(pages)}):
             self.skin("--illustration", os.path.splitext(pic)[0], os.path.join(images, pic))
+        for movie in sorted(media_movie_names(pages)):
+            target = os.path.join(images, movie)
+            if not os.path.exists(target):
+                os.makedirs(images, exist_ok=True)
+                with open(target, "wb") as f:
+                    f.write(blank_swf())
         with open(os.path.join(src, "splash.txt"), encoding="utf-8") as f:
             title, motif = [l.strip() for l in f.read().splitlines()[:2]]
         self.skin("--splash", os.path.join(images, "splashScreen.jpg"), title, motif)
