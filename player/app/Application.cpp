@@ -37,16 +37,11 @@ public:
     bool IsOnline() override { return qgetenv("LUMO_ONLINE") != "0"; }
 };
 
-class NoTexts : public InterfaceTexts {
-public:
-    QString Kept(const QString &) const override { return {}; }
-};
-
 } // namespace
 
 Application::Application()
-    : m_desktop(std::make_unique<QuietDesktop>()), m_texts(std::make_unique<NoTexts>()),
-      m_services{m_state, nullptr, m_desktop.get(), &m_messages, m_texts.get()}, m_course(m_state)
+    : m_desktop(std::make_unique<QuietDesktop>()),
+      m_services{m_state, nullptr, m_desktop.get(), &m_messages, nullptr}, m_course(m_state)
 {
 }
 
@@ -71,6 +66,13 @@ bool Application::Start()
     ui::Skin::SetProgramFolder(m_state.programFolder);
     m_courseSelection = std::make_unique<CourseSelection>();
     m_courseSelection->playClick = [this] { PlayClick(); };
+    for (const ControlText &t : ApplyCourseSelectionTexts(m_state.programFolder)) {
+        const QString key = t.control == QLatin1String("Label2")   ? QStringLiteral("Title")
+                            : t.control == QLatin1String("OKlbl")   ? QStringLiteral("Okay")
+                            : t.control == QLatin1String("Cancellbl") ? QStringLiteral("Cancel")
+                                                                      : t.control;
+        m_courseSelection->ApplyText(key, t.text);
+    }
 
     const QStringList courses = ScanCourses();
     if (courses.isEmpty()) {
@@ -119,6 +121,7 @@ void Application::OpenCourse(const QString &courseName)
         m_form1 = std::make_unique<ui::Form1>(m_services, m_course);
         m_form1->SetSignInDecision([this] { SignInDecision(); });
         m_form1->SetUnloadAll([this] { UnloadAll(); });
+        m_form1->SetCoursePreparation([this] { ApplyWindowTexts(); });
         LoadWindows();
         m_form1->InitNewCourse();
     }
@@ -137,6 +140,23 @@ void Application::LoadWindows()
     m_welcome->SetUserLogin(m_userLogin);
     m_userLogin->SetNewUserLogin(m_newUserLogin);
     m_newUserLogin->SetSignInWindow(m_userLogin);
+}
+
+void Application::ApplyWindowTexts()
+{
+    for (const ControlText &t : m_state.text.controls) {
+        if (t.window == QLatin1String("Welcome"))
+            m_welcome->ApplyText(t.control, t.index, t.text);
+        else if (t.window == QLatin1String("UserLogin"))
+            m_userLogin->ApplyText(t.control, t.index, t.text);
+        else if (t.window == QLatin1String("NewUserLogin"))
+            m_newUserLogin->ApplyText(t.control, t.index, t.text);
+        else if (t.window == QLatin1String("About"))
+            m_about->ApplyText(t.control == QLatin1String("Label2")   ? QStringLiteral("Title")
+                               : t.control == QLatin1String("Label1") ? QStringLiteral("Message")
+                                                                       : QStringLiteral("Close"),
+                               t.text);
+    }
 }
 
 void Application::SignInDecision()

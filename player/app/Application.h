@@ -62,10 +62,11 @@ public:
 private:
     QStringList ScanCourses() const;
     void LoadWindows();
+    // The texts of the interface text file for the windows Form1 loads.
+    void ApplyWindowTexts();
 
     PlayerState m_state;
     std::unique_ptr<DesktopServices> m_desktop;
-    std::unique_ptr<InterfaceTexts> m_texts;
     ui::DialogMessages m_messages;
     Services m_services;
     FolderCourse m_course;
