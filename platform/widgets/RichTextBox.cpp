@@ -49,8 +49,10 @@ void RichTextBox::LoadRtf(const QByteArray &data)
     doc->setUndoRedoEnabled(false);
     rtf::ReadRtf(data, *doc);
     QTextDocument *old = document();
+    // Asked before the swap: the control deletes its own first document inside setDocument.
+    const bool ours = old && old->parent() == this;
     setDocument(doc);
-    if (old && old->parent() == this) old->deleteLater();
+    if (ours) old->deleteLater();
     m_insertAt = -1;
     QTextCursor c(doc);
     setTextCursor(c);
