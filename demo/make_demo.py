@@ -189,10 +189,20 @@ class Page:
 
 
 def parse_course(path):
+    """The pages of a course source, and its names: lines "name: WHAT NAME" before the first
+    page give the package's own spelling of a file or folder name ("name: images Images"),
+    since packages made on Windows spell them in any letter case."""
     pages = []
+    names = {"images": "images", "links": "Links.txt", "questions": "Questions"}
     with open(path, encoding="utf-8") as f:
         for n, raw in enumerate(f, 1):
             line = raw.rstrip("\n")
+            if not pages and line.startswith("name: "):
+                what, name = line[6:].split()
+                if what not in names:
+                    raise DemoError("%s:%d: unknown name %r" % (path, n, what))
+                names[what] = name
+                continue
             if line.startswith("=== "):
                 kind = line[4:].strip()
                 if kind not in PAGE_KINDS:
@@ -227,13 +237,15 @@ def parse_course(path):
             raise DemoError("%s:%d: a TOP page needs topic:" % (path, p.line_no))
     if not pages or pages[0].kind != "MOD":
         raise DemoError("%s: the first page must be a MOD page" % path)
-    return pages
+    return pages, names
 
 
 def page_file_stems(pages):
-    """Page number, module number and link key (the page's place in its module) per page."""
+    """Page number, module number and link key (the page's place in its module) per page.
+    Modules are numbered from 0: the player gives the test of module N the question slot N + 1,
+    that is the file Module<N+1>.txt, so the first module (Module1.txt) is module 0."""
     stems = []
-    module = 0
+    module = -1
     key = 0
     for number, p in enumerate(pages, 1):
         if p.kind == "MOD":
@@ -332,7 +344,7 @@ class Builder:
         self.skin("--sounds", self.out)
 
     def course(self, name, src):
-        pages = parse_course(os.path.join(src, "course.txt"))
+        pages, names = parse_course(os.path.join(src, "course.txt"))
         package = os.path.join(self.out, name + "_PCK")
         shutil.rmtree(package, ignore_errors=True)
         content = os.path.join(name + "_PCK", "Content")
@@ -347,17 +359,18 @@ class Builder:
                 lines += [page.topic]
             lines += page.media
             self.write(os.path.join(content, stem + ".txt"), ("\r\n".join(lines) + "\r\n").encode("cp1252"))
-        images = os.path.join(self.out, content, "images")
-        for pic in sorted(media_picture_names(pages)):
+        images = os.path.join(self.out, content, names["images"])
+        # Picture files are named in lower case; media lines may spell them otherwise.
+        for pic in sorted({p.lower() for p in media_picture_names(pages)}):
             self.skin("--illustration", os.path.splitext(pic)[0], os.path.join(images, pic))
         with open(os.path.join(src, "splash.txt"), encoding="utf-8") as f:
             title, motif = [l.strip() for l in f.read().splitlines()[:2]]
         self.skin("--splash", os.path.join(images, "splashScreen.jpg"), title, motif)
         with open(os.path.join(src, "Links.txt"), "rb") as f:
-            self.write(os.path.join(content, "Links.txt"), f.read())
+            self.write(os.path.join(content, names["links"]), f.read())
         questions = os.path.join(src, "Questions")
         for q in sorted(os.listdir(questions)):
-            dst = os.path.join(self.out, content, "Questions", q)
+            dst = os.path.join(self.out, content, names["questions"], q)
             os.makedirs(os.path.dirname(dst), exist_ok=True)
             self.scramble(os.path.join(questions, q), dst)
         repository = os.path.join(package, "Repository")

@@ -14,6 +14,7 @@ namespace lumo::desktop {
 enum class ShowMode { Hidden = 0, Normal = 1, Minimized = 2, Maximized = 3, Shown = 5 };
 
 enum Result : int {
+    kFailed = 1,  // failed for another reason (no printer, job refused)
     kFileNotFound = 2,
     kPathNotFound = 3,
     kAccessDenied = 5,

@@ -2,9 +2,9 @@
 // The per-user settings store (the player's "registry"): keys with sub-keys, text values (byte
 // strings) and 32-bit number values, kept in one SQLite file per user.
 //
-// Key paths are relative to the current user's hive, parts separated by "\" ("SOFTWARE\LUMO\
-// LUMO_Package\Demo_PCK"). Key and value names compare without regard to case and keep the case
-// they were created with. Every operation returns a result code, 0 for success; nothing throws.
+// Key paths are relative to the current user's hive, parts separated by "\"
+// ("SOFTWARE\LUMO\LUMO_Package\Demo_PCK"). Key and value names compare without regard to case
+// and keep the case they were created with. Every operation returns a result code, 0 for success; nothing throws.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -77,6 +77,20 @@ void DocumentSink::PrepareTable(bool inTable)
         m_blockPending = false;
         m_blockHasContent = false;
         m_cursor = m_table->cellAt(m_row, 0).firstCursorPosition();
+    } else if (inTable && m_cell >= m_table->columns()) {
+        // More cells than the row defined: the table grows a column (up to Word's limit, then
+        // the further cells share the last one).
+        if (m_table->columns() < kMaxColumns) {
+            m_table->appendColumns(1);
+            m_cell = m_table->columns() - 1;
+            m_cursor = m_table->cellAt(m_row, m_cell).firstCursorPosition();
+        } else {
+            m_cell = m_table->columns() - 1;
+            m_cursor = m_table->cellAt(m_row, m_cell).lastCursorPosition();
+            m_cursor.insertText(QStringLiteral("\t"));
+        }
+        m_blockPending = false;
+        m_blockHasContent = false;
     }
 }
 
@@ -127,15 +141,8 @@ void DocumentSink::EndCell(const QTextBlockFormat &format, bool inTable)
     if (!m_blockPending)
         m_cursor.setBlockFormat(format);
     ++m_cell;
-    if (m_cell >= m_table->columns()) {
-        if (m_table->columns() >= kMaxColumns) {
-            m_cell = m_table->columns() - 1;  // further cells share the last one
-            m_cursor.insertText(QStringLiteral("\t"));
-            return;
-        }
-        m_table->appendColumns(1);
-    }
-    m_cursor = m_table->cellAt(m_row, m_cell).firstCursorPosition();
+    if (m_cell < m_table->columns())
+        m_cursor = m_table->cellAt(m_row, m_cell).firstCursorPosition();
     m_blockPending = false;
     m_blockHasContent = false;
 }

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QStringDecoder>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 #include <algorithm>
@@ -24,7 +25,7 @@ namespace lumo::rtf {
 
 namespace {
 
-constexpr int kMaxDepth = 1000;           // deeper groups are read as part of their parent
+constexpr int kMaxDepth = 10000;          // deeper groups are read as part of their parent
 constexpr int kMaxFonts = 10000;
 constexpr int kMaxColours = 10000;
 constexpr int kMaxTabs = 64;
@@ -80,6 +81,7 @@ const std::unordered_map<std::string_view, KwEntry> &Keywords()
         add("shppict", Kw::ShpPict);
         add("shpinst", Kw::ShpInst);
         add("listtext", Kw::ListText);
+        add("nesttableprops", Kw::ListText);  // row properties; some writers put cell text in it
         add("pntext", Kw::PnText);
         // Destinations whose content is never shown in the body.
         for (std::string_view n : {"info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
@@ -95,7 +97,7 @@ const std::unordered_map<std::string_view, KwEntry> &Keywords()
                                    "colorschememapping", "defchp", "defpap", "generator", "falt", "panose",
                                    "fname", "atnid", "atnauthor", "atnicn", "atnref", "atntime", "atrfstart",
                                    "atrfend", "listpicture", "pgptbl", "mmathPr", "sp", "sn", "sv",
-                                   "nesttableprops", "protusertbl", "wgrffmtfilter", "fchars", "lchars",
+                                   "nonesttables", "protusertbl", "wgrffmtfilter", "fchars", "lchars",
                                    "ud", "upr", "private", "passwordhash", "ebcstart", "ebcend", "formfield",
                                    "datafield", "tcn", "background", "oldcprops", "oldpprops", "oldsprops",
                                    "oldtprops", "mhtmltag", "htmltag", "stylesheetx", "keycode", "ipgp"})
@@ -273,7 +275,45 @@ struct Font {
     QString name;
     int charset = -1;
     int codepage = 0;
+    bool symbol = false;  // the Symbol font: its bytes are Greek letters and signs
 };
+
+// Code page number standing for the Symbol font's own encoding.
+constexpr int kSymbolCodepage = -2;
+
+// The Symbol font's characters 0x20..0xFF as Unicode (0 where there is none).
+constexpr char16_t kSymbolHigh[96] = {
+    0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194,
+    0x2190, 0x2191, 0x2192, 0x2193, 0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022,
+    0x00F7, 0x2260, 0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118,
+    0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209,
+    0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4,
+    0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x25CA, 0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211, 0x239B, 0x239C,
+    0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7, 0x23A8, 0x23A9, 0x23AA, 0,      0x232A, 0x222B, 0x2320,
+    0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0};
+constexpr char16_t kSymbolLow[64] = {
+    0x2245, 0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A,
+    0x039B, 0x039C, 0x039D, 0x039F, 0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9,
+    0x039E, 0x03A8, 0x0396, '[',    0x2234, ']',    0x22A5, '_',    0x203E, 0x03B1, 0x03B2, 0x03C7,
+    0x03B4, 0x03B5, 0x03C6, 0x03B3, 0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF,
+    0x03C0, 0x03B8, 0x03C1, 0x03C3, 0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, '{',
+    '|',    '}',    0x223C, 0};
+
+char16_t SymbolToUnicode(unsigned char b)
+{
+    switch (b) {
+    case 0x22: return 0x2200;
+    case 0x24: return 0x2203;
+    case 0x27: return 0x220B;
+    case 0x2A: return 0x2217;
+    case 0x2D: return 0x2212;
+    default: break;
+    }
+    if (b >= 0x40 && b < 0x80) return kSymbolLow[b - 0x40] ? kSymbolLow[b - 0x40] : char16_t(0xF000 + b);
+    if (b >= 0xA0) return kSymbolHigh[b - 0xA0] ? kSymbolHigh[b - 0xA0] : char16_t(0xF000 + b);
+    if (b >= 0x80) return char16_t(0xF000 + b);
+    return b;
+}
 
 struct Style {
     CharProps ch;
@@ -511,7 +551,7 @@ ReadStats Reader::Run(std::string_view data)
         }
     }
     // A truncated file: close what is open so pictures and fields still land.
-    while (m_depth > 0)
+    while (m_depth > 1)
         PopGroup();
     Finish();
     m_stats.tables = m_sink.Tables();
@@ -538,6 +578,13 @@ void Reader::PushGroup()
 void Reader::PopGroup()
 {
     if (m_depth == 0) return;  // a stray closing brace: ignore it
+    if (m_depth == 1) {
+        // The document's own group ends. Its state stays, so text after a premature closing
+        // brace still shows as the document had it.
+        FlushRun();
+        m_starPending = false;
+        return;
+    }
     if (m_depth <= kMaxDepth) {
         const State &closing = m_states.back();
         const Dest parentDest = m_states[m_states.size() - 2].dest;
@@ -567,6 +614,7 @@ int Reader::CurrentCodepage() const
     const auto &ch = m_states.back().ch;
     auto it = m_fonts.find(ch.font);
     if (it != m_fonts.end()) {
+        if (it->second.symbol) return kSymbolCodepage;
         if (it->second.codepage > 0) return it->second.codepage;
         if (it->second.charset > 0 && it->second.charset != 1) {
             const int cp = CodepageOfCharset(it->second.charset);
@@ -579,6 +627,12 @@ int Reader::CurrentCodepage() const
 QString Reader::Decode(const QByteArray &bytes, int cp)
 {
     if (cp == 1252 || cp == 0) return DecodeWindows1252(bytes);
+    if (cp == kSymbolCodepage) {
+        QString out(bytes.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            out[i] = QChar(SymbolToUnicode(static_cast<unsigned char>(bytes[i])));
+        return out;
+    }
     auto it = m_decoders.find(cp);
     if (it == m_decoders.end()) {
         const QByteArray name = CodepageName(cp);
@@ -656,7 +710,8 @@ QTextCharFormat Reader::CharFormat(const CharProps &ch)
     if (m_haveCachedFormat && m_cachedProps == ch) return m_cachedFormat;
     QTextCharFormat f;
     auto font = m_fonts.find(ch.font);
-    if (font != m_fonts.end() && !font->second.name.isEmpty())
+    // Symbol-font text is already Unicode: any font with the signs shows it.
+    if (font != m_fonts.end() && !font->second.name.isEmpty() && !font->second.symbol)
         f.setFontFamilies(QStringList{font->second.name});
     f.setFontPointSize(std::clamp(ch.size, 2, 3276) / 2.0);
     if (ch.bold) f.setFontWeight(QFont::Bold);
@@ -705,12 +760,22 @@ QTextBlockFormat Reader::BlockFormat(const ParaProps &pa) const
         f.setLineHeight(pa.sl / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
     else if (pa.sl < 0)
         f.setLineHeight(-pa.sl / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
-    if (!pa.tabs.empty()) {
-        QList<QTextOption::Tab> tabs;
-        for (const TabStop &t : pa.tabs)
-            tabs.append(QTextOption::Tab(t.pos / kTwipsPerPixel, t.type));
-        f.setTabPositions(tabs);
+    // RTF measures tab stops from the page margin, Qt from where the first line starts. A
+    // hanging indent is itself a tab stop, which is how list numbers line up with their text.
+    const int lineStart = pa.li + pa.fi;
+    QList<QTextOption::Tab> tabs;
+    bool hangingStop = pa.fi < 0;
+    for (const TabStop &t : pa.tabs) {
+        if (t.pos <= lineStart) continue;
+        if (hangingStop && t.pos <= pa.li) hangingStop = false;
+        if (hangingStop && t.pos > pa.li) {
+            tabs.append(QTextOption::Tab(-pa.fi / kTwipsPerPixel, QTextOption::LeftTab));
+            hangingStop = false;
+        }
+        tabs.append(QTextOption::Tab((t.pos - lineStart) / kTwipsPerPixel, t.type));
     }
+    if (hangingStop) tabs.append(QTextOption::Tab(-pa.fi / kTwipsPerPixel, QTextOption::LeftTab));
+    if (!tabs.isEmpty()) f.setTabPositions(tabs);
     if (pa.pageBreakBefore) f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     return f;
 }
@@ -727,7 +792,6 @@ void Reader::EndParagraph()
 void Reader::EndCell()
 {
     FlushRun();
-    m_sink.SetRowDefinition(m_cellRights, m_rowLeft, m_rowBorders);
     m_sink.EndCell(BlockFormat(St().pa), true);
 }
 
@@ -754,7 +818,10 @@ void Reader::OnText(std::string_view bytes)
             }
             if (font.name.size() < 128) font.name.append(QChar(static_cast<unsigned char>(c)));
         }
-        if (m_currentFontEntry < 0) font.name = font.name.trimmed();
+        if (m_currentFontEntry < 0) {
+            font.name = font.name.trimmed();
+            font.symbol = font.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
+        }
         break;
     }
     case Dest::ColourTable:
@@ -1087,6 +1154,9 @@ void Reader::OnWord(const Token &t)
         if (v < 0 || v > 0xFFFF) v = 0xFFFD;
         m_skipChars = s.uc;
         if (s.dest == Dest::Body) {
+            // Symbol-font characters written as U+F020..U+F0FF stand for the font's bytes.
+            if (v >= 0xF020 && v <= 0xF0FF && CurrentCodepage() == kSymbolCodepage)
+                v = SymbolToUnicode(static_cast<unsigned char>(v - 0xF000));
             EmitString(QString(QChar(static_cast<char16_t>(v))));
         } else if (s.dest == Dest::FieldInst) {
             // Field instructions are kept as UTF-8 until decoded: only ASCII matters there.
@@ -1314,6 +1384,7 @@ void Reader::OnWord(const Token &t)
         break;
     case Kw::Cellx:
         if (m_cellRights.size() < 63) m_cellRights.push_back(std::clamp(p, -kMaxTwips, 4 * kMaxTwips));
+        m_sink.SetRowDefinition(m_cellRights, m_rowLeft, m_rowBorders);
         break;
     case Kw::TrLeft:
         m_rowLeft = std::clamp(p, -kMaxTwips, kMaxTwips);
@@ -1397,8 +1468,12 @@ ReadStats ReadRtf(const QByteArray &data, QTextDocument &document)
         document.setPlainText(text);
         return ReadStats{};
     }
+    // One edit block: the document tells its layout about the changes once, at the end.
+    QTextCursor(&document).beginEditBlock();
     Reader reader(document);
-    return reader.Run(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    const ReadStats stats = reader.Run(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    QTextCursor(&document).endEditBlock();
+    return stats;
 }
 
 QString PlainText(const QTextDocument &document) { return document.toPlainText(); }

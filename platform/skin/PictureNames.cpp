@@ -81,6 +81,9 @@ constexpr std::array kPictures = {
     PictureInfo{kMR_AnswerOn, "QuestionForm", R::TestButton, S::On, 2010, kTestBtnH, nullptr},
     PictureInfo{kMR_OpenReposOff, "QuestionForm", R::TestButton, S::Off, 3315, kTestBtnH, nullptr},
     PictureInfo{kMR_OpenReposOn, "QuestionForm", R::TestButton, S::On, 3315, kTestBtnH, nullptr},
+    PictureInfo{kPT_FinishOff, "QuestionForm", R::TestButton, S::Off, 3315, kTestBtnH, "finish"},
+    PictureInfo{kPT_FinishDis, "QuestionForm", R::TestButton, S::Disabled, 3315, kTestBtnH, "finish"},
+    PictureInfo{kQF_Illustration, "QuestionForm", R::Illustration, S::Off, 1785, 2520, nullptr},
     PictureInfo{kMR_ExitOff, "QuestionForm", R::CloseButton, S::Off, 390, 390, nullptr},
     PictureInfo{kMR_ExitOn, "QuestionForm", R::CloseButton, S::On, 390, 390, nullptr},
 

@@ -137,11 +137,17 @@ inline constexpr char kGL_Background[] = "GL_Background.jpg";
 inline constexpr char kRP_Background[] = "RP_Background.jpg";
 inline constexpr char kHelp_Background[] = "Help_Background.jpg";
 inline constexpr char kATC_Background[] = "ATC_Background.jpg";
+// Pictures the windows show from their design: the pre-test's Finish_Btn, which has no label
+// (its picture carries the word), and the question window's illustration (Picture3).
+inline constexpr char kPT_FinishOff[] = "PT_FinishOff.jpg";
+inline constexpr char kPT_FinishDis[] = "PT_FinishDis.jpg";
+inline constexpr char kQF_Illustration[] = "QF_Illustration.jpg";
 
 enum class PictureRole {
     Background,    // a whole window's background
     Button,        // a button that carries a label supplied by the window
-    TestButton,    // a button of the question window (white label field, blue text)
+    TestButton,    // a button of the question window (white label field, blue text; a text
+                   // of its own where the button has no label)
     CloseButton,   // a small square close/exit button without a label
     NextButton,    // the main window's next-page button
     PrevButton,    // the main window's previous-page button
@@ -151,6 +157,7 @@ enum class PictureRole {
     ArrowDown,     // a menu's page-down arrow
     TitleBar,      // the question window's title bar picture (carries its text)
     Splash,        // the splash picture shown while a course is loaded (carries its text)
+    Illustration,  // a decorative picture inside a window
 };
 
 enum class PictureState { Off, On, Disabled };

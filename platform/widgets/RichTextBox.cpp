@@ -48,11 +48,11 @@ void RichTextBox::LoadRtf(const QByteArray &data)
     auto *doc = new QTextDocument(this);
     doc->setUndoRedoEnabled(false);
     rtf::ReadRtf(data, *doc);
+    // The first document belongs to the editor and goes with setDocument(); later ones are ours.
     QTextDocument *old = document();
-    // Asked before the swap: the control deletes its own first document inside setDocument.
     const bool ours = old && old->parent() == this;
     setDocument(doc);
-    if (ours) old->deleteLater();
+    if (ours) delete old;
     m_insertAt = -1;
     QTextCursor c(doc);
     setTextCursor(c);

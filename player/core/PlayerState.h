@@ -4,6 +4,10 @@
 // Each subsystem keeps its fields in its own struct below.
 #include "player/core/ContentIndex.h"
 #include "player/core/InterfaceText.h"
+#include "player/assessment/QuestionFile.h"
+#include "player/core/ProgressStore.h"
+#include "player/learners/LearnerStore.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -23,6 +27,9 @@ struct PlayerState {
 
     ContentIndex content;     // modules and topics of the open course
     InterfaceText text;       // kept interface texts and toolbar entries
+    QuestionTables questions; // the question tables of the open course, by test slot
+    ProgressState progress;       // the progress list and progressUpper
+    LearnerRecord learner;        // the signed-in learner's account values
 
     // Subsystem records (added by their owners):
     //   content index        -> ContentIndex content;         (player/core/ContentIndex.h)

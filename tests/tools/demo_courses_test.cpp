@@ -125,6 +125,17 @@ TEST_P(DemoCourse, PagesFollowThePackageLayout)
         }
     }
     EXPECT_TRUE(PageFile(source.kinds.size() + 1, QStringLiteral("rtf")).isEmpty());
+    // A module test page of module N starts the test in slot N + 1, the file Module<N+1>.txt,
+    // which must be a module test slot (1 ... M), not the final assessment's.
+    for (int page = 1; page <= source.kinds.size(); ++page) {
+        const QString rtf = PageFile(page, QStringLiteral("rtf"));
+        if (!rtf.contains(QLatin1String("SAT")))
+            continue;
+        const int slot = rtf.mid(4, 4).toInt() + 1;
+        EXPECT_GE(slot, 1) << rtf.toStdString();
+        EXPECT_LE(slot, source.modules.size()) << rtf.toStdString();
+        EXPECT_TRUE(lumo::files::FileExists(content + QStringLiteral("/Questions/Module%1.txt").arg(slot))) << rtf.toStdString();
+    }
     EXPECT_TRUE(lumo::files::FileExists(content + QStringLiteral("/images/splashScreen.jpg")));
     // The pages exercise the reader: headings, bold, lists, a table, embedded pictures.
     QByteArray all;
@@ -149,7 +160,7 @@ TEST_P(DemoCourse, EveryTestSlotHasAScrambledQuestionFile)
     files << QStringLiteral("FinalQuestions.txt") << QStringLiteral("SurveyQuestions.txt");
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
-        const QByteArray stored = ReadAll(content + QStringLiteral("/Questions/") + name);
+        const QByteArray stored = ReadAll(lumo::files::Resolve(content + QStringLiteral("/Questions/") + name));
         ASSERT_FALSE(stored.isEmpty());
         EXPECT_FALSE(stored.left(3).toInt()) << "stored in plain text";
         const QByteArray plain = lumo::text::ScrambleText(stored);
@@ -178,7 +189,7 @@ TEST_P(DemoCourse, EveryTestSlotHasAScrambledQuestionFile)
 
 TEST_P(DemoCourse, LinksOfEveryKindOccurOnThePagesInFileOrder)
 {
-    const QStringList lines = QString::fromLatin1(ReadAll(content + QStringLiteral("/Links.txt")))
+    const QStringList lines = QString::fromLatin1(ReadAll(lumo::files::Resolve(content + QStringLiteral("/Links.txt"))))
                                   .remove(QLatin1Char('\r')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     int pdf = 0, address = 0, jump = 0, window = 0, lastPage = 0;
@@ -270,7 +281,8 @@ TEST_P(DemoCourse, LumoCheckFindsNoProblemAndTheIntendedIndex)
     for (int m = 0; m < modules.size(); ++m) {
         const QJsonObject got = modules[m].toObject();
         const Module &want = source.modules[m];
-        EXPECT_EQ(got.value(QStringLiteral("number")).toInt(), m + 1);
+        // Modules are numbered from 0, so that module N's test is the file Module<N+1>.txt.
+        EXPECT_EQ(got.value(QStringLiteral("number")).toInt(), m);
         EXPECT_EQ(got.value(QStringLiteral("title")).toString(), want.title);
         EXPECT_EQ(got.value(QStringLiteral("firstPage")).toInt(), want.firstPage);
         const QJsonArray topics = got.value(QStringLiteral("topics")).toArray();

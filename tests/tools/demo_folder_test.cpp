@@ -1,12 +1,15 @@
 // The built demo program folder (build/demo): skin pictures, sounds, interface text, glossary,
 // help pages and the registration script.
 #include "platform/files/Files.h"
+#include "platform/text/Text.h"
+#include "player/core/InterfaceText.h"
 #include "platform/skin/PictureNames.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +17,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -95,6 +99,43 @@ TEST_F(DemoFolder, EveryPictureOfTheSkinIsInGUIimagesAtItsControlsSize)
     }
 }
 
+// The pictures of one kind of button in its states (at rest, under the mouse, disabled) must be
+// told apart at a glance: they differ clearly on average over the whole picture.
+TEST_F(DemoFolder, ButtonStatesAreToldApartAtAGlance)
+{
+    using lumo::skin::PictureState;
+    struct Loaded {
+        const lumo::skin::PictureInfo *info;
+        QImage image;
+    };
+    std::vector<Loaded> pictures;
+    for (const auto &info : lumo::skin::AllPictures()) {
+        if (info.role == lumo::skin::PictureRole::Background)
+            continue;
+        QImage img(lumo::files::Resolve(DemoDir() + QStringLiteral("/GUIimages/") + QString::fromLatin1(info.name)));
+        ASSERT_FALSE(img.isNull()) << info.name;
+        pictures.push_back({&info, img.convertToFormat(QImage::Format_RGB32)});
+    }
+    int pairs = 0;
+    for (const Loaded &a : pictures) {
+        for (const Loaded &b : pictures) {
+            if (a.info->role != b.info->role || a.image.size() != b.image.size() ||
+                int(a.info->state) >= int(b.info->state) || std::strcmp(a.info->window, b.info->window) != 0)
+                continue;
+            double sum = 0;
+            for (int y = 0; y < a.image.height(); ++y)
+                for (int x = 0; x < a.image.width(); ++x) {
+                    const QRgb p = a.image.pixel(x, y), q = b.image.pixel(x, y);
+                    sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+                }
+            const double mean = sum / (3.0 * a.image.width() * a.image.height());
+            EXPECT_GT(mean, 25) << a.info->name << " and " << b.info->name << " look alike";
+            ++pairs;
+        }
+    }
+    EXPECT_GT(pairs, 40);
+}
+
 TEST_F(DemoFolder, SoundsAreShortQuietPcmEndingInAQuarterSecondOfSilence)
 {
     for (const char *name : {"clickfast.wav", "click.wav", "menu.wav"}) {
@@ -126,31 +167,18 @@ TEST_F(DemoFolder, SoundsAreShortQuietPcmEndingInAQuarterSecondOfSilence)
     }
 }
 
-// Sections and keys of the interface text file, as the player reads them. "SubQuest" is left
-// out on purpose: wherever it stands it either shifts the toolbar entries away from their
-// actions or adds an eighth entry that does nothing.
-const std::map<std::string, std::set<std::string>> &KnownKeys()
+// Every section and key the player's interface text code knows. "SubQuest" is left out on
+// purpose: wherever it stands it either shifts the toolbar entries away from their actions or
+// adds an eighth entry that does nothing.
+std::map<std::string, std::set<std::string>> KnownKeys()
 {
-    static const std::map<std::string, std::set<std::string>> keys = {
-        {"CourseSelection", {"Title", "Label1", "Okay", "Cancel"}},
-        {"ErrMessages", {"ExitWrn", "ExitHdr", "ConnectionWrn", "ConnHdr", "LoginPreceedingSpcErr", "LoginErrHdr",
-                         "EmailAddErr", "EmailAddHdr", "RepyErrHdr", "OOM", "FNF", "PNF", "BadFormat", "PFAE",
-                         "AsocInCmpt", "Busy", "DDEFail", "DDETimeOut", "DLLNF", "NOAsoc", "SV", "GenericErr"}},
-        {"Form1", {"Modules", "ToolBar", "Label4", "Exit", "Prev_Btn", "Next_Btn", "MenuScllUp", "MenuScllDwn",
-                   "TopScllUp", "TopScllDwn", "Question", "Of", "PP", "CkProg", "Rep", "Glossary", "EP", "ChC",
-                   "ATC"}},
-        {"Welcome", {"Title", "Label1", "Label2", "SignIn_Btn_2", "Switch", "Label3", "Label4"}},
-        {"UserLogin", {"Title", "FTUser", "RetUser", "FirstTime_Btn_3", "SignIn_Btn_5", "Conf_Btn_5"}},
-        {"NewUserLogin", {"Caption", "Label1", "Label3", "Label4", "SignIn_Btn", "Cancel_Btn"}},
-        {"Status", {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label8", "ModStatus",
-                    "TopStatus", "Command1", "Command2"}},
-        {"QuestionForm", {"Command1", "Command2", "Command3", "Submit_Btn", "Next_Btn", "Exit_Btn", "Test_Results1",
-                          "Test_Results2", "Test_Results3"}},
-        {"Repository", {"Title", "Help_Btn", "Detach_Btn", "View_Btn", "Print_Btn", "Cancel_Btn"}},
-        {"Glossary", {"Title", "Print_Btn", "Cancel_Btn"}},
-        {"Help", {"Title", "Command1"}},
-        {"About", {"Title", "Message", "Close"}},
-    };
+    std::map<std::string, std::set<std::string>> keys;
+    for (const auto &section : lumo::KnownInterfaceTextSections()) {
+        auto &set = keys[section.name.toStdString()];
+        for (const QString &key : section.keys)
+            if (key != QLatin1String("SubQuest"))
+                set.insert(key.toStdString());
+    }
     return keys;
 }
 
@@ -182,34 +210,37 @@ TEST_F(DemoFolder, InterfaceTextSetsEveryKnownSectionAndKeyInAscii)
     for (char c : bytes)
         ASSERT_TRUE(c == '\n' || c == '\r' || (c >= 32 && c < 127)) << "not plain ASCII: " << int(uchar(c));
     const auto entries = ReadInterfaceText(bytes);
+    const auto known = KnownKeys();
+    ASSERT_FALSE(known.empty());
     std::map<std::string, std::map<std::string, QString>> set;
     for (const Entry &e : entries) {
-        ASSERT_TRUE(KnownKeys().count(e.section)) << "entry under an unknown section: " << e.section;
-        EXPECT_TRUE(KnownKeys().at(e.section).count(e.key)) << "unknown key " << e.section << "/" << e.key;
+        ASSERT_TRUE(known.count(e.section)) << "entry under an unknown section: " << e.section;
+        EXPECT_TRUE(known.at(e.section).count(e.key)) << "unknown key " << e.section << "/" << e.key;
         EXPECT_FALSE(e.value.trimmed().isEmpty()) << e.section << "/" << e.key;
         set[e.section][e.key] = e.value;
     }
-    for (const auto &[section, keys] : KnownKeys())
+    for (const auto &[section, keys] : known)
         for (const auto &key : keys)
             EXPECT_TRUE(set[section].count(key)) << "not set: " << section << "/" << key;
 
-    // Toolbar entries in the order of their actions.
-    std::vector<std::string> toolbar;
-    for (const Entry &e : entries)
-        if (e.section == "Form1" && std::set<std::string>{"PP", "SubQuest", "CkProg", "Rep", "Glossary", "EP", "ChC",
-                                                          "ATC"}.count(e.key))
-            toolbar.push_back(e.key);
-    EXPECT_EQ(toolbar, (std::vector<std::string>{"PP", "CkProg", "Rep", "Glossary", "EP", "ChC", "ATC"}));
-
-    // The counter reads "Question 3 of 10"; the result messages carry their placeholders.
-    auto &form1 = set["Form1"];
-    EXPECT_EQ(form1["Question"] + QStringLiteral(" 3 ") + form1["Of"] + QStringLiteral(" 10"),
-              QStringLiteral("Question 3 of 10"));
-    auto &q = set["QuestionForm"];
-    EXPECT_EQ(q["Test_Results1"].count(QLatin1Char('#')), 3);
-    EXPECT_EQ(q["Test_Results2"].count(QLatin1Char('#')), 1);
-    EXPECT_EQ(q["Test_Results3"].count(QLatin1Char('#')), 1);
+    // Read by the player: the toolbar entries in the order of their actions, the counter
+    // "Question 3 of 10", the result messages with their placeholders.
+    lumo::text::TextStream stream(QString::fromLatin1(bytes));
+    lumo::InterfaceText text;
+    lumo::LoadInterfaceText(stream, text);
+    ASSERT_EQ(text.ToolBarCount(), 7);
+    const char *toolbarKeys[] = {"PP", "CkProg", "Rep", "Glossary", "EP", "ChC", "ATC"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(text.toolBar[i], set["Form1"][toolbarKeys[i]]) << "toolbar entry " << i;
+    EXPECT_EQ(text.Question + QStringLiteral(" 3 ") + text.Of + QStringLiteral(" 10"), QStringLiteral("Question 3 of 10"));
+    EXPECT_EQ(text.Test_Results1.count(QLatin1Char('#')), 3);
+    EXPECT_EQ(text.Test_Results2.count(QLatin1Char('#')), 1);
+    EXPECT_EQ(text.Test_Results3.count(QLatin1Char('#')), 1);
+    const QString filled = lumo::FillPlaceholders(text.Test_Results1, QStringLiteral("4 of 5,Coffee Beans,Coffee Beans"));
+    EXPECT_FALSE(filled.contains(QLatin1Char('#')));
+    EXPECT_EQ(filled.count(QLatin1String("Coffee Beans")), 2);
     EXPECT_GE(set["About"]["Message"].count(QLatin1Char('>')), 2) << "the about text has several lines";
+    auto &form1 = set["Form1"];
     // Design texts kept as the windows show them.
     EXPECT_EQ(form1["ToolBar"], QStringLiteral("toolbar"));
     EXPECT_EQ(set["Repository"]["Detach_Btn"], QStringLiteral("detach"));

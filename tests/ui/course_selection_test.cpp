@@ -1,5 +1,8 @@
 #include "player/core/windows/About.h"
 #include "player/core/windows/CourseSelection.h"
+#include "player/core/windows/Help.h"
+
+#include <QTemporaryDir>
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -53,5 +56,26 @@ TEST(AboutWindow, ShowsSeveralLines)
     EXPECT_EQ(w.Label1->text(), "Line one\nLine two");
     w.show();
     w.CloseClicked();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(HelpWindow, ShowsEachCallersFileAndOpensWithoutOne)
+{
+    QTemporaryDir dir;
+    test::writeFile(dir.path() + "/RepositoryHelp.rtf", "{\\rtf1\\ansi Repository help\\par}");
+    test::writeFile(dir.path() + "/StatusHelp.rtf", "{\\rtf1\\ansi Progress help\\par}");
+    Help w;
+    EXPECT_TRUE(w.LoadHelpFile(dir.path() + "/repositoryhelp.RTF"));
+    EXPECT_TRUE(w.RichTextBox1->Text().contains("Repository help"));
+    EXPECT_TRUE(w.LoadHelpFile(dir.path() + "/StatusHelp.rtf"));
+    EXPECT_TRUE(w.RichTextBox1->Text().contains("Progress help"));
+    EXPECT_FALSE(w.RichTextBox1->Text().contains("Repository"));
+    EXPECT_FALSE(w.LoadHelpFile(dir.path() + "/missing.rtf"));
+    w.show();
+    emit w.Command1->mouseMoved();
+    EXPECT_EQ(w.Command1->PictureName(), "Help_CloseOn.jpg");
+    emit w.backgroundMouseMoved();
+    EXPECT_EQ(w.Command1->PictureName(), "Help_CloseOff.jpg");
+    w.CloseReleased();
     EXPECT_FALSE(w.isVisible());
 }

@@ -362,6 +362,42 @@ void QuestionBackground(QPainter &p, const QRectF &r, const char *name)
     p.drawRect(r.adjusted(1, 1, -1, -1));
 }
 
+// Beside each question: a speech bubble with a question mark over three answer rows.
+void QuestionIllustration(QPainter &p, const QRectF &r)
+{
+    p.fillRect(r, Qt::white);
+    QRectF bubble(r.width() * 0.12, r.height() * 0.1, r.width() * 0.76, r.width() * 0.62);
+    QPainterPath path;
+    path.addRoundedRect(bubble, 14, 14);
+    QPainterPath tail;
+    tail.moveTo(bubble.left() + bubble.width() * 0.3, bubble.bottom() - 2);
+    tail.lineTo(bubble.left() + bubble.width() * 0.22, bubble.bottom() + 18);
+    tail.lineTo(bubble.left() + bubble.width() * 0.5, bubble.bottom() - 2);
+    path = path.united(tail);
+    QLinearGradient g(bubble.topLeft(), bubble.bottomLeft());
+    g.setColorAt(0, C(kRestBack).lighter(115));
+    g.setColorAt(1, C(kRestBack));
+    p.setPen(QPen(kOutlineRest, 1.5));
+    p.setBrush(g);
+    p.drawPath(path);
+    QFont f(QStringLiteral("Arial"));
+    f.setBold(true);
+    f.setPixelSize(int(bubble.height() * 0.7));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(bubble, Qt::AlignCenter, QStringLiteral("?"));
+    // Three answer rows below it, the first one chosen.
+    for (int i = 0; i < 3; ++i) {
+        const qreal y = r.height() * 0.68 + i * 18;
+        p.setPen(QPen(kOutlineRest, 1.5));
+        p.setBrush(i == 0 ? QBrush(kOutlineRest) : QBrush(Qt::white));
+        p.drawEllipse(QPointF(r.width() * 0.2, y), 5, 5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(204, 204, 255));
+        p.drawRoundedRect(QRectF(r.width() * 0.32, y - 3, r.width() * (0.5 - 0.08 * i), 6), 3, 3);
+    }
+}
+
 void AboutBackground(QPainter &p, const QRectF &r)
 {
     p.fillRect(r, kNight);
@@ -431,6 +467,17 @@ QImage DrawPicture(const PictureInfo &info)
     case PictureRole::TestButton:
         img.fill(kTestFrame);  // they lie on the question area's frame
         TestButtonBody(p, r, info.state);
+        if (info.text) {
+            QFont f(QStringLiteral("Arial"));
+            f.setBold(true);
+            f.setPixelSize(15);
+            p.setFont(f);
+            p.setPen(info.state == PictureState::Disabled ? C(kTestPale) : C(kTestBlue));
+            p.drawText(r, Qt::AlignCenter, QString::fromLatin1(info.text));
+        }
+        break;
+    case PictureRole::Illustration:
+        QuestionIllustration(p, r);
         break;
     case PictureRole::CloseButton: {
         bool onDeep = std::strcmp(info.window, "Form1") == 0 || std::strcmp(info.window, "QuestionForm") == 0 ||

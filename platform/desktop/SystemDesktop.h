@@ -1,0 +1,65 @@
+#pragma once
+// The desktop of the machine the player runs on: documents and addresses open through gio
+// (or xdg-open), documents print through CUPS (office files converted by LibreOffice first),
+// sounds play through Qt Multimedia.
+//
+// Opening never runs a program: a target that is an executable file (execute bit, or a name
+// ending ".exe", ".sh", ".desktop", ".bat" or ".com" in any case) is refused with 31.
+#include "platform/desktop/Desktop.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+class QSoundEffect;
+
+namespace lumo::desktop {
+
+// The helper programs used, as absolute paths; empty when not installed.
+struct DesktopTools {
+    QString gio;
+    QString xdgOpen;
+    QString soffice;
+    int reportTimeoutMs = 3000;  // how long a helper may take to say it failed
+
+    // The helpers found on PATH.
+    static DesktopTools Find();
+};
+
+class SystemDesktop : public Desktop {
+public:
+    explicit SystemDesktop(DesktopTools tools = DesktopTools::Find());
+    ~SystemDesktop() override;
+
+    using Desktop::Open;
+    int Open(const QString &verb, const QString &target, ShowMode mode, const QString &parameters,
+             const QString &folder) override;
+    int Print(const QString &path) override;
+    void PlaySound(const QString &path) override;
+    bool IsOnline() override;
+
+private:
+    int Launch(const QString &target, const QString &folder);
+
+    DesktopTools m_tools;
+    QHash<QString, QSoundEffect *> m_sounds;
+    int m_audio = -1;  // whether an audio output exists; -1 until asked
+    bool m_networkTried = false;
+};
+
+// Helpers of the desktop, for its tests.
+namespace detail {
+// The address to open for a web or mail address ("www." gets "http://"), else empty.
+QString WebAddress(const QString &target);
+// Whether a file is one the player must never start.
+bool IsProgramFile(const QString &path);
+// 0 when the document is there and readable (its real path in resolved), else 2, 3 or 5.
+int CheckDocument(const QString &path, QString *resolved);
+// Whether /proc/net/route or /proc/net/ipv6_route content has a usable default route.
+bool HasDefaultRoute(const QByteArray &ipv4Routes, const QByteArray &ipv6Routes);
+// How a document would be printed.
+enum class PrintKind { Cups, Office, Unsupported };
+PrintKind PrintKindOf(const QString &path);
+} // namespace detail
+
+} // namespace lumo::desktop

@@ -1,0 +1,92 @@
+// lumo-skin, the generator of the skin, the demo's pictures, documents and sounds: its command
+// line as the build and a reviewer use it.
+#include "platform/skin/PictureNames.h"
+#include "platform/text/Text.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString Tool() { return lumo::test::binDir() + QStringLiteral("/lumo-skin"); }
+
+int RunSkinTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(Tool(), args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SkinTool : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QFileInfo(Tool()).isExecutable()) << "lumo-skin is not built"; }
+    QTemporaryDir tmp;
+};
+
+TEST_F(SkinTool, ContactSheetShowsEveryPictureOnOnePng)
+{
+    const QString sheet = tmp.filePath(QStringLiteral("sheet.png"));
+    ASSERT_EQ(RunSkinTool({QStringLiteral("--contact-sheet"), sheet}), 0);
+    const QImage img(sheet);
+    ASSERT_FALSE(img.isNull());
+    // Six pictures to a row, each cell at least 150 pixels high.
+    const int rows = int((lumo::skin::AllPictures().size() + 5) / 6);
+    EXPECT_GE(img.width(), 1200);
+    EXPECT_GE(img.height(), rows * 150);
+}
+
+TEST_F(SkinTool, BadArgumentsAndUnknownIllustrationsAreRefused)
+{
+    EXPECT_EQ(RunSkinTool({}), 2);
+    EXPECT_EQ(RunSkinTool({QStringLiteral("--skin")}), 2);
+    EXPECT_EQ(RunSkinTool({QStringLiteral("--paint"), tmp.path()}), 2);
+    EXPECT_EQ(RunSkinTool({QStringLiteral("--illustration"), QStringLiteral("no_such_picture"), tmp.filePath(QStringLiteral("x.png"))}), 2);
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("x.png"))));
+    // A folder that cannot be written is a failure, not a success.
+    EXPECT_EQ(RunSkinTool({QStringLiteral("--sounds"), QStringLiteral("/proc/lumo-no-such-folder")}), 1);
+}
+
+TEST_F(SkinTool, ScramblesWithThePlayersScrambler)
+{
+    const QByteArray plain("003^Which?@Yes@No~Because.\r\n");
+    const QString in = lumo::test::writeFile(tmp.filePath(QStringLiteral("plain.txt")), plain);
+    const QString out = tmp.filePath(QStringLiteral("q/scrambled.txt"));
+    ASSERT_EQ(RunSkinTool({QStringLiteral("--scramble"), in, out}), 0);
+    EXPECT_EQ(ReadAll(out), lumo::text::ScrambleText(plain));
+    EXPECT_EQ(RunSkinTool({QStringLiteral("--scramble"), tmp.filePath(QStringLiteral("missing.txt")), out}), 1);
+}
+
+TEST_F(SkinTool, RendersAPdfWithTitleTableAndBullets)
+{
+    const QString src = lumo::test::writeFile(tmp.filePath(QStringLiteral("doc.txt")),
+                                              "Guide\nSome words.\nA | B\n1 | 2\n- a point\n");
+    const QString pdf = tmp.filePath(QStringLiteral("doc.pdf"));
+    ASSERT_EQ(RunSkinTool({QStringLiteral("--pdf"), src, pdf}), 0);
+    const QByteArray bytes = ReadAll(pdf);
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(RunSkinTool({QStringLiteral("--pdf"), tmp.filePath(QStringLiteral("none.txt")), pdf}), 1);
+}
+
+TEST_F(SkinTool, CourseSplashHasTheSplashWindowsSize)
+{
+    const QString out = tmp.filePath(QStringLiteral("splashScreen.jpg"));
+    ASSERT_EQ(RunSkinTool({QStringLiteral("--splash"), out, QStringLiteral("A Course"), QStringLiteral("teapot")}), 0);
+    EXPECT_EQ(QImage(out).size(), QSize(6315 / 15, 6330 / 15));
+}
+
+} // namespace
