@@ -41,7 +41,7 @@ public:
 
 Application::Application()
     : m_desktop(std::make_unique<QuietDesktop>()),
-      m_services{m_state, nullptr, m_desktop.get(), &m_messages, nullptr}, m_course(m_state)
+      m_services{m_state, &m_store, m_desktop.get(), &m_messages, nullptr}, m_course(m_state, &m_store)
 {
 }
 
@@ -53,9 +53,8 @@ Application::~Application()
 
 QStringList Application::ScanCourses() const
 {
-    // Until the settings store is wired in, every course package beside the program counts.
     QStringList names;
-    for (const CourseEntry &c : lumo::ScanCourses(m_state.programFolder, [](const QString &) { return true; }))
+    for (const CourseEntry &c : lumo::ScanCourses(m_state.programFolder, m_store))
         names << c.name;
     return names;
 }
@@ -212,38 +211,60 @@ void Application::Inform(QWidget *, const QString &title, const QString &text)
 
 learners::LearnerListing Application::ListLearners()
 {
-    const QStringList &names = m_learners[m_state.courseFolderName];
-    return {names, names};
+    const LearnerList list = UserInfo::ListLearners(m_state, m_store);
+    return {list.displayNames, list.keyNames};
 }
 
 QString Application::FindLearnerKey(const QString &displayName)
 {
-    return m_learners[m_state.courseFolderName].contains(displayName) ? displayName : QString();
+    return UserInfo::FindLearnerKey(m_state, m_store, displayName).value_or(QString());
+}
+
+void Application::TraceFirstPage()
+{
+    if (m_firstPageTraced)
+        return;
+    m_firstPageTraced = true;
+    QTimer::singleShot(0, [this] { Trace("first-page", m_state.currentPage); });
 }
 
 void Application::SignIn(const QString &key)
 {
-    if (!key.isEmpty())
+    if (!key.isEmpty()) {
         m_state.learnerKey = key;
+        if (UserInfo::LoadLearner(m_state, m_store, key) == UserInfo::LearnerNotFound)
+            m_messages.Show(QString::fromLatin1(UserInfo::kUserNotFoundText),
+                            QString::fromLatin1(UserInfo::kUserNotFoundTitle), MessageBoxes::Icon::Error);
+    }
     m_form1->Pages().StartCourseAfterSignIn();
-    if (!m_firstPageTraced) {
-        m_firstPageTraced = true;
-        QTimer::singleShot(0, [this] { Trace("first-page", m_state.currentPage); });
-    }
+    TraceFirstPage();
 }
 
-void Application::Register(const QString &login, const QString &, const QString &)
+void Application::Register(const QString &login, const QString &lastName, const QString &email)
 {
-    m_learners[m_state.courseFolderName] << login;
-    m_state.learnerKey = login;
-    m_course.ResetCourseTables();
-    m_form1->Pages().ShowPage(1);
-    if (!m_firstPageTraced) {
-        m_firstPageTraced = true;
-        QTimer::singleShot(0, [this] { Trace("first-page", m_state.currentPage); });
+    if (UserInfo::SetNewLearner(m_state, login, lastName, email) != UserInfo::LearnerOk) {
+        // A "\" would make the learner's key a path of nested keys.
+        m_messages.Show(QStringLiteral("A name may not contain \"\\\"."), m_services.Text(QStringLiteral("LoginErrHdr")),
+                        MessageBoxes::Icon::Exclamation);
+        return;
     }
+    UserInfo::SaveNewLearner(m_state, m_store);
+    m_course.ResetCourseTables();
+    LoadInterfaceText(m_state);
+    m_form1->ApplyControlTexts(m_state.text.controls);
+    ApplyWindowTexts();
+    m_form1->Pages().ShowPage(1);
+    TraceFirstPage();
 }
 
-void Application::SaveProfile(const QString &, const QString &, const QString &) {}
+void Application::SaveProfile(const QString &firstName, const QString &lastName, const QString &email)
+{
+    LearnerRecord r = m_state.learner;
+    r.username = firstName + QLatin1Char(' ') + lastName;
+    r.userfname = firstName;
+    r.userlname = lastName;
+    r.useremail = email;
+    UserInfo::SaveProfile(m_state, m_store, r);
+}
 
 } // namespace lumo::app
