@@ -30,6 +30,12 @@ if ! compgen -G "$program/*_PCK" >/dev/null || [ ! -x "$program/LUMO_pack" ]; th
   [ -d "$build/demo/GUIimages" ] && cp -r "$build/demo/GUIimages" "$program/"
 fi
 
+# The courses are registered in a settings store of this run only.
+export LUMO_REGISTRY="$work/registry.db"
+for course in "$program"/*_PCK; do
+  "$build/bin/lumo-reg" add "SOFTWARE\\LUMO\\LUMO_Package\\$(basename "$course")" /f >/dev/null
+done
+
 cat > "$work/script.txt" <<STEPS
 click Here_Btn_5
 type LoginBox Reviewer
@@ -45,6 +51,6 @@ grab $out/form1_page3.png
 quit
 STEPS
 
-LUMO_REGISTRY="$work/registry.db" LUMO_SCRIPT="$work/script.txt" \
+LUMO_SCRIPT="$work/script.txt" \
   xvfb-run -a -s "-screen 0 1024x768x24" "$program/LUMO_pack"
 ls "$out"/form1_page*.png
