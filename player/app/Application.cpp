@@ -1,5 +1,7 @@
 #include "player/app/Application.h"
 
+#include "platform/desktop/Desktop.h"
+#include "platform/files/Files.h"
 #include "platform/widgets/Skin.h"
 #include "player/core/CourseScan.h"
 #include "player/core/windows/About.h"
@@ -29,18 +31,22 @@ void Trace(const char *what, int value = -1)
     std::fflush(stderr);
 }
 
-// Sounds and the connection check until the desktop services are wired in: silent, and online
-// unless LUMO_ONLINE is 0.
-class QuietDesktop : public DesktopServices {
+// Sounds of the program folder and the connection check, through the machine's desktop.
+class ProgramDesktop : public DesktopServices {
 public:
-    void PlaySound(const QString &) override {}
-    bool IsOnline() override { return qgetenv("LUMO_ONLINE") != "0"; }
+    explicit ProgramDesktop(const PlayerState &state) : m_state(state), m_desktop(desktop::CreateSystemDesktop()) {}
+    void PlaySound(const QString &name) override { m_desktop->PlaySound(files::Join(m_state.programFolder, name)); }
+    bool IsOnline() override { return m_desktop->IsOnline(); }
+
+private:
+    const PlayerState &m_state;
+    std::unique_ptr<desktop::Desktop> m_desktop;
 };
 
 } // namespace
 
 Application::Application()
-    : m_desktop(std::make_unique<QuietDesktop>()),
+    : m_desktop(std::make_unique<ProgramDesktop>(m_state)),
       m_services{m_state, &m_store, m_desktop.get(), &m_messages, nullptr}, m_course(m_state, &m_store)
 {
 }
