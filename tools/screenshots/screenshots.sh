@@ -36,7 +36,14 @@ for course in "$program"/*_PCK; do
   "$build/bin/lumo-reg" add "SOFTWARE\\LUMO\\LUMO_Package\\$(basename "$course")" /f >/dev/null
 done
 
-cat > "$work/script.txt" <<STEPS
+# With several courses the course list comes first: the first course is chosen.
+: > "$work/script.txt"
+courses=("$program"/*_PCK)
+if [ ${#courses[@]} -gt 1 ]; then
+  first=$(basename "${courses[0]}")
+  printf 'type CourseList %s\nclick BeginCourse\n' "${first:0:${#first}-4}" >> "$work/script.txt"
+fi
+cat >> "$work/script.txt" <<STEPS
 click Here_Btn_5
 type LoginBox Reviewer
 type LastNameBox Screens
