@@ -4,7 +4,7 @@
 //   BM_PageChange          NextPage/PreviousPage to the page painted on 100 KB pages (goal < 50 ms)
 //   BM_PageChangeMemory    resident memory after 100 and after 1,000 page changes (goal: growth
 //                          no more than 10%, counter "growth_pct")
-// The start-up runs use build/demo when it holds a course, else a small generated course.
+// The start-up runs use a small generated course, registered in a settings store of their own.
 #include "player/core/FolderCourse.h"
 #include "player/core/PlayerState.h"
 #include "player/mainwindow/windows/DialogMessages.h"
@@ -30,9 +30,6 @@ QString PlayerBinary() { return QCoreApplication::applicationDirPath() + QString
 // A program folder with the player and a course in it.
 QString PrepareProgramFolder(QTemporaryDir &dir)
 {
-    const QString demo = QCoreApplication::applicationDirPath() + QStringLiteral("/../demo");
-    if (!QDir(demo).entryList({QStringLiteral("*_PCK")}, QDir::Dirs).isEmpty() && QFile::exists(demo + "/LUMO_pack"))
-        return demo;
     test::WriteSampleCourse(dir.path());
     QFile::copy(PlayerBinary(), dir.path() + QStringLiteral("/LUMO_pack"));
     QFile::setPermissions(dir.path() + QStringLiteral("/LUMO_pack"), QFile::ReadOwner | QFile::ExeOwner);
@@ -49,6 +46,13 @@ double TimeUntil(const QString &folder, const QString &script, const QByteArray 
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QTemporaryDir reg;
     env.insert(QStringLiteral("LUMO_REGISTRY"), reg.path() + QStringLiteral("/registry.db"));
+    for (const QString &course : QDir(folder).entryList({QStringLiteral("*_PCK")}, QDir::Dirs)) {
+        QProcess add;
+        add.setProcessEnvironment(env);
+        add.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/lumo-reg"),
+                  {QStringLiteral("add"), QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\") + course, QStringLiteral("/f")});
+        add.waitForFinished(30000);
+    }
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);

@@ -1,5 +1,7 @@
 #include "player/app/Application.h"
 
+#include "platform/desktop/Desktop.h"
+#include "platform/files/Files.h"
 #include "platform/widgets/Skin.h"
 #include "player/core/CourseScan.h"
 #include "player/core/windows/About.h"
@@ -29,24 +31,23 @@ void Trace(const char *what, int value = -1)
     std::fflush(stderr);
 }
 
-// Sounds and the connection check until the desktop services are wired in: silent, and online
-// unless LUMO_ONLINE is 0.
-class QuietDesktop : public DesktopServices {
+// Sounds of the program folder and the connection check, through the machine's desktop.
+class ProgramDesktop : public DesktopServices {
 public:
-    void PlaySound(const QString &) override {}
-    bool IsOnline() override { return qgetenv("LUMO_ONLINE") != "0"; }
-};
+    explicit ProgramDesktop(const PlayerState &state) : m_state(state), m_desktop(desktop::CreateSystemDesktop()) {}
+    void PlaySound(const QString &name) override { m_desktop->PlaySound(files::Join(m_state.programFolder, name)); }
+    bool IsOnline() override { return m_desktop->IsOnline(); }
 
-class NoTexts : public InterfaceTexts {
-public:
-    QString Kept(const QString &) const override { return {}; }
+private:
+    const PlayerState &m_state;
+    std::unique_ptr<desktop::Desktop> m_desktop;
 };
 
 } // namespace
 
 Application::Application()
-    : m_desktop(std::make_unique<QuietDesktop>()), m_texts(std::make_unique<NoTexts>()),
-      m_services{m_state, nullptr, m_desktop.get(), &m_messages, m_texts.get()}, m_course(m_state)
+    : m_desktop(std::make_unique<ProgramDesktop>(m_state)),
+      m_services{m_state, &m_store, m_desktop.get(), &m_messages, nullptr}, m_course(m_state, &m_store)
 {
 }
 
@@ -58,9 +59,8 @@ Application::~Application()
 
 QStringList Application::ScanCourses() const
 {
-    // Until the settings store is wired in, every course package beside the program counts.
     QStringList names;
-    for (const CourseEntry &c : lumo::ScanCourses(m_state.programFolder, [](const QString &) { return true; }))
+    for (const CourseEntry &c : lumo::ScanCourses(m_state.programFolder, m_store))
         names << c.name;
     return names;
 }
@@ -71,6 +71,13 @@ bool Application::Start()
     ui::Skin::SetProgramFolder(m_state.programFolder);
     m_courseSelection = std::make_unique<CourseSelection>();
     m_courseSelection->playClick = [this] { PlayClick(); };
+    for (const ControlText &t : ApplyCourseSelectionTexts(m_state.programFolder)) {
+        const QString key = t.control == QLatin1String("Label2")   ? QStringLiteral("Title")
+                            : t.control == QLatin1String("OKlbl")   ? QStringLiteral("Okay")
+                            : t.control == QLatin1String("Cancellbl") ? QStringLiteral("Cancel")
+                                                                      : t.control;
+        m_courseSelection->ApplyText(key, t.text);
+    }
 
     const QStringList courses = ScanCourses();
     if (courses.isEmpty()) {
@@ -119,6 +126,7 @@ void Application::OpenCourse(const QString &courseName)
         m_form1 = std::make_unique<ui::Form1>(m_services, m_course);
         m_form1->SetSignInDecision([this] { SignInDecision(); });
         m_form1->SetUnloadAll([this] { UnloadAll(); });
+        m_form1->SetCoursePreparation([this] { ApplyWindowTexts(); });
         LoadWindows();
         m_form1->InitNewCourse();
     }
@@ -137,6 +145,23 @@ void Application::LoadWindows()
     m_welcome->SetUserLogin(m_userLogin);
     m_userLogin->SetNewUserLogin(m_newUserLogin);
     m_newUserLogin->SetSignInWindow(m_userLogin);
+}
+
+void Application::ApplyWindowTexts()
+{
+    for (const ControlText &t : m_state.text.controls) {
+        if (t.window == QLatin1String("Welcome"))
+            m_welcome->ApplyText(t.control, t.index, t.text);
+        else if (t.window == QLatin1String("UserLogin"))
+            m_userLogin->ApplyText(t.control, t.index, t.text);
+        else if (t.window == QLatin1String("NewUserLogin"))
+            m_newUserLogin->ApplyText(t.control, t.index, t.text);
+        else if (t.window == QLatin1String("About"))
+            m_about->ApplyText(t.control == QLatin1String("Label2")   ? QStringLiteral("Title")
+                               : t.control == QLatin1String("Label1") ? QStringLiteral("Message")
+                                                                       : QStringLiteral("Close"),
+                               t.text);
+    }
 }
 
 void Application::SignInDecision()
@@ -192,38 +217,60 @@ void Application::Inform(QWidget *, const QString &title, const QString &text)
 
 learners::LearnerListing Application::ListLearners()
 {
-    const QStringList &names = m_learners[m_state.courseFolderName];
-    return {names, names};
+    const LearnerList list = UserInfo::ListLearners(m_state, m_store);
+    return {list.displayNames, list.keyNames};
 }
 
 QString Application::FindLearnerKey(const QString &displayName)
 {
-    return m_learners[m_state.courseFolderName].contains(displayName) ? displayName : QString();
+    return UserInfo::FindLearnerKey(m_state, m_store, displayName).value_or(QString());
+}
+
+void Application::TraceFirstPage()
+{
+    if (m_firstPageTraced)
+        return;
+    m_firstPageTraced = true;
+    QTimer::singleShot(0, [this] { Trace("first-page", m_state.currentPage); });
 }
 
 void Application::SignIn(const QString &key)
 {
-    if (!key.isEmpty())
+    if (!key.isEmpty()) {
         m_state.learnerKey = key;
+        if (UserInfo::LoadLearner(m_state, m_store, key) == UserInfo::LearnerNotFound)
+            m_messages.Show(QString::fromLatin1(UserInfo::kUserNotFoundText),
+                            QString::fromLatin1(UserInfo::kUserNotFoundTitle), MessageBoxes::Icon::Error);
+    }
     m_form1->Pages().StartCourseAfterSignIn();
-    if (!m_firstPageTraced) {
-        m_firstPageTraced = true;
-        QTimer::singleShot(0, [this] { Trace("first-page", m_state.currentPage); });
-    }
+    TraceFirstPage();
 }
 
-void Application::Register(const QString &login, const QString &, const QString &)
+void Application::Register(const QString &login, const QString &lastName, const QString &email)
 {
-    m_learners[m_state.courseFolderName] << login;
-    m_state.learnerKey = login;
-    m_course.ResetCourseTables();
-    m_form1->Pages().ShowPage(1);
-    if (!m_firstPageTraced) {
-        m_firstPageTraced = true;
-        QTimer::singleShot(0, [this] { Trace("first-page", m_state.currentPage); });
+    if (UserInfo::SetNewLearner(m_state, login, lastName, email) != UserInfo::LearnerOk) {
+        // A "\" would make the learner's key a path of nested keys.
+        m_messages.Show(QStringLiteral("A name may not contain \"\\\"."), m_services.Text(QStringLiteral("LoginErrHdr")),
+                        MessageBoxes::Icon::Exclamation);
+        return;
     }
+    UserInfo::SaveNewLearner(m_state, m_store);
+    m_course.ResetCourseTables();
+    LoadInterfaceText(m_state);
+    m_form1->ApplyControlTexts(m_state.text.controls);
+    ApplyWindowTexts();
+    m_form1->Pages().ShowPage(1);
+    TraceFirstPage();
 }
 
-void Application::SaveProfile(const QString &, const QString &, const QString &) {}
+void Application::SaveProfile(const QString &firstName, const QString &lastName, const QString &email)
+{
+    LearnerRecord r = m_state.learner;
+    r.username = firstName + QLatin1Char(' ') + lastName;
+    r.userfname = firstName;
+    r.userlname = lastName;
+    r.useremail = email;
+    UserInfo::SaveProfile(m_state, m_store, r);
+}
 
 } // namespace lumo::app

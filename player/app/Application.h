@@ -5,6 +5,7 @@
 #include "player/core/FolderCourse.h"
 #include "player/core/PlayerState.h"
 #include "player/core/Services.h"
+#include "platform/registry/Registry.h"
 #include "player/learners/windows/SignInHost.h"
 #include "player/mainwindow/windows/DialogMessages.h"
 #include "player/mainwindow/windows/Form1.h"
@@ -62,10 +63,13 @@ public:
 private:
     QStringList ScanCourses() const;
     void LoadWindows();
+    void TraceFirstPage();
+    // The texts of the interface text file for the windows Form1 loads.
+    void ApplyWindowTexts();
 
     PlayerState m_state;
+    registry::Store m_store;
     std::unique_ptr<DesktopServices> m_desktop;
-    std::unique_ptr<InterfaceTexts> m_texts;
     ui::DialogMessages m_messages;
     Services m_services;
     FolderCourse m_course;
@@ -79,8 +83,6 @@ private:
     About *m_about = nullptr;
     bool m_courseOpenedBefore = false;
     bool m_firstPageTraced = false;
-    // Learners of this run until the learner store is wired in: course folder -> display names.
-    std::map<QString, QStringList> m_learners;
 };
 
 } // namespace lumo::app

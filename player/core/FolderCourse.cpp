@@ -6,11 +6,13 @@
 
 namespace lumo {
 
-FolderCourse::FolderCourse(PlayerState &state) : m_state(state) {}
+FolderCourse::FolderCourse(PlayerState &state, registry::Store *store) : m_state(state), m_store(store) {}
+
+const QList<ProgressRecord> &FolderCourse::Progress() const { return m_state.progress.records; }
 
 void FolderCourse::ResetCourseTables()
 {
-    m_progress.assign(1, Record{});
+    ModuleInfo::ResetProgress(m_state.progress);
     ModuleInfo::ResetCourseTables(m_state);
 }
 
@@ -22,8 +24,9 @@ QString FolderCourse::ModuleNameOfPageFile(const QString &file) { return ModuleI
 
 QString FolderCourse::CurrentModuleName()
 {
-    const QString name = ModuleInfo::CurrentModuleName(m_state.content, m_progress.front().name);
-    if (!name.isEmpty() && m_progress.front().name.isEmpty())
+    const QString first = m_state.progress.records.front().name;
+    const QString name = ModuleInfo::CurrentModuleName(m_state.content, first);
+    if (!name.isEmpty() && first.isEmpty())
         MakeModuleCurrent(name);
     return name;
 }
@@ -39,52 +42,22 @@ int FolderCourse::TopicIndexOf(const QString &topicTitle)
     return ModuleInfo::TopicIndexOf(m_state.content, CurrentModuleNumber(), topicTitle);
 }
 
-void FolderCourse::MakeModuleCurrent(const QString &m)
-{
-    for (int pass = 0; pass < 2; ++pass) {
-        for (size_t i = 0; i < m_progress.size(); ++i) {
-            if (m_progress[i].name != m)
-                continue;
-            if (i > 0) {
-                std::swap(m_progress[0], m_progress[i]);
-                m_progress[0].complete = QStringLiteral("F");
-            }
-            return;
-        }
-        Record r;
-        r.name = m;
-        if (m_progress.back().name.isEmpty())
-            m_progress.back() = r;
-        else
-            m_progress.push_back(r);
-    }
-}
+void FolderCourse::MakeModuleCurrent(const QString &m) { ModuleInfo::MakeModuleCurrent(m_state.progress, m); }
 
 void FolderCourse::MarkTopicVisited(int k)
 {
-    const QString name = CurrentModuleName();
-    size_t r = 0;
-    for (size_t i = 0; i < m_progress.size(); ++i)
-        if (m_progress[i].name == name) {
-            r = i;
-            break;
-        }
-    QStringList &topics = m_progress[r].topics;
-    const QString entry = QString::number(k);
-    if (topics.contains(entry))
-        return;
-    if (topics.isEmpty() || !topics.back().isEmpty())
-        topics.append(entry);
-    else
-        topics.back() = entry;
+    ModuleInfo::MarkTopicVisited(m_state.progress, CurrentModuleName(), std::int16_t(k));
 }
 
 void FolderCourse::LoadProgress(const std::function<void(int)> &showPage)
 {
+    if (m_store) {
+        ModuleInfo::LoadProgress(m_state, *m_store, [&](PlayerState &) { showPage(1); });
+        return;
+    }
     // Progress of this run only: a learner seen before resumes at the page kept for them.
     auto it = m_lastPages.find(m_state.learnerKey);
     if (it == m_lastPages.end()) {
-        MakeModuleCurrent(ModuleNameOfPageFile(PageFileName(1)));
         showPage(1);
         SaveProgress();
         return;
@@ -94,7 +67,9 @@ void FolderCourse::LoadProgress(const std::function<void(int)> &showPage)
 
 void FolderCourse::SaveProgress()
 {
-    if (!m_state.learnerKey.isEmpty())
+    if (m_store)
+        ModuleInfo::SaveProgress(m_state, *m_store);
+    else if (!m_state.learnerKey.isEmpty())
         m_lastPages[m_state.learnerKey] = m_state.currentPage;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// FolderCourse: the CourseModel of the player: the content index of the open course, with the
-// progress list and the last pages kept in memory for the run until the progress store is
-// wired in.
+// FolderCourse: the CourseModel of the player: the content index of the open course and the
+// learner's progress list in the state record, loaded from and saved to the settings store.
+// Without a store (tests, benchmarks) the last pages are kept in memory for the run.
 #include "player/core/CourseModel.h"
+#include "player/core/ProgressStore.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,16 +13,11 @@
 namespace lumo {
 
 struct PlayerState;
+namespace registry { class Store; }
 
 class FolderCourse : public CourseModel {
 public:
-    struct Record {
-        QString name, complete = QStringLiteral("F"), currentTest = QStringLiteral("-1"),
-                      highestTest = QStringLiteral("-1"), taken = QStringLiteral("0");
-        QStringList topics{QString()};
-    };
-
-    explicit FolderCourse(PlayerState &state);
+    explicit FolderCourse(PlayerState &state, registry::Store *store = nullptr);
 
     void ResetCourseTables() override;
     int CountPages() override;
@@ -37,12 +33,12 @@ public:
     void LoadProgress(const std::function<void(int)> &showPage) override;
     void SaveProgress() override;
 
-    const std::vector<Record> &Progress() const { return m_progress; }
+    const QList<ProgressRecord> &Progress() const;
 
 private:
     PlayerState &m_state;
+    registry::Store *m_store;
     std::map<QString, int> m_lastPages;
-    std::vector<Record> m_progress{Record{}};
 };
 
 } // namespace lumo

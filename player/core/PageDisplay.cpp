@@ -47,7 +47,7 @@ bool Services::AskOkCancel(const QString &text, const QString &title) const
     return messages && messages->AskOkCancel(text, title);
 }
 
-QString Services::Text(const QString &key) const { return texts ? texts->Kept(key) : QString(); }
+QString Services::Text(const QString &key) const { return texts ? texts->Kept(key) : state.text.Get(key); }
 
 PageDisplay::PageDisplay(Services &services, CourseModel &course, PageView &view)
     : m_services(services), m_state(services.state), m_course(course), m_view(view)

@@ -42,7 +42,7 @@ struct Services {
     registry::Store *store = nullptr;
     DesktopServices *desktop = nullptr;
     MessageBoxes *messages = nullptr;
-    InterfaceTexts *texts = nullptr;
+    InterfaceTexts *texts = nullptr;  // none: the kept texts of the state record
 
     void PlaySound(const QString &name) const;
     bool IsOnline() const;

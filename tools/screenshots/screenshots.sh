@@ -30,7 +30,20 @@ if ! compgen -G "$program/*_PCK" >/dev/null || [ ! -x "$program/LUMO_pack" ]; th
   [ -d "$build/demo/GUIimages" ] && cp -r "$build/demo/GUIimages" "$program/"
 fi
 
-cat > "$work/script.txt" <<STEPS
+# The courses are registered in a settings store of this run only.
+export LUMO_REGISTRY="$work/registry.db"
+for course in "$program"/*_PCK; do
+  "$build/bin/lumo-reg" add "SOFTWARE\\LUMO\\LUMO_Package\\$(basename "$course")" /f >/dev/null
+done
+
+# With several courses the course list comes first: the first course is chosen.
+: > "$work/script.txt"
+courses=("$program"/*_PCK)
+if [ ${#courses[@]} -gt 1 ]; then
+  first=$(basename "${courses[0]}")
+  printf 'type CourseList %s\nclick BeginCourse\n' "${first:0:${#first}-4}" >> "$work/script.txt"
+fi
+cat >> "$work/script.txt" <<STEPS
 click Here_Btn_5
 type LoginBox Reviewer
 type LastNameBox Screens
@@ -45,6 +58,6 @@ grab $out/form1_page3.png
 quit
 STEPS
 
-LUMO_REGISTRY="$work/registry.db" LUMO_SCRIPT="$work/script.txt" \
+LUMO_SCRIPT="$work/script.txt" \
   xvfb-run -a -s "-screen 0 1024x768x24" "$program/LUMO_pack"
 ls "$out"/form1_page*.png

@@ -1,6 +1,5 @@
 #include "player/mainwindow/windows/Form1.h"
 
-#include "platform/text/Text.h"
 #include "platform/widgets/PictureButton.h"
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/Twips.h"
@@ -12,7 +11,6 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <cctype>
 
 namespace lumo::ui {
 
@@ -21,67 +19,6 @@ namespace {
 constexpr int kFormWidth = 15360;
 constexpr int kFormHeight = 11520;
 const QString kProgramTitle = QStringLiteral("LUMO");
-
-// The plain text of a rich-text page: groups of fonts, colours and pictures are dropped,
-// paragraphs become line breaks and \'hh escapes are read as Windows-1252.
-QString RtfText(const QByteArray &rtf)
-{
-    QByteArray bytes;
-    int depth = 0, skipDepth = -1;
-    for (qsizetype i = 0; i < rtf.size(); ++i) {
-        const char c = rtf[i];
-        if (c == '{') {
-            ++depth;
-            continue;
-        }
-        if (c == '}') {
-            if (depth == skipDepth)
-                skipDepth = -1;
-            --depth;
-            continue;
-        }
-        const bool skipping = skipDepth >= 0 && depth >= skipDepth;
-        if (c == '\\' && i + 1 < rtf.size()) {
-            const char n = rtf[i + 1];
-            if (n == '\'' && i + 3 < rtf.size()) {
-                if (!skipping)
-                    bytes += char(rtf.mid(i + 2, 2).toInt(nullptr, 16));
-                i += 3;
-                continue;
-            }
-            if (n == '\\' || n == '{' || n == '}') {
-                if (!skipping)
-                    bytes += n;
-                ++i;
-                continue;
-            }
-            if (n == '*') {
-                skipDepth = depth;
-                ++i;
-                continue;
-            }
-            qsizetype j = i + 1;
-            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j])))
-                ++j;
-            const QByteArray word = rtf.mid(i + 1, j - i - 1);
-            while (j < rtf.size() && (rtf[j] == '-' || std::isdigit(static_cast<unsigned char>(rtf[j]))))
-                ++j;
-            if (j < rtf.size() && rtf[j] == ' ')
-                ++j;
-            i = j - 1;
-            if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "pict" || word == "info")
-                skipDepth = depth;
-            else if (!skipping && (word == "par" || word == "line"))
-                bytes += '\n';
-            else if (!skipping && word == "tab")
-                bytes += '\t';
-            continue;
-        }
-        if (!skipping && c != '\r' && c != '\n')
-            bytes += c;
-    }
-    return text::FromWindows1252(bytes);
-}
 
 QLabel *MakeLabel(QWidget *parent, const char *name, int x, int y, int w, int h, const QString &text,
                   const QColor &fore, const QColor &back, double points)
@@ -175,7 +112,7 @@ void Form1::BuildControls()
     Exit_Pic = MakeButton(Picture2, QStringLiteral("Exit_Pic"), 14820, 75, 465, 465, QStringLiteral("\\ExitButtonOff.jpg"));
 
     Picture1 = MakeBox(Picture2, "Picture1", 0, 1080, 15360, 9900, Qt::white);
-    RichTextBox1 = new QTextEdit(Picture2);
+    RichTextBox1 = new widgets::RichTextBox(Picture2);
     RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
     RichTextBox1->setGeometry(TwRect(180, 1080, 14940, 9660));
     RichTextBox1->setReadOnly(true);
@@ -316,14 +253,22 @@ void Form1::ConnectButtons()
 
 bool Form1::CourseOpen() const { return !m_state.courseFolderName.isEmpty(); }
 
-void Form1::ApplyTexts(const QString &modules, const QString &toolBar, const QString &label4)
+void Form1::ApplyControlTexts(const std::vector<ControlText> &texts)
 {
-    if (!modules.isEmpty())
-        Modules->SetLabelText(modules);
-    if (!toolBar.isEmpty())
-        toolBar_But->SetLabelText(toolBar);
-    if (!label4.isEmpty())
-        Label4->setText(label4);
+    for (const ControlText &t : texts) {
+        if (t.window != QLatin1String("Form1"))
+            continue;
+        if (t.property == ControlText::Property::ToolTip) {
+            if (auto *w = Picture2->findChild<QWidget *>(t.control))
+                w->setToolTip(t.text);
+        } else if (t.control == QLatin1String("ModLabel")) {
+            Modules->SetLabelText(t.text);
+        } else if (t.control == QLatin1String("ToolLabel")) {
+            toolBar_But->SetLabelText(t.text);
+        } else if (t.control == QLatin1String("Label4")) {
+            Label4->setText(t.text);
+        }
+    }
 }
 
 void Form1::InitNewCourse()
@@ -338,6 +283,8 @@ void Form1::InitNewCourse()
     CloseMenus();
     m_course.ResetCourseTables();
     m_state.pageCount = std::int16_t(m_course.CountPages());
+    LoadInterfaceText(m_state);
+    ApplyControlTexts(m_state.text.controls);
     if (m_prepareCourse)
         m_prepareCourse();
     Timer1->start();
@@ -562,7 +509,7 @@ void Form1::Exit_Pic_Click()
 
 void Form1::ClearPage()
 {
-    RichTextBox1->clear();
+    RichTextBox1->ClearText();
     ShockwaveCtl1->clear();
     Picture4->hide();
     ShockwaveFlash1->clear();
@@ -573,20 +520,14 @@ void Form1::ClearPage()
     }
 }
 
-void Form1::LoadRichText(const QString &path)
-{
-    const auto bytes = text::ReadFileBytes(path);
-    RichTextBox1->setPlainText(bytes ? RtfText(*bytes) : QString());
-}
+void Form1::LoadRichText(const QString &path) { RichTextBox1->LoadFile(path); }
 
 void Form1::RemoveText(const QString &what)
 {
     // One edit block: the page is laid out once, not after every removal.
-    QTextDocument *doc = RichTextBox1->document();
-    QTextCursor edit(doc);
+    QTextCursor edit(RichTextBox1->document());
     edit.beginEditBlock();
-    for (QTextCursor c = doc->find(what); !c.isNull(); c = doc->find(what, c))
-        c.removeSelectedText();
+    RichTextBox1->RemoveAll(what);
     edit.endEditBlock();
 }
 

@@ -3,12 +3,13 @@
 // Flash frames, eight picture holders), carries the navigation, menu and exit buttons with
 // their hover pictures, the home-made tool tip and the mouse-leave watch, and shows pages for
 // the page logic through PageView. It holds no rule of page navigation itself.
+#include "player/core/InterfaceText.h"
 #include "player/core/PageDisplay.h"
 #include "player/core/PageView.h"
+#include "platform/widgets/RichTextBox.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -33,14 +34,16 @@ public:
     void SetSignInDecision(std::function<void()> decide) { m_signInDecision = std::move(decide); }
     // Run when the learner confirms leaving (after the progress is saved): unloads the windows.
     void SetUnloadAll(std::function<void()> unload) { m_unloadAll = std::move(unload); }
-    // Extra work of a course preparation done by other parts (repository, questions, texts).
+    // Extra work of a course preparation done by other parts (repository, questions, the texts
+    // of the other windows), run after the interface text is loaded.
     void SetCoursePreparation(std::function<void()> prepare) { m_prepareCourse = std::move(prepare); }
 
     void ShowToolTip(QWidget *anchor, bool show, const QString &text);
     void WatchMouseLeave(QWidget *control);
     void CloseMenus();
-    // Applies the "Form1" texts of the interface text file (captions of ModLabel, ToolLabel, Label4).
-    void ApplyTexts(const QString &modules, const QString &toolBar, const QString &label4);
+    // Applies the "Form1" control texts of the interface text file (ModLabel, ToolLabel,
+    // Label4, the tool tips of the menu arrows).
+    void ApplyControlTexts(const std::vector<ControlText> &texts);
 
     // Event handlers, public so the application and tests can run them as the window would.
     void Exit_Pic_Click();
@@ -68,7 +71,7 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *Label4 = nullptr;
     QLabel *CourseNameLbl = nullptr;
-    QTextEdit *RichTextBox1 = nullptr;
+    widgets::RichTextBox *RichTextBox1 = nullptr;
     std::array<QLabel *, 8> ContentPic{};
     QWidget *Picture4 = nullptr;
     QLabel *ShockwaveCtl1 = nullptr;
