@@ -40,6 +40,17 @@ bool HasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char **argv, const QString &name, bool windows)
+{
+    std::unique_ptr<QCoreApplication> app;
+    if (windows && HasDisplay())
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(name);
+    return app;
+}
+
 void ShowWarning(const QString &text)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
@@ -67,8 +78,9 @@ bool HoldUninstallLock()
     const int fd = OpenLockFile();
     if (fd < 0)
         return false;
-    // The descriptor stays open (and the lock held) until the process ends.
-    return ::flock(fd, LOCK_EX) == 0;
+    // Shared, so that several holders may coexist as several windows of one title do. The
+    // descriptor stays open (and the lock held) until the process ends.
+    return ::flock(fd, LOCK_SH) == 0;
 }
 
 bool IsUninstallLockHeld()
@@ -76,8 +88,8 @@ bool IsUninstallLockHeld()
     const int fd = OpenLockFile();
     if (fd < 0)
         return false;
-    // A shared lock fails only while someone holds the exclusive one.
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    // The exclusive lock is refused while anyone holds the lock; taken, it is let go at once.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held;
 }

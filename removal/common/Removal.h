@@ -4,6 +4,9 @@
 // or without a display, and deleting inside a folder without ever following a link out of it.
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QCoreApplication;
 
 namespace lumo::removal {
 
@@ -22,6 +25,10 @@ ProductKey ReadInstallFolder(QString &folder);
 // True when a window can be shown: a display is named and Qt is not told to draw offscreen.
 bool HasDisplay();
 
+// The program's application object, named name: one that can show windows when it may
+// (windows true and a display exists), a console one otherwise.
+std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char **argv, const QString &name, bool windows = true);
+
 // A warning the user sees: a message box titled with the program's name where a display
 // exists, and always a line on standard error. Needs a QApplication when a display exists.
 void ShowWarning(const QString &text);
@@ -34,7 +41,7 @@ QString UninstallLockPath();
 // starts). False when the lock file cannot be opened or locked.
 bool HoldUninstallLock();
 
-// Whether some process holds the lock now.
+// Whether some process holds the lock now (a holder takes it shared: flock LOCK_SH).
 bool IsUninstallLockHeld();
 
 // Why folder may not be treated as an installation to delete, or the empty text when it may:

@@ -8,7 +8,6 @@
 #include "platform/registry/Registry.h"
 #include "removal/common/Removal.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -17,7 +16,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-#include <memory>
 
 using namespace lumo;
 
@@ -133,11 +131,6 @@ int Run()
 
 int main(int argc, char **argv)
 {
-    std::unique_ptr<QCoreApplication> app;
-    if (removal::HasDisplay())
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("LUMOUNIST"));
+    const auto app = removal::MakeApplication(argc, argv, QStringLiteral("LUMOUNIST"));
     return Run();
 }

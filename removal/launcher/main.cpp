@@ -5,12 +5,10 @@
 #include "platform/files/Files.h"
 #include "removal/common/Removal.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <memory>
 
 using namespace lumo;
 
@@ -64,11 +62,6 @@ int Run()
 
 int main(int argc, char **argv)
 {
-    std::unique_ptr<QCoreApplication> app;
-    if (removal::HasDisplay())
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("LUMOREMOVE"));
+    const auto app = removal::MakeApplication(argc, argv, QStringLiteral("LUMOREMOVE"));
     return Run();
 }

@@ -12,10 +12,8 @@
 #include "removal/common/Removal.h"
 #include "tools/lumo-setup/Setup.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -34,12 +32,7 @@ int Usage()
 int main(int argc, char **argv)
 {
     const bool asks = argc > 1 && QByteArray(argv[1]) == "uninstall";
-    std::unique_ptr<QCoreApplication> app;
-    if (asks && lumo::removal::HasDisplay())
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("lumo-setup"));
+    const auto app = lumo::removal::MakeApplication(argc, argv, QStringLiteral("lumo-setup"), asks);
 
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
