@@ -33,6 +33,8 @@ public:
     {
         for (const char *sub : {"tmp", "run", "home"})
             QDir().mkpath(Path(QString::fromLatin1(sub)));
+        // The lock's file, as any earlier run leaves it, so that listings do not see it appear.
+        writeFile(Path(QStringLiteral("run/Uninstall")), {});
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert(QStringLiteral("LUMO_REGISTRY"), Path(QStringLiteral("registry.db")));
         m_env.insert(QStringLiteral("TMPDIR"), Path(QStringLiteral("tmp")));
