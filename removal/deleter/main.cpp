@@ -1,0 +1,136 @@
+// LUMOUNIST: started by LUMOREMOVE from the temporary folder. Waits until LUMOREMOVE has ended,
+// runs the setup tool's uninstaller on the installation's log and, when the uninstaller removed
+// the player, deletes what is left of the install folder and the product key with every
+// course's learners and progress. Before anything is deleted it makes sure the folder is an
+// installation: never a root, the home folder or a folder above them, and never a folder
+// without the install log and the player.
+#include "platform/files/Files.h"
+#include "platform/registry/Registry.h"
+#include "removal/common/Removal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+using namespace lumo;
+
+namespace {
+
+// Lets events run for ms milliseconds (the hidden window's Timer1).
+void WaitWithEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer Timer1;
+    Timer1.setSingleShot(true);
+    QObject::connect(&Timer1, &QTimer::timeout, &loop, &QEventLoop::quit);
+    Timer1.start(ms);
+    loop.exec();
+}
+
+// The uninstaller's command line: $LUMO_UNINSTALLER (a program with its first arguments) if
+// set, else "lumo-setup uninstall" found on the PATH, in the install folder or beside the
+// original of this program; then "/n" and the install log.
+QStringList UninstallerCommand(const QString &folder, const QString &log)
+{
+    QStringList command = QProcess::splitCommand(qEnvironmentVariable("LUMO_UNINSTALLER"));
+    if (command.isEmpty()) {
+        const QString name = QStringLiteral("lumo-setup");
+        QString program = QStandardPaths::findExecutable(name);
+        if (program.isEmpty()) {
+            const QString original = QFileInfo(QDir(folder).filePath(QString::fromLatin1(removal::kDeleterProgram))).canonicalFilePath();
+            QStringList places{folder};
+            if (!original.isEmpty())
+                places << QFileInfo(original).absolutePath();
+            program = QStandardPaths::findExecutable(name, places);
+        }
+        if (program.isEmpty())
+            return {};
+        command << program << QStringLiteral("uninstall");
+    }
+    command << QStringLiteral("/n") << log;
+    return command;
+}
+
+// ExecCmd: runs the command line with this program's standard channels and waits, without a
+// time limit, until it ends. Its exit code is not used.
+bool ExecCmd(const QStringList &command)
+{
+    QProcess process;
+    process.setProgram(command.first());
+    process.setArguments(command.mid(1));
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start();
+    if (!process.waitForStarted(-1))
+        return false;
+    process.waitForFinished(-1);
+    return true;
+}
+
+int Run()
+{
+    QString folder;
+    switch (removal::ReadInstallFolder(folder)) {
+    case removal::ProductKey::Missing:
+        removal::ShowWarning(QStringLiteral("Course not located."));
+        return 1;
+    case removal::ProductKey::NoPath:
+        return 1;
+    case removal::ProductKey::Found:
+        break;
+    }
+
+    // Wait until LUMOREMOVE (the holder of the "Uninstall" lock) has gone, then one second more.
+    while (removal::IsUninstallLockHeld()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(100);
+    }
+    WaitWithEvents(1000);
+
+    QString installFolder;
+    const QString unsafe = removal::UnsafeFolderReason(folder, installFolder);
+    if (!unsafe.isEmpty()) {
+        removal::ShowWarning(QStringLiteral("Nothing was removed: %1.").arg(unsafe));
+        return 1;
+    }
+    const QString log = files::Resolve(files::Join(installFolder, QString::fromLatin1(removal::kInstallLog)));
+    const QString player = files::Join(installFolder, QString::fromLatin1(removal::kPlayerProgram));
+    if (log.isEmpty() || !files::FileExists(player)) {
+        removal::ShowWarning(QStringLiteral("Nothing was removed: %1 holds no installation of the player (%2 and %3).")
+                                 .arg(installFolder, QLatin1String(removal::kInstallLog), QLatin1String(removal::kPlayerProgram)));
+        return 1;
+    }
+
+    const QStringList command = UninstallerCommand(installFolder, log);
+    if (command.isEmpty() || !ExecCmd(command)) {
+        removal::ShowWarning(command.isEmpty() ? QStringLiteral("The uninstaller lumo-setup was not found; nothing was removed.")
+                                               : QStringLiteral("Could not start the uninstaller %1; nothing was removed.").arg(command.first()));
+        return 1;
+    }
+    files::ClearListingCache();
+    if (files::FileExists(player))
+        return 1;  // cancelled or failed: the player is still there, nothing is deleted
+
+    // What the uninstaller left: every folder inside, then the install folder itself. Links are
+    // removed as links, never followed.
+    for (const QString &name : QDir(installFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        removal::RemoveTree(QDir(installFolder).filePath(name));
+    removal::RemoveTree(installFolder);
+
+    registry::Store store;
+    store.DeleteTree(QString::fromLatin1(registry::kProductKey));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const auto app = removal::MakeApplication(argc, argv, QStringLiteral("LUMOUNIST"));
+    return Run();
+}

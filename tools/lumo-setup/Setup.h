@@ -1,0 +1,22 @@
+#pragma once
+// The setup tool: installs the player's program folder for a user, adds and removes course
+// packages beside an installed player, and uninstalls what an install log lists.
+#include <QString>
+#include <QStringList>
+
+namespace lumo::setup {
+
+struct Options {
+    QString from;            // install: the program folder to copy
+    bool yes = false;        // uninstall: no question asked
+    bool keepProgress = false; // remove-course: the course's learners and progress stay
+};
+
+// Each returns the process exit code (0 done, 1 refused or failed, 2 usage) after telling the
+// user what happened on standard output or standard error.
+int Install(const QString &dest, const Options &options);
+int AddCourse(const QString &folder);
+int RemoveCourse(const QString &name, const Options &options);
+int Uninstall(const QString &log, const Options &options);
+
+} // namespace lumo::setup

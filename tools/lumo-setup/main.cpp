@@ -1,0 +1,70 @@
+// lumo-setup: installs the player for a user and removes it again.
+//
+//   lumo-setup install DEST [--from FOLDER]      copy a program folder (default: the build's demo
+//                                                folder) into DEST, write DEST/st6unst.log and
+//                                                register the player and its courses
+//   lumo-setup add-course FOLDER                 copy a course package (NAME_PCK) beside the
+//                                                installed player and register it
+//   lumo-setup remove-course NAME [--keep-progress]
+//                                                delete a course package and, unless kept, its
+//                                                learners and progress
+//   lumo-setup uninstall [/n] LOG [--yes]        remove what the install log lists, after asking
+#include "removal/common/Removal.h"
+#include "tools/lumo-setup/Setup.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+int Usage()
+{
+    std::fputs("usage: lumo-setup install DEST [--from FOLDER]\n"
+                "       lumo-setup add-course FOLDER\n"
+                "       lumo-setup remove-course NAME [--keep-progress]\n"
+                "       lumo-setup uninstall [/n] LOG [--yes]\n",
+                stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool asks = argc > 1 && QByteArray(argv[1]) == "uninstall";
+    const auto app = lumo::removal::MakeApplication(argc, argv, QStringLiteral("lumo-setup"), asks);
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return Usage();
+    const QString command = args.takeFirst();
+    lumo::setup::Options options;
+    options.from = QStringLiteral(LUMO_DEFAULT_PROGRAM_FOLDER);
+    QStringList operands;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--from") && i + 1 < args.size())
+            options.from = args[++i];
+        else if (a == QLatin1String("--yes") || a == QLatin1String("-y"))
+            options.yes = true;
+        else if (a == QLatin1String("--keep-progress"))
+            options.keepProgress = true;
+        else if (a.compare(QLatin1String("/n"), Qt::CaseInsensitive) == 0 && command == QLatin1String("uninstall"))
+            continue;  // the uninstaller's switch for a log named on the command line
+        else if (a.startsWith(QLatin1String("--")))
+            return Usage();
+        else
+            operands << a;
+    }
+    if (operands.size() != 1)
+        return Usage();
+    if (command == QLatin1String("install"))
+        return lumo::setup::Install(operands[0], options);
+    if (command == QLatin1String("add-course"))
+        return lumo::setup::AddCourse(operands[0]);
+    if (command == QLatin1String("remove-course"))
+        return lumo::setup::RemoveCourse(operands[0], options);
+    if (command == QLatin1String("uninstall"))
+        return lumo::setup::Uninstall(operands[0], options);
+    return Usage();
+}
