@@ -345,3 +345,70 @@ TEST(QuestionForm, PreTestEndsWithItsResultMessage)
     EXPECT_EQ(form.Label4->text(), "");
     EXPECT_EQ(f.host.pages, std::vector<int>{30});
 }
+
+// Pictures of the window for review: set LUMO_SCREENSHOT_DIR (and LUMO_SKIN_FOLDER, a program
+// folder with GUIimages, for the skin) and run under Xvfb.
+TEST(QuestionForm, ScreensForReview)
+{
+    const QString out = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "LUMO_SCREENSHOT_DIR not set";
+    QDir().mkpath(out);
+    if (qEnvironmentVariableIsSet("LUMO_SKIN_FOLDER"))
+        ui::Skin::SetProgramFolder(qEnvironmentVariable("LUMO_SKIN_FOLDER"));
+    const struct { TestKind kind; const char *name; } kinds[] = {
+        {TestKind::PreTest, "pretest"}, {TestKind::Module, "module"}, {TestKind::Final, "final"}, {TestKind::Survey, "survey"}};
+    const char *questions[] = {"single", "multiple", "freetext"};
+    for (const auto &k : kinds) {
+        Fixture f;
+        f.form.ApplyText("Next_Btn", "Next");
+        f.form.ApplyText("Command1", "Back");
+        f.form.ApplyText("Command2", "Finish");
+        f.form.ApplyText("Command3", "Repository");
+        f.form.ApplyText("Submit_Btn", "Submit");
+        f.form.ApplyText("Exit_Btn", "Close");
+        f.form.show();
+        ASSERT_TRUE(f.engine.StartTest(k.kind));
+        f.engine.PresentNextQuestion();
+        for (int q = 0; q < 3; ++q) {
+            if (q == 0)
+                f.form.Option[2]->setChecked(true);
+            if (q == 1)
+                f.form.Check[1]->setChecked(true);
+            if (q == 2)
+                f.form.Text1->setPlainText("A pot of Earl Grey, most mornings.");
+            EXPECT_TRUE(f.form.grab().save(QStringLiteral("%1/question_%2_%3.png").arg(out, k.name, questions[q])));
+            if (k.kind == TestKind::Module) {
+                f.form.SubmitReleased();
+                if (q == 0)
+                    EXPECT_TRUE(f.form.grab().save(out + "/question_module_feedback.png"));
+            }
+            if (q < 2)
+                f.form.NextReleased();
+        }
+        if (k.kind == TestKind::Module) {
+            f.form.NextReleased();
+            EXPECT_TRUE(f.form.grab().save(out + "/question_module_result.png"));
+        }
+        if (k.kind == TestKind::PreTest) {
+            f.form.FinishClicked();
+            EXPECT_TRUE(f.form.grab().save(out + "/question_pretest_result_low.png"));
+        }
+    }
+    // Twelve right answers: the pre-test's other message.
+    Fixture f(12);
+    f.state.questions.testSlots[0].questions = {Question("Which water temperature suits green tea?", {"80 degrees", "100 degrees"})};
+    f.form.show();
+    ASSERT_TRUE(f.engine.StartTest(TestKind::PreTest));
+    f.engine.PresentNextQuestion();
+    for (int i = 0; i < 12; ++i) {
+        for (int o = 1; o <= 2; ++o)
+            if (f.form.Option[o]->text() == "80 degrees")
+                f.form.Option[o]->setChecked(true);
+        if (i < 11)
+            f.form.NextReleased();
+    }
+    f.form.FinishClicked();
+    EXPECT_EQ(f.form.Label1->text(), "Well done: 12 of 12. You may skip ahead.");
+    EXPECT_TRUE(f.form.grab().save(out + "/question_pretest_result_high.png"));
+}

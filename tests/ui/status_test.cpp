@@ -1,3 +1,4 @@
+#include "platform/widgets/Skin.h"
 #include "platform/widgets/Twips.h"
 #include "player/assessment/windows/Status.h"
 #include "player/core/PlayerState.h"
@@ -161,4 +162,29 @@ TEST(Status, DoubleClickOnATopicJumpsAndCloses)
     EXPECT_TRUE(jumps.calls.isEmpty());
     EXPECT_FALSE(status.isVisible());
     EXPECT_EQ(sounds, QStringList({"\\clickfast.wav"}));
+}
+
+// A picture of the progress view with a module pointed at, for review: set LUMO_SCREENSHOT_DIR
+// (and LUMO_SKIN_FOLDER for the skin) and run under Xvfb.
+TEST(Status, ScreenForReview)
+{
+    const QString out = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "LUMO_SCREENSHOT_DIR not set";
+    if (qEnvironmentVariableIsSet("LUMO_SKIN_FOLDER"))
+        ui::Skin::SetProgramFolder(qEnvironmentVariable("LUMO_SKIN_FOLDER"));
+    PlayerState state;
+    Course(state);
+    Status status(state);
+    const struct { const char *key, *text; } texts[] = {
+        {"Label1", "Check your progress"}, {"Label2", "Module test scores"}, {"Label3", "Best:"},
+        {"Label4", "Last:"}, {"Label5", "Course progress"}, {"Label6", "visited"}, {"Label7", "not yet visited"},
+        {"Label8", "Key"}, {"ModStatus", "Modules"}, {"TopStatus", "Topics"}, {"Command1", "close"}, {"Command2", "help"}};
+    for (const auto &t : texts)
+        status.ApplyText(t.key, t.text);
+    status.Clear_Form();
+    status.FillProgressView();
+    status.show();
+    status.PointAtModuleRow(1);
+    EXPECT_TRUE(status.grab().save(out + "/status_module_pointed.png"));
 }

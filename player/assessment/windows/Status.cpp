@@ -123,16 +123,20 @@ Status::Status(PlayerState &state, QWidget *parent)
     ColourField(this, "Picture3", 1740, 6210, Bgr(kVisited));
     ColourField(this, "Picture1", 1740, 6735, Qt::black);
 
-    const QColor text(Qt::white);
-    MakeLabel(this, ArrayName("Label2", 5), 2310, 405, 9000, 480, 14.25, QColor(64, 64, 64));
+    const QColor text(64, 64, 64);
+    QLabel *title = MakeLabel(this, ArrayName("Label2", 5), 2310, 405, 5000, 480, 14.25, text);
+    title->setAutoFillBackground(true);
+    QPalette titleLook = title->palette();
+    titleLook.setColor(QPalette::Window, Qt::white);
+    title->setPalette(titleLook);
     MakeLabel(this, ArrayName("Label2", 2), 5235, 1050, 4110, 375, 14.25, text);
     MakeLabel(this, ArrayName("Label2", 3), 9720, 1050, 4110, 375, 14.25, text);
     MakeLabel(this, ArrayName("Label1", 0), 240, 2760, 4500, 300, 11.25, text);
     MakeLabel(this, ArrayName("Label1", 3), 720, 3120, 1000, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
     MakeLabel(this, ArrayName("Label1", 4), 1080, 3675, 640, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
     MakeLabel(this, ArrayName("Label1", 2), 240, 4560, 4600, 300, 11.25, text);
-    MakeLabel(this, ArrayName("Label1", 5), 765, 6270, 960, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
-    MakeLabel(this, ArrayName("Label1", 6), 315, 6780, 1400, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
+    MakeLabel(this, ArrayName("Label1", 5), 0, 6270, 1715, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
+    MakeLabel(this, ArrayName("Label1", 6), 0, 6780, 1715, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
     MakeLabel(this, ArrayName("Label1", 1), 270, 5880, 4500, 300, 11.25, text);
 
     Prog_Help = new PictureButton(this, "Prog_Help");
