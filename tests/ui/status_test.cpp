@@ -188,3 +188,19 @@ TEST(Status, ScreenForReview)
     status.PointAtModuleRow(1);
     EXPECT_TRUE(status.grab().save(out + "/status_module_pointed.png"));
 }
+
+TEST(Status, ButtonHoverLooks)
+{
+    PlayerState state;
+    Status status(state);
+    status.Prog_Cancel->mouseMoved();
+    EXPECT_EQ(status.Prog_Cancel->PictureName(), "GL_CloseOn.jpg");
+    EXPECT_EQ(status.Prog_Cancel->GetLabelLook(), ui::LabelLook::Hover);
+    status.Prog_Help->mouseMoved();
+    EXPECT_EQ(status.Prog_Help->PictureName(), "PC_helpOn.jpg");
+    EXPECT_EQ(status.Prog_Cancel->GetLabelLook(), ui::LabelLook::Rest);
+    EXPECT_EQ(status.Prog_Cancel->PictureName(), "GL_CloseOff.jpg");
+    status.backgroundMouseMoved();
+    EXPECT_EQ(status.Prog_Help->PictureName(), "PC_helpOff.jpg");
+    EXPECT_EQ(status.Prog_Help->GetLabelLook(), ui::LabelLook::Rest);
+}
