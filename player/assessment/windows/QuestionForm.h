@@ -118,7 +118,7 @@ protected:
     bool OnUserClose() override;
 
 private:
-    enum class Look { Rest, Hover, Disabled, OnBlue };
+    enum class Look { Rest, Hover, Disabled };
     void SetPlace(QWidget *control, int left, int top, int width, int height);
     void SetLabelLook(ui::PictureButton *b, Look look);
     void PlaceAnswers(const QStringList &answers, bool multipleChoice);
