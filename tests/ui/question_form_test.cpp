@@ -1,0 +1,414 @@
+#include "platform/skin/PictureNames.h"
+#include "platform/widgets/Skin.h"
+#include "player/assessment/TestEngine.h"
+#include "player/assessment/windows/QuestionForm.h"
+#include "player/core/PlayerState.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include "platform/widgets/Twips.h"
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace lumo;
+
+namespace {
+
+class FakeHost : public TestHost {
+public:
+    QString Text(const QString &key) override { return texts.count(key) ? texts[key] : QString(); }
+    int CurrentModuleNumber() override { return 1; }
+    QString ModuleTitle(int) override { return QStringLiteral("Brewing"); }
+    void ShowPage(int page) override { pages.push_back(page); }
+    void EditCurrentModuleRecord(const std::function<void(ModuleTestRecord &)> &edit) override { edit(record); }
+
+    std::map<QString, QString> texts{
+        {"Of", "of"}, {"Question", "Question"},
+        {"Test_Results1", "You scored #. Module: # (#)."},
+        {"Test_Results2", "Not yet: #. Study the course first."},
+        {"Test_Results3", "Well done: #. You may skip ahead."},
+    };
+    std::vector<int> pages;
+    ModuleTestRecord record;
+};
+
+QuestionRecord Question(const QString &text, QStringList answers, int correct = 0,
+                        const QString &feedback = {}, const QString &remark = {})
+{
+    QuestionRecord q;
+    q.text = text;
+    q.answers = answers;
+    q.correctCount = static_cast<std::int16_t>(correct);
+    q.feedback = feedback;
+    q.remark = remark;
+    return q;
+}
+
+// A course of one module whose every test asks the same three kinds of question.
+struct Fixture {
+    PlayerState state;
+    FakeHost host;
+    QuestionForm form;
+    TestEngine engine{state, form, host, [] { return 0.0; }};
+
+    explicit Fixture(int askCount = 3)
+    {
+        state.pageCount = 30;
+        state.currentPage = 12;
+        state.questions.moduleCount = 1;
+        state.questions.testSlots.resize(4);
+        for (QuestionSlot &s : state.questions.testSlots) {
+            s.fileFound = true;
+            s.askCount = static_cast<std::int16_t>(askCount);
+            s.questions = {
+                Question("Which water temperature suits green tea?", {"80 degrees", "100 degrees", "40 degrees"}, 0,
+                         "Green tea scalds in boiling water.", "Let the kettle rest a minute."),
+                Question("Which of these are coffee beans?", {"Arabica", "Robusta", "Assam", "Darjeeling"}, 2,
+                         "Assam and Darjeeling are teas.", "Blends mix both beans."),
+                Question("What do you brew at home?", {}, 0, "Thanks.", "None"),
+            };
+        }
+        form.SetEngine(&engine);
+    }
+};
+
+bool Visible(const QWidget *w) { return !w->isHidden(); }
+
+} // namespace
+
+TEST(QuestionForm, WrappedLinesAndCarriageReturnsSizeTheControls)
+{
+    QuestionForm form;
+    const QFont font = form.Option[1]->font();
+    EXPECT_EQ(QuestionForm::CountWrappedLines("Short answer", font), 1);
+
+    // A long text wraps into lines that each fit the 6600 twips less the margin, and lose nothing.
+    QString words;
+    for (int i = 0; i < 60; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    words = words.trimmed();
+    const QStringList lines = QuestionForm::WrapLines(words, font);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(QuestionForm::CountWrappedLines(words, font), lines.size());
+    const QFontMetrics fm(font);
+    for (const QString &line : lines)
+        EXPECT_LE(fm.horizontalAdvance(line.trimmed()) * 15 + 100, 6600) << line.toStdString();
+    EXPECT_EQ(lines.join(QString()), words);
+    // Greedy: no line could have taken the first word of the next one.
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QString longer = lines[i] + lines[i + 1].section(' ', 0, 0);
+        EXPECT_GT(fm.horizontalAdvance(longer) * 15 + 100, 6600) << i;
+    }
+
+    // Two carriage returns make the answer two lines taller than the same text without them.
+    form.FitText("Boil the water\rand wait\r", form.Option[1]);
+    form.FitText("Boil the waterand wait", form.Option[2]);
+    const int lineHeight = fm.height() * 15;
+    EXPECT_EQ(form.Place(form.Option[1]).height - form.Place(form.Option[2]).height, 2 * lineHeight);
+    EXPECT_EQ(form.Place(form.Option[1]).width, 6700);
+    EXPECT_EQ(form.Option[1]->text().count('\n'), 2);
+
+    // A label grows with its text; carriage returns break its lines too.
+    form.FitText("One line", form.Label1);
+    const int one = form.Place(form.Label1).height;
+    form.FitText("One line\rTwo lines\rThree lines", form.Label1);
+    EXPECT_GT(form.Place(form.Label1).height, 2 * one);
+}
+
+TEST(QuestionForm, TenAnswersShowEightControls)
+{
+    QuestionForm form;
+    form.SetUpTest(TestKind::PreTest, 0);
+    form.SetDefaults();
+    form.ShowQuestionText("Pick one");
+    const int afterText = form.layoutTop;
+    QStringList answers;
+    for (int i = 1; i <= 10; ++i)
+        answers << QStringLiteral("Answer %1").arg(i);
+    form.ShowAnswerChoices(answers, false);
+    for (int i = 1; i <= 8; ++i) {
+        EXPECT_TRUE(Visible(form.Option[i])) << i;
+        EXPECT_EQ(form.Option[i]->text(), answers[i - 1]);
+        EXPECT_FALSE(Visible(form.Check[i])) << i;
+    }
+    EXPECT_TRUE(Visible(form.Option[9]));
+    // Stacked under the question text: 100 twips before the first, 50 between the others.
+    const auto label1 = form.Place(form.Label1);
+    EXPECT_EQ(form.Place(form.Option[1]).top, label1.top + label1.height + 100);
+    EXPECT_EQ(form.Place(form.Option[2]).top, form.Place(form.Option[1]).top + form.Place(form.Option[1]).height + 50);
+    const auto eighth = form.Place(form.Option[8]);
+    EXPECT_EQ(form.layoutTop, afterText + 8 * form.Place(form.Option[1]).height + 100 + 7 * 50);
+    EXPECT_EQ(form.Place(form.Label5).top, std::max(eighth.top + eighth.height + 400, 240 + 2520 + 400));
+
+    // A question without answers shows the free-text box right under the text.
+    form.SetDefaults();
+    form.ShowQuestionText("Tell us");
+    form.ShowAnswerChoices({}, false);
+    EXPECT_TRUE(Visible(form.Text1));
+    EXPECT_EQ(form.Place(form.Text1).top, form.Place(form.Label1).top + form.Place(form.Label1).height);
+    EXPECT_FALSE(Visible(form.Option[1]));
+}
+
+TEST(QuestionForm, ScrollBarFollowsTheContentHeight)
+{
+    QuestionForm form;
+    struct Case { int layoutTop, maximum, large, small; };
+    for (const Case c : {Case{400, 0, -1, -1}, Case{5024, 0, -1, -1}, Case{5025, 100, 10, 1}, Case{5030, 105, 10, 1},
+                         Case{10000, 5075, 507, 50}, Case{40000, 27375, 2737, 273}}) {
+        form.layoutTop = c.layoutTop;
+        form.Resize_Form();
+        EXPECT_EQ(form.VScroll1->maximum(), c.maximum) << c.layoutTop;
+        EXPECT_EQ(form.VScroll1->value(), 0);
+        if (c.large > 0) {
+            EXPECT_EQ(form.VScroll1->pageStep(), c.large) << c.layoutTop;
+            EXPECT_EQ(form.VScroll1->singleStep(), c.small) << c.layoutTop;
+        }
+    }
+    // Content taller than 32700 twips is cut there.
+    EXPECT_EQ(form.Place(form.Picture2).height, 32700);
+    // Moving the bar scrolls the content up.
+    form.VScroll1->setValue(1500);
+    EXPECT_EQ(form.Picture2->y(), -100);
+    // The question area and the bar take their places in the window.
+    EXPECT_EQ(form.Place(form.Picture1).left, 135);
+    EXPECT_EQ(form.Place(form.Picture1).width, 10515 - 255 - 295);
+    EXPECT_EQ(form.Place(form.VScroll1).left, 135 + 9965 + 60);
+}
+
+TEST(QuestionForm, NextButtonPicturesAndHoverLooks)
+{
+    Fixture f;
+    f.form.show();
+    f.engine.StartTest(TestKind::Final);
+    f.engine.PresentNextQuestion();
+    QuestionForm &form = f.form;
+    EXPECT_EQ(form.Next_Btn->PictureName(), skin::kFT_NextOff);
+    EXPECT_EQ(form.Command1->PictureName(), skin::kFT_BackDis);
+    EXPECT_FALSE(form.Command1->isEnabled());
+    EXPECT_EQ(form.Place(form.Next_Btn).left, 7395);
+    EXPECT_TRUE(Visible(form.Picture4));
+    EXPECT_TRUE(Visible(form.Command2));
+    EXPECT_FALSE(Visible(form.Submit_Btn));
+
+    form.HoverButton(form.Next_Btn);
+    EXPECT_EQ(form.Next_Btn->PictureName(), skin::kMR_NextOn);
+    EXPECT_EQ(form.Next_Btn->Label()->palette().color(QPalette::Window), ui::Bgr(0x00A6620D));
+    form.BackgroundMoved();
+    // After a hover the final assessment's Next shows the module test's picture.
+    EXPECT_EQ(form.Next_Btn->PictureName(), skin::kMR_NextOff);
+    EXPECT_EQ(form.Next_Btn->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00A6620D));
+    // A disabled Back keeps its disabled picture and colours.
+    EXPECT_EQ(form.Command1->PictureName(), skin::kFT_BackDis);
+    EXPECT_EQ(form.Command1->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00D0AB7E));
+
+    // Through to the last question: Next off, Finish on; Back on from the second question.
+    form.NextReleased();
+    EXPECT_TRUE(form.Command1->isEnabled());
+    form.NextReleased();
+    EXPECT_FALSE(form.Next_Btn->isEnabled());
+    EXPECT_EQ(form.Next_Btn->PictureName(), skin::kFT_NextDis);
+    EXPECT_EQ(form.Command2->PictureName(), skin::kFT_FinishOff);
+    form.FinishReleased();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(f.host.pages, std::vector<int>{30});
+}
+
+TEST(QuestionForm, BackRestoresTheLoggedChoices)
+{
+    Fixture f;
+    f.form.show();
+    f.engine.StartTest(TestKind::PreTest);
+    f.engine.PresentNextQuestion();
+    QuestionForm &form = f.form;
+    form.Option[2]->setChecked(true);
+    form.NextReleased();
+    ASSERT_TRUE(Visible(form.Check[4]));
+    form.Check[1]->setChecked(true);
+    form.Check[3]->setChecked(true);
+    form.NextReleased();
+    ASSERT_TRUE(Visible(form.Text1));
+    form.Text1->setPlainText("Oolong");
+    form.BackReleased();
+    EXPECT_TRUE(Visible(form.Check[1]));
+    EXPECT_TRUE(form.Check[1]->isChecked());
+    EXPECT_FALSE(form.Check[2]->isChecked());
+    EXPECT_TRUE(form.Check[3]->isChecked());
+    EXPECT_FALSE(Visible(form.Option[1]));
+    form.BackReleased();
+    EXPECT_TRUE(form.Option[2]->isChecked());
+    EXPECT_FALSE(form.Command1->isEnabled());
+    EXPECT_EQ(form.Label4->text(), "Question 1 of 3");
+    form.NextReleased();
+    form.NextReleased();
+    EXPECT_TRUE(Visible(form.Text1));
+    EXPECT_EQ(form.Text1->toPlainText(), "Oolong");
+}
+
+TEST(QuestionForm, SubmitShowsFeedbackAndRemark)
+{
+    Fixture f;
+    f.form.show();
+    ASSERT_TRUE(f.engine.StartTest(TestKind::Module));
+    f.engine.PresentNextQuestion();
+    QuestionForm &form = f.form;
+    EXPECT_TRUE(Visible(form.Submit_Btn));
+    EXPECT_FALSE(Visible(form.Next_Btn));
+    EXPECT_TRUE(Visible(form.Command3));
+    EXPECT_FALSE(Visible(form.Command1));
+    form.Option[1]->setChecked(true);
+    form.SubmitReleased();
+
+    EXPECT_TRUE(Visible(form.Label3));
+    EXPECT_EQ(form.Label3->text(), "Green tea scalds in boiling water.");
+    EXPECT_TRUE(Visible(form.Label2));
+    EXPECT_EQ(form.Label2->text(), "Let the kettle rest a minute.");
+    EXPECT_TRUE(Visible(form.Label6));
+    // Feedback below the answers (and never beside the illustration), remark below it.
+    EXPECT_EQ(form.Place(form.Label3).top, form.Place(form.Label5).top);
+    EXPECT_GE(form.Place(form.Label3).top, 240 + 2520 + 400);
+    EXPECT_EQ(form.Place(form.Label2).top, form.Place(form.Label3).top + form.Place(form.Label3).height + 300);
+    EXPECT_FALSE(form.Option[1]->isEnabled());
+    EXPECT_TRUE(Visible(form.Next_Btn));
+    EXPECT_FALSE(Visible(form.Submit_Btn));
+    EXPECT_EQ(form.layoutTop, 400);
+
+    // The next question clears the feedback and unlocks the answers.
+    form.NextReleased();
+    EXPECT_FALSE(Visible(form.Label3));
+    EXPECT_FALSE(Visible(form.Label2));
+    EXPECT_TRUE(form.Check[1]->isEnabled());
+    EXPECT_TRUE(Visible(form.Submit_Btn));
+
+    // A short remark does not show its position mark.
+    form.SubmitReleased();
+    form.NextReleased();
+    form.SubmitReleased();
+    EXPECT_EQ(form.Label2->text(), "None");
+    EXPECT_FALSE(Visible(form.Label6));
+
+    // The end: the score message and the close button.
+    form.NextReleased();
+    EXPECT_EQ(form.Label1->text(), "You scored 1 of 3. Module: Brewing (Brewing).");
+    EXPECT_TRUE(Visible(form.Exit_Btn));
+    EXPECT_FALSE(Visible(form.Next_Btn));
+    EXPECT_FALSE(Visible(form.Option[9]));
+    EXPECT_EQ(f.host.record.currentTest, "100");
+}
+
+TEST(QuestionForm, ExitButtonLeavesEarlyAndRunTestReturns)
+{
+    Fixture f;
+    bool sawWindow = false;
+    QTimer::singleShot(0, &f.form, [&] {
+        sawWindow = f.form.isVisible() && Visible(f.form.Option[1]);
+        f.form.Command4->released();
+    });
+    // A watchdog, so a window that fails to close fails the test instead of hanging it.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &f.form, [&] { f.form.hide(); });
+    watchdog.start(20000);
+    f.form.RunTest(TestKind::PreTest);
+    EXPECT_TRUE(sawWindow);
+    EXPECT_FALSE(f.form.isVisible());
+    EXPECT_TRUE(f.engine.Run().ended);
+    EXPECT_EQ(f.host.pages, std::vector<int>{13});
+    // Nothing was graded or stored.
+    EXPECT_EQ(f.host.record.taken, "0");
+}
+
+TEST(QuestionForm, PreTestEndsWithItsResultMessage)
+{
+    Fixture f(2);
+    f.form.show();
+    f.engine.StartTest(TestKind::PreTest);
+    f.engine.PresentNextQuestion();
+    QuestionForm &form = f.form;
+    EXPECT_EQ(form.BackgroundPicture(), skin::kPT_Background);
+    EXPECT_TRUE(Visible(form.Finish_Btn));
+    EXPECT_FALSE(form.Finish_Btn->isEnabled());
+    form.NextReleased();
+    EXPECT_TRUE(form.Finish_Btn->isEnabled());
+    form.FinishClicked();
+    EXPECT_EQ(form.Label1->text(), "Not yet: 0 of 2. Study the course first.");
+    EXPECT_TRUE(Visible(form.Exit_Btn));
+    EXPECT_FALSE(Visible(form.Finish_Btn));
+    EXPECT_FALSE(Visible(form.Command1));
+    EXPECT_EQ(form.Label4->text(), "");
+    EXPECT_EQ(f.host.pages, std::vector<int>{30});
+}
+
+// Pictures of the window for review: set LUMO_SCREENSHOT_DIR (and LUMO_SKIN_FOLDER, a program
+// folder with GUIimages, for the skin) and run under Xvfb.
+TEST(QuestionForm, ScreensForReview)
+{
+    const QString out = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "LUMO_SCREENSHOT_DIR not set";
+    QDir().mkpath(out);
+    if (qEnvironmentVariableIsSet("LUMO_SKIN_FOLDER"))
+        ui::Skin::SetProgramFolder(qEnvironmentVariable("LUMO_SKIN_FOLDER"));
+    const struct { TestKind kind; const char *name; } kinds[] = {
+        {TestKind::PreTest, "pretest"}, {TestKind::Module, "module"}, {TestKind::Final, "final"}, {TestKind::Survey, "survey"}};
+    const char *questions[] = {"single", "multiple", "freetext"};
+    for (const auto &k : kinds) {
+        Fixture f;
+        f.form.ApplyText("Next_Btn", "Next");
+        f.form.ApplyText("Command1", "Back");
+        f.form.ApplyText("Command2", "Finish");
+        f.form.ApplyText("Command3", "Repository");
+        f.form.ApplyText("Submit_Btn", "Submit");
+        f.form.ApplyText("Exit_Btn", "Close");
+        f.form.show();
+        ASSERT_TRUE(f.engine.StartTest(k.kind));
+        f.engine.PresentNextQuestion();
+        for (int q = 0; q < 3; ++q) {
+            if (q == 0)
+                f.form.Option[2]->setChecked(true);
+            if (q == 1)
+                f.form.Check[1]->setChecked(true);
+            if (q == 2)
+                f.form.Text1->setPlainText("A pot of Earl Grey, most mornings.");
+            EXPECT_TRUE(f.form.grab().save(QStringLiteral("%1/question_%2_%3.png").arg(out, k.name, questions[q])));
+            if (k.kind == TestKind::Module) {
+                f.form.SubmitReleased();
+                if (q == 0)
+                    EXPECT_TRUE(f.form.grab().save(out + "/question_module_feedback.png"));
+            }
+            if (q < 2)
+                f.form.NextReleased();
+        }
+        if (k.kind == TestKind::Module) {
+            f.form.NextReleased();
+            EXPECT_TRUE(f.form.grab().save(out + "/question_module_result.png"));
+        }
+        if (k.kind == TestKind::PreTest) {
+            f.form.FinishClicked();
+            EXPECT_TRUE(f.form.grab().save(out + "/question_pretest_result_low.png"));
+        }
+    }
+    // Twelve right answers: the pre-test's other message.
+    Fixture f(12);
+    f.state.questions.testSlots[0].questions = {Question("Which water temperature suits green tea?", {"80 degrees", "100 degrees"})};
+    f.form.show();
+    ASSERT_TRUE(f.engine.StartTest(TestKind::PreTest));
+    f.engine.PresentNextQuestion();
+    for (int i = 0; i < 12; ++i) {
+        for (int o = 1; o <= 2; ++o)
+            if (f.form.Option[o]->text() == "80 degrees")
+                f.form.Option[o]->setChecked(true);
+        if (i < 11)
+            f.form.NextReleased();
+    }
+    f.form.FinishClicked();
+    EXPECT_EQ(f.form.Label1->text(), "Well done: 12 of 12. You may skip ahead.");
+    EXPECT_TRUE(f.form.grab().save(out + "/question_pretest_result_high.png"));
+}
