@@ -4,7 +4,12 @@
 #include "platform/files/Files.h"
 #include "platform/widgets/Skin.h"
 #include "player/core/CourseScan.h"
+#include "player/assessment/QuestionFile.h"
+#include "player/assessment/TestEngine.h"
+#include "player/assessment/windows/QuestionForm.h"
+#include "player/assessment/windows/Status.h"
 #include "player/core/windows/About.h"
+#include "player/core/windows/Help.h"
 #include "player/core/windows/CourseSelection.h"
 #include "player/core/windows/SplashScreen.h"
 #include "player/learners/windows/NewUserLogin.h"
@@ -13,6 +18,7 @@
 #include "player/learners/windows/Welcome.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QTimer>
 #include <cstdio>
 
@@ -126,16 +132,108 @@ void Application::OpenCourse(const QString &courseName)
         m_form1 = std::make_unique<ui::Form1>(m_services, m_course);
         m_form1->SetSignInDecision([this] { SignInDecision(); });
         m_form1->SetUnloadAll([this] { UnloadAll(); });
-        m_form1->SetCoursePreparation([this] { ApplyWindowTexts(); });
+        m_form1->SetCoursePreparation([this] { PrepareCourse(); });
         LoadWindows();
         m_form1->InitNewCourse();
     }
     splash.hide();
 }
 
+// What the test engine asks of the player.
+class AppTestHost : public TestHost {
+public:
+    AppTestHost(PlayerState &state, Services &services, ui::Form1 &form1)
+        : m_state(state), m_services(services), m_form1(form1) {}
+    QString Text(const QString &key) override { return m_services.Text(key); }
+    int CurrentModuleNumber() override
+    {
+        if (m_state.progress.records.empty())
+            return 0;
+        QString name = m_state.progress.records.front().name;
+        name.remove(QStringLiteral("module"), Qt::CaseInsensitive);
+        return name.toInt();
+    }
+    QString ModuleTitle(int moduleNumber) override { return ModuleInfo::ModuleTitle(m_state.content, moduleNumber); }
+    void ShowPage(int page) override { m_form1.Pages().ShowPage(page); }
+    void EditCurrentModuleRecord(const std::function<void(ModuleTestRecord &)> &edit) override
+    {
+        if (m_state.progress.records.empty())
+            return;
+        ProgressRecord &p = m_state.progress.records.front();
+        ModuleTestRecord r{p.complete, p.currentTest, p.highestTest, p.taken};
+        edit(r);
+        p.complete = r.complete;
+        p.currentTest = r.currentTest;
+        p.highestTest = r.highestTest;
+        p.taken = r.taken;
+    }
+
+private:
+    PlayerState &m_state;
+    Services &m_services;
+    ui::Form1 &m_form1;
+};
+
+// The progress view's double-click jumps.
+class AppJumpHost : public ProgressJumpHost {
+public:
+    AppJumpHost(ui::Form1 &form1, FolderCourse &course) : m_form1(form1), m_course(course) {}
+    void SetReturnPoint() override { m_form1.Pages().SetReturnPoint(); }
+    void MakeModuleCurrent(const QString &moduleName) override { m_course.MakeModuleCurrent(moduleName); }
+    void GoToPage(int page) override { m_form1.Pages().ShowPage(page); }
+
+private:
+    ui::Form1 &m_form1;
+    FolderCourse &m_course;
+};
+
+namespace {
+// Interface-text keys of the question window and the progress view, by the control they set.
+QString QuestionFormKey(const ControlText &t)
+{
+    static const QHash<int, QString> byLabel7{{0, "Command1"}, {3, "Command2"}, {2, "Command3"},
+                                              {6, "Submit_Btn"}, {5, "Next_Btn"}, {4, "Exit_Btn"}};
+    return t.control == QLatin1String("Label7") ? byLabel7.value(t.index) : QString();
+}
+
+QString StatusKey(const ControlText &t)
+{
+    static const QHash<int, QString> byLabel2{{5, "Label1"}, {2, "ModStatus"}, {3, "TopStatus"},
+                                              {1, "Command1"}, {0, "Command2"}};
+    static const QHash<int, QString> byLabel1{{0, "Label2"}, {3, "Label3"}, {4, "Label4"}, {2, "Label5"},
+                                              {5, "Label6"}, {6, "Label7"}, {1, "Label8"}};
+    if (t.control == QLatin1String("Label2"))
+        return byLabel2.value(t.index);
+    if (t.control == QLatin1String("Label1"))
+        return byLabel1.value(t.index);
+    return {};
+}
+
+QString HelpKey(const ControlText &t)
+{
+    if (t.control != QLatin1String("Label2"))
+        return {};
+    return t.index == 5 ? QStringLiteral("Title") : t.index == 1 ? QStringLiteral("Command1") : QString();
+}
+} // namespace
+
 void Application::LoadWindows()
 {
     // Made once, owned by Form1, shown modally over it and hidden again until the end.
+    m_status = new Status(m_state, m_form1.get());
+    m_questionForm = new QuestionForm(m_form1.get());
+    m_help = new Help(m_form1.get());
+    m_help->playClick = [this] { PlayClick(); };
+    m_testHost = std::make_unique<AppTestHost>(m_state, m_services, *m_form1);
+    m_jumpHost = std::make_unique<AppJumpHost>(*m_form1, m_course);
+    m_engine = std::make_unique<TestEngine>(m_state, *m_questionForm, *m_testHost);
+    m_testEntry = std::make_unique<TestEntryPoints>(*m_engine);
+    m_questionForm->SetEngine(m_engine.get());
+    m_questionForm->playSound = [this](const QString &name) { m_services.PlaySound(name); };
+    m_form1->Pages().SetTestStarter(m_testEntry.get());
+    m_status->jumps = m_jumpHost.get();
+    m_status->helpWindow = m_help;
+    m_status->playSound = [this](const QString &name) { m_services.PlaySound(name); };
     m_newUserLogin = new learners::NewUserLogin(*this, m_form1.get());
     m_userLogin = new learners::UserLogin(m_state, *this, m_form1.get());
     m_welcome = new learners::Welcome(m_state, *this, m_form1.get());
@@ -147,9 +245,31 @@ void Application::LoadWindows()
     m_newUserLogin->SetSignInWindow(m_userLogin);
 }
 
+void Application::PrepareCourse()
+{
+    QFileParser::LoadQuestionFiles(m_state);
+    ApplyWindowTexts();
+}
+
+void Application::ShowProgressView()
+{
+    if (m_status)
+        m_status->ShowModal();
+}
+
 void Application::ApplyWindowTexts()
 {
     for (const ControlText &t : m_state.text.controls) {
+        if (t.window == QLatin1String("QuestionForm")) {
+            if (const QString key = QuestionFormKey(t); !key.isEmpty())
+                m_questionForm->ApplyText(key, t.text);
+        } else if (t.window == QLatin1String("Status")) {
+            if (const QString key = StatusKey(t); !key.isEmpty())
+                m_status->ApplyText(key, t.text);
+        } else if (t.window == QLatin1String("Help")) {
+            if (const QString key = HelpKey(t); !key.isEmpty())
+                m_help->ApplyText(key, t.text);
+        }
         if (t.window == QLatin1String("Welcome"))
             m_welcome->ApplyText(t.control, t.index, t.text);
         else if (t.window == QLatin1String("UserLogin"))
@@ -187,7 +307,9 @@ void Application::UnloadAll()
 {
     for (QWidget *w : {static_cast<QWidget *>(m_newUserLogin), static_cast<QWidget *>(m_userLogin),
                        static_cast<QWidget *>(m_welcome), static_cast<QWidget *>(m_courseSelection.get()),
-                       static_cast<QWidget *>(m_profileBox), static_cast<QWidget *>(m_about)})
+                       static_cast<QWidget *>(m_profileBox), static_cast<QWidget *>(m_about),
+                       static_cast<QWidget *>(m_status), static_cast<QWidget *>(m_questionForm),
+                       static_cast<QWidget *>(m_help)})
         if (w)
             w->hide();
     m_form1->hide();
@@ -244,6 +366,7 @@ void Application::SignIn(const QString &key)
     }
     m_form1->Pages().StartCourseAfterSignIn();
     TraceFirstPage();
+    ShowProgressView();
 }
 
 void Application::Register(const QString &login, const QString &lastName, const QString &email)
@@ -256,6 +379,7 @@ void Application::Register(const QString &login, const QString &lastName, const 
     }
     UserInfo::SaveNewLearner(m_state, m_store);
     m_course.ResetCourseTables();
+    QFileParser::LoadQuestionFiles(m_state);
     LoadInterfaceText(m_state);
     m_form1->ApplyControlTexts(m_state.text.controls);
     ApplyWindowTexts();

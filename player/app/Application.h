@@ -15,6 +15,11 @@
 
 namespace lumo {
 class CourseSelection;
+class Help;
+class QuestionForm;
+class Status;
+class TestEngine;
+class TestEntryPoints;
 class SplashScreen;
 class About;
 namespace learners {
@@ -66,6 +71,10 @@ private:
     void TraceFirstPage();
     // The texts of the interface text file for the windows Form1 loads.
     void ApplyWindowTexts();
+    // InitNewCourse's steps after the content index: the question tables and the window texts.
+    void PrepareCourse();
+    // The progress view over Form1, filled for the signed-in learner.
+    void ShowProgressView();
 
     PlayerState m_state;
     registry::Store m_store;
@@ -81,6 +90,14 @@ private:
     learners::NewUserLogin *m_newUserLogin = nullptr;
     learners::ProfileBox *m_profileBox = nullptr;
     About *m_about = nullptr;
+    Status *m_status = nullptr;
+    QuestionForm *m_questionForm = nullptr;
+    Help *m_help = nullptr;
+    // The test engine and what it asks of the player; made with the question window.
+    std::unique_ptr<class AppTestHost> m_testHost;
+    std::unique_ptr<class AppJumpHost> m_jumpHost;
+    std::unique_ptr<TestEngine> m_engine;
+    std::unique_ptr<TestEntryPoints> m_testEntry;
     bool m_courseOpenedBefore = false;
     bool m_firstPageTraced = false;
 };

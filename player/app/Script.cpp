@@ -119,8 +119,12 @@ bool Script::Run(const QStringList &w)
         QWidget *c = FindControl(arg);
         if (!c)
             return false;
-        if (auto *b = qobject_cast<ui::PictureButton *>(c))
+        if (auto *b = qobject_cast<ui::PictureButton *>(c)) {
+            // As a real click: press, release, click (windows act on either).
+            emit b->pressed();
+            emit b->released();
             emit b->clicked();
+        }
         else if (auto *ab = qobject_cast<QAbstractButton *>(c))
             ab->click();
         else

@@ -110,7 +110,9 @@ TEST_F(LumoPackSession, RegisterStudyLeaveAndResume)
 
     // A later start greets the only learner and resumes at the saved page; leaving at once
     // (no exit question) saves nothing.
+    // A sign-in shows the progress view over the resumed page; the learner closes it.
     const Result second = Player("click SignIn_Btn_2\n"
+                                 "click Prog_Cancel\n"
                                  "expect-page 4\n"
                                  "next\n"
                                  "expect-page 5\n"
