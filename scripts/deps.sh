@@ -15,7 +15,10 @@ packages=(
   poppler-utils imagemagick
   pandoc unrtf
   python3
+  qt6-webengine-dev qt6-webchannel-dev
 )
+# npm fetches the Flash emulator; a Node.js from elsewhere already brings it.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do

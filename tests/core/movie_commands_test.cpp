@@ -1,0 +1,159 @@
+#include "player/assessment/TestEngine.h"
+#include "player/core/ProgressStore.h"
+#include "player/mainwindow/MovieCommands.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumo;
+
+namespace {
+
+// Records every call in order; the Flash frame and the current module's record are real
+// enough to check sizes and the complete flag.
+struct FakeWindows : MovieWindows {
+    QStringList calls;
+    ProgressState progress;
+    int twips = 15;
+    int flashHeight = 4000, flashWidth = 5000, pic5Height = 111, pic5Width = 222;
+    int flashLeft = 33, flashTop = 44;
+
+    void MakeModuleCurrent(const QString &m) override
+    {
+        ModuleInfo::MakeModuleCurrent(progress, m);
+        calls << "MakeModuleCurrent " + m;
+    }
+    void StartModuleTest() override { calls << "StartModuleTest"; }
+    void StartPreTest() override { calls << "StartPreTest"; }
+    void PresentNextQuestion() override { calls << "PresentNextQuestion"; }
+    void ResizeQuestionForm() override { calls << "ResizeQuestionForm"; }
+    void ShowRepository() override { calls << "ShowRepository"; }
+    void ShowGlossary() override { calls << "ShowGlossary"; }
+    void ClearStatus() override { calls << "ClearStatus"; }
+    void FillProgressView() override { calls << "FillProgressView"; }
+    void ShowStatus() override { calls << "ShowStatus"; }
+    void FlagModuleComplete() override
+    {
+        QFileParser::FlagModuleComplete(progress.records[0]);
+        calls << "FlagModuleComplete";
+    }
+    void SaveProgress() override { calls << "SaveProgress"; }
+    void EndProgram() override { calls << "EndProgram"; }
+    void PrintDocumentMinimized(const QString &p) override { calls << "PrintDocumentMinimized " + p; }
+    int TwipsPerPixel() const override { return twips; }
+    void SetFlashHeight(int t) override { flashHeight = t; calls << "SetFlashHeight"; }
+    void SetFlashWidth(int t) override { flashWidth = t; calls << "SetFlashWidth"; }
+    int FlashHeight() const override { return flashHeight; }
+    int FlashWidth() const override { return flashWidth; }
+    void SetPicture5Height(int t) override { pic5Height = t; calls << "SetPicture5Height"; }
+    void SetPicture5Width(int t) override { pic5Width = t; calls << "SetPicture5Width"; }
+    void MoveFlash(int l, int t) override { flashLeft = l; flashTop = t; calls << "MoveFlash"; }
+};
+
+struct Case {
+    const char *command;
+    const char *argument;
+    QStringList expected;
+};
+
+const QStringList kResize{"SetFlashHeight", "SetFlashWidth", "SetPicture5Height", "SetPicture5Width",
+                          "MoveFlash"};
+
+TEST(MovieCommands, EachCommandDoesItsActionsInOrder)
+{
+    const Case cases[] = {
+        {"ModuleCode", "module3", {"MakeModuleCurrent module3"}},
+        {"startTest", "1", {"StartModuleTest", "PresentNextQuestion", "ResizeQuestionForm"}},
+        {"startTest", "2", {"StartPreTest", "PresentNextQuestion", "ResizeQuestionForm"}},
+        {"startTest", "3", {"PresentNextQuestion", "ResizeQuestionForm"}},
+        {"startTest", "", {"PresentNextQuestion", "ResizeQuestionForm"}},
+        {"startTest", " 1", {"PresentNextQuestion", "ResizeQuestionForm"}},
+        {"repositoryOpen", "anything", {"ShowRepository"}},
+        {"quit", "", {"SaveProgress", "EndProgram"}},
+        {"progressOpen", "", {"ClearStatus", "FillProgressView", "ShowStatus"}},
+        {"glossary", "", {"ShowGlossary"}},
+        {"compleFlag", "", {"FlagModuleComplete"}},
+        {"toggleWin", "", {}},
+        {"openFileMin", "C:\\Docs\\a.doc", {"PrintDocumentMinimized C:\\Docs\\a.doc"}},
+        {"openFileMax", "C:\\Docs\\a.doc", {"PrintDocumentMinimized C:\\Docs\\a.doc"}},
+        {"size", "320x240", kResize},
+        {"size", "320X240", kResize},
+        {"size", "320*240", {}},
+        {"size", "", {}},
+        {"size", "axb", {}},
+        {"size", "-3x4", {}},
+        // Names differ only in case or by a blank: nothing happens.
+        {"modulecode", "module3", {}},
+        {"StartTest", "1", {}},
+        {"QUIT", "", {}},
+        {"quit ", "", {}},
+        {" glossary", "", {}},
+        {"Size", "320x240", {}},
+        {"openfilemin", "a.doc", {}},
+        {"unknown", "x", {}},
+        {"", "", {}},
+    };
+    for (const Case &c : cases) {
+        FakeWindows w;
+        HandleMovieCommand(w, QString::fromUtf8(c.command), QString::fromUtf8(c.argument));
+        EXPECT_EQ(w.calls, c.expected) << '"' << c.command << "\" \"" << c.argument << '"';
+    }
+}
+
+TEST(MovieCommands, SizeMakesTheFrameExactlyAsLargeAsTheMovieAtItsCorner)
+{
+    for (const char *arg : {"320x240", "320X240", " 320 x 240 "}) {
+        FakeWindows w;
+        HandleMovieCommand(w, "size", arg);
+        EXPECT_EQ(w.flashWidth, 320 * 15) << arg;
+        EXPECT_EQ(w.flashHeight, 240 * 15) << arg;
+        EXPECT_EQ(w.pic5Width, w.flashWidth) << arg;
+        EXPECT_EQ(w.pic5Height, w.flashHeight) << arg;
+        EXPECT_EQ(w.flashLeft, 0) << arg;
+        EXPECT_EQ(w.flashTop, 0) << arg;
+    }
+    // The first x decides: "12x3x4" has a height part that is not a number.
+    FakeWindows w;
+    HandleMovieCommand(w, "size", "12x3x4");
+    EXPECT_EQ(w.flashWidth, 5000);
+    EXPECT_EQ(w.pic5Width, 222);
+    EXPECT_EQ(w.flashLeft, 33);
+}
+
+TEST(MovieCommands, ParseMovieSizeRejectsWhatIsNotTwoWholeNumbers)
+{
+    ASSERT_TRUE(ParseMovieSize("0x0"));
+    EXPECT_EQ(ParseMovieSize("640X480")->width, 640);
+    EXPECT_EQ(ParseMovieSize("640X480")->height, 480);
+    EXPECT_FALSE(ParseMovieSize("640"));
+    EXPECT_FALSE(ParseMovieSize("x480"));
+    EXPECT_FALSE(ParseMovieSize("640x"));
+    EXPECT_FALSE(ParseMovieSize("6.5x4"));
+    EXPECT_FALSE(ParseMovieSize("99999999999x4"));
+}
+
+TEST(MovieCommands, CompleFlagMarksAnUntakenModuleOnly)
+{
+    for (auto [taken, after] : {std::pair{"0", "-1"}, {"2", "2"}, {"-1", "-1"}}) {
+        FakeWindows w;
+        HandleMovieCommand(w, "ModuleCode", "module2");
+        w.progress.records[0].taken = taken;
+        HandleMovieCommand(w, "compleFlag", "");
+        EXPECT_EQ(w.progress.records[0].name, "module2");
+        EXPECT_EQ(w.progress.records[0].taken, after) << taken;
+    }
+}
+
+TEST(MovieCommands, QuitEndsEvenWhenTheSaveFails)
+{
+    struct Failing : FakeWindows {
+        void SaveProgress() override
+        {
+            calls << "SaveProgress";
+            throw std::runtime_error("store gone");
+        }
+    } w;
+    HandleMovieCommand(w, "quit", "");
+    EXPECT_EQ(w.calls, (QStringList{"SaveProgress", "EndProgram"}));
+}
+
+} // namespace
