@@ -39,6 +39,10 @@ public:
     void ShowToolTip(QWidget *anchor, bool show, const QString &text);
     void WatchMouseLeave(QWidget *control);
     void CloseMenus();
+    // Run at the end of CloseMenus: the installed menus close their own parts too.
+    std::function<void()> onCloseMenus;
+    // Which menu is open, for the hover pictures of Modules and toolBar_But.
+    void SetMenuOpen(bool module, bool toolBar) { m_moduleMenuOpen = module; m_toolBarMenuOpen = toolBar; }
     // Applies the "Form1" texts of the interface text file (captions of ModLabel, ToolLabel, Label4).
     void ApplyTexts(const QString &modules, const QString &toolBar, const QString &label4);
 
