@@ -4,6 +4,7 @@
 // Each subsystem keeps its fields in its own struct below.
 #include "player/core/ContentIndex.h"
 #include "player/core/InterfaceText.h"
+#include "player/core/Hyperlinks.h"
 #include "player/assessment/QuestionFile.h"
 #include "player/core/ProgressStore.h"
 #include "player/learners/LearnerStore.h"
@@ -30,6 +31,7 @@ struct PlayerState {
     QuestionTables questions; // the question tables of the open course, by test slot
     ProgressState progress;       // the progress list and progressUpper
     LearnerRecord learner;        // the signed-in learner's account values
+    CHyperlinks links;            // the link collection and the links located on the page
 
     // Subsystem records (added by their owners):
     //   content index        -> ContentIndex content;         (player/core/ContentIndex.h)

@@ -4,6 +4,7 @@
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/Twips.h"
 #include "player/core/PlayerState.h"
+#include "player/mainwindow/windows/MenuWidgets.h"
 
 #include <QCursor>
 #include <QFile>
@@ -91,6 +92,7 @@ Form1::Form1(Services &services, CourseModel &course, QWidget *parent)
     BuildControls();
     ConnectButtons();
     m_pages = std::make_unique<PageDisplay>(m_services, m_course, *this);
+    MenuBar::Install(this, m_services, m_course, m_state.links);
 }
 
 Form1::~Form1() = default;
@@ -309,6 +311,8 @@ void Form1::CloseMenus()
     Modules->SetLabelLook(LabelLook::Rest);
     toolBar_But->SetPicture(QStringLiteral("\\ToolbarMenu_ClosedOff.jpg"));
     toolBar_But->SetLabelLook(LabelLook::Rest);
+    if (onCloseMenus)
+        onCloseMenus();
 }
 
 // ---- hover pictures, tool tip and the mouse-leave watch ----

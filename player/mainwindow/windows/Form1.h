@@ -44,6 +44,10 @@ public:
     // Applies the "Form1" control texts of the interface text file (ModLabel, ToolLabel,
     // Label4, the tool tips of the menu arrows).
     void ApplyControlTexts(const std::vector<ControlText> &texts);
+    // Run at the end of CloseMenus: the installed menus close their own parts too.
+    std::function<void()> onCloseMenus;
+    // Which menu is open, for the hover pictures of Modules and toolBar_But.
+    void SetMenuOpen(bool module, bool toolBar) { m_moduleMenuOpen = module; m_toolBarMenuOpen = toolBar; }
 
     // Event handlers, public so the application and tests can run them as the window would.
     void Exit_Pic_Click();

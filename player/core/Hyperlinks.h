@@ -1,0 +1,142 @@
+#pragma once
+// The links of a course: pages carry no link markup, so the course lists its links in
+// "\Content\Links.txt" (link text + " <" + target). On every page shown the link texts are
+// located in the page text, in file order, and coloured; the pointer changes over them and a
+// click opens the target: a repository PDF, any document or address, another page, or the
+// repository window.
+#include "platform/desktop/Desktop.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QTextDocument;
+
+namespace lumo {
+
+struct InterfaceText;
+class MessageSink;
+
+// The rich-text area the links live in (the main window's RichTextBox1). Positions count one
+// per character.
+class LinkTextArea {
+public:
+    virtual ~LinkTextArea() = default;
+    // First occurrence of what as a whole word, matching case, at or after from; -1 for none.
+    virtual int FindWord(const QString &what, int from) const = 0;
+    virtual void ColourRange(int start, int length, const QColor &colour, bool underline) = 0;
+    // Inserts text at the insertion point in the colour, underlined or not.
+    virtual void InsertText(const QString &text, const QColor &colour, bool underline) = 0;
+    virtual void SetLinkPointer(bool overLink) = 0;
+};
+
+// The link area over a text document (what the main window's rich-text box shows). The
+// pointer change is handed to the window.
+class DocumentLinkArea : public LinkTextArea {
+public:
+    explicit DocumentLinkArea(QTextDocument *document, std::function<void(bool)> setPointer = {})
+        : m_document(document), m_setPointer(std::move(setPointer)) {}
+    int FindWord(const QString &what, int from) const override;
+    void ColourRange(int start, int length, const QColor &colour, bool underline) override;
+    void InsertText(const QString &text, const QColor &colour, bool underline) override;
+    void SetLinkPointer(bool overLink) override
+    {
+        if (m_setPointer)
+            m_setPointer(overLink);
+    }
+
+private:
+    QTextDocument *m_document;
+    std::function<void(bool)> m_setPointer;
+};
+
+// What opening a link does besides asking the desktop.
+struct LinkActions {
+    desktop::Desktop *desktop = nullptr;
+    MessageSink *messages = nullptr;
+    const InterfaceText *text = nullptr;
+    QString programFolder;
+    std::function<void(const QString &)> jumpToPage;  // JumpToPage with the target
+    std::function<void()> showRepository;             // the Repository window, modally
+};
+
+class CHyperlink {
+public:
+    void SetLinkURL(const QString &target) { m_url = target; }
+    const QString &LinkURL() const { return m_url; }
+    // Asks the desktop to open the target as written, shown normally, with no owner.
+    int OpenLink(desktop::Desktop &desktop) const;
+    void SetLinkText(const QString &text) { m_text = text; }
+    const QString &LinkText() const { return m_text; }
+    QString key;
+
+private:
+    QString m_url;
+    QString m_text;
+};
+
+class CHyperlinks {
+public:
+    static constexpr int kSlots = 51;     // position table, 0-50
+    static constexpr int kSearched = 50;  // slots 0-49 are cleared and filled
+    static constexpr int kMaxFileLinks = 100;
+    static const QColor kLinkColour;
+
+    void SetRichTextBox(LinkTextArea *area) { m_area = area; }
+    LinkTextArea *RichTextBox() const { return m_area; }
+    void SetActions(LinkActions actions) { m_actions = std::move(actions); }
+
+    // Adds a link and writes its text at the area's insertion point, blue and underlined,
+    // followed by a space.
+    CHyperlink &Add(const QString &text, const QString &target, const QString &key = {});
+    // Every link as text + " " + target + line break.
+    QString GetAllLinkName() const;
+    // Adds links from two parallel lists (texts and targets), in order.
+    void SetLink(const QStringList &texts, const QStringList &targets);
+    // The link by position (1-based, as the collection counts) or by key; nullptr when none.
+    CHyperlink *Item(int position);
+    CHyperlink *Item(const QString &key);
+    int Count() const { return int(m_links.size()); }
+    void Remove(int position);
+    void Remove(const QString &key);
+    std::vector<CHyperlink>::const_iterator begin() const { return m_links.begin(); }
+    std::vector<CHyperlink>::const_iterator end() const { return m_links.end(); }
+    const std::vector<CHyperlink> &NewEnum() const { return m_links; }
+
+    // Locates the links on the page shown, in collection order, and colours them.
+    void LinkPostion();
+    int GetLinkStartPoint(int slot) const;
+    int GetLinkEndPoint(int slot) const;
+    QString GetLinkName(int slot) const;
+
+    // Reads the course's link file (course folder + "\Content\Links.txt") and adds its links
+    // after those already held. A missing file adds nothing.
+    void LoadLinkFile(const QString &courseFolder);
+
+    // The mouse is over the character at position (<= 0: no character).
+    void MouseOverPosition(int position);
+    // The area was clicked: opens the current link's target.
+    void Click();
+    const QString &CurrentLink() const { return m_currentLink; }
+
+private:
+    struct Slot {
+        int start = -1;
+        int end = -1;
+        QString name;
+    };
+    void OpenTarget(const QString &target);
+
+    std::vector<CHyperlink> m_links;
+    std::array<Slot, kSlots> m_slots{};
+    LinkTextArea *m_area = nullptr;
+    LinkActions m_actions;
+    QString m_nameUnderMouse;
+    bool m_remembered = false;
+    QString m_currentLink;
+};
+
+} // namespace lumo

@@ -1,0 +1,91 @@
+#pragma once
+// The module, topic and toolbar menus on Form1's menu controls, and the links of the page
+// shown in RichTextBox1. MenuBar draws what the menu logic (Menus) decides: slot places,
+// pictures and label looks, the page arrows, and the 20 ms roll of a module page change,
+// driven by a timer so the rest of the program keeps running.
+#include "player/core/Hyperlinks.h"
+#include "player/mainwindow/Menus.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace lumo {
+class CourseModel;
+struct Services;
+} // namespace lumo
+
+namespace lumo::ui {
+
+class Form1;
+class PictureButton;
+
+class MenuBar : public QObject, public MenuView {
+    Q_OBJECT
+public:
+    static constexpr int kRollStepMs = 20;
+
+    // Takes over Form1's menu controls (Modules, toolBar_But, the slots and arrows, Timer3)
+    // and the links of its page area. The MenuBar belongs to the form (form->findChild).
+    static MenuBar *Install(Form1 *form, Services &services, CourseModel &course, CHyperlinks &links);
+
+    // What opening a link does (the desktop, messages, program folder, repository window);
+    // an empty page jump becomes the jump of Form1's page display.
+    void SetLinkActions(LinkActions actions);
+
+    ~MenuBar() override;
+
+    Menus &Logic() { return *m_menus; }
+    // Runs the action of a toolbar position (print, progress, repository, ...).
+    void SetToolbarAction(std::function<void(int)> action) { m_menus->SetToolbarAction(std::move(action)); }
+    // True while a module page change is rolling in.
+    bool Rolling() const { return m_rollTimer.isActive(); }
+
+    // MenuView
+    void CloseAll() override;
+    void ShowModuleMenu(const QStringList &captions, bool offerUp, bool offerDown, Roll roll) override;
+    void SetModulesOpen() override;
+    void HighlightModuleSlot(int slot) override;
+    void ReleaseModuleSlot(int slot) override;
+    void HideTopicMenu() override;
+    void HideTopicSlots() override;
+    void ShowTopicMenu(int moduleSlot, const QStringList &captions, bool offerUp, bool offerDown) override;
+    void HighlightTopicSlot(int slot) override;
+    void ShowToolbarMenu(const std::vector<ToolbarSlot> &toolbarSlots) override;
+    void HighlightToolbarSlot(int slot) override;
+    bool ModuleMenuVisible() const override;
+    bool ToolbarMenuVisible() const override;
+    void StartRestTimer(std::int64_t ms) override;
+    void StopRestTimer() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    MenuBar(Form1 *form, Services &services, CourseModel &course, CHyperlinks &links);
+    void Connect();
+    void PlaceModuleArrows();
+    void RollStep();
+    int Gap() const;
+    int CharAt(const QPoint &viewportPoint) const;
+
+    Form1 *m_form;
+    CHyperlinks &m_links;
+    QPointer<QTextEdit> m_text;       // the page area
+    QPointer<QWidget> m_textViewport; // where its mouse events arrive
+    std::unique_ptr<Menus> m_menus;
+    std::unique_ptr<DocumentLinkArea> m_linkArea;
+    QElapsedTimer m_clock;
+    QTimer m_rollTimer;
+    std::vector<std::pair<int, QString>> m_rollQueue;  // slot and caption still to fill
+    int m_moduleSlots = 0;
+    bool m_offerUp = false, m_offerDown = false;
+    std::vector<bool> m_toolbarEnabled;
+};
+
+} // namespace lumo::ui
