@@ -9,7 +9,9 @@
 #include "player/assessment/windows/QuestionForm.h"
 #include "player/assessment/windows/Status.h"
 #include "player/core/windows/About.h"
+#include "player/core/MessageSink.h"
 #include "player/core/windows/Help.h"
+#include "player/mainwindow/windows/MenuWidgets.h"
 #include "player/core/windows/CourseSelection.h"
 #include "player/core/windows/SplashScreen.h"
 #include "player/learners/windows/NewUserLogin.h"
@@ -43,10 +45,28 @@ public:
     explicit ProgramDesktop(const PlayerState &state) : m_state(state), m_desktop(desktop::CreateSystemDesktop()) {}
     void PlaySound(const QString &name) override { m_desktop->PlaySound(files::Join(m_state.programFolder, name)); }
     bool IsOnline() override { return m_desktop->IsOnline(); }
+    desktop::Desktop &System() { return *m_desktop; }
 
 private:
     const PlayerState &m_state;
     std::unique_ptr<desktop::Desktop> m_desktop;
+};
+
+// The links' messages, shown with the player's message boxes.
+class LinkMessages : public MessageSink {
+public:
+    explicit LinkMessages(MessageBoxes &boxes) : m_boxes(boxes) {}
+    void ShowMessage(const QString &title, const QString &text, MessageIcon icon) override
+    {
+        m_boxes.Show(text, title,
+                     icon == MessageIcon::Critical      ? MessageBoxes::Icon::Error
+                     : icon == MessageIcon::Exclamation ? MessageBoxes::Icon::Exclamation
+                     : icon == MessageIcon::Question    ? MessageBoxes::Icon::Question
+                                                        : MessageBoxes::Icon::Information);
+    }
+
+private:
+    MessageBoxes &m_boxes;
 };
 
 } // namespace
@@ -234,6 +254,17 @@ void Application::LoadWindows()
     m_status->jumps = m_jumpHost.get();
     m_status->helpWindow = m_help;
     m_status->playSound = [this](const QString &name) { m_services.PlaySound(name); };
+    if (auto *bar = m_form1->findChild<ui::MenuBar *>()) {
+        bar->SetToolbarAction([this](int position) { ToolbarAction(position); });
+        m_linkMessages = std::make_unique<LinkMessages>(m_messages);
+        LinkActions actions;
+        actions.desktop = &static_cast<ProgramDesktop *>(m_desktop.get())->System();
+        actions.messages = m_linkMessages.get();
+        actions.text = &m_state.text;
+        actions.programFolder = m_state.programFolder;
+        actions.jumpToPage = [this](const QString &target) { m_form1->Pages().JumpToPage(target); };
+        bar->SetLinkActions(actions);
+    }
     m_newUserLogin = new learners::NewUserLogin(*this, m_form1.get());
     m_userLogin = new learners::UserLogin(m_state, *this, m_form1.get());
     m_welcome = new learners::Welcome(m_state, *this, m_form1.get());
@@ -284,8 +315,52 @@ void Application::ApplyWindowTexts()
     }
 }
 
+void Application::ToolbarAction(int position)
+{
+    // Positions follow the toolbar entries: print page, check progress, repository, glossary,
+    // edit profile, change course, about.
+    switch (position) {
+    case 1:
+        ShowProgressView();
+        break;
+    case 4:
+        m_profileBox->ShowModal(m_state.learner.userfname, m_state.learner.userlname, m_state.learner.useremail);
+        break;
+    case 5:
+        ChangeCourse();
+        break;
+    case 6:
+        m_about->ShowModal();
+        break;
+    default:
+        break;
+    }
+}
+
+void Application::ChangeCourse()
+{
+    const QStringList courses = ScanCourses();
+    if (courses.isEmpty()) {
+        m_messages.Show(QStringLiteral("No course currently detected."), QStringLiteral("Course Selection Error"),
+                        MessageBoxes::Icon::Error);
+        EndAtOnce();
+        return;
+    }
+    if (courses.size() == 1) {
+        OpenCourse(courses.front());
+        m_state.severalCourses = false;
+        return;
+    }
+    m_state.severalCourses = true;
+    m_courseSelection->SetCourses(courses);
+    m_courseSelection->CentreOnScreen();
+    m_courseSelection->show();
+    m_courseSelection->raise();
+}
+
 void Application::SignInDecision()
 {
+    m_state.links.LoadLinkFile(m_state.CourseFolder());
     const learners::LearnerListing list = ListLearners();
     if (list.keyNames.size() == 1) {
         m_welcome->SetLearnerName(list.displayNames.first());

@@ -20,6 +20,7 @@ class QuestionForm;
 class Status;
 class TestEngine;
 class TestEntryPoints;
+class MessageSink;
 class SplashScreen;
 class About;
 namespace learners {
@@ -75,6 +76,10 @@ private:
     void PrepareCourse();
     // The progress view over Form1, filled for the signed-in learner.
     void ShowProgressView();
+    // A toolbar entry chosen by its position.
+    void ToolbarAction(int position);
+    // The toolbar's change of course: the scan again, then the list or the only course.
+    void ChangeCourse();
 
     PlayerState m_state;
     registry::Store m_store;
@@ -98,6 +103,7 @@ private:
     std::unique_ptr<class AppJumpHost> m_jumpHost;
     std::unique_ptr<TestEngine> m_engine;
     std::unique_ptr<TestEntryPoints> m_testEntry;
+    std::unique_ptr<MessageSink> m_linkMessages;  // the page links' messages
     bool m_courseOpenedBefore = false;
     bool m_firstPageTraced = false;
 };
