@@ -131,3 +131,19 @@ TEST(GlossaryWindowEmpty, MissingFileGivesEmptyListAndIndex)
 }
 
 } // namespace
+
+namespace {
+
+// Saves a picture of the window with a letter clicked when LUMO_SCREENSHOT_DIR is set (for
+// review under Xvfb).
+TEST_F(GlossaryWindow, ScreenshotWithLetterClicked)
+{
+    const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "LUMO_SCREENSHOT_DIR not set";
+    w->IndexClicked(ColumnX(2));
+    w->IndexMouseMove(ColumnX(5));
+    EXPECT_TRUE(w->grab().save(dir + "/glossary.png"));
+}
+
+} // namespace

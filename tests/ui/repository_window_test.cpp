@@ -190,3 +190,18 @@ TEST_F(RepositoryWindow, ChangeOfCourseRefillsList)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RepositoryWindow, ScreenshotWithEntryChosen)
+{
+    const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "LUMO_SCREENSHOT_DIR not set";
+    w->show();
+    Choose(1);
+    w->UpdateButtons();
+    EXPECT_TRUE(w->grab().save(dir + "/repository.png"));
+}
+
+} // namespace

@@ -34,7 +34,8 @@ Repository::Repository(PlayerState &state, Help *help, QWidget *parent)
 {
     SetBackgroundPicture(skin::kRP_Background);
     TitleLabel = MakeLabel(this, ArrayName("Label2", 5), 4200, 120, 2130, 375, 11.25, Qt::white, Qt::AlignCenter);
-    TitleLabel->setText(tr("document repository"));
+    TitleLabel->setText(tr("repository"));
+    TitleLabel->setWordWrap(false);
     TitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     List1 = new QListWidget(this);
