@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -146,8 +147,10 @@ double ExternalMedian(const QString &program, const QStringList &args, int *fail
 {
     std::vector<double> times;
     *failed = 0;
+    QTemporaryDir work;  // unrtf writes the pictures it finds into its working folder
     for (const auto &f : Corpus()) {
         QProcess proc;
+        proc.setWorkingDirectory(work.path());
         proc.setStandardOutputFile(QProcess::nullDevice());
         proc.setStandardErrorFile(QProcess::nullDevice());
         QElapsedTimer t;

@@ -10,6 +10,7 @@
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "qt.gui.imageio*=false");  // broken pictures are expected here
     static QGuiApplication app(*argc, *argv);
     return 0;
 }

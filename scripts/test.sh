@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
+scripts/build.sh -DLUMO_BENCH=OFF
 ctest --test-dir "${LUMO_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"

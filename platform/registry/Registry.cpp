@@ -278,7 +278,10 @@ void Store::Impl::Recover(int rc)
                   .arg(path, reason);
     } else {
         const QString backup = path + QStringLiteral(".bak");
-        if (QFileInfo::exists(backup) && CheckFile(backup) && QFile::copy(backup, path)) {
+        // A backup that fails its own check is kept aside as well; a fresh one follows.
+        if (QFileInfo::exists(backup) && !CheckFile(backup))
+            QFile::rename(backup, aside + QStringLiteral(".bak"));
+        if (QFileInfo::exists(backup) && QFile::copy(backup, path)) {
             const QString when = QFileInfo(backup).lastModified().toString(Qt::ISODate);
             msg = QStringLiteral("LUMO: the settings store %1 could not be read (%2); it was kept as %3 "
                                  "and the backup of %4 was restored.")

@@ -55,8 +55,11 @@ public:
     int CreateKey(const QString &path);                      // creates every missing key on the path
     int DeleteKey(const QString &path);                      // only a key without sub-keys
     int DeleteTree(const QString &path);                     // the key and everything below it
-    int EnumKey(const QString &path, int index, QString &name) const;   // sub-keys in a stable order
-    int EnumValue(const QString &path, int index, QString &name) const; // value names in a stable order
+    // Sub-keys and value names are listed in the order they were created (a rewritten value
+    // keeps its place). A path may begin and end with one "\"; an empty name inside ("a\\b")
+    // fails. The empty path is the hive itself.
+    int EnumKey(const QString &path, int index, QString &name) const;
+    int EnumValue(const QString &path, int index, QString &name) const;
 
     // maxChars: the caller's buffer (512 for progress and the removal tools, 255 for learners);
     // a longer text gives MoreData. 0 means no limit.

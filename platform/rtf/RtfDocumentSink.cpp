@@ -9,15 +9,20 @@ namespace lumo::rtf {
 
 namespace {
 constexpr int kMaxColumns = 63;  // Word's own limit for a table row
+// QTextTable rebuilds its cell grid after each added row, so one huge table costs time by the
+// square of its rows: longer tables go on in a new table of the same columns.
+constexpr int kMaxRowsPerTable = 300;
 constexpr double kTwipsPerPixel = 15.0;
 }
 
 DocumentSink::DocumentSink(QTextDocument &document) : m_doc(document), m_cursor(&document) {}
 
-void DocumentSink::SetRowDefinition(std::vector<int> cellRights, int rowLeft, bool borders)
+void DocumentSink::SetRowDefinition(std::vector<int> cellRights, int rowLeft, bool borders,
+                                    std::vector<CellMerge> merges)
 {
     if (cellRights.size() > kMaxColumns) cellRights.resize(kMaxColumns);
     m_cellRights = std::move(cellRights);
+    m_merges = std::move(merges);
     m_rowLeft = rowLeft;
     m_borders = borders;
 }
@@ -57,6 +62,12 @@ void DocumentSink::OpenTable()
 
 void DocumentSink::CloseTable()
 {
+    // Vertical merges still open at the table's end run to its last row.
+    for (int c = 0; c < std::min<int>(m_table->columns(), static_cast<int>(m_vmergeStart.size())); ++c) {
+        const int start = m_vmergeStart[static_cast<std::size_t>(c)];
+        if (start >= 0 && m_row > start) m_table->mergeCells(start, c, m_row - start + 1, 1);
+    }
+    m_vmergeStart.clear();
     m_cursor.setPosition(m_table->lastPosition() + 1);
     m_table = nullptr;
     m_blockPending = false;
@@ -69,6 +80,9 @@ void DocumentSink::PrepareTable(bool inTable)
         OpenTable();
     } else if (!inTable && m_table) {
         CloseTable();
+    } else if (inTable && m_rowEnded && m_row + 1 >= kMaxRowsPerTable) {
+        CloseTable();
+        OpenTable();
     } else if (inTable && m_rowEnded) {
         m_table->appendRows(1);
         ++m_row;
@@ -150,7 +164,32 @@ void DocumentSink::EndCell(const QTextBlockFormat &format, bool inTable)
 void DocumentSink::EndRow()
 {
     if (!m_table) return;
+    MergeRow();
     m_rowEnded = true;
+}
+
+// Joins the cells the row definition marks as merged: runs across the row now, runs down a
+// column when they end (or when the table ends).
+void DocumentSink::MergeRow()
+{
+    const int columns = m_table->columns();
+    if (m_row == 0) m_vmergeStart.assign(static_cast<std::size_t>(kMaxColumns), -1);
+    const int defined = std::min<int>(columns, static_cast<int>(m_merges.size()));
+    for (int c = 0; c < defined; ++c) {
+        const CellMerge m = m_merges[static_cast<std::size_t>(c)];
+        int &start = m_vmergeStart[static_cast<std::size_t>(c)];
+        if (m != CellMerge::VNext && start >= 0) {
+            if (m_row - 1 > start) m_table->mergeCells(start, c, m_row - start, 1);
+            start = -1;
+        }
+        if (m == CellMerge::VFirst) start = m_row;
+        if (m == CellMerge::First) {
+            int n = 1;
+            while (c + n < defined && m_merges[static_cast<std::size_t>(c + n)] == CellMerge::Next) ++n;
+            if (n > 1) m_table->mergeCells(m_row, c, 1, n);
+            c += n - 1;
+        }
+    }
 }
 
 void DocumentSink::Finish(const QTextBlockFormat &format)

@@ -6,12 +6,17 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <cstdint>
 #include <vector>
 
 class QTextDocument;
 class QTextTable;
 
 namespace lumo::rtf {
+
+// How a cell of a table row joins its neighbours: with the cells after it in the row (First,
+// Next) or with the cells below it (VFirst, VNext).
+enum class CellMerge : std::uint8_t { None, First, Next, VFirst, VNext };
 
 class DocumentSink {
 public:
@@ -24,7 +29,7 @@ public:
     void EndParagraph(const QTextBlockFormat &format, const QTextCharFormat &charFormat, bool inTable);
     void EndCell(const QTextBlockFormat &format, bool inTable);
     void EndRow();
-    void SetRowDefinition(std::vector<int> cellRights, int rowLeft, bool borders);
+    void SetRowDefinition(std::vector<int> cellRights, int rowLeft, bool borders, std::vector<CellMerge> merges);
     void Finish(const QTextBlockFormat &format);
 
     int Tables() const { return m_tableCount; }
@@ -43,7 +48,11 @@ private:
     int m_row = 0;
     int m_cell = 0;
     bool m_rowEnded = false;
+    void MergeRow();
+
     std::vector<int> m_cellRights;
+    std::vector<CellMerge> m_merges;
+    std::vector<int> m_vmergeStart;  // per column: row where a vertical merge began, or -1
     int m_rowLeft = 0;
     bool m_borders = false;
     int m_tableCount = 0;

@@ -54,9 +54,10 @@ enum class Kw {
     SpaceBefore, SpaceAfter, LineSpacing, LineMultiple, TabStop, TabBar, TabKindRight,
     TabKindCentre, TabKindDecimal, InTable, Itap, PageBreakBefore,
     // breaks and special characters
-    Par, Line, Page, Sect, Column, Tab, Char, FootnoteRef, SoftHyphen, Ignore,
+    Par, Line, Page, Sect, Column, Tab, Char, FootnoteRef,
     // tables
-    Trowd, Cellx, Cell, Row, NestCell, NestRow, TrLeft, CellBorder,
+    Trowd, Cellx, Cell, Row, NestCell, NestRow, TrLeft, CellBorder, MergeFirst, MergeNext, VMergeFirst,
+    VMergeNext,
     // pictures
     PngBlip, JpegBlip, DibBitmap, OtherBlip, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
 };
@@ -215,6 +216,10 @@ const std::unordered_map<std::string_view, KwEntry> &Keywords()
         for (std::string_view n : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr", "trbrdrt", "trbrdrl", "trbrdrb",
                                    "trbrdrr", "trbrdrh", "trbrdrv"})
             add(n, Kw::CellBorder);
+        add("clmgf", Kw::MergeFirst);
+        add("clmrg", Kw::MergeNext);
+        add("clvmgf", Kw::VMergeFirst);
+        add("clvmrg", Kw::VMergeNext);
         // Pictures.
         add("pngblip", Kw::PngBlip);
         add("jpegblip", Kw::JpegBlip);
@@ -445,6 +450,7 @@ private:
     int m_depth = 0;          // group depth, including groups too deep to keep a state for
     int m_skipChars = 0;      // fallback characters still to skip after \uN
     bool m_starPending = false;
+    bool m_finished = false;  // the document's group has closed
     bool m_groupJustOpened = false;
     int m_ansiCodepage = 1252;
     int m_defaultFont = -1;
@@ -472,7 +478,8 @@ private:
     std::vector<int> m_cellRights;
     int m_rowLeft = 0;
     bool m_rowBorders = false;
-    bool m_rowDefined = false;
+    CellMerge m_nextCellMerge = CellMerge::None;  // for the cell whose \cellx comes next
+    std::vector<CellMerge> m_cellMerges;
 
     Picture m_pict;
     int m_pictDepth = -1;
@@ -501,6 +508,7 @@ ReadStats Reader::Run(std::string_view data)
     m_states.push_back(State{});
     m_stats.rtf = true;
     for (;;) {
+        if (m_finished) break;
         const Token t = tok.Next();
         if (t.type == TokenType::End) break;
         switch (t.type) {
@@ -579,10 +587,10 @@ void Reader::PopGroup()
 {
     if (m_depth == 0) return;  // a stray closing brace: ignore it
     if (m_depth == 1) {
-        // The document's own group ends. Its state stays, so text after a premature closing
-        // brace still shows as the document had it.
+        // The document's own group ends, and with it the document: what follows is not RTF
+        // (writers leave padding or junk there), as RichEdit and LibreOffice also read it.
         FlushRun();
-        m_starPending = false;
+        m_finished = true;
         return;
     }
     if (m_depth <= kMaxDepth) {
@@ -692,9 +700,21 @@ void Reader::FlushRun()
     }
     m_runActive = false;
     if (m_runText.isEmpty()) return;
-    // Control characters other than tab have no place in the shown text.
-    for (QChar &c : m_runText)
-        if (c.unicode() < 0x20 && c.unicode() != '\t') c = QChar(' ');
+    // Control characters other than tab have no place in the shown text, nor do halves of
+    // surrogate pairs without their other half.
+    QChar *d = m_runText.data();
+    const qsizetype n = m_runText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = d[i].unicode();
+        if (u < 0x20 && u != '\t') {
+            d[i] = QChar(' ');
+        } else if (QChar::isHighSurrogate(u)) {
+            if (i + 1 < n && d[i + 1].isLowSurrogate()) ++i;
+            else d[i] = QChar(QChar::ReplacementCharacter);
+        } else if (QChar::isLowSurrogate(u)) {
+            d[i] = QChar(QChar::ReplacementCharacter);
+        }
+    }
     m_sink.Text(m_runText, CharFormat(m_runProps), St().pa.inTable);
     m_runText.clear();
 }
@@ -836,8 +856,7 @@ void Reader::OnText(std::string_view bytes)
     case Dest::StyleSheet:
         for (char c : bytes) {
             if (c == ';') {
-                if (!m_styleName.isEmpty() || true)
-                    m_styles[s.style] = Style{s.ch, s.pa};
+                m_styles[s.style] = Style{s.ch, s.pa};
                 continue;
             }
             if (m_styleName.size() < 256) m_styleName.append(c);
@@ -1372,25 +1391,39 @@ void Reader::OnWord(const Token &t)
             St().ch = saved;
         }
         break;
-    case Kw::SoftHyphen:
-    case Kw::Ignore:
-        break;
     // Tables.
     case Kw::Trowd:
         m_cellRights.clear();
         m_rowLeft = 0;
         m_rowBorders = false;
-        m_rowDefined = true;
+        m_cellMerges.clear();
+        m_nextCellMerge = CellMerge::None;
         break;
     case Kw::Cellx:
-        if (m_cellRights.size() < 63) m_cellRights.push_back(std::clamp(p, -kMaxTwips, 4 * kMaxTwips));
-        m_sink.SetRowDefinition(m_cellRights, m_rowLeft, m_rowBorders);
+        if (m_cellRights.size() < 63) {
+            m_cellRights.push_back(std::clamp(p, -kMaxTwips, 4 * kMaxTwips));
+            m_cellMerges.push_back(m_nextCellMerge);
+        }
+        m_nextCellMerge = CellMerge::None;
+        m_sink.SetRowDefinition(m_cellRights, m_rowLeft, m_rowBorders, m_cellMerges);
         break;
     case Kw::TrLeft:
         m_rowLeft = std::clamp(p, -kMaxTwips, kMaxTwips);
         break;
     case Kw::CellBorder:
         m_rowBorders = true;
+        break;
+    case Kw::MergeFirst:
+        m_nextCellMerge = CellMerge::First;
+        break;
+    case Kw::MergeNext:
+        m_nextCellMerge = CellMerge::Next;
+        break;
+    case Kw::VMergeFirst:
+        m_nextCellMerge = CellMerge::VFirst;
+        break;
+    case Kw::VMergeNext:
+        m_nextCellMerge = CellMerge::VNext;
         break;
     case Kw::Cell:
         if (s.dest == Dest::Body) EndCell();

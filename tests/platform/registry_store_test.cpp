@@ -306,18 +306,26 @@ TEST_F(StoreTest, DamagedFileWithoutBackupStartsEmpty)
     badPages.append(QByteArray(4096 * 3, '\x11'));
     const Case cases[] = {{"not a database", QByteArray(3000, 'q')}, {"damaged header", badPages}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        QTemporaryDir dir;
-        const QString path = dir.path() + QStringLiteral("/registry.db");
-        lumo::test::writeFile(path, c.content);
-        lumo::test::writeFile(path + QStringLiteral("-journal"), "j");
-        Store s(path);
-        ASSERT_TRUE(s.IsOpen());
-        EXPECT_TRUE(s.RecoveryMessage().contains(QStringLiteral("empty")));
-        EXPECT_EQ(SubKeys(s, QString()), QStringList());
-        EXPECT_EQ(s.CreateKey(QStringLiteral("new")), Ok);
-        const QStringList aside = DamagedFiles(dir.path());
-        EXPECT_EQ(aside.size(), 2) << aside.join(QLatin1Char(' ')).toStdString();   // file and journal
+        for (const bool damagedBackup : {false, true}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(damagedBackup ? "with a damaged backup" : "without a backup");
+            QTemporaryDir dir;
+            const QString path = dir.path() + QStringLiteral("/registry.db");
+            lumo::test::writeFile(path, c.content);
+            lumo::test::writeFile(path + QStringLiteral("-journal"), "j");
+            if (damagedBackup)
+                lumo::test::writeFile(path + QStringLiteral(".bak"), c.content);
+            Store s(path);
+            ASSERT_TRUE(s.IsOpen());
+            EXPECT_TRUE(s.RecoveryMessage().contains(QStringLiteral("empty")));
+            EXPECT_EQ(SubKeys(s, QString()), QStringList());
+            EXPECT_EQ(s.CreateKey(QStringLiteral("new")), Ok);
+            // The file and its journal are kept, and the damaged backup too.
+            const QStringList aside = DamagedFiles(dir.path());
+            EXPECT_EQ(aside.size(), damagedBackup ? 3 : 2) << aside.join(QLatin1Char(' ')).toStdString();
+            // A sound backup of the new store replaces the damaged one.
+            EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".bak")));
+        }
     }
 }
 

@@ -113,7 +113,6 @@ const std::map<QString, const char *> &Exceptions()
     static const std::map<QString, const char *> e = {
         {"pd_table_nested_bad_itap", "LibreOffice shows no text at all for this malformed nested table"},
         {"rp_x2x_ted_faces", "LibreOffice gives Symbol-font letters as private-use characters"},
-        {"dr_sample_lo", "LibreOffice drops the second half of the body after a floating frame"},
         {"ab_corner_cases_abiword", "LibreOffice recomputes date and page fields at conversion time"},
         {"rp_x2x_fields_format", "LibreOffice recomputes file-name and document fields at conversion time"},
         {"pd_formatting_word", "LibreOffice's text export includes hidden text, which is not shown"},
@@ -169,6 +168,6 @@ TEST(RtfCorpus, TextMatchesLibreOfficeReference)
     const double mean = compared ? sum / compared : 0;
     std::printf("RTF corpus: %d files compared (%d exceptions), %d at >= 0.98 (%.1f%%), mean similarity %.4f\n",
                 compared, excepted, good, share * 100, mean);
-    EXPECT_GE(share, 0.95);
-    EXPECT_GE(mean, 0.985);
+    EXPECT_GE(share, 0.96);
+    EXPECT_GE(mean, 0.99);
 }

@@ -97,6 +97,7 @@ TEST(RtfReader, DecodesUnicodeAndCodePages)
         {R"({\rtf1\ansi \u-3913?})", u"\uf0b7"},                      // negative values wrap
         {R"({\rtf1\ansi{\uc3 \u1071 abc}d})", u"Яd"},                  // \uc is per group
         {R"({\rtf1\ansi \u55357?\u56489?})", u"\U0001F4A9"},           // surrogate pair
+        {R"({\rtf1\ansi\uc0 \u-10240 x\u-9216\u-10240 y})", u"\uFFFDx\uFFFD\uFFFDy"},  // unpaired halves
         {R"({\rtf1\ansi\deff0{\fonttbl{\f0\fcharset128 MS Mincho;}}\'82\'a0\'93\'fa})", u"あ日"},
         {R"({\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1\fcharset134 SimSun;}}\f1\'c4\'e3\f0 x})", u"你x"},
         {R"({\rtf1\ansi{\fonttbl{\f0\fcharset2 Symbol;}}\f0\'b7 a\'70})", u"• απ"},
@@ -209,6 +210,44 @@ TEST(RtfReader, BuildsTablesWithCellWidths)
     EXPECT_TRUE(rtf::PlainText(doc).endsWith("\nafter"));
 }
 
+TEST(RtfReader, MergesCellsAcrossAndDown)
+{
+    QTextDocument doc;
+    rtf::ReadRtf(R"({\rtf1\ansi)"
+                 R"(\trowd\clmgf\cellx1000\clmrg\cellx2000\clvmgf\cellx3000\intbl wide\cell\cell tall\cell\row)"
+                 R"(\trowd\cellx1000\cellx2000\clvmrg\cellx3000\intbl a\cell b\cell\cell\row)"
+                 R"(\trowd\cellx1000\cellx2000\clvmrg\cellx3000\intbl c\cell d\cell\cell\row\pard after})",
+                 doc);
+    const auto tables = Tables(doc);
+    ASSERT_EQ(tables.size(), 1u);
+    QTextTable *t = tables[0];
+    EXPECT_EQ(t->rows(), 3);
+    EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(t->cellAt(0, 2).rowSpan(), 3);
+    EXPECT_EQ(t->cellAt(2, 1).firstCursorPosition().block().text(), "d");
+    EXPECT_TRUE(rtf::PlainText(doc).contains("wide"));
+    EXPECT_TRUE(rtf::PlainText(doc).contains("tall"));
+}
+
+TEST(RtfReader, LongTablesKeepEveryRowInOrder)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000 ";
+    for (int i = 0; i < 1000; ++i)
+        rtf += "\\intbl r" + QByteArray::number(i) + "\\cell x\\cell\\row ";
+    QTextDocument doc;
+    rtf::ReadRtf(rtf + "\\pard end}", doc);
+    int rows = 0;
+    for (QTextTable *t : Tables(doc)) {
+        EXPECT_EQ(t->columns(), 2);
+        rows += t->rows();
+    }
+    EXPECT_EQ(rows, 1000);
+    const QString text = rtf::PlainText(doc);
+    EXPECT_LT(text.indexOf("r299\n"), text.indexOf("r300\n"));
+    EXPECT_TRUE(text.contains("r999\nx"));
+    EXPECT_TRUE(text.endsWith("end"));
+}
+
 TEST(RtfReader, ShowsPicturesAtTheirGoalSize)
 {
     const QByteArray png = PngBytes(40, 20);
@@ -260,7 +299,7 @@ TEST(RtfReader, MalformedInputGivesWhatCouldBeRead)
     struct Case { QByteArray rtf; QString text; };
     const Case cases[] = {
         {R"({\rtf1\ansi unclosed {\b group)", "unclosed group"},
-        {"{\\rtf1\\ansi closed}} extra}", "closed extra"},
+        {"{\\rtf1\\ansi closed} \xEF\xBF\xBD junk after the end}", "closed"},
         {"{\\rtf1\\ansi a\\'4", "a "},
         {R"({\rtf1\ansi x\bin99999999999 yz})", "x"},
         {R"({\rtf1\ansi\fs-999999999999 \li2147483647\uc99999 \u99999999 q\cf99999 w})", ""},

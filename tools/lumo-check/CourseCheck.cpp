@@ -2,6 +2,8 @@
 
 #include "platform/files/Files.h"
 #include "platform/text/Text.h"
+#include "player/assessment/QuestionFile.h"
+#include "player/core/CompanionFile.h"
 #include "player/core/LinkFile.h"
 #include "player/core/PlayerState.h"
 
@@ -16,7 +18,6 @@ namespace {
 
 using namespace ModuleInfo;
 
-constexpr int kMaxQuestions = 201;  // the player's question table per test
 constexpr int kMaxLinks = 100;      // link lines the player reads
 
 QString quoted(const QString &s) { return u'"' + s + u'"'; }
@@ -40,20 +41,13 @@ bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 QuestionCount CountQuestions(const QByteArray &storedBytes)
 {
-    const QByteArray bytes = text::ScrambleText(storedBytes);
     QuestionCount q;
-    if (bytes.size() >= 3) {
-        q.askCountValid = std::all_of(bytes.begin(), bytes.begin() + 3, [](char c) { return c >= '0' && c <= '9'; });
-        if (q.askCountValid)
-            q.askCount = bytes.left(3).toInt();
-    }
-    for (qsizetype i = std::min<qsizetype>(3, bytes.size()); i < bytes.size(); ++i)
-        if (bytes[i] == '^' || bytes[i] == '#')
-            ++q.questionCount;
-    if (q.questionCount > kMaxQuestions) {
-        q.truncated = true;
-        q.questionCount = kMaxQuestions;
-    }
+    const QByteArray head = text::ScrambleText(storedBytes.left(3));
+    q.askCountValid = head.size() == 3 && std::all_of(head.begin(), head.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const QFileParser::ParsedQuestionFile parsed = QFileParser::ParseQuestionFile(storedBytes);
+    q.askCount = parsed.askCount;
+    q.questionCount = int(parsed.questions.size());
+    q.truncated = parsed.truncated;
     return q;
 }
 
@@ -242,6 +236,22 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
                             .arg(n).arg(companion, PageKindCode(kind),
                                  kind == PageKind::MOD ? QStringLiteral("module") : QStringLiteral("topic"));
     }
+    // Media the companion files place: the files must be in "\Content\images".
+    const QString images = files::Join(contentFolder, QStringLiteral("\\images"));
+    for (int n = 1; n <= r.pageCount; ++n) {
+        const QString companion = CompanionFileName(ix, n);
+        const auto in = companion.isEmpty() ? std::nullopt : text::OpenTextForReading(contentFolder, companion);
+        if (!in)
+            continue;
+        const CompanionFile f = ParseCompanionFile(in->Content(), CompanionTitleLines(PageFileName(ix, n)));
+        for (const QString &entry : f.rejected)
+            problems << QStringLiteral("page %1: the media line %2 in %3 is neither a movie nor a picture holder 0-7")
+                            .arg(n).arg(quoted(entry), companion);
+        for (const MediaEntry &m : f.media)
+            if (m.file.isEmpty() || !files::FileExists(files::Join(images, u'\\' + m.file)))
+                problems << QStringLiteral("page %1: %2 names %3, which is not in \"Content\\images\"")
+                                .arg(n).arg(companion, quoted(m.file));
+    }
     if (r.pageCount > 0 && r.modules.empty())
         problems << QStringLiteral("the course has no module (no companion file with \"MOD\" before the index stops)");
 
@@ -287,15 +297,15 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
             s.questionCount = q.questionCount;
             if (!q.askCountValid)
                 problems << QStringLiteral("%1: the first three characters are not an ask count").arg(s.file);
-            else if (q.askCount == 0)
-                problems << QStringLiteral("%1: the ask count is 0, the test asks nothing").arg(s.file);
+            else if (q.askCount < 1)
+                problems << QStringLiteral("%1: the ask count is %2, the test does not start").arg(s.file).arg(q.askCount);
             if (q.questionCount == 0)
                 problems << QStringLiteral("%1: no question").arg(s.file);
             else if (q.questionCount < q.askCount)
                 problems << QStringLiteral("%1: asks %2 questions but holds %3; questions will repeat")
                                 .arg(s.file).arg(q.askCount).arg(q.questionCount);
             if (q.truncated)
-                problems << QStringLiteral("%1: more than %2 questions; the rest are never asked").arg(s.file).arg(kMaxQuestions);
+                problems << QStringLiteral("%1: more than %2 questions; the rest are never asked").arg(s.file).arg(QFileParser::kMaxQuestions);
         }
         r.testSlots.push_back(s);
     }

@@ -28,8 +28,9 @@ struct CourseReport {
     QStringList problems;
 };
 
-// What a question file holds: its ask count (the first three characters) and its number of
-// questions, read from the file's bytes as stored (scrambled).
+// What a question file holds, as the player's question-file reader reads it: its ask count (the
+// first three characters) and its number of questions, from the file's bytes as stored
+// (scrambled).
 struct QuestionCount {
     bool askCountValid = false;   // the first three characters are digits
     int askCount = 0;
