@@ -1,0 +1,150 @@
+#include "platform/print/Print.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cups/cups.h>
+
+namespace lumo::print {
+
+namespace {
+
+const char kRenderingSubsystem[] = "Rendering Subsystem";
+
+http_t *Connect(int timeoutMs)
+{
+    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
+}
+
+// The user's destinations (with lpoptions applied) read over one connection.
+struct Dests {
+    cups_dest_t *list = nullptr;
+    int count = 0;
+    ~Dests() { cupsFreeDests(count, list); }
+};
+
+} // namespace
+
+bool ServerReachable(int timeoutMs)
+{
+    http_t *http = Connect(timeoutMs);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
+}
+
+std::vector<Destination> ListDestinations()
+{
+    std::vector<Destination> out;
+    http_t *http = Connect(kConnectTimeoutMs);
+    if (!http)
+        return out;
+    Dests d;
+    d.count = cupsGetDests2(http, &d.list);
+    for (int i = 0; i < d.count; ++i) {
+        const cups_dest_t &dest = d.list[i];
+        if (dest.instance)
+            continue;
+        const QString name = QString::fromUtf8(dest.name);
+        if (name == QLatin1String(kRenderingSubsystem))
+            continue;
+        const char *uri = cupsGetOption("device-uri", dest.num_options, dest.options);
+        out.push_back({name, uri ? QString::fromUtf8(uri) : QString(), dest.is_default != 0});
+    }
+    httpClose(http);
+    return out;
+}
+
+QString DefaultDestination()
+{
+    for (const Destination &d : ListDestinations())
+        if (d.isDefault)
+            return d.name;
+    return {};
+}
+
+bool SetUserDefault(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    http_t *http = Connect(kConnectTimeoutMs);
+    if (!http)
+        return false;
+    Dests d;
+    d.count = cupsGetDests2(http, &d.list);
+    const QByteArray n = name.toUtf8();
+    bool found = false;
+    for (int i = 0; i < d.count; ++i) {
+        const bool match = !d.list[i].instance && n == d.list[i].name;
+        d.list[i].is_default = match ? 1 : 0;
+        found = found || match;
+    }
+    const bool ok = found && cupsSetDests2(http, d.count, d.list) == 0;
+    httpClose(http);
+    return ok;
+}
+
+PrintResult PrintPdf(const QString &destination, const QString &pdfPath, const QString &title, int waitMs)
+{
+    PrintResult r;
+    http_t *http = Connect(kConnectTimeoutMs);
+    if (!http) {
+        r.error = QStringLiteral("The print server cannot be reached.");
+        return r;
+    }
+    const QByteArray name = destination.toUtf8();
+    cups_dest_t *dest = cupsGetNamedDest(http, destination.isEmpty() ? nullptr : name.constData(), nullptr);
+    if (!dest) {
+        httpClose(http);
+        r.error = destination.isEmpty() ? QStringLiteral("No printer is installed.")
+                                        : QStringLiteral("The printer \"%1\" is not known.").arg(destination);
+        return r;
+    }
+    const QByteArray file = QFile::encodeName(pdfPath);
+    const QByteArray jobTitle = title.toUtf8();
+    int numOptions = 0;
+    cups_option_t *options = nullptr;
+    numOptions = cupsAddOption("document-format", "application/pdf", numOptions, &options);
+    r.jobId = cupsPrintFile2(http, dest->name, file.constData(), jobTitle.constData(), numOptions, options);
+    cupsFreeOptions(numOptions, options);
+    const QByteArray destName = dest->name;
+    cupsFreeDests(1, dest);
+    if (r.jobId <= 0) {
+        r.error = QString::fromUtf8(cupsLastErrorString());
+        httpClose(http);
+        return r;
+    }
+    r.ok = true;
+    if (waitMs > 0) {
+        QDeadlineTimer deadline(waitMs);
+        bool done = false;
+        while (!done && !deadline.hasExpired()) {
+            cups_job_t *jobs = nullptr;
+            const int n = cupsGetJobs2(http, &jobs, destName.constData(), 0, CUPS_WHICHJOBS_ALL);
+            for (int i = 0; i < n; ++i) {
+                if (jobs[i].id != r.jobId)
+                    continue;
+                if (jobs[i].state == IPP_JSTATE_COMPLETED) {
+                    done = true;
+                } else if (jobs[i].state >= IPP_JSTATE_STOPPED) {
+                    done = true;
+                    r.ok = false;
+                    r.error = QStringLiteral("The print job was stopped.");
+                }
+            }
+            cupsFreeJobs(n, jobs);
+            if (!done)
+                QThread::msleep(100);
+        }
+        if (!done) {
+            r.ok = false;
+            r.error = QStringLiteral("The print job did not finish in time.");
+        }
+    }
+    httpClose(http);
+    return r;
+}
+
+} // namespace lumo::print

@@ -1,0 +1,44 @@
+#pragma once
+// Printers through CUPS: the destination list (each printer with its device), the user's
+// default printer (~/.cups/lpoptions through cupsSetDests2), and printing a PDF with a real
+// job id. Every call connects with a time limit, so a print server that accepts but never
+// answers cannot hang the player; with no server at all the calls return at once, empty.
+#include <QString>
+#include <vector>
+
+namespace lumo::print {
+
+struct Destination {
+    QString name;
+    QString deviceUri;  // the printer's device ("port"); empty when CUPS does not say
+    bool isDefault = false;
+};
+
+// Milliseconds a connection to the print server may take.
+inline constexpr int kConnectTimeoutMs = 3000;
+
+// Whether the print server answers within the time limit.
+bool ServerReachable(int timeoutMs = kConnectTimeoutMs);
+
+// The destinations CUPS knows (the printer named "Rendering Subsystem" left out), in CUPS's
+// order. Empty when no server answers.
+std::vector<Destination> ListDestinations();
+
+// The user's default destination, or empty.
+QString DefaultDestination();
+
+// Makes name the user's default destination. False when CUPS does not know it.
+bool SetUserDefault(const QString &name);
+
+struct PrintResult {
+    bool ok = false;
+    int jobId = 0;
+    QString error;
+};
+
+// Submits a PDF file to destination (empty: the user's default). With waitMs > 0, waits up to
+// that long until the job has left the queue (completed), and reports a job that was stopped,
+// cancelled or aborted as a failure.
+PrintResult PrintPdf(const QString &destination, const QString &pdfPath, const QString &title, int waitMs = 0);
+
+} // namespace lumo::print

@@ -1,0 +1,230 @@
+#include "player/mainwindow/windows/PrinterDialog.h"
+
+#include "platform/widgets/Twips.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QApplication>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace lumo::mainwindow {
+
+using ui::TwRect;
+
+QSizeF FitPicture(double picW, double picH, double W, double H)
+{
+    if (picW <= 0 || picH <= 0 || W <= 0 || H <= 0)
+        return QSizeF(0, 0);
+    const double r = picW / picH;
+    const double R = W / H;
+    return r >= R ? QSizeF(W, W / r) : QSizeF(H * r, H);
+}
+
+PrinterPort ParsePrinterPorts(const QString &value)
+{
+    const QStringList f = value.split(QLatin1Char(','));
+    if (f.size() < 3)
+        return {};  // no second comma: no port
+    return {f[0].trimmed(), f[1].trimmed()};
+}
+
+namespace {
+
+// Reads the printer list on a thread of its own, waiting a bounded time: a print server that
+// accepts but never answers leaves the list empty instead of hanging the window.
+std::vector<print::Destination> ListWithTimeout(int ms)
+{
+    struct Shared {
+        std::mutex m;
+        bool done = false;
+        std::vector<print::Destination> list;
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared] {
+        auto list = print::ListDestinations();
+        std::lock_guard<std::mutex> lock(shared->m);
+        shared->list = std::move(list);
+        shared->done = true;
+    }).detach();
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        {
+            std::lock_guard<std::mutex> lock(shared->m);
+            if (shared->done)
+                return shared->list;
+        }
+        QThread::msleep(20);
+    }
+    return {};
+}
+
+} // namespace
+
+frmPrinterDialog::frmPrinterDialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmPrinterDialog"));
+    setWindowTitle(tr("Print"));
+    setFixedSize(ui::Tw(5280), ui::Tw(2130));
+    auto *fraPrinter = new QGroupBox(tr("Printer"), this);
+    fraPrinter->setObjectName(QStringLiteral("fraPrinter"));
+    fraPrinter->setGeometry(TwRect(180, 120, 4875, 1335));
+    auto *lblName = new QLabel(tr("&Name:"), this);
+    lblName->setGeometry(TwRect(240, 420, 780, 315));
+    cboPrinters = new QComboBox(this);
+    cboPrinters->setObjectName(QStringLiteral("cboPrinters"));
+    cboPrinters->setGeometry(TwRect(1020, 360, 3435, 315));
+    lblName->setBuddy(cboPrinters);
+    auto *lblWhere = new QLabel(tr("Where:"), this);
+    lblWhere->setGeometry(TwRect(240, 900, 780, 315));
+    lblPort = new QLabel(this);
+    lblPort->setObjectName(QStringLiteral("lblPort"));
+    lblPort->move(ui::Tw(1020), ui::Tw(900));
+    cmdOK = new QPushButton(tr("&OK"), this);
+    cmdOK->setGeometry(TwRect(2760, 1620, 1095, 375));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(tr("&Cancel"), this);
+    cmdCancel->setGeometry(TwRect(3960, 1620, 1095, 375));
+    connect(cmdOK, &QPushButton::clicked, this, &frmPrinterDialog::OkClicked);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::hide);
+    connect(cboPrinters, &QComboBox::activated, this, &frmPrinterDialog::PrintersClicked);
+
+    Timer1.setSingleShot(true);
+    connect(&Timer1, &QTimer::timeout, this, [this] {
+        SetDefaultPrinterWinNT(m_remembered);
+        Timer1.stop();
+    });
+
+    listPrinters = [] { return ListWithTimeout(print::kConnectTimeoutMs + 2000); };
+    setUserDefault = [](const QString &name) { return print::SetUserDefault(name); };
+    printPdf = [](const QString &printer, const QString &pdf) {
+        return print::PrintPdf(printer, pdf, QStringLiteral("Page")).ok;
+    };
+}
+
+void frmPrinterDialog::LoadPrinters()
+{
+    m_loaded = true;
+    m_printers = listPrinters ? listPrinters() : std::vector<print::Destination>{};
+    for (const auto &p : m_printers)
+        if (p.isDefault)
+            m_remembered = p.name;
+    m_current = m_remembered;
+    cboPrinters->clear();
+    for (const auto &p : m_printers)
+        if (p.name != QLatin1String("Rendering Subsystem"))
+            cboPrinters->addItem(p.name);
+}
+
+void frmPrinterDialog::InitPrintDlg(const QString &documentPath, int printKind)
+{
+    if (!m_loaded)
+        LoadPrinters();
+    m_documentPath = documentPath;
+    m_printKind = printKind;
+    const int i = cboPrinters->findText(m_current);
+    if (i >= 0)
+        cboPrinters->setCurrentIndex(i);
+    PrintersClicked();
+}
+
+int frmPrinterDialog::ShowModal()
+{
+    return exec();
+}
+
+void frmPrinterDialog::PrintersClicked()
+{
+    lblPort->clear();
+    for (const auto &p : m_printers)
+        if (p.name == cboPrinters->currentText()) {
+            lblPort->setText(p.deviceUri);
+            break;
+        }
+    lblPort->adjustSize();
+}
+
+void frmPrinterDialog::OkClicked()
+{
+    if (cboPrinters->count() == 0)
+        return;  // no printer: nothing to do
+    const QString chosen = cboPrinters->currentIndex() >= 0 ? cboPrinters->currentText() : cboPrinters->itemText(0);
+    const auto it = std::find_if(m_printers.begin(), m_printers.end(), [&](const auto &p) { return p.name == chosen; });
+    if (it == m_printers.end())
+        return;
+    if (chosen != m_remembered) {
+        if (m_printKind == 1) {
+            SetDefaultPrinterWinNT(chosen);
+            Timer1.start(3000);
+        } else {
+            m_current = chosen;
+        }
+    }
+    hide();
+    if (m_printKind == 1) {
+        if (printDocument)
+            printDocument(m_documentPath);
+    } else {
+        PrintWindowPage(pageWindow);
+    }
+}
+
+bool frmPrinterDialog::SetDefaultPrinterWinNT(const QString &name)
+{
+    // The printer becomes the default only when CUPS knows its device (its "port").
+    const auto it = std::find_if(m_printers.begin(), m_printers.end(), [&](const auto &p) { return p.name == name; });
+    if (it == m_printers.end() || it->deviceUri.isEmpty())
+        return false;
+    return setUserDefault && setUserDefault(name);
+}
+
+void frmPrinterDialog::PrintPictureScaled(QPagedPaintDevice &printer, QPainter &painter, const QImage &picture)
+{
+    const QRect area = painter.viewport();
+    const QSizeF size = FitPicture(picture.width(), picture.height(), area.width(), area.height());
+    Q_UNUSED(printer);
+    painter.drawImage(QRectF(QPointF(0, 0), size), picture);
+}
+
+bool frmPrinterDialog::PrintWindowPage(QWidget *window)
+{
+    if (!window)
+        return false;
+    // Let the hidden dialog leave the screen and the window repaint.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < settleMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage picture = window->grab().toImage();
+    if (picture.isNull())
+        return false;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return false;
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setColorMode(QPrinter::Color);
+    printer.setPageOrientation(picture.height() < picture.width() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    PrintPictureScaled(printer, painter, picture);
+    painter.end();
+    return printPdf && printPdf(m_current, pdf);
+}
+
+} // namespace lumo::mainwindow

@@ -1,0 +1,312 @@
+#include "player/reference/windows/Glossary.h"
+
+#include "platform/files/Files.h"
+#include "platform/print/Print.h"
+#include "platform/skin/PictureNames.h"
+#include "platform/widgets/RichTextBox.h"
+#include "platform/widgets/SkinLabel.h"
+#include "player/core/PlayerState.h"
+#include "player/core/windows/Help.h"
+
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace lumo::reference {
+
+using namespace ui;
+
+namespace {
+
+const QColor kHeadingBack(204, 204, 204);
+const QColor kIndexText(204, 204, 204);
+const QColor kIndexBack(1, 0, 0);
+
+// Widths in the list's font, in twips at the design resolution.
+class FontMeasure : public GlossyParser::TextMeasure {
+public:
+    explicit FontMeasure(const QFont &f) : m_metrics(f) {}
+    double WidthTwips(const QString &text) const override { return m_metrics.horizontalAdvance(text) * 15.0; }
+
+private:
+    QFontMetricsF m_metrics;
+};
+
+QTableWidget *MakeGrid(QWidget *parent, const QString &name)
+{
+    auto *g = new QTableWidget(parent);
+    g->setObjectName(name);
+    g->horizontalHeader()->hide();
+    g->verticalHeader()->hide();
+    g->setShowGrid(false);
+    g->setFocusPolicy(Qt::NoFocus);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::NoSelection);
+    g->setMouseTracking(true);
+    g->viewport()->setMouseTracking(true);
+    g->setFrameShape(QFrame::NoFrame);
+    return g;
+}
+
+} // namespace
+
+Glossary::Glossary(PlayerState &state, Help *help, QWidget *parent)
+    : SkinnedDialog(parent, QStringLiteral("Glossary"), 14175, 7710), m_state(state), m_help(help)
+{
+    SetBackgroundPicture(skin::kGL_Background);
+    TitleLabel = MakeLabel(this, ArrayName("Label2", 5), 2505, 210, 930, 255, 11.25, Qt::white, Qt::AlignCenter);
+    TitleLabel->setText(tr("glossary"));
+    TitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    MSFlexGrid2 = MakeGrid(this, QStringLiteral("MSFlexGrid2"));
+    MSFlexGrid2->setGeometry(TwRect(4440, 240, 9255, 300));
+    MSFlexGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MSFlexGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MSFlexGrid2->setFont(DesignFont(QStringLiteral("Arial"), 9.75, true));
+    MSFlexGrid2->viewport()->installEventFilter(this);
+
+    MSFlexGrid1 = MakeGrid(this, QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setGeometry(TwRect(2400, 960, 11535, 5775));
+    MSFlexGrid1->setFont(DesignFont(QStringLiteral("Arial"), 8.25, false));
+    MSFlexGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    MSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MSFlexGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MSFlexGrid1->verticalHeader()->setDefaultSectionSize(Tw(255));
+    MSFlexGrid1->viewport()->installEventFilter(this);
+    connect(MSFlexGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &Glossary::ListScrolled);
+
+    Glos_Print = new PictureButton(this, QStringLiteral("Glos_Print"));
+    Glos_Print->SetPlaceTwips(11160, 7035, 1335, 495);
+    Glos_Print->SetLabelText(tr("print"));
+    Glos_Print->Label()->setObjectName(ArrayName("Label2", 0));
+    Glos_Close = new PictureButton(this, QStringLiteral("Glos_Close"));
+    Glos_Close->SetPlaceTwips(12675, 7035, 1335, 495);
+    Glos_Close->SetLabelText(tr("close"));
+    Glos_Close->Label()->setObjectName(ArrayName("Label2", 1));
+    m_buttons.Add(Glos_Print, skin::kGL_PrintOff, skin::kGL_PrintOn);
+    m_buttons.Add(Glos_Close, skin::kGL_CloseOff, skin::kGL_CloseOn);
+    for (PictureButton *b : {Glos_Print, Glos_Close})
+        connect(b, &PictureButton::mouseMoved, this, [this, b] { m_buttons.Hover(b); });
+    connect(Glos_Print, &PictureButton::released, this, &Glossary::PrintReleased);
+    connect(Glos_Close, &PictureButton::released, this, &Glossary::CloseReleased);
+    connect(this, &SkinnedDialog::backgroundMouseMoved, this, &Glossary::ListOrBackgroundMoved);
+
+    printPdf = [](const QString &pdf, const QString &title) {
+        return print::PrintPdf(print::DefaultDestination(), pdf, title).ok;
+    };
+
+    LoadGlossary();
+}
+
+void Glossary::LoadGlossary()
+{
+    MSFlexGrid1->clear();
+    MSFlexGrid1->setRowCount(0);
+    MSFlexGrid1->setColumnCount(2);
+    MSFlexGrid1->setColumnWidth(0, Tw(400));
+    MSFlexGrid1->setColumnWidth(1, Tw(11295));
+    MSFlexGrid2->clear();
+    MSFlexGrid2->setColumnCount(0);
+    MSFlexGrid2->setRowCount(1);
+    m_highlighted = -1;
+    m_highlightOn = false;
+    m_selected = 0;
+
+    const FontMeasure measure(MSFlexGrid1->font());
+    m_data = GlossyParser::LoadGlossary(m_state.programFolder, measure);
+
+    QFont bold = MSFlexGrid1->font();
+    bold.setBold(true);
+    QFont headingFont = bold;
+    headingFont.setPointSizeF(10);
+    MSFlexGrid1->setRowCount(int(m_data.rows.size()));
+    for (int r = 0; r < int(m_data.rows.size()); ++r) {
+        const auto &row = m_data.rows[size_t(r)];
+        auto *first = new QTableWidgetItem(row.first);
+        auto *second = new QTableWidgetItem(row.second);
+        switch (row.kind) {
+        case GlossyParser::RowKind::Heading:
+            first->setFont(headingFont);
+            first->setBackground(kHeadingBack);
+            second->setBackground(kHeadingBack);
+            break;
+        case GlossyParser::RowKind::Term:
+            second->setFont(bold);
+            break;
+        default:
+            break;
+        }
+        MSFlexGrid1->setItem(r, 0, first);
+        MSFlexGrid1->setItem(r, 1, second);
+    }
+
+    MSFlexGrid2->setColumnCount(int(m_data.index.size()));
+    for (int k = 0; k < int(m_data.index.size()); ++k) {
+        MSFlexGrid2->setColumnWidth(k, Tw(300));
+        auto *item = new QTableWidgetItem(m_data.index[size_t(k)].letter);
+        item->setTextAlignment(Qt::AlignCenter);
+        MSFlexGrid2->setItem(0, k, item);
+        SetLook(k, CellLook::Normal);
+    }
+    MSFlexGrid2->setRowHeight(0, Tw(300));
+    MSFlexGrid2->setFixedHeight(MSFlexGrid2->rowHeight(0));
+}
+
+int Glossary::ShowModal()
+{
+    Glos_Close->Label()->setStyleSheet(QString());
+    m_buttons.Rest(Glos_Close);
+    CentreOverOwner();
+    return exec();
+}
+
+void Glossary::ApplyText(const QString &key, const QString &text)
+{
+    if (key == QLatin1String("Title"))
+        TitleLabel->setText(text);
+    else if (key == QLatin1String("Print_Btn"))
+        Glos_Print->SetLabelText(text);
+    else if (key == QLatin1String("Cancel_Btn"))
+        Glos_Close->SetLabelText(text);
+}
+
+int Glossary::ColumnAt(int x) const
+{
+    const int w = MSFlexGrid2->columnCount() > 0 ? MSFlexGrid2->columnWidth(0) : Tw(300);
+    return w > 0 ? x / w : 0;
+}
+
+Glossary::CellLook Glossary::IndexLook(int column) const
+{
+    const QTableWidgetItem *item = MSFlexGrid2->item(0, column);
+    if (!item || item->background().color() != kIndexBack)
+        return CellLook::Normal;
+    return item->font().underline() ? CellLook::Highlighted : CellLook::Selected;
+}
+
+void Glossary::SetLook(int column, CellLook look)
+{
+    QTableWidgetItem *item = MSFlexGrid2->item(0, column);
+    if (!item)
+        return;
+    QFont f = MSFlexGrid2->font();
+    f.setUnderline(look == CellLook::Highlighted);
+    item->setFont(f);
+    item->setForeground(look == CellLook::Normal ? QColor(Qt::black) : kIndexText);
+    item->setBackground(look == CellLook::Normal ? QColor(Qt::white) : kIndexBack);
+}
+
+void Glossary::IndexMouseMove(int x)
+{
+    const int column = ColumnAt(x);
+    // The 26th column and beyond never light up under the pointer.
+    if (column >= 25 || column == m_highlighted || column >= MSFlexGrid2->columnCount())
+        return;
+    SetLook(m_highlighted < 0 ? 0 : m_highlighted, CellLook::Normal);
+    SetLook(column, CellLook::Highlighted);
+    m_highlighted = column;
+    m_highlightOn = true;
+}
+
+void Glossary::IndexClicked(int x)
+{
+    const int column = ColumnAt(x);
+    if (column > 25 || column >= int(m_data.index.size()))
+        return;
+    const int row = m_data.index[size_t(column)].row;
+    m_scrollingByClick = true;
+    MSFlexGrid1->verticalScrollBar()->setValue(qMin(row, MSFlexGrid1->verticalScrollBar()->maximum()));
+    m_scrollingByClick = false;
+    SetLook(m_selected, CellLook::Normal);
+    SetLook(column, CellLook::Selected);
+    m_selected = column;
+}
+
+void Glossary::ListOrBackgroundMoved()
+{
+    if (m_highlightOn) {
+        m_highlightOn = false;
+        SetLook(m_highlighted, CellLook::Normal);
+        m_highlighted = -1;
+    }
+    for (PictureButton *b : {Glos_Print, Glos_Close})
+        if (b->GetLabelLook() == LabelLook::Hover)
+            m_buttons.Rest(b);
+}
+
+void Glossary::ListScrolled()
+{
+    if (!m_scrollingByClick)
+        SetLook(m_selected, CellLook::Normal);
+}
+
+void Glossary::PrintReleased()
+{
+    m_buttons.Rest(Glos_Print);
+    widgets::RichTextBox *box = m_help ? m_help->RichTextBox1 : nullptr;
+    if (!box) {
+        if (!m_ownBox) {
+            m_ownBox = new widgets::RichTextBox(this);
+            m_ownBox->hide();
+        }
+        box = m_ownBox;
+    }
+    const QString path = files::Resolve(files::Join(m_state.programFolder, QStringLiteral("\\aceGlossary.rtf")));
+    // Without the printable glossary there is nothing to print.
+    if (!path.isEmpty() && box->LoadFile(path))
+        PrintRTF(*box, 720, 720, 720, 720);
+    if (playClick)
+        playClick();
+}
+
+int Glossary::PrintRTF(widgets::RichTextBox &box, int left, int top, int right, int bottom)
+{
+    // The job is laid out on the current printer's paper, drawn into a PDF and handed to the
+    // printer as one document, so a refused job is known rather than lost.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 0;
+    const QString pdf = dir.filePath(QStringLiteral("glossary.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    const QPrinterInfo current = QPrinterInfo::defaultPrinter();
+    if (!current.isNull())
+        printer.setPageSize(current.defaultPageSize());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setColorMode(QPrinter::Color);
+    printer.setDocName(QStringLiteral("Glossary"));
+    const int pages = box.PrintRTF(printer, left, top, right, bottom);
+    if (pages <= 0 || !printPdf || !printPdf(pdf, QStringLiteral("Glossary")))
+        return 0;
+    return pages;
+}
+
+void Glossary::CloseReleased()
+{
+    Glos_Close->Label()->setStyleSheet(QStringLiteral("background: white; color: rgb(13,98,166);"));
+    Glos_Close->SetPicture(skin::kGL_CloseOff);
+    if (playClick)
+        playClick();
+    hide();
+}
+
+bool Glossary::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == MSFlexGrid2->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            IndexMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint().x());
+        else if (event->type() == QEvent::MouseButtonRelease)
+            IndexClicked(static_cast<QMouseEvent *>(event)->position().toPoint().x());
+    } else if (watched == MSFlexGrid1->viewport() && event->type() == QEvent::MouseMove) {
+        ListOrBackgroundMoved();
+    }
+    return SkinnedDialog::eventFilter(watched, event);
+}
+
+} // namespace lumo::reference

@@ -1,0 +1,149 @@
+// The glossary window: rows from the glossary file and the letter index's looks and scrolling.
+#include "player/core/PlayerState.h"
+#include "player/reference/windows/Glossary.h"
+#include "platform/widgets/Twips.h"
+#include "support/TestSupport.h"
+
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using namespace lumo::reference;
+using Look = Glossary::CellLook;
+
+namespace {
+
+// 27 letters of 3 terms each: 11 rows per letter (spacer, heading, 3 x spacer, term, line).
+QByteArray LongGlossary()
+{
+    QByteArray g = "Intro text\r\n";
+    const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ#";
+    for (int i = 0; i < 27; ++i) {
+        g += '^';
+        g += letters[i];
+        // The last letter holds many terms, so every heading can reach the top row.
+        for (int t = 0; t < (i == 26 ? 30 : 3); ++t)
+            g += "%Term " + QByteArray(1, letters[i]) + QByteArray::number(t) + "~A definition of the term.\r\n";
+    }
+    return g;
+}
+
+class GlossaryWindow : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    PlayerState state;
+    std::unique_ptr<Glossary> w;
+    void SetUp() override
+    {
+        state.programFolder = tmp.path();
+        test::writeFile(tmp.path() + "/Glossary.txt", LongGlossary());
+        w = std::make_unique<Glossary>(state, nullptr);
+        w->show();
+        QTest::qWaitForWindowExposed(w.get());
+    }
+    int ColumnX(int column) const { return w->MSFlexGrid2->columnWidth(0) * column + 3; }
+    int TopRow() const { return w->MSFlexGrid1->verticalScrollBar()->value(); }
+};
+
+TEST_F(GlossaryWindow, RowsAndIndexFromTheFile)
+{
+    EXPECT_EQ(w->MSFlexGrid2->columnCount(), 27);
+    EXPECT_EQ(w->MSFlexGrid2->item(0, 2)->text(), "C");
+    EXPECT_EQ(w->MSFlexGrid1->item(1, 0)->text(), "A");
+    EXPECT_EQ(w->MSFlexGrid1->item(1, 0)->background().color(), QColor(204, 204, 204));
+    EXPECT_EQ(w->MSFlexGrid1->item(3, 1)->text(), "Term A0");
+    EXPECT_TRUE(w->MSFlexGrid1->item(3, 1)->font().bold());
+    EXPECT_EQ(w->MSFlexGrid1->item(4, 1)->text(), "A definition of the term.");
+    EXPECT_EQ(w->MSFlexGrid1->columnWidth(1), ui::Tw(11295));
+}
+
+TEST_F(GlossaryWindow, HoverHighlightsAndListMoveReturnsToNormal)
+{
+    w->IndexMouseMove(ColumnX(4));
+    EXPECT_EQ(w->IndexLook(4), Look::Highlighted);
+    w->IndexMouseMove(ColumnX(5));
+    EXPECT_EQ(w->IndexLook(4), Look::Normal);
+    EXPECT_EQ(w->IndexLook(5), Look::Highlighted);
+    // The 26th column never lights up under the pointer.
+    w->IndexMouseMove(ColumnX(25));
+    EXPECT_EQ(w->IndexLook(25), Look::Normal);
+    EXPECT_EQ(w->IndexLook(5), Look::Highlighted);
+    QTest::mouseMove(w->MSFlexGrid1->viewport(), QPoint(50, 20));
+    EXPECT_EQ(w->IndexLook(5), Look::Normal);
+}
+
+TEST_F(GlossaryWindow, ClickScrollsHeadingToTopAndSelects)
+{
+    // A real click on the third letter.
+    QTest::mouseClick(w->MSFlexGrid2->viewport(), Qt::LeftButton, {}, QPoint(ColumnX(2), 5));
+    EXPECT_EQ(TopRow(), 23);  // C's heading row: 2 letters of 11 rows before it, plus its spacer
+    EXPECT_EQ(w->MSFlexGrid1->item(TopRow(), 0)->text(), "C");
+    EXPECT_EQ(w->IndexLook(2), Look::Selected);
+    EXPECT_EQ(w->SelectedLetter(), 2);
+
+    // Another letter: the earlier one returns to normal.
+    w->IndexClicked(ColumnX(6));
+    EXPECT_EQ(w->MSFlexGrid1->item(TopRow(), 0)->text(), "G");
+    EXPECT_EQ(w->IndexLook(2), Look::Normal);
+    EXPECT_EQ(w->IndexLook(6), Look::Selected);
+}
+
+TEST_F(GlossaryWindow, TwentySixthColumnClickable)
+{
+    w->IndexClicked(ColumnX(25));
+    EXPECT_EQ(w->SelectedLetter(), 25);
+    EXPECT_EQ(w->IndexLook(25), Look::Selected);
+    EXPECT_EQ(w->MSFlexGrid1->item(TopRow(), 0)->text(), "Z");
+    // Beyond the 26th column a click does nothing.
+    w->IndexClicked(ColumnX(26));
+    EXPECT_EQ(w->SelectedLetter(), 25);
+}
+
+TEST_F(GlossaryWindow, ScrollingReturnsSelectedLetterToNormal)
+{
+    w->IndexClicked(ColumnX(3));
+    ASSERT_EQ(w->IndexLook(3), Look::Selected);
+    w->MSFlexGrid1->verticalScrollBar()->setValue(TopRow() + 2);
+    EXPECT_EQ(w->IndexLook(3), Look::Normal);
+}
+
+TEST_F(GlossaryWindow, ClickedLetterUnderPointerReturnsToNormalOnList)
+{
+    w->IndexMouseMove(ColumnX(1));
+    w->IndexClicked(ColumnX(1));
+    QTest::mouseMove(w->MSFlexGrid1->viewport(), QPoint(60, 30));
+    EXPECT_EQ(w->IndexLook(1), Look::Normal);
+}
+
+TEST(GlossaryWindowEmpty, MissingFileGivesEmptyListAndIndex)
+{
+    QTemporaryDir tmp;
+    PlayerState state;
+    state.programFolder = tmp.path();
+    Glossary w(state, nullptr);
+    EXPECT_EQ(w.MSFlexGrid1->rowCount(), 0);
+    EXPECT_EQ(w.MSFlexGrid2->columnCount(), 0);
+    w.IndexClicked(10);
+    w.IndexMouseMove(10);
+    EXPECT_EQ(w.SelectedLetter(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Saves a picture of the window with a letter clicked when LUMO_SCREENSHOT_DIR is set (for
+// review under Xvfb).
+TEST_F(GlossaryWindow, ScreenshotWithLetterClicked)
+{
+    const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "LUMO_SCREENSHOT_DIR not set";
+    w->IndexClicked(ColumnX(2));
+    w->IndexMouseMove(ColumnX(5));
+    EXPECT_TRUE(w->grab().save(dir + "/glossary.png"));
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// The repository window: its list, the button timer, opening, detaching and a change of course.
+#include "player/core/PlayerState.h"
+#include "player/reference/windows/Repository.h"
+#include "platform/widgets/PictureButton.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using namespace lumo::reference;
+using test::writeFile;
+
+namespace {
+
+QByteArray Read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class RepositoryWindow : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    PlayerState state;
+    std::unique_ptr<Repository> w;
+    QStringList calls;
+    QString chosenFolder;
+    bool answerYes = false;
+
+    void SetUp() override
+    {
+        state.programFolder = tmp.path();
+        state.courseFolderName = "\\Demo_PCK";
+        state.text.RepyErrHdr = "Repository";
+        for (const char *n : {"b.pdf", "A.doc", "c.txt"})
+            writeFile(tmp.path() + "/Demo_PCK/Repository/" + n, QByteArray("doc ") + n);
+        writeFile(tmp.path() + "/Other_PCK/repository/Other.pdf", "other");
+        w = std::make_unique<Repository>(state, nullptr);
+        w->playClick = [this] { calls << "click"; };
+        w->openDocument = [this](const QString &path, bool maximized) {
+            calls << QString("open %1 %2").arg(QFileInfo(path).fileName(), maximized ? "max" : "normal");
+        };
+        w->chooseFolder = [this](QWidget *, const QString &title) {
+            calls << "choose " + title;
+            return chosenFolder;
+        };
+        w->askYesNo = [this](QWidget *, const QString &title, const QString &text) {
+            calls << "ask " + title + ": " + text;
+            return answerYes;
+        };
+        w->showError = [this](QWidget *, const QString &, const QString &text) { calls << "error " + text; };
+    }
+    QStringList Names() const
+    {
+        QStringList n;
+        for (int i = 0; i < w->List1->count(); ++i)
+            n << w->List1->item(i)->text();
+        return n;
+    }
+    void Choose(int row) { w->List1->setCurrentRow(row); }
+};
+
+TEST_F(RepositoryWindow, ListSortedAndButtonsFollowTheChoiceWithin100ms)
+{
+    EXPECT_EQ(Names(), (QStringList{"A.doc", "b.pdf", "c.txt"}));
+    w->show();
+    QTest::qWaitForWindowExposed(w.get());
+    for (ui::PictureButton *b : {w->View_Btn, w->Detach_Btn, w->Print_Btn})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(w->View_Btn->PictureName(), "RP_OpenDis.jpg");
+    EXPECT_EQ(w->Detach_Btn->PictureName(), "RP_DetachDis.jpg");
+    EXPECT_EQ(w->Print_Btn->PictureName(), "RP_PrintDis.jpg");
+    EXPECT_TRUE(w->Timer1.isActive());
+    EXPECT_EQ(w->Timer1.interval(), 100);
+
+    QTest::mouseClick(w->List1->viewport(), Qt::LeftButton, {}, w->List1->visualItemRect(w->List1->item(1)).center());
+    ASSERT_EQ(w->ChosenName(), "b.pdf");
+    // The next tick of the 100 ms timer enables all three.
+    QSignalSpy ticks(&w->Timer1, &QTimer::timeout);
+    ASSERT_TRUE(ticks.wait(5000));
+    for (ui::PictureButton *b : {w->View_Btn, w->Detach_Btn, w->Print_Btn})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(w->View_Btn->PictureName(), "RP_OpenOff.jpg");
+}
+
+TEST_F(RepositoryWindow, OpenAndDoubleClickHideAndOpen)
+{
+    w->show();
+    Choose(0);
+    w->UpdateButtons();
+    w->ViewReleased();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(calls, (QStringList{"click", "open A.doc max"}));
+    calls.clear();
+    w->show();
+    w->EntryDoubleClicked(w->List1->item(2));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(calls, (QStringList{"open c.txt normal"}));
+}
+
+TEST_F(RepositoryWindow, DetachAsksBeforeOverwriting)
+{
+    const QString dest = tmp.path() + "/dest";
+    writeFile(dest + "/b.pdf", "mine");
+    chosenFolder = dest;
+    Choose(1);
+    answerYes = false;
+    w->DetachReleased();
+    EXPECT_EQ(calls, (QStringList{"click", "choose Save Attachment To:",
+                                  "ask Repository: File All Ready Exist.  Would you like to overwrite this file."}));
+    EXPECT_EQ(Read(dest + "/b.pdf"), "mine");
+    answerYes = true;
+    w->DetachReleased();
+    EXPECT_EQ(Read(dest + "/b.pdf"), "doc b.pdf");
+
+    // A new file is copied without a question.
+    calls.clear();
+    Choose(0);
+    w->DetachReleased();
+    EXPECT_EQ(Read(dest + "/A.doc"), "doc A.doc");
+    EXPECT_EQ(calls.filter("ask").size(), 0);
+}
+
+TEST_F(RepositoryWindow, CancelledChooserCopiesNothingEvenAfterEarlierDetach)
+{
+    const QString first = tmp.path() + "/first";
+    QDir().mkpath(first);
+    chosenFolder = first;
+    Choose(0);
+    w->DetachReleased();
+    ASSERT_EQ(Read(first + "/A.doc"), "doc A.doc");
+    QFile::remove(first + "/A.doc");
+    chosenFolder.clear();
+    w->DetachReleased();
+    EXPECT_FALSE(QFile::exists(first + "/A.doc"));
+    EXPECT_TRUE(w->DestinationFolder().isEmpty());
+}
+
+TEST_F(RepositoryWindow, RealFolderChooserCancelled)
+{
+    // The window's own chooser (Qt's non-native dialog), rejected by the test.
+    Repository real(state, nullptr);
+    real.List1->setCurrentRow(0);
+    bool seen = false;
+    QTimer watchdog;
+    watchdog.setInterval(50);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            seen = d->windowTitle() == "Save Attachment To:";
+            d->reject();
+        }
+    });
+    watchdog.start();
+    real.DetachReleased();
+    watchdog.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(real.DestinationFolder().isEmpty());
+}
+
+TEST_F(RepositoryWindow, FailedCopyReported)
+{
+    const QString dest = tmp.path() + "/dest";
+    QDir().mkpath(dest + "/A.doc");  // a folder where the copy would go
+    chosenFolder = dest;
+    answerYes = true;
+    Choose(0);
+    w->DetachReleased();
+    ASSERT_EQ(calls.filter("error").size(), 1) << calls.join("\n").toStdString();
+    EXPECT_TRUE(QFileInfo(dest + "/A.doc").isDir());
+}
+
+TEST_F(RepositoryWindow, ChangeOfCourseRefillsList)
+{
+    Choose(0);
+    state.courseFolderName = "\\Other_PCK";
+    w->InitRepository();
+    EXPECT_EQ(Names(), QStringList{"Other.pdf"});
+    EXPECT_FALSE(w->View_Btn->isEnabled());
+    state.courseFolderName = "\\Missing_PCK";
+    w->InitRepository();
+    EXPECT_TRUE(Names().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RepositoryWindow, ScreenshotWithEntryChosen)
+{
+    const QString dir = qEnvironmentVariable("LUMO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "LUMO_SCREENSHOT_DIR not set";
+    w->show();
+    Choose(1);
+    w->UpdateButtons();
+    EXPECT_TRUE(w->grab().save(dir + "/repository.png"));
+}
+
+} // namespace
