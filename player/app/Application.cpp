@@ -10,7 +10,11 @@
 #include "player/assessment/windows/Status.h"
 #include "player/core/windows/About.h"
 #include "player/core/MessageSink.h"
+#include "player/core/OpenWithApplication.h"
 #include "player/core/windows/Help.h"
+#include "player/mainwindow/windows/PrinterDialog.h"
+#include "player/reference/windows/Glossary.h"
+#include "player/reference/windows/Repository.h"
 #include "player/mainwindow/windows/MenuWidgets.h"
 #include "player/core/windows/CourseSelection.h"
 #include "player/core/windows/SplashScreen.h"
@@ -240,10 +244,31 @@ QString HelpKey(const ControlText &t)
 void Application::LoadWindows()
 {
     // Made once, owned by Form1, shown modally over it and hidden again until the end.
-    m_status = new Status(m_state, m_form1.get());
-    m_questionForm = new QuestionForm(m_form1.get());
+    // In the order the main window loads them: Status, Repository, QuestionForm, Glossary, Help.
     m_help = new Help(m_form1.get());
     m_help->playClick = [this] { PlayClick(); };
+    m_status = new Status(m_state, m_form1.get());
+    m_repository = new reference::Repository(m_state, m_help, m_form1.get());
+    m_questionForm = new QuestionForm(m_form1.get());
+    m_glossary = new reference::Glossary(m_state, m_help, m_form1.get());
+    m_printerDialog = new mainwindow::frmPrinterDialog(m_form1.get());
+    m_printerDialog->pageWindow = m_form1.get();
+    auto *desk = &static_cast<ProgramDesktop *>(m_desktop.get())->System();
+    m_printerDialog->printDocument = [desk](const QString &path) { desk->Print(path); };
+    m_repository->playClick = [this] { PlayClick(); };
+    if (!m_linkMessages)
+        m_linkMessages = std::make_unique<LinkMessages>(m_messages);
+    m_repository->openDocument = [this, desk](const QString &path, bool maximized) {
+        OpenWithApplication(*desk, *m_linkMessages, m_state.text, path,
+                            maximized ? desktop::ShowMode::Maximized : desktop::ShowMode::Shown, QString(), QString(),
+                            QStringLiteral("open"));
+    };
+    m_repository->printDocument = [this](const QString &path) {
+        m_printerDialog->InitPrintDlg(path, 1);
+        m_printerDialog->ShowModal();
+    };
+    m_glossary->playClick = [this] { PlayClick(); };
+    m_questionForm->openRepository = [this] { ShowRepository(); };
     m_testHost = std::make_unique<AppTestHost>(m_state, m_services, *m_form1);
     m_jumpHost = std::make_unique<AppJumpHost>(*m_form1, m_course);
     m_engine = std::make_unique<TestEngine>(m_state, *m_questionForm, *m_testHost);
@@ -256,13 +281,13 @@ void Application::LoadWindows()
     m_status->playSound = [this](const QString &name) { m_services.PlaySound(name); };
     if (auto *bar = m_form1->findChild<ui::MenuBar *>()) {
         bar->SetToolbarAction([this](int position) { ToolbarAction(position); });
-        m_linkMessages = std::make_unique<LinkMessages>(m_messages);
         LinkActions actions;
         actions.desktop = &static_cast<ProgramDesktop *>(m_desktop.get())->System();
         actions.messages = m_linkMessages.get();
         actions.text = &m_state.text;
         actions.programFolder = m_state.programFolder;
         actions.jumpToPage = [this](const QString &target) { m_form1->Pages().JumpToPage(target); };
+        actions.showRepository = [this] { ShowRepository(); };
         bar->SetLinkActions(actions);
     }
     m_newUserLogin = new learners::NewUserLogin(*this, m_form1.get());
@@ -278,6 +303,8 @@ void Application::LoadWindows()
 
 void Application::PrepareCourse()
 {
+    if (m_repository)
+        m_repository->InitRepository();
     QFileParser::LoadQuestionFiles(m_state);
     ApplyWindowTexts();
 }
@@ -320,6 +347,16 @@ void Application::ToolbarAction(int position)
     // Positions follow the toolbar entries: print page, check progress, repository, glossary,
     // edit profile, change course, about.
     switch (position) {
+    case 0:
+        m_printerDialog->InitPrintDlg(QString(), 2);
+        m_printerDialog->ShowModal();
+        break;
+    case 2:
+        ShowRepository();
+        break;
+    case 3:
+        m_glossary->ShowModal();
+        break;
     case 1:
         ShowProgressView();
         break;
@@ -335,6 +372,12 @@ void Application::ToolbarAction(int position)
     default:
         break;
     }
+}
+
+void Application::ShowRepository()
+{
+    if (m_repository)
+        m_repository->ShowModal();
 }
 
 void Application::ChangeCourse()
@@ -384,7 +427,8 @@ void Application::UnloadAll()
                        static_cast<QWidget *>(m_welcome), static_cast<QWidget *>(m_courseSelection.get()),
                        static_cast<QWidget *>(m_profileBox), static_cast<QWidget *>(m_about),
                        static_cast<QWidget *>(m_status), static_cast<QWidget *>(m_questionForm),
-                       static_cast<QWidget *>(m_help)})
+                       static_cast<QWidget *>(m_help), static_cast<QWidget *>(m_repository),
+                       static_cast<QWidget *>(m_glossary), static_cast<QWidget *>(m_printerDialog)})
         if (w)
             w->hide();
     m_form1->hide();

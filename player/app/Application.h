@@ -23,6 +23,13 @@ class TestEntryPoints;
 class MessageSink;
 class SplashScreen;
 class About;
+namespace reference {
+class Repository;
+class Glossary;
+}
+namespace mainwindow {
+class frmPrinterDialog;
+}
 namespace learners {
 class Welcome;
 class UserLogin;
@@ -80,6 +87,8 @@ private:
     void ToolbarAction(int position);
     // The toolbar's change of course: the scan again, then the list or the only course.
     void ChangeCourse();
+    // The course's document repository, modally over Form1.
+    void ShowRepository();
 
     PlayerState m_state;
     registry::Store m_store;
@@ -98,6 +107,9 @@ private:
     Status *m_status = nullptr;
     QuestionForm *m_questionForm = nullptr;
     Help *m_help = nullptr;
+    reference::Repository *m_repository = nullptr;
+    reference::Glossary *m_glossary = nullptr;
+    mainwindow::frmPrinterDialog *m_printerDialog = nullptr;
     // The test engine and what it asks of the player; made with the question window.
     std::unique_ptr<class AppTestHost> m_testHost;
     std::unique_ptr<class AppJumpHost> m_jumpHost;
