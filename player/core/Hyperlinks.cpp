@@ -18,19 +18,21 @@ const QColor CHyperlinks::kLinkColour = QColor(0, 0, 255);
 
 int DocumentLinkArea::FindWord(const QString &what, int from) const
 {
-    if (!m_document || what.isEmpty())
+    QTextDocument *document = m_getDocument ? m_getDocument() : nullptr;
+    if (!document || what.isEmpty())
         return -1;
-    const QTextCursor c = m_document->find(what, std::max(from, 0),
+    const QTextCursor c = document->find(what, std::max(from, 0),
                                            QTextDocument::FindWholeWords | QTextDocument::FindCaseSensitively);
     return c.isNull() ? -1 : c.selectionStart();
 }
 
 void DocumentLinkArea::ColourRange(int start, int length, const QColor &colour, bool underline)
 {
-    if (!m_document || length <= 0)
+    QTextDocument *document = m_getDocument ? m_getDocument() : nullptr;
+    if (!document || length <= 0)
         return;
-    QTextCursor c(m_document);
-    const int last = m_document->characterCount() - 1;
+    QTextCursor c(document);
+    const int last = document->characterCount() - 1;
     c.setPosition(std::clamp(start, 0, last));
     c.setPosition(std::clamp(start + length, 0, last), QTextCursor::KeepAnchor);
     QTextCharFormat f;
@@ -41,9 +43,10 @@ void DocumentLinkArea::ColourRange(int start, int length, const QColor &colour, 
 
 void DocumentLinkArea::InsertText(const QString &text, const QColor &colour, bool underline)
 {
-    if (!m_document)
+    QTextDocument *document = m_getDocument ? m_getDocument() : nullptr;
+    if (!document)
         return;
-    QTextCursor c(m_document);
+    QTextCursor c(document);
     c.movePosition(QTextCursor::End);
     QTextCharFormat f = c.charFormat();
     f.setForeground(colour);

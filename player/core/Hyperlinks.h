@@ -38,7 +38,11 @@ public:
 class DocumentLinkArea : public LinkTextArea {
 public:
     explicit DocumentLinkArea(QTextDocument *document, std::function<void(bool)> setPointer = {})
-        : m_document(document), m_setPointer(std::move(setPointer)) {}
+        : m_getDocument([document] { return document; }), m_setPointer(std::move(setPointer)) {}
+    // For a text control that replaces its document on every load: the document is asked for
+    // each time, never kept.
+    explicit DocumentLinkArea(std::function<QTextDocument *()> document, std::function<void(bool)> setPointer = {})
+        : m_getDocument(std::move(document)), m_setPointer(std::move(setPointer)) {}
     int FindWord(const QString &what, int from) const override;
     void ColourRange(int start, int length, const QColor &colour, bool underline) override;
     void InsertText(const QString &text, const QColor &colour, bool underline) override;
@@ -49,7 +53,7 @@ public:
     }
 
 private:
-    QTextDocument *m_document;
+    std::function<QTextDocument *()> m_getDocument;
     std::function<void(bool)> m_setPointer;
 };
 

@@ -73,7 +73,7 @@ MenuBar::MenuBar(Form1 *form, Services &services, CourseModel &course, CHyperlin
     QTextEdit *text = form->RichTextBox1;
     m_text = text;
     m_textViewport = text->viewport();
-    m_linkArea = std::make_unique<DocumentLinkArea>(text->document(), [text](bool overLink) {
+    m_linkArea = std::make_unique<DocumentLinkArea>([text] { return text->document(); }, [text](bool overLink) {
         text->viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
     });
     links.SetRichTextBox(m_linkArea.get());
