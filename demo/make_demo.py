@@ -256,32 +256,29 @@ def page_file_stems(pages):
     return stems
 
 
-def media_picture_names(pages):
-    names = set()
+def media_entries(pages):
+    """The file names of the pages' media lines: (movies, pictures). A movie entry is three
+    lines (file, left, top), a picture entry four (holder, file, left, top)."""
+    movies, pictures = set(), set()
     for p in pages:
         media = p.media
         i = 0
         while i < len(media):
             if ".swf" in media[i]:
+                movies.add(media[i])
                 i += 3
             else:
-                names.add(media[i + 1])
+                pictures.add(media[i + 1])
                 i += 4
-    return names
+    return movies, pictures
+
+
+def media_picture_names(pages):
+    return media_entries(pages)[1]
 
 
 def media_movie_names(pages):
-    names = set()
-    for p in pages:
-        media = p.media
-        i = 0
-        while i < len(media):
-            if ".swf" in media[i]:
-                names.add(media[i])
-                i += 3
-            else:
-                i += 4
-    return names
+    return media_entries(pages)[0]
 
 
 def blank_swf(width_px=550, height_px=400):

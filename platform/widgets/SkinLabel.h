@@ -4,6 +4,7 @@
 #include "platform/widgets/Twips.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 namespace lumo::ui {
 
@@ -26,6 +27,18 @@ inline QLabel *MakeLabel(QWidget *parent, const QString &name, int x, int y, int
     l->setAlignment(align);
     l->setWordWrap(true);
     return l;
+}
+
+// A borderless input field: white Arial 11.25 bold on RGB(102,102,255).
+inline QLineEdit *MakeField(QWidget *parent, const QString &name, int x, int y, int w, int h)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(TwRect(x, y, w, h));
+    e->setFont(DesignFont(QStringLiteral("Arial"), 11.25, true));
+    e->setFrame(false);
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(102,102,255); color: white; padding: 0 4px; }"));
+    return e;
 }
 
 } // namespace lumo::ui

@@ -107,6 +107,25 @@ void SkinnedDialog::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
+bool SkinnedDialog::event(QEvent *e)
+{
+    if (m_activeTimer) {
+        switch (e->type()) {
+        case QEvent::WindowActivate:
+        case QEvent::Show:
+            m_activeTimer->start();
+            break;
+        case QEvent::WindowDeactivate:
+        case QEvent::Hide:
+            m_activeTimer->stop();
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::event(e);
+}
+
 void SkinnedDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);

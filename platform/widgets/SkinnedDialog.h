@@ -4,6 +4,7 @@
 // over its background, so windows can return hovered buttons to rest, and tells a close request
 // made by the user apart from one made by the program.
 #include <QDialog>
+#include <QTimer>
 
 namespace lumo::ui {
 
@@ -23,6 +24,10 @@ public:
     // Closes the window without asking, as the program does when it unloads its windows.
     void Unload();
 
+    // A timer that ticks only while the window is the active one (started when it is shown
+    // too, as some platforms never activate an offscreen window).
+    void RunWhileActive(QTimer *timer) { m_activeTimer = timer; }
+
 signals:
     void backgroundMouseMoved();
 
@@ -36,11 +41,13 @@ protected:
     void closeEvent(QCloseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
     void showEvent(QShowEvent *) override;
+    bool event(QEvent *e) override;
 
 private:
     QString m_background;
     QColor m_color;
     bool m_unloading = false;
+    QTimer *m_activeTimer = nullptr;
 };
 
 } // namespace lumo::ui

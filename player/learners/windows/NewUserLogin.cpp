@@ -12,19 +12,6 @@ namespace lumo::learners {
 
 using namespace ui;
 
-namespace {
-QLineEdit *makeBox(QWidget *parent, const QString &name, int x, int y)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(TwRect(x, y, 4185, 450));
-    e->setFont(DesignFont(QStringLiteral("Arial"), 11.25, true));
-    e->setFrame(false);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(102,102,255); color: white; padding: 0 4px; }"));
-    return e;
-}
-} // namespace
-
 NewUserLogin::NewUserLogin(SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("NewUserLogin"), 8910, 5190), m_host(host)
 {
@@ -36,9 +23,9 @@ NewUserLogin::NewUserLogin(SignInHost &host, QWidget *parent)
         ->setText(tr("last name"));
     MakeLabel(this, ArrayName("Label2", 2), 3285, 3045, 810, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter)
         ->setText(tr("e-mail"));
-    LoginBox = makeBox(this, "LoginBox", 4155, 1515);
-    LastNameBox = makeBox(this, "LastNameBox", 4155, 2250);
-    EMailBox = makeBox(this, "EMailBox", 4155, 2955);
+    LoginBox = MakeField(this, "LoginBox", 4155, 1515, 4185, 450);
+    LastNameBox = MakeField(this, "LastNameBox", 4155, 2250, 4185, 450);
+    EMailBox = MakeField(this, "EMailBox", 4155, 2955, 4185, 450);
 
     SignIn_Btn = new PictureButton(this, "SignIn_Btn");
     SignIn_Btn->SetPlaceTwips(5505, 4170, 1335, 495);
@@ -63,6 +50,7 @@ NewUserLogin::NewUserLogin(SignInHost &host, QWidget *parent)
     connect(SignIn_Btn, &PictureButton::clicked, this, &NewUserLogin::SignInClicked);
     connect(Cancel_Btn, &PictureButton::clicked, this, &NewUserLogin::CancelClicked);
     connect(&Timer1, &QTimer::timeout, this, &NewUserLogin::TimerTick);
+    RunWhileActive(&Timer1);
     InitNewUserForm();
 }
 
@@ -93,22 +81,6 @@ int NewUserLogin::ShowModal()
     return exec();
 }
 
-bool NewUserLogin::event(QEvent *e)
-{
-    switch (e->type()) {
-    case QEvent::WindowActivate:
-    case QEvent::Show:
-        Timer1.start();
-        break;
-    case QEvent::WindowDeactivate:
-    case QEvent::Hide:
-        Timer1.stop();
-        break;
-    default:
-        break;
-    }
-    return SkinnedDialog::event(e);
-}
 
 void NewUserLogin::TimerTick()
 {

@@ -34,9 +34,6 @@ public:
     ui::PictureButton *Cancel_Btn = nullptr;
     QTimer Timer1;
 
-protected:
-    bool event(QEvent *e) override;
-
 private:
     SignInHost &m_host;
     ui::ButtonSet m_buttons;

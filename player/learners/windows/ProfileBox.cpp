@@ -10,19 +10,6 @@ namespace lumo::learners {
 
 using namespace ui;
 
-namespace {
-QLineEdit *makeField(QWidget *parent, const QString &name, int x, int y)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(TwRect(x, y, 4155, 420));
-    e->setFont(DesignFont(QStringLiteral("Arial"), 11.25, true));
-    e->setFrame(false);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(102,102,255); color: white; padding: 0 4px; }"));
-    return e;
-}
-} // namespace
-
 ProfileBox::ProfileBox(SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("ProfileBox"), 8700, 5190), m_host(host)
 {
@@ -32,9 +19,9 @@ ProfileBox::ProfileBox(SignInHost &host, QWidget *parent)
     MakeLabel(this, "FirstNameLabel", 2655, 1620, 1245, 255, 9.75);
     MakeLabel(this, "LastNameLabel", 2655, 2340, 1245, 255, 9.75);
     MakeLabel(this, "EmailLabel", 3090, 3045, 810, 255, 9.75);
-    FirstNameField = makeField(this, "FirstNameField", 3990, 1530);
-    LastNameField = makeField(this, "LastNameField", 3990, 2265);
-    EmailField = makeField(this, "EmailField", 3990, 2970);
+    FirstNameField = MakeField(this, "FirstNameField", 3990, 1530, 4155, 420);
+    LastNameField = MakeField(this, "LastNameField", 3990, 2265, 4155, 420);
+    EmailField = MakeField(this, "EmailField", 3990, 2970, 4155, 420);
 
     OkayBut = new PictureButton(this, "OkayBut");
     OkayBut->SetPlaceTwips(5325, 4170, 1335, 495);

@@ -53,6 +53,7 @@ UserLogin::UserLogin(PlayerState &state, SignInHost &host, QWidget *parent)
 
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &UserLogin::TimerTick);
+    RunWhileActive(&Timer1);
     FillList();
 }
 
@@ -85,23 +86,6 @@ int UserLogin::ShowModal()
     return exec();
 }
 
-bool UserLogin::event(QEvent *e)
-{
-    // Timer1 runs while the window is the active one.
-    switch (e->type()) {
-    case QEvent::WindowActivate:
-    case QEvent::Show:
-        Timer1.start();
-        break;
-    case QEvent::WindowDeactivate:
-    case QEvent::Hide:
-        Timer1.stop();
-        break;
-    default:
-        break;
-    }
-    return SkinnedDialog::event(e);
-}
 
 void UserLogin::TimerTick()
 {

@@ -42,7 +42,6 @@ public:
 
 protected:
     bool OnUserClose() override;
-    bool event(QEvent *e) override;
 
 private:
     bool Leave();
