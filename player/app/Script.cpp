@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <cstdio>
+#include <optional>
 
 namespace lumo::app {
 
@@ -32,6 +34,56 @@ QWidget *FindControl(const QString &name)
             return w;
     }
     return nullptr;
+}
+
+// Question window steps. An answer control's caption is shown wrapped (line breaks) with "&"
+// doubled; it is compared with the words of the step as one line.
+QString CaptionAsLine(QString caption)
+{
+    return caption.replace(QLatin1String("&&"), QLatin1String("&")).simplified();
+}
+
+// The visible, enabled option button or check box of the question in the window on top:
+// "#N" the answer control number N, else the one whose caption is the text.
+QAbstractButton *FindAnswerControl(const QString &which)
+{
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        return nullptr;
+    bool isNumber = false;
+    const int number = which.startsWith(QLatin1Char('#')) ? which.mid(1).toInt(&isNumber) : 0;
+    for (const char *prefix : {"Option", "Check"}) {
+        for (int i = 1; i <= 8; ++i) {
+            auto *b = window->findChild<QAbstractButton *>(QLatin1String(prefix) + QString::number(i));
+            if (!b || !b->isVisible() || !b->isEnabled())
+                continue;
+            if (isNumber ? i == number : CaptionAsLine(b->text()) == which.simplified())
+                return b;
+        }
+    }
+    return nullptr;
+}
+
+// choose TEXT | choose #N: clicks that answer control (a check box toggles).
+// type NAME TEXT on a multi-line text box (the free-text answer).
+// Empty when the step is none of these; false while its control is not up yet.
+std::optional<bool> RunQuestionStep(const QStringList &w)
+{
+    const QString cmd = w.value(0);
+    if (cmd == QLatin1String("choose")) {
+        QAbstractButton *b = FindAnswerControl(w.mid(1).join(QLatin1Char(' ')));
+        if (!b)
+            return false;
+        b->click();
+        return true;
+    }
+    if (cmd == QLatin1String("type")) {
+        if (auto *box = qobject_cast<QPlainTextEdit *>(FindControl(w.value(1)))) {
+            box->setPlainText(w.mid(2).join(QLatin1Char(' ')));
+            return true;
+        }
+    }
+    return std::nullopt;
 }
 } // namespace
 
@@ -99,6 +151,9 @@ bool Script::Run(const QStringList &w)
         || cmd == QLatin1String("expect-page") || cmd == QLatin1String("grab");
     if (needsPage && (!form || !form->isVisible() || QApplication::activeModalWidget() || m_app.State().currentPage < 1))
         return false;
+
+    if (const std::optional<bool> done = RunQuestionStep(w))
+        return *done;
 
     if (cmd == QLatin1String("next"))
         emit form->NextBtn->released();

@@ -13,6 +13,9 @@
 //   expect-page N                 fails unless page N is on show
 //   grab FILE                     saves a picture of Form1 as PNG
 //   quit                          ends the program at once (nothing is saved)
+//   choose TEXT | choose #N       clicks the answer of that caption, or answer control N, in
+//                                 the question window (waits for it to be up)
+//   type Text1 TEXT               also types the free-text answer of the question window
 #include <QString>
 #include <QStringList>
 #include <QTimer>

@@ -1,75 +1,24 @@
 // LUMO_pack as a separate process on a temporary program folder and settings store: a learner
 // registers, moves through pages, leaves through the exit question, and comes back.
+#include "support/PlayerSession.h"
 #include "support/SampleCourse.h"
-#include "support/TestSupport.h"
-
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace lumo;
 
 namespace {
 
-class LumoPackSession : public ::testing::Test {
+class LumoPackSession : public test::PlayerSession {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        program = dir.path() + "/program";
+        PlayerSession::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         test::WriteSampleCourse(program);
-        ASSERT_TRUE(QFile::copy(test::binDir() + "/LUMO_pack", program + "/LUMO_pack"));
-        QFile::setPermissions(program + "/LUMO_pack", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("LUMO_REGISTRY", dir.path() + "/registry.db");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("LUMO_TRACE");
+        InstallPlayer();
         ASSERT_EQ(Reg({"add", kCourseKey, "/f"}).exitCode, 0);
     }
 
-    struct Result { int exitCode = -1; QByteArray out, err; };
-
-    Result Run(const QString &program, const QStringList &args, const QProcessEnvironment &e)
-    {
-        QProcess p;
-        p.setProcessEnvironment(e);
-        p.start(program, args);
-        Result r;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            r.err = "timed out: " + p.readAllStandardError();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
-    }
-
-    Result Reg(const QStringList &args) { return Run(test::binDir() + "/lumo-reg", args, env); }
-
-    Result Player(const QByteArray &steps)
-    {
-        const QString script = test::writeFile(dir.path() + "/script.txt", steps);
-        QProcessEnvironment e = env;
-        e.insert("LUMO_SCRIPT", script);
-        return Run(program + "/LUMO_pack", {}, e);
-    }
-
-    QByteArray Get(const QString &key, const QString &name, bool unscramble = false)
-    {
-        QStringList args{"get", key, name};
-        if (unscramble)
-            args << "--unscramble";
-        return Reg(args).out.trimmed();
-    }
-
     static constexpr const char *kCourseKey = "SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK";
-    QTemporaryDir dir;
-    QString program;
-    QProcessEnvironment env;
 };
 
 } // namespace

@@ -1,0 +1,144 @@
+// LUMO_pack as a separate process on the demo's coffee course: a learner takes the first
+// module's test in the question window (answers, Submit, Next, close) and the settings store
+// then holds the module's graded result; a second session takes the test again.
+#include "support/PlayerSession.h"
+
+#include <QDirIterator>
+
+using namespace lumo;
+
+namespace {
+
+const QString kCourse = QStringLiteral("Coffee_Brewing_PCK");
+
+// Copies a folder tree; false on the first file that cannot be copied.
+bool CopyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+        } else if (!QFile::copy(path, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class AssessmentSession : public test::PlayerSession {
+protected:
+    void SetUp() override
+    {
+        const QString demo = test::binaryDir() + "/demo";
+        if (!QFileInfo::exists(demo + "/" + kCourse + "/Content"))
+            GTEST_SKIP() << "build the demo program folder first: cmake --build build --target lumo_demo";
+        PlayerSession::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        // The demo's program folder with the coffee course only, so no course list comes first.
+        for (const QFileInfo &entry : QDir(demo).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString name = entry.fileName();
+            if (entry.isDir() && name.endsWith("_PCK") && name != kCourse)
+                continue;
+            if (name == "LUMO_pack" || name == "LUMOREMOVE" || name == "LUMOUNIST")
+                continue;
+            const QString target = program + "/" + name;
+            ASSERT_TRUE(entry.isDir() ? CopyTree(entry.filePath(), target) : QFile::copy(entry.filePath(), target))
+                << name.toStdString();
+        }
+        InstallPlayer();
+        ASSERT_EQ(Reg({"add", CourseKey(), "/f"}).exitCode, 0);
+    }
+
+    static QString CourseKey() { return "SOFTWARE\\LUMO\\LUMO_Package\\" + kCourse; }
+
+    // The page number of the course's first test page (the first module's test), from the
+    // names of its page files ("PPPPMMMMKKKKSAT.rtf").
+    int FirstModuleTestPage() const
+    {
+        QStringList pages = QDir(program + "/" + kCourse + "/Content").entryList({"*SAT.rtf"}, QDir::Files, QDir::Name);
+        return pages.isEmpty() ? 0 : pages.first().left(4).toInt();
+    }
+
+    // The stored progress record of a module: its key below the learner's modules key, found
+    // by its name (records move within the list as the learner changes modules).
+    QString RecordOf(const QString &moduleName)
+    {
+        const QString modules = CourseKey() + "\\Ann Lee\\modules";
+        for (int i = 0; i < 10; ++i)
+            if (Get(modules + "\\" + QString::number(i), "name") == moduleName.toUtf8())
+                return modules + "\\" + QString::number(i);
+        return {};
+    }
+
+    // complete, taken, current test, highest test of a module's stored record, joined by "|".
+    QByteArray TestFields(const QString &moduleName)
+    {
+        const QString key = RecordOf(moduleName);
+        if (key.isEmpty())
+            return "no record: " + Reg({"query", CourseKey() + "\\Ann Lee\\modules"}).out;
+        QByteArrayList fields;
+        for (const char *name : {"complete", "taken", "current test", "highest test"})
+            fields << Get(key, name);
+        return fields.join('|');
+    }
+};
+
+// The first module's test (demo/courses/Coffee_Brewing/Questions/Module1.txt) asks five of its
+// questions in file order: single choice (Arabica), multiple choice (Washed and Natural), single
+// choice (Natural), single choice (the beans pop), free text (never graded right). Answers
+// are shuffled on screen, so the steps choose them by caption. The learner arrives from the
+// page before with Next (going back onto a test page passes over it).
+QString TakeTest(int page, const QStringList &answers)
+{
+    QString steps = QString("page %1\nnext\n").arg(page - 1);
+    for (const QString &answer : answers)
+        steps += answer + "\nclick Submit_Btn\nclick Next_Btn\n";
+    return steps + "click Exit_Btn\n" + QString("expect-page %1\n").arg(page + 1);
+}
+
+} // namespace
+
+TEST_F(AssessmentSession, ModuleTestThroughTheQuestionWindowIsGradedAndStored)
+{
+    const int page = FirstModuleTestPage();
+    ASSERT_GT(page, 1);
+
+    // Right, right (both boxes), wrong, right, free text: "11010", 3 of 5.
+    const QString first = "click Here_Btn_5\n"
+                          "type LoginBox Ann\n"
+                          "type LastNameBox Lee\n"
+                          "type EMailBox ann@example.org\n"
+                          "click SignIn_Btn\n"
+                          "expect-page 1\n"
+                        + TakeTest(page, {"choose Arabica",
+                                          "choose Washed\nchoose Natural",
+                                          "choose Washed",
+                                          "choose The beans pop audibly as they expand",
+                                          "type Text1 In a closed tin, away from the light"})
+                        + "exit ok\n";
+    const Result r1 = Player(first.toUtf8());
+    ASSERT_EQ(r1.exitCode, 0) << r1.err.toStdString();
+
+    EXPECT_EQ(TestFields("module0"), "T|1|11010|11010");
+    // Leaving the test showed the next page, the second module's first: its record is new.
+    EXPECT_EQ(TestFields("module1"), "F|0|-1|-1");
+
+    // A later session takes it again with a lower score: the latest result is kept as the
+    // current one, the best stays the highest, and the count goes on from the stored one.
+    // Only the multiple-choice question is right ("01000").
+    const QString second = "click SignIn_Btn_2\n"
+                           "click Prog_Cancel\n"
+                         + TakeTest(page, {"choose Robusta",
+                                           "choose Natural\nchoose Washed",
+                                           "choose Honey",
+                                           "choose The green beans are picked",
+                                           ""})
+                         + "exit ok\n";
+    const Result r2 = Player(second.toUtf8());
+    ASSERT_EQ(r2.exitCode, 0) << r2.err.toStdString();
+    EXPECT_EQ(TestFields("module0"), "T|2|01000|11010");
+}

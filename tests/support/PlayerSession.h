@@ -1,0 +1,82 @@
+#pragma once
+// A fixture for end-to-end tests: LUMO_pack and lumo-reg run as separate processes on a
+// program folder inside a temporary folder, with a settings store of the test's own.
+//
+// A test fills `program` with courses, calls InstallPlayer(), registers its courses with Reg()
+// and runs the player with a script of steps (see player/app/Script.h).
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace lumo::test {
+
+class PlayerSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        program = dir.path() + QStringLiteral("/program");
+        QDir().mkpath(program);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMO_REGISTRY"), dir.path() + QStringLiteral("/registry.db"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("LUMO_TRACE"));
+    }
+
+    // Copies the built player into the program folder.
+    void InstallPlayer()
+    {
+        const QString exe = program + QStringLiteral("/LUMO_pack");
+        ASSERT_TRUE(QFile::copy(binDir() + QStringLiteral("/LUMO_pack"), exe));
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    struct Result { int exitCode = -1; QByteArray out, err; };
+
+    Result Run(const QString &exe, const QStringList &args, const QProcessEnvironment &e)
+    {
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(exe, args);
+        Result r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            r.err = "timed out: " + p.readAllStandardError();
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    Result Reg(const QStringList &args) { return Run(binDir() + QStringLiteral("/lumo-reg"), args, env); }
+
+    // Runs the player on a script of steps, one a line.
+    Result Player(const QByteArray &steps)
+    {
+        const QString script = writeFile(dir.path() + QStringLiteral("/script.txt"), steps);
+        QProcessEnvironment e = env;
+        e.insert(QStringLiteral("LUMO_SCRIPT"), script);
+        return Run(program + QStringLiteral("/LUMO_pack"), {}, e);
+    }
+
+    QByteArray Get(const QString &key, const QString &name, bool unscramble = false)
+    {
+        QStringList args{QStringLiteral("get"), key, name};
+        if (unscramble)
+            args << QStringLiteral("--unscramble");
+        return Reg(args).out.trimmed();
+    }
+
+    QTemporaryDir dir;
+    QString program;
+    QProcessEnvironment env;
+};
+
+} // namespace lumo::test
