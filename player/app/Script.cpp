@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <cstdio>
 #include <optional>
@@ -36,8 +38,8 @@ QWidget *FindControl(const QString &name)
     return nullptr;
 }
 
-// Question window steps. An answer control's caption is shown wrapped (line breaks) with "&"
-// doubled; it is compared with the words of the step as one line.
+// Steps for the question window and the other modal windows. An answer control's caption is
+// shown wrapped (line breaks) with "&" doubled; it is compared with the step's words as one line.
 QString CaptionAsLine(QString caption)
 {
     return caption.replace(QLatin1String("&&"), QLatin1String("&")).simplified();
@@ -66,8 +68,10 @@ QAbstractButton *FindAnswerControl(const QString &which)
 
 // choose TEXT | choose #N: clicks that answer control (a check box toggles).
 // type NAME TEXT on a multi-line text box (the free-text answer).
+// grab-window FILE: a picture of the modal window on top. hover NAME X Y: the mouse moves to
+// X,Y over that control (the rows of a list or grid).
 // Empty when the step is none of these; false while its control is not up yet.
-std::optional<bool> RunQuestionStep(const QStringList &w)
+std::optional<bool> RunWindowStep(const QStringList &w)
 {
     const QString cmd = w.value(0);
     if (cmd == QLatin1String("choose")) {
@@ -82,6 +86,27 @@ std::optional<bool> RunQuestionStep(const QStringList &w)
             box->setPlainText(w.mid(2).join(QLatin1Char(' ')));
             return true;
         }
+    }
+    if (cmd == QLatin1String("grab-window")) {
+        QWidget *window = QApplication::activeModalWidget();
+        if (!window)
+            return false;
+        if (!window->grab().save(w.value(1), "PNG")) {
+            std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(w.value(1)));
+            QCoreApplication::exit(3);
+        }
+        return true;
+    }
+    if (cmd == QLatin1String("hover")) {
+        QWidget *c = FindControl(w.value(1));
+        if (!c)
+            return false;
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(c))
+            c = area->viewport();
+        const QPointF at(w.value(2).toInt(), w.value(3).toInt());
+        QMouseEvent move(QEvent::MouseMove, at, c->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &move);
+        return true;
     }
     return std::nullopt;
 }
@@ -152,7 +177,7 @@ bool Script::Run(const QStringList &w)
     if (needsPage && (!form || !form->isVisible() || QApplication::activeModalWidget() || m_app.State().currentPage < 1))
         return false;
 
-    if (const std::optional<bool> done = RunQuestionStep(w))
+    if (const std::optional<bool> done = RunWindowStep(w))
         return *done;
 
     if (cmd == QLatin1String("next"))

@@ -16,6 +16,8 @@
 //   choose TEXT | choose #N       clicks the answer of that caption, or answer control N, in
 //                                 the question window (waits for it to be up)
 //   type Text1 TEXT               also types the free-text answer of the question window
+//   grab-window FILE              saves a picture of the modal window on top (waits for one)
+//   hover NAME X Y                moves the mouse over that control (a list: over its rows)
 #include <QString>
 #include <QStringList>
 #include <QTimer>

@@ -27,7 +27,12 @@ public:
     QString Text(const QString &key) override { return texts.count(key) ? texts[key] : QString(); }
     int CurrentModuleNumber() override { return 1; }
     QString ModuleTitle(int) override { return QStringLiteral("Brewing"); }
-    void ShowPage(int page) override { pages.push_back(page); }
+    void ShowPage(int page) override
+    {
+        pages.push_back(page);
+        if (onShowPage)
+            onShowPage(page);
+    }
     void EditCurrentModuleRecord(const std::function<void(ModuleTestRecord &)> &edit) override { edit(record); }
 
     std::map<QString, QString> texts{
@@ -38,6 +43,7 @@ public:
     };
     std::vector<int> pages;
     ModuleTestRecord record;
+    std::function<void(int)> onShowPage;  // the page's own test, as page display starts it
 };
 
 QuestionRecord Question(const QString &text, QStringList answers, int correct = 0,
@@ -221,6 +227,28 @@ TEST(QuestionForm, NextButtonPicturesAndHoverLooks)
     EXPECT_EQ(f.host.pages, std::vector<int>{30});
 }
 
+// Texts from the interface file keep the window's label colours: white with blue text at
+// rest, pale text on a disabled button.
+TEST(QuestionForm, ButtonTextsKeepTheLabelLook)
+{
+    Fixture f;
+    // The built-in texts, before any from the interface file.
+    EXPECT_EQ(f.form.Exit_Btn->Label()->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(f.form.Exit_Btn->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00A6620D));
+    f.form.show();
+    f.engine.StartTest(TestKind::Module);
+    f.engine.PresentNextQuestion();
+    f.form.SetBackEnabled(false);
+    for (const char *key : {"Submit_Btn", "Command3", "Next_Btn", "Exit_Btn", "Command1"})
+        f.form.ApplyText(key, QStringLiteral("label of %1").arg(key));
+    for (ui::PictureButton *b : {f.form.Submit_Btn, f.form.Command3, f.form.Next_Btn, f.form.Exit_Btn}) {
+        EXPECT_EQ(b->Label()->palette().color(QPalette::Window), QColor(Qt::white)) << b->objectName().toStdString();
+        EXPECT_EQ(b->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00A6620D)) << b->objectName().toStdString();
+    }
+    EXPECT_EQ(f.form.Command1->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00D0AB7E));
+    EXPECT_EQ(f.form.Submit_Btn->LabelText(), "label of Submit_Btn");
+}
+
 TEST(QuestionForm, BackRestoresTheLoggedChoices)
 {
     Fixture f;
@@ -293,6 +321,11 @@ TEST(QuestionForm, SubmitShowsFeedbackAndRemark)
     form.SubmitReleased();
     EXPECT_EQ(form.Label2->text(), "None");
     EXPECT_FALSE(Visible(form.Label6));
+    // The free-text question's feedback and remark lie below its box, inside the content.
+    const auto text1 = form.Place(form.Text1);
+    EXPECT_GE(form.Place(form.Label3).top, text1.top + text1.height);
+    const auto remark = form.Place(form.Label2);
+    EXPECT_LE(remark.top + remark.height, form.Place(form.Picture2).height);
 
     // The end: the score message and the close button.
     form.NextReleased();
@@ -323,6 +356,40 @@ TEST(QuestionForm, ExitButtonLeavesEarlyAndRunTestReturns)
     EXPECT_EQ(f.host.pages, std::vector<int>{13});
     // Nothing was graded or stored.
     EXPECT_EQ(f.host.record.taken, "0");
+}
+
+// Leaving the final assessment shows the next page, here the survey's: the survey starts while
+// the window's loop is still ending, and must show once that loop has returned.
+TEST(QuestionForm, LeavingOntoAnotherTestPageShowsThatTest)
+{
+    Fixture f;
+    bool surveyStarted = false;
+    f.host.onShowPage = [&](int) {
+        if (!surveyStarted) {
+            surveyStarted = true;
+            f.engine.RunTest(TestKind::Survey);
+        }
+    };
+    // Leave the final assessment once it is up, then the survey once it is up.
+    std::vector<TestKind> seen;
+    QTimer poll;
+    int polls = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (++polls > 500) {  // 5 s: the second window never came; end the loop
+            f.form.hide();
+            return;
+        }
+        if (!f.form.isVisible() || (!seen.empty() && seen.back() == f.form.kind()))
+            return;
+        seen.push_back(f.form.kind());
+        f.form.ExitReleased();
+    });
+    poll.start(10);
+    f.form.RunTest(TestKind::Final);
+    poll.stop();
+    EXPECT_EQ(seen, (std::vector<TestKind>{TestKind::Final, TestKind::Survey}));
+    EXPECT_EQ(f.engine.Run().kind, TestKind::Survey);
+    EXPECT_FALSE(f.form.isVisible());
 }
 
 TEST(QuestionForm, PreTestEndsWithItsResultMessage)

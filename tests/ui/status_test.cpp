@@ -4,6 +4,7 @@
 #include "player/core/PlayerState.h"
 #include "support/TestSupport.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTableWidget>
@@ -162,6 +163,21 @@ TEST(Status, DoubleClickOnATopicJumpsAndCloses)
     EXPECT_TRUE(jumps.calls.isEmpty());
     EXPECT_FALSE(status.isVisible());
     EXPECT_EQ(sounds, QStringList({"\\clickfast.wav"}));
+}
+
+// Score captions of two words fit beside their boxes.
+TEST(Status, ScoreCaptionsFitBesideTheirBoxes)
+{
+    PlayerState state;
+    Status status(state);
+    status.ApplyText("Label3", "Best score");
+    status.ApplyText("Label4", "Latest score");
+    for (const char *name : {"Label1_3", "Label1_4"}) {
+        auto *caption = status.findChild<QLabel *>(name);
+        ASSERT_TRUE(caption);
+        EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text())) << name;
+        EXPECT_LE(caption->geometry().right(), status.Text1->geometry().left()) << name;
+    }
 }
 
 // A picture of the progress view with a module pointed at, for review: set LUMO_SCREENSHOT_DIR

@@ -86,12 +86,12 @@ QuestionForm::QuestionForm(QWidget *parent)
     Exit_Btn = button("Exit_Btn", 6120, 6135, 2010, 465, 4);
     Command4 = button("Command4", 9945, 135, 390, 390, -1);
     connect(Command4, &PictureButton::mouseMoved, this, [this] { HoverButton(Command4); });
-    Command1->SetLabelText(tr("back"));
-    Command2->SetLabelText(tr("finish"));
-    Command3->SetLabelText(tr("open repository"));
-    Next_Btn->SetLabelText(tr("next"));
-    Submit_Btn->SetLabelText(tr("submit"));
-    Exit_Btn->SetLabelText(tr("close"));
+    SetButtonText(Command1, tr("back"));
+    SetButtonText(Command2, tr("finish"));
+    SetButtonText(Command3, tr("open repository"));
+    SetButtonText(Next_Btn, tr("next"));
+    SetButtonText(Submit_Btn, tr("submit"));
+    SetButtonText(Exit_Btn, tr("close"));
     Command1->SetPicture(skin::kFT_BackDis);
     Command2->SetPicture(skin::kFT_FinishDis);
     Finish_Btn->SetPicture(skin::kPT_FinishDis);
@@ -221,7 +221,14 @@ void QuestionForm::ApplyText(const QString &key, const QString &text)
     };
     for (const auto &p : places)
         if (key.compare(QLatin1String(p.key), Qt::CaseInsensitive) == 0)
-            p.button->SetLabelText(text);
+            SetButtonText(p.button, text);
+}
+
+void QuestionForm::SetButtonText(PictureButton *b, const QString &text)
+{
+    b->SetLabelText(text);
+    // The button's own label colours come with a new text: this window's look again.
+    SetLabelLook(b, b->isEnabled() ? Look::Rest : Look::Disabled);
 }
 
 // --- Measuring -------------------------------------------------------------------------------
@@ -427,6 +434,11 @@ void QuestionForm::ShowAnswerChoices(const QStringList &answers, bool multipleCh
         const TwipBox t = Place(Text1);
         SetPlace(Text1, l1.left, l1.top + l1.height, t.width, t.height);
         Text1->show();
+        // The feedback of a module test goes below the box, as it goes below answers; left
+        // where the previous question put it, it would lie under the box.
+        const TwipBox l5 = Place(Label5);
+        SetPlace(Label5, l5.left, l1.top + l1.height + t.height + 400, l5.width, l5.height);
+        layoutTop += t.height + 400;
         return;
     }
     PlaceAnswers(answers, multipleChoice);
@@ -719,8 +731,20 @@ bool QuestionForm::IsShown() const
 
 void QuestionForm::ShowModal()
 {
-    CentreOverOwner();
-    exec();
+    // Leaving a test shows the next page, which may start another test (the survey right after
+    // the final assessment) while the window's loop has not returned yet: that test is shown
+    // once the loop has ended, by the same call.
+    if (m_inModal) {
+        m_showAgain = true;
+        return;
+    }
+    m_inModal = true;
+    do {
+        m_showAgain = false;
+        CentreOverOwner();
+        exec();
+    } while (m_showAgain);
+    m_inModal = false;
 }
 
 void QuestionForm::Hide()

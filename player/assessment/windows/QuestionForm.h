@@ -121,6 +121,7 @@ private:
     enum class Look { Rest, Hover, Disabled };
     void SetPlace(QWidget *control, int left, int top, int width, int height);
     void SetLabelLook(ui::PictureButton *b, Look look);
+    void SetButtonText(ui::PictureButton *b, const QString &text);
     void PlaceAnswers(const QStringList &answers, bool multipleChoice);
     void ClearChoices();
     void PlayClick();
@@ -131,6 +132,8 @@ private:
     QButtonGroup *m_options = nullptr;
     int m_picture1Height = 5325;  // twips
     int m_picture2Height = 5535;
+    bool m_inModal = false;    // ShowModal's loop is running (the window may be hidden already)
+    bool m_showAgain = false;  // a test started while that loop was ending
 };
 
 } // namespace lumo

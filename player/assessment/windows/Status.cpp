@@ -132,8 +132,10 @@ Status::Status(PlayerState &state, QWidget *parent)
     MakeLabel(this, ArrayName("Label2", 2), 5235, 1050, 4110, 375, 14.25, text);
     MakeLabel(this, ArrayName("Label2", 3), 9720, 1050, 4110, 375, 14.25, text);
     MakeLabel(this, ArrayName("Label1", 0), 240, 2760, 4500, 300, 11.25, text);
-    MakeLabel(this, ArrayName("Label1", 3), 720, 3120, 1000, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
-    MakeLabel(this, ArrayName("Label1", 4), 1080, 3675, 640, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
+    // The score captions end at their boxes and may reach to the window's left edge, so that
+    // a caption of two words ("Latest score") is not cut.
+    MakeLabel(this, ArrayName("Label1", 3), 0, 3120, 1720, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
+    MakeLabel(this, ArrayName("Label1", 4), 0, 3675, 1720, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
     MakeLabel(this, ArrayName("Label1", 2), 240, 4560, 4600, 300, 11.25, text);
     MakeLabel(this, ArrayName("Label1", 5), 0, 6270, 1715, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
     MakeLabel(this, ArrayName("Label1", 6), 0, 6780, 1715, 300, 11.25, text, Qt::AlignRight | Qt::AlignVCenter);
