@@ -401,6 +401,11 @@ TEST(QuestionForm, PreTestEndsWithItsResultMessage)
     QuestionForm &form = f.form;
     EXPECT_EQ(form.BackgroundPicture(), skin::kPT_Background);
     EXPECT_TRUE(Visible(form.Finish_Btn));
+    // Finish sits in the button row, clear of the question area and of Back and Next.
+    const auto finish = form.Place(form.Finish_Btn), area = form.Place(form.Picture1);
+    EXPECT_GE(finish.top, area.top + area.height);
+    EXPECT_GE(finish.left, form.Place(form.Command1).left + form.Place(form.Command1).width);
+    EXPECT_LE(finish.left + finish.width, form.Place(form.Next_Btn).left);
     EXPECT_FALSE(form.Finish_Btn->isEnabled());
     form.NextReleased();
     EXPECT_TRUE(form.Finish_Btn->isEnabled());

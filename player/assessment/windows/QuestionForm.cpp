@@ -317,7 +317,10 @@ void QuestionForm::SetUpTest(TestKind kind, int slot)
         Next_Btn->show();
         for (QWidget *w : {Exit_Btn, Command2, Submit_Btn, Command3})
             w->hide();
-        // Clear of Finish_Btn, which lies just above the button row.
+        // Finish in the button row, where the other tests have theirs: at its design place it
+        // would reach into the question area's frame. Next clear of it, as in the final
+        // assessment.
+        SetPlace(Finish_Btn, 3540, 6135, 3315, 465);
         SetPlace(Next_Btn, 7395, 6135, 2010, 465);
         break;
     case TestKind::Module:
