@@ -55,11 +55,11 @@ protected:
 
     static QString CourseKey() { return "SOFTWARE\\LUMO\\LUMO_Package\\" + kCourse; }
 
-    // The page number of the course's first test page (the first module's test), from the
-    // names of its page files ("PPPPMMMMKKKKSAT.rtf").
-    int FirstModuleTestPage() const
+    // The page number of the course's first page of a kind ("SAT" the first module's test),
+    // from the names of its page files ("PPPPMMMMKKKKSAT.rtf").
+    int FirstPageOfKind(const QString &kind) const
     {
-        QStringList pages = QDir(program + "/" + kCourse + "/Content").entryList({"*SAT.rtf"}, QDir::Files, QDir::Name);
+        QStringList pages = QDir(program + "/" + kCourse + "/Content").entryList({"*" + kind + ".rtf"}, QDir::Files, QDir::Name);
         return pages.isEmpty() ? 0 : pages.first().left(4).toInt();
     }
 
@@ -92,6 +92,13 @@ protected:
 // choice (Natural), single choice (the beans pop), free text (never graded right). Answers
 // are shuffled on screen, so the steps choose them by caption. The learner arrives from the
 // page before with Next (going back onto a test page passes over it).
+const QString kRegister = "click Here_Btn_5\n"
+                          "type LoginBox Ann\n"
+                          "type LastNameBox Lee\n"
+                          "type EMailBox ann@example.org\n"
+                          "click SignIn_Btn\n"
+                          "expect-page 1\n";
+
 QString TakeTest(int page, const QStringList &answers)
 {
     QString steps = QString("page %1\nnext\n").arg(page - 1);
@@ -104,16 +111,11 @@ QString TakeTest(int page, const QStringList &answers)
 
 TEST_F(AssessmentSession, ModuleTestThroughTheQuestionWindowIsGradedAndStored)
 {
-    const int page = FirstModuleTestPage();
+    const int page = FirstPageOfKind("SAT");
     ASSERT_GT(page, 1);
 
     // Right, right (both boxes), wrong, right, free text: "11010", 3 of 5.
-    const QString first = "click Here_Btn_5\n"
-                          "type LoginBox Ann\n"
-                          "type LastNameBox Lee\n"
-                          "type EMailBox ann@example.org\n"
-                          "click SignIn_Btn\n"
-                          "expect-page 1\n"
+    const QString first = kRegister
                         + TakeTest(page, {"choose Arabica",
                                           "choose Washed\nchoose Natural",
                                           "choose Washed",
@@ -124,6 +126,7 @@ TEST_F(AssessmentSession, ModuleTestThroughTheQuestionWindowIsGradedAndStored)
     ASSERT_EQ(r1.exitCode, 0) << r1.err.toStdString();
 
     EXPECT_EQ(TestFields("module0"), "T|1|11010|11010");
+    EXPECT_EQ(Get(CourseKey() + "\\Ann Lee\\modules", "lastpage"), QByteArray::number(page + 1));
     // Leaving the test showed the next page, the second module's first: its record is new.
     EXPECT_EQ(TestFields("module1"), "F|0|-1|-1");
 
@@ -141,4 +144,28 @@ TEST_F(AssessmentSession, ModuleTestThroughTheQuestionWindowIsGradedAndStored)
     const Result r2 = Player(second.toUtf8());
     ASSERT_EQ(r2.exitCode, 0) << r2.err.toStdString();
     EXPECT_EQ(TestFields("module0"), "T|2|01000|11010");
+}
+
+// In the demo course the survey's page follows the final assessment's: leaving the final
+// assessment early shows that page, whose survey then opens in the same window; its Finish
+// shows the page after it. Neither test stores a result.
+TEST_F(AssessmentSession, LeavingTheFinalAssessmentOpensTheSurvey)
+{
+    const int final = FirstPageOfKind("FIN");
+    const int survey = FirstPageOfKind("SUR");
+    ASSERT_GT(final, 1);
+    ASSERT_EQ(survey, final + 1);
+    env.insert("LUMO_ONLINE", "1");
+    const QString steps = kRegister + QString("page %1\nnext\n").arg(final - 1)
+                        + "choose Arabica\n"
+                          "click Command4\n"
+                          // The survey's first question.
+                          "choose Very useful\n"
+                          "click Next_Btn\nclick Next_Btn\nclick Next_Btn\nclick Next_Btn\n"
+                          "type Text1 More on water, please.\n"
+                          "click Command2\n"
+                        + QString("expect-page %1\n").arg(survey + 1) + "exit ok\n";
+    const Result r = Player(steps.toUtf8());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(TestFields("module0"), "F|0|-1|-1");
 }
