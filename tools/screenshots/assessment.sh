@@ -25,7 +25,7 @@ for f in "$build/bin/LUMO_pack" "$build/bin/lumo-reg" "$build/tests/ui_question_
          "$build/tests/ui_status_test" "$demo/${course}_PCK/Content"; do
   [ -e "$f" ] || { echo "missing $f: build LUMO_pack lumo-reg lumo_demo ui_question_form_test ui_status_test" >&2; exit 1; }
 done
-rm -rf "$out"
+rm -f "$out"/*.png
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
