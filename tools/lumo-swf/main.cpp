@@ -80,7 +80,7 @@ Bytes BuildMovie(const MovieSpec &spec)
             movie.Place(movie.DefineText(spec.text, font, 320, kBodyText, w - 600, 900, Align::Left), depth++, 300, y);
             y += 900;
         }
-        // A row of discs, the colours of the drinks being brewed.
+        // A row of coloured discs.
         const int discs = int(std::size(kDiscs));
         const int radius = std::min(w / (discs * 3), 900);
         const int step = w / (discs + 1);
