@@ -3,6 +3,7 @@
 #include "support/SampleCourse.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -119,4 +120,24 @@ TEST_F(LumoPackSession, RegisterStudyLeaveAndResume)
                                  "quit\n");
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(Get(modules, "lastpage"), "4");
+}
+
+TEST_F(LumoPackSession, CourseFolderNamedBeyondItsSuffixOpensByItsRealName)
+{
+    // "Demo_pck_old" is listed as "Demo_pck"; the course still opens from its own folder and
+    // keeps its learners under its own key.
+    ASSERT_TRUE(QDir().rename(program + "/Demo_PCK", program + "/Demo_pck_old"));
+    const QString key = "SOFTWARE\\LUMO\\LUMO_Package\\Demo_pck_old";
+    ASSERT_EQ(Reg({"add", key, "/f"}).exitCode, 0);
+    const Result run = Player("click Here_Btn_5\n"
+                              "type LoginBox Ann\n"
+                              "type LastNameBox Lee\n"
+                              "type EMailBox ann@example.org\n"
+                              "click SignIn_Btn\n"
+                              "expect-page 1\n"
+                              "next\n"
+                              "expect-page 2\n"
+                              "exit ok\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Get(key + "\\Ann Lee\\modules", "lastpage"), "2");
 }
