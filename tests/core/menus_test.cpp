@@ -392,3 +392,18 @@ TEST_F(MenusTest, ModuleArrowCancelsTheRestAndTopicArrowsForgetTheHoveredSlot)
     EXPECT_EQ(view.highlightedTopic, 1);
     EXPECT_EQ(sounds.sounds.size(), heard + 1);
 }
+
+TEST_F(MenusTest, ToolbarEntriesAreReadAfreshWhenTheCourseIsPreparedAgain)
+{
+    // Registration prepares the course a second time; the entries must not pile up.
+    QTemporaryDir dir;
+    test::WriteMenuCourse(dir.path(), {1});
+    test::WriteSampleFile(dir.path() + QStringLiteral("/VB_Text.txt"), "-<Form1>\r\n~<PP>=Print\r\n~<CkProg>=Progress\r\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        OpenCourse(dir.path(), QStringLiteral("Menu"));
+        LoadInterfaceText(state);
+    }
+    menus.ToolBarClick();
+    ASSERT_EQ(view.toolbar.size(), 2u);
+    EXPECT_EQ(view.toolbar[1].text, "Progress");
+}

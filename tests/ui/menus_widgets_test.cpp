@@ -56,13 +56,13 @@ protected:
         const QString demo = test::binaryDir() + QStringLiteral("/demo");
         ui::Skin::SetProgramFolder(QFileInfo::exists(demo + QStringLiteral("/GUIimages")) ? demo : dir.path());
         ui::Skin::ClearCache();
-        state.text.toolBar = QStringList{"Print page", "Progress", "Documents", "Glossary", "Profile", "Change course", "About"};
         form = std::make_unique<Form1>(services, course);
         bar = form->findChild<MenuBar *>();
         ASSERT_NE(bar, nullptr);
         bar->SetLinkActions(LinkActions{&desktop, &messages, &state.text, dir.path(), {}, {}});
         bar->SetToolbarAction([this](int p) { actions.push_back(p); });
         OpenCourse(dir.path(), QStringLiteral("Menu"));
+        state.text.toolBar = QStringList{"Print page", "Progress", "Documents", "Glossary", "Profile", "Change course", "About"};
         form->show();
         form->Pages().ShowPage(1);
     }
