@@ -43,13 +43,8 @@ if [ ${#courses[@]} -gt 1 ]; then
   first=$(basename "${courses[0]}")
   printf 'type CourseList %s\nclick BeginCourse\n' "${first:0:${#first}-4}" >> "$work/script.txt"
 fi
+cat tools/screenshots/register-learner.steps >> "$work/script.txt"
 cat >> "$work/script.txt" <<STEPS
-click Here_Btn_5
-type LoginBox Reviewer
-type LastNameBox Screens
-type EMailBox reviewer@example.org
-click SignIn_Btn
-expect-page 1
 grab $out/form1_page1.png
 next
 grab $out/form1_page2.png
