@@ -141,3 +141,24 @@ TEST_F(LumoPackSession, CourseFolderNamedBeyondItsSuffixOpensByItsRealName)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(Get(key + "\\Ann Lee\\modules", "lastpage"), "2");
 }
+
+TEST_F(LumoPackSession, TopicMenuJumpAndReturn)
+{
+    // The mouse rests on the second module until its topics open; the topic click jumps to
+    // page 7 and Return comes back to page 1.
+    const Result run = Player("click Here_Btn_5\n"
+                              "type LoginBox Ann\n"
+                              "type LastNameBox Lee\n"
+                              "type EMailBox ann@example.org\n"
+                              "click SignIn_Btn\n"
+                              "expect-page 1\n"
+                              "click Modules\n"
+                              "hover MenuSlice(1)\n"
+                              "rest 400\n"
+                              "click TopicSlice(0)\n"
+                              "expect-page 7\n"
+                              "return\n"
+                              "expect-page 1\n"
+                              "quit\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
