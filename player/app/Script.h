@@ -13,9 +13,19 @@
 //   expect-page N                 fails unless page N is on show
 //   grab FILE                     saves a picture of Form1 as PNG
 //   quit                          ends the program at once (nothing is saved)
+//
+// Steps for pictures of the menus:
+//   hover NAME                    the mouse moves onto the control of that object name (the
+//                                 pointer is put on its centre and the control hears the move)
+//   rest MS                       the script waits MS milliseconds while the program runs on
+//   frames PREFIX MS              for the next MS milliseconds, while the following steps run,
+//                                 Form1 is saved as PREFIX-NN.png each time its picture changes
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
+#include <vector>
 
 namespace lumo::app {
 
@@ -37,6 +47,16 @@ private:
     int m_waitedMs = 0;
     bool m_scheduled = false;
     QTimer m_timer;
+
+    // The menu picture steps.
+    bool RunMenuStep(const QString &cmd, const QStringList &words);
+    void RecordFrame();
+    QElapsedTimer m_clock;
+    qint64 m_restUntil = -1;
+    QTimer m_frameTimer;
+    qint64 m_framesUntil = 0;
+    QString m_framePrefix;
+    std::vector<QImage> m_frames;
 };
 
 } // namespace lumo::app
