@@ -1,17 +1,90 @@
 #!/bin/sh
-# Starts a private cupsd for tests: its own configuration folder, a Unix socket and two queues
-# ("LumoPdfA", the default, and "LumoPdfB") whose file: devices write PDF files into DIR/out.
+# Starts a private cupsd for tests: its own configuration, spool and log folders and a Unix
+# socket, all under DIR, and two queues ("LumoPdfA", the default, and "LumoPdfB") that write
+# every PDF they receive, unchanged, to DIR/out/a.pdf and DIR/out/b.pdf. The machine's own
+# CUPS configuration is neither read nor changed.
+#
+# Why not a raw queue: cupsd runs no program at all for a raw queue on a file: device (the
+# file: "backend" is cupsd opening the file as the output of the last filter, and a raw queue
+# has none), so the job completes at once and nothing is written. Each queue therefore has a
+# small PPD whose only filter copies the PDF to its output; cupsd sends that to the file.
+#
 # Usage: cups-test-server.sh DIR   -> prints "CUPS_SERVER=... CUPS_SERVERROOT=... PID=..."
+# Stop the server with: kill PID (the log is DIR/log/error_log).
 set -e
 dir=${1:?folder}
-mkdir -p "$dir/etc" "$dir/spool/tmp" "$dir/cache" "$dir/log" "$dir/run" "$dir/out"
-chmod 755 "$dir"
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+mkdir -p "$dir/etc/ppd" "$dir/bin" "$dir/spool/tmp" "$dir/cache" "$dir/log" "$dir/run" "$dir/out"
+# Filters run as the unprivileged user lp: it must reach the filter, and cupsd refuses a
+# filter that anyone but root could change.
+chmod 755 "$dir" "$dir/bin"
 chmod 1777 "$dir/out"
+p=$dir
+while [ "$p" != / ]; do
+    case $(stat -c %A "$p") in
+        ?????????[xt]) ;;
+        *) echo "the print filter cannot be reached by user lp: $p is closed to others" >&2; exit 1 ;;
+    esac
+    p=$(dirname "$p")
+done
 sock="$dir/run/cups.sock"
+
+cat > "$dir/bin/lumo-pdf-copy" <<'FILTER'
+#!/bin/sh
+# CUPS filter: job-id user title copies options [file]; copies the PDF to standard output.
+if [ -n "$6" ]; then exec cat "$6"; else exec cat; fi
+FILTER
+chmod 755 "$dir/bin/lumo-pdf-copy"
+
+cat > "$dir/etc/lumo-pdf.ppd" <<PPD
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "LUMOPDF.PPD"
+*Manufacturer: "LUMO"
+*Product: "(LUMO PDF File)"
+*ModelName: "LUMO PDF File"
+*ShortNickName: "LUMO PDF File"
+*NickName: "LUMO PDF File"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsManualCopies: True
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 $dir/bin/lumo-pdf-copy"
+*OpenUI *PageSize/Page Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Page Region: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageRegion Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*ImageableArea Letter/Letter: "0 0 612 792"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Letter/Letter: "612 792"
+PPD
+
 cat > "$dir/etc/cupsd.conf" <<CONF
 Listen $sock
-LogLevel warn
+LogLevel ${LUMO_CUPS_LOGLEVEL:-info}
 WebInterface No
+Browsing No
 <Policy default>
   <Limit All>
     Order allow,deny
@@ -35,13 +108,19 @@ ErrorLog $dir/log/error_log
 PageLog $dir/log/page_log
 SystemGroup root
 CONF
-/usr/sbin/cupsd -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" -f &
+
+/usr/sbin/cupsd -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" -f </dev/null >/dev/null 2>&1 &
 pid=$!
 i=0
-while [ ! -S "$sock" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done
-[ -S "$sock" ] || { kill $pid 2>/dev/null; echo "cupsd did not start" >&2; exit 1; }
+while [ ! -S "$sock" ] && [ $i -lt 100 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i+1)); done
+if [ ! -S "$sock" ]; then
+    kill $pid 2>/dev/null || true
+    echo "cupsd did not start; see $dir/log/error_log" >&2
+    exit 1
+fi
 export CUPS_SERVER="$sock" CUPS_SERVERROOT="$dir/etc"
-lpadmin -p LumoPdfA -E -v "file://$dir/out/a.pdf" -m raw >/dev/null 2>&1
-lpadmin -p LumoPdfB -E -v "file://$dir/out/b.pdf" -m raw >/dev/null 2>&1
-lpadmin -d LumoPdfA >/dev/null 2>&1
+fail() { kill $pid 2>/dev/null || true; echo "$1" >&2; exit 1; }
+lpadmin -p LumoPdfA -E -v "file://$dir/out/a.pdf" -P "$dir/etc/lumo-pdf.ppd" || fail "cannot add the queue LumoPdfA"
+lpadmin -p LumoPdfB -E -v "file://$dir/out/b.pdf" -P "$dir/etc/lumo-pdf.ppd" || fail "cannot add the queue LumoPdfB"
+lpadmin -d LumoPdfA || fail "cannot make LumoPdfA the default"
 echo "CUPS_SERVER=$sock CUPS_SERVERROOT=$dir/etc PID=$pid"

@@ -24,6 +24,36 @@ struct Dests {
     ~Dests() { cupsFreeDests(count, list); }
 };
 
+enum class JobEnd { Completed, Failed, Waiting };
+
+// Polls the jobs of destination (null: all) until the job jobId (0: every job) has left the
+// queue or the time is up. A stopped, cancelled or aborted job counts as failed.
+JobEnd WaitForJob(http_t *http, const char *destination, int jobId, int waitMs)
+{
+    QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        cups_job_t *jobs = nullptr;
+        const int n = cupsGetJobs2(http, &jobs, destination, 0, CUPS_WHICHJOBS_ALL);
+        if (n < 0)
+            return JobEnd::Waiting;  // the server stopped answering
+        bool waiting = false, failed = false;
+        for (int i = 0; i < n; ++i) {
+            if (jobId != 0 && jobs[i].id != jobId)
+                continue;
+            if (jobs[i].state < IPP_JSTATE_STOPPED)
+                waiting = true;  // pending, held or printing
+            else if (jobs[i].state != IPP_JSTATE_COMPLETED)
+                failed = true;
+        }
+        cupsFreeJobs(n, jobs);
+        if (!waiting)
+            return failed ? JobEnd::Failed : JobEnd::Completed;
+        if (deadline.hasExpired())
+            return JobEnd::Waiting;
+        QThread::msleep(50);
+    }
+}
+
 } // namespace
 
 bool ServerReachable(int timeoutMs)
@@ -118,33 +148,32 @@ PrintResult PrintPdf(const QString &destination, const QString &pdfPath, const Q
     }
     r.ok = true;
     if (waitMs > 0) {
-        QDeadlineTimer deadline(waitMs);
-        bool done = false;
-        while (!done && !deadline.hasExpired()) {
-            cups_job_t *jobs = nullptr;
-            const int n = cupsGetJobs2(http, &jobs, destName.constData(), 0, CUPS_WHICHJOBS_ALL);
-            for (int i = 0; i < n; ++i) {
-                if (jobs[i].id != r.jobId)
-                    continue;
-                if (jobs[i].state == IPP_JSTATE_COMPLETED) {
-                    done = true;
-                } else if (jobs[i].state >= IPP_JSTATE_STOPPED) {
-                    done = true;
-                    r.ok = false;
-                    r.error = QStringLiteral("The print job was stopped.");
-                }
-            }
-            cupsFreeJobs(n, jobs);
-            if (!done)
-                QThread::msleep(100);
-        }
-        if (!done) {
+        switch (WaitForJob(http, destName, r.jobId, waitMs)) {
+        case JobEnd::Completed:
+            break;
+        case JobEnd::Failed:
+            r.ok = false;
+            r.error = QStringLiteral("The print job was stopped.");
+            break;
+        case JobEnd::Waiting:
             r.ok = false;
             r.error = QStringLiteral("The print job did not finish in time.");
+            break;
         }
     }
     httpClose(http);
     return r;
+}
+
+bool WaitUntilIdle(const QString &destination, int waitMs)
+{
+    http_t *http = Connect(kConnectTimeoutMs);
+    if (!http)
+        return false;
+    const QByteArray name = destination.toUtf8();
+    const JobEnd end = WaitForJob(http, destination.isEmpty() ? nullptr : name.constData(), 0, waitMs);
+    httpClose(http);
+    return end != JobEnd::Waiting;
 }
 
 } // namespace lumo::print

@@ -41,4 +41,9 @@ struct PrintResult {
 // cancelled or aborted as a failure.
 PrintResult PrintPdf(const QString &destination, const QString &pdfPath, const QString &title, int waitMs = 0);
 
+// Waits up to waitMs until destination (empty: every destination) has no job left that is
+// pending, held or printing. False when jobs are still waiting at the deadline or no server
+// answers.
+bool WaitUntilIdle(const QString &destination, int waitMs);
+
 } // namespace lumo::print
