@@ -7,7 +7,8 @@
 # Why not a raw queue: cupsd runs no program at all for a raw queue on a file: device (the
 # file: "backend" is cupsd opening the file as the output of the last filter, and a raw queue
 # has none), so the job completes at once and nothing is written. Each queue therefore has a
-# small PPD whose only filter copies the PDF to its output; cupsd sends that to the file.
+# small PPD whose only filter is CUPS's own pass-through, gziptoany, which copies the PDF to
+# its output; cupsd sends that to the file.
 #
 # Usage: cups-test-server.sh DIR   -> prints "CUPS_SERVER=... CUPS_SERVERROOT=... PID=..."
 # Stop the server with: kill PID (the log is DIR/log/error_log).
@@ -15,27 +16,19 @@ set -e
 dir=${1:?folder}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
-mkdir -p "$dir/etc/ppd" "$dir/bin" "$dir/spool/tmp" "$dir/cache" "$dir/log" "$dir/run" "$dir/out"
-# Filters run as the unprivileged user lp: it must reach the filter, and cupsd refuses a
-# filter that anyone but root could change.
-chmod 755 "$dir" "$dir/bin"
+mkdir -p "$dir/etc/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/log" "$dir/run" "$dir/out"
+# Filters run as the unprivileged user lp and read the spooled document by its path.
+chmod 755 "$dir"
 chmod 1777 "$dir/out"
 p=$dir
 while [ "$p" != / ]; do
     case $(stat -c %A "$p") in
         ?????????[xt]) ;;
-        *) echo "the print filter cannot be reached by user lp: $p is closed to others" >&2; exit 1 ;;
+        *) echo "the spooled files cannot be reached by user lp: $p is closed to others" >&2; exit 1 ;;
     esac
     p=$(dirname "$p")
 done
 sock="$dir/run/cups.sock"
-
-cat > "$dir/bin/lumo-pdf-copy" <<'FILTER'
-#!/bin/sh
-# CUPS filter: job-id user title copies options [file]; copies the PDF to standard output.
-if [ -n "$6" ]; then exec cat "$6"; else exec cat; fi
-FILTER
-chmod 755 "$dir/bin/lumo-pdf-copy"
 
 cat > "$dir/etc/lumo-pdf.ppd" <<PPD
 *PPD-Adobe: "4.3"
@@ -59,7 +52,7 @@ cat > "$dir/etc/lumo-pdf.ppd" <<PPD
 *TTRasterizer: Type42
 *cupsVersion: 2.4
 *cupsManualCopies: True
-*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 $dir/bin/lumo-pdf-copy"
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 gziptoany"
 *OpenUI *PageSize/Page Size: PickOne
 *OrderDependency: 10 AnySetup *PageSize
 *DefaultPageSize: A4
