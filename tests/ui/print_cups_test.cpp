@@ -26,6 +26,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace lumo;
@@ -88,6 +89,28 @@ QList<QImage> RenderPages(const QString &pdf, const QString &folder)
     for (const QString &name : dir.entryList({"page*.pgm"}, QDir::Files, QDir::Name))
         pages << QImage(dir.filePath(name));
     return pages;
+}
+
+// With no print server every call returns at once: no printers, no default, a refused job.
+TEST(NoPrintServer, EveryCallReturnsEmptyOrRefused)
+{
+    QTemporaryDir tmp;
+    const QByteArray oldServer = qgetenv("CUPS_SERVER"), oldHome = qgetenv("HOME");
+    qputenv("CUPS_SERVER", (tmp.path() + "/no-such.sock").toUtf8());
+    qputenv("HOME", tmp.path().toUtf8());
+    // CUPS keeps its server setting per thread: a new thread reads the variable afresh.
+    std::thread([&] {
+        EXPECT_FALSE(print::ServerReachable());
+        EXPECT_TRUE(print::ListDestinations().empty());
+        EXPECT_TRUE(print::DefaultDestination().isEmpty());
+        EXPECT_FALSE(print::SetUserDefault("LumoPdfA"));
+        const auto r = print::PrintPdf(QString(), tmp.path() + "/x.pdf", "x", 1000);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "The print server cannot be reached.");
+        EXPECT_FALSE(print::WaitUntilIdle(QString(), 1000));
+    }).join();
+    qputenv("CUPS_SERVER", oldServer);
+    qputenv("HOME", oldHome);
 }
 
 class CupsServer : public ::testing::Test {
@@ -242,7 +265,7 @@ TEST_F(CupsServer, RepositoryDocumentOnOtherQueueArrivesThereAndDefaultReturns)
     if (back.isEmpty()) {
         ASSERT_TRUE(back.wait(30000));
     }
-    EXPECT_GE(sinceOk.elapsed(), 2900);
+    EXPECT_GE(sinceOk.elapsed(), 2800);  // a coarse timer may fire up to 5 % early
     EXPECT_EQ(print::DefaultDestination(), "LumoPdfA");
 }
 
