@@ -117,7 +117,8 @@ class CupsServer : public ::testing::Test {
 protected:
     static inline QTemporaryDir *dir = nullptr;
     static inline qint64 pid = 0;
-    static inline QString skipReason;
+    static inline QString skipReason;  // the machine cannot run a private server here
+    static inline QString failReason;  // it could, but the server did not start
 
     static void SetUpTestSuite()
     {
@@ -142,13 +143,13 @@ protected:
         QProcess p;
         p.start("sh", {test::sourceDir() + "/scripts/cups-test-server.sh", dir->path() + "/cups"});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            skipReason = "the private cupsd did not start: " + QString::fromUtf8(p.readAllStandardError());
+            failReason = "the private cupsd did not start: " + QString::fromUtf8(p.readAllStandardError());
             return;
         }
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         const auto m = QRegularExpression("CUPS_SERVER=(\\S+) CUPS_SERVERROOT=(\\S+) PID=(\\d+)").match(out);
         if (!m.hasMatch()) {
-            skipReason = "unexpected output of the server script: " + out;
+            failReason = "unexpected output of the server script: " + out;
             return;
         }
         qputenv("CUPS_SERVER", m.captured(1).toUtf8());
@@ -176,6 +177,8 @@ protected:
     {
         if (!skipReason.isEmpty())
             GTEST_SKIP() << skipReason.toStdString();
+        if (!failReason.isEmpty())
+            FAIL() << failReason.toStdString();
         QFile::remove(Out("a.pdf"));
         QFile::remove(Out("b.pdf"));
         ASSERT_TRUE(print::SetUserDefault("LumoPdfA"));
