@@ -1,5 +1,6 @@
 // Printing against a private CUPS server whose two queues write every PDF they receive to a
 // file: what arrives is checked with poppler's pdfinfo and pdftoppm.
+#include "platform/desktop/SystemDesktop.h"
 #include "platform/print/Print.h"
 #include "player/core/PlayerState.h"
 #include "player/mainwindow/windows/PrinterDialog.h"
@@ -237,11 +238,12 @@ TEST_F(CupsServer, RepositoryDocumentOnOtherQueueArrivesThereAndDefaultReturns)
 
     frmPrinterDialog dlg;
     QStringList handed;
-    // The desktop's "print" sends the document to the user's default printer.
+    // As in the player: the desktop's "print" sends the document to the user's default printer.
+    desktop::SystemDesktop desk;
     dlg.printDocument = [&](const QString &path) {
         handed << path;
-        const auto r = print::PrintPdf(QString(), path, "Guide", kJobWaitMs);
-        EXPECT_TRUE(r.ok) << r.error.toStdString() << ServerLog();
+        EXPECT_EQ(desk.Print(path), desktop::kStarted) << ServerLog();
+        EXPECT_TRUE(print::WaitUntilIdle("LumoPdfB", kJobWaitMs)) << ServerLog();
     };
     repository.printDocument = [&](const QString &path) {
         dlg.InitPrintDlg(path, 1);
