@@ -1,8 +1,8 @@
 #!/bin/sh
 # Starts a private cupsd for tests: its own configuration, spool and log folders and a Unix
 # socket, all under DIR, and two queues ("LumoPdfA", the default, and "LumoPdfB") that write
-# every PDF they receive, unchanged, to DIR/out/a.pdf and DIR/out/b.pdf. The machine's own
-# CUPS configuration is neither read nor changed.
+# every PDF they receive, unchanged, to DIR/out/a.pdf and DIR/out/b.pdf; A's paper is A4,
+# B's Letter. The machine's own CUPS configuration is neither read nor changed.
 #
 # Why not a raw queue: cupsd runs no program at all for a raw queue on a file: device (the
 # file: "backend" is cupsd opening the file as the output of the last filter, and a raw queue
@@ -30,7 +30,9 @@ while [ "$p" != / ]; do
 done
 sock="$dir/run/cups.sock"
 
-cat > "$dir/etc/lumo-pdf.ppd" <<PPD
+# write_ppd FILE PAPER: a PPD with A4 and Letter paper, PAPER the default.
+write_ppd() {
+cat > "$1" <<PPD
 *PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -55,23 +57,27 @@ cat > "$dir/etc/lumo-pdf.ppd" <<PPD
 *cupsFilter2: "application/pdf application/vnd.cups-pdf 0 gziptoany"
 *OpenUI *PageSize/Page Size: PickOne
 *OrderDependency: 10 AnySetup *PageSize
-*DefaultPageSize: A4
+*DefaultPageSize: $2
 *PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
 *PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
 *CloseUI: *PageSize
 *OpenUI *PageRegion/Page Region: PickOne
 *OrderDependency: 10 AnySetup *PageRegion
-*DefaultPageRegion: A4
+*DefaultPageRegion: $2
 *PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
 *PageRegion Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
 *CloseUI: *PageRegion
-*DefaultImageableArea: A4
+*DefaultImageableArea: $2
 *ImageableArea A4/A4: "0 0 595 842"
 *ImageableArea Letter/Letter: "0 0 612 792"
-*DefaultPaperDimension: A4
+*DefaultPaperDimension: $2
 *PaperDimension A4/A4: "595 842"
 *PaperDimension Letter/Letter: "612 792"
 PPD
+}
+# The two queues differ in their paper, so a test can tell which printer a job was laid out for.
+write_ppd "$dir/etc/lumo-pdf-a.ppd" A4
+write_ppd "$dir/etc/lumo-pdf-b.ppd" Letter
 
 cat > "$dir/etc/cupsd.conf" <<CONF
 Listen $sock
@@ -113,7 +119,7 @@ if [ ! -S "$sock" ]; then
 fi
 export CUPS_SERVER="$sock" CUPS_SERVERROOT="$dir/etc"
 fail() { kill $pid 2>/dev/null || true; echo "$1" >&2; exit 1; }
-lpadmin -p LumoPdfA -E -v "file://$dir/out/a.pdf" -P "$dir/etc/lumo-pdf.ppd" || fail "cannot add the queue LumoPdfA"
-lpadmin -p LumoPdfB -E -v "file://$dir/out/b.pdf" -P "$dir/etc/lumo-pdf.ppd" || fail "cannot add the queue LumoPdfB"
+lpadmin -p LumoPdfA -E -v "file://$dir/out/a.pdf" -P "$dir/etc/lumo-pdf-a.ppd" 2>>"$dir/log/setup_log" || fail "cannot add the queue LumoPdfA"
+lpadmin -p LumoPdfB -E -v "file://$dir/out/b.pdf" -P "$dir/etc/lumo-pdf-b.ppd" 2>>"$dir/log/setup_log" || fail "cannot add the queue LumoPdfB"
 lpadmin -d LumoPdfA || fail "cannot make LumoPdfA the default"
 echo "CUPS_SERVER=$sock CUPS_SERVERROOT=$dir/etc PID=$pid"

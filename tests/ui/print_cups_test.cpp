@@ -301,6 +301,8 @@ TEST_F(CupsServer, PagePrintArrivesLandscapeWithTheWindowShapeKept)
     const PdfFacts facts = PdfInfo(Out("b.pdf"));
     EXPECT_EQ(facts.pages, 1);
     EXPECT_GT(facts.width, facts.height) << "landscape";
+    EXPECT_NEAR(facts.width, 792, 1) << "on the Letter paper of LumoPdfB";
+    EXPECT_NEAR(facts.height, 612, 1);
     const QList<QImage> pages = RenderPages(Out("b.pdf"), Scratch("page-render"));
     ASSERT_EQ(pages.size(), 1);
     const QRect ink = InkBox(pages[0]);
@@ -338,6 +340,7 @@ TEST_F(CupsServer, GlossaryPrintArrivesWithItsPagesAndHalfInchMargins)
     const PdfFacts facts = PdfInfo(Out("a.pdf"));
     EXPECT_EQ(facts.pages, expected);
     EXPECT_LT(facts.width, facts.height) << "portrait";
+    EXPECT_NEAR(facts.width, 595, 1) << "on the A4 paper of the default printer, LumoPdfA";
 
     // Half an inch is 36 points; at 72 dpi one pixel is one point.
     const QList<QImage> pages = RenderPages(Out("a.pdf"), Scratch("glossary-render"));

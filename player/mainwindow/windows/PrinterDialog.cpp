@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -218,6 +219,10 @@ bool frmPrinterDialog::PrintWindowPage(QWidget *window)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setColorMode(QPrinter::Color);
+    // Laid out on the paper of the printer that will print it.
+    const QPrinterInfo info = QPrinterInfo::printerInfo(m_current);
+    if (!info.isNull())
+        printer.setPageSize(info.defaultPageSize());
     printer.setPageOrientation(picture.height() < picture.width() ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer))
