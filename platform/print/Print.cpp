@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 
 namespace lumo::print {
 
@@ -14,7 +15,11 @@ const char kRenderingSubsystem[] = "Rendering Subsystem";
 
 http_t *Connect(int timeoutMs)
 {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
+    // An answer that does not come within the time ends the request instead of waiting on.
+    if (http)
+        httpSetTimeout(http, kAnswerTimeoutS, [](http_t *, void *) { return 0; }, nullptr);
+    return http;
 }
 
 // The user's destinations (with lpoptions applied) read over one connection.
@@ -114,6 +119,43 @@ bool SetUserDefault(const QString &name)
     const bool ok = found && cupsSetDests2(http, d.count, d.list) == 0;
     httpClose(http);
     return ok;
+}
+
+Paper DefaultPaper(const QString &destination)
+{
+    Paper paper;
+    http_t *http = Connect(kConnectTimeoutMs);
+    if (!http)
+        return paper;
+    const QByteArray name = destination.toUtf8();
+    if (cups_dest_t *dest = cupsGetNamedDest(http, destination.isEmpty() ? nullptr : name.constData(), nullptr)) {
+        // The user's own choice of paper first, then the printer's default.
+        QByteArray media = cupsGetOption("media", dest->num_options, dest->options);
+        if (media.isEmpty()) {
+            if (cups_dinfo_t *info = cupsCopyDestInfo(http, dest)) {
+                if (ipp_attribute_t *attr = cupsFindDestDefault(http, dest, info, "media"))
+                    media = ippGetString(attr, 0, nullptr);
+                cupsFreeDestInfo(info);
+            }
+        }
+        // A PWG name ("iso_a4_210x297mm"), else an older one ("A4", "Letter").
+        pwg_media_t *size = nullptr;
+        if (!media.isEmpty()) {
+            size = pwgMediaForPWG(media.constData());
+            if (!size)
+                size = pwgMediaForLegacy(media.constData());
+            if (!size)
+                size = pwgMediaForPPD(media.constData());
+        }
+        if (size) {
+            paper.name = QString::fromUtf8(size->pwg);
+            paper.widthMm = size->width / 100.0;
+            paper.heightMm = size->length / 100.0;
+        }
+        cupsFreeDests(1, dest);
+    }
+    httpClose(http);
+    return paper;
 }
 
 PrintResult PrintPdf(const QString &destination, const QString &pdfPath, const QString &title, int waitMs)

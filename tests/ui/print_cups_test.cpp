@@ -109,6 +109,7 @@ TEST(NoPrintServer, EveryCallReturnsEmptyOrRefused)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, "The print server cannot be reached.");
         EXPECT_FALSE(print::WaitUntilIdle(QString(), 1000));
+        EXPECT_FALSE(print::DefaultPaper(QString()).isValid());
     }).join();
     qputenv("CUPS_SERVER", oldServer);
     qputenv("HOME", oldHome);
@@ -208,6 +209,15 @@ TEST_F(CupsServer, ListsBothQueuesWithDevicesAndTheDefault)
     EXPECT_TRUE(names.contains("LumoPdfA"));
     EXPECT_TRUE(names.contains("LumoPdfB"));
     EXPECT_EQ(print::DefaultDestination(), "LumoPdfA");
+
+    // Each queue's paper; without a name, the default printer's.
+    const print::Paper a = print::DefaultPaper("LumoPdfA"), b = print::DefaultPaper("LumoPdfB");
+    EXPECT_NEAR(a.widthMm, 210, 0.1);
+    EXPECT_NEAR(a.heightMm, 297, 0.1);
+    EXPECT_NEAR(b.widthMm, 215.9, 0.1);
+    EXPECT_NEAR(b.heightMm, 279.4, 0.1);
+    EXPECT_EQ(print::DefaultPaper(QString()).name, a.name);
+    EXPECT_FALSE(print::DefaultPaper("NoSuchQueue").isValid());
 }
 
 TEST_F(CupsServer, UnknownPrinterAndFileAreRefused)

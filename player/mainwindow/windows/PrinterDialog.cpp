@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -39,6 +38,16 @@ PrinterPort ParsePrinterPorts(const QString &value)
     if (f.size() < 3)
         return {};  // no second comma: no port
     return {f[0].trimmed(), f[1].trimmed()};
+}
+
+void UsePrinterPaper(QPrinter &printer, const QString &destination)
+{
+    // Asked of CUPS with a time limit: Qt's printer information can wait for minutes on a
+    // server that accepts but never answers.
+    const print::Paper paper = print::DefaultPaper(destination);
+    if (paper.isValid())
+        printer.setPageSize(QPageSize(QSizeF(paper.widthMm, paper.heightMm), QPageSize::Millimeter, QString(),
+                                      QPageSize::FuzzyMatch));
 }
 
 namespace {
@@ -219,10 +228,7 @@ bool frmPrinterDialog::PrintWindowPage(QWidget *window)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setColorMode(QPrinter::Color);
-    // Laid out on the paper of the printer that will print it.
-    const QPrinterInfo info = QPrinterInfo::printerInfo(m_current);
-    if (!info.isNull())
-        printer.setPageSize(info.defaultPageSize());
+    UsePrinterPaper(printer, m_current);
     printer.setPageOrientation(picture.height() < picture.width() ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer))
