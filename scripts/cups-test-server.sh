@@ -111,7 +111,7 @@ CONF
 /usr/sbin/cupsd -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" -f </dev/null >/dev/null 2>&1 &
 pid=$!
 i=0
-while [ ! -S "$sock" ] && [ $i -lt 100 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i+1)); done
+while [ ! -S "$sock" ] && [ $i -lt 300 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; i=$((i+1)); done
 if [ ! -S "$sock" ]; then
     kill $pid 2>/dev/null || true
     echo "cupsd did not start; see $dir/log/error_log" >&2
