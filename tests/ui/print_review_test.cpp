@@ -44,7 +44,6 @@ protected:
     {
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        QTest::qWait(50);  // let the last paint land
         EXPECT_TRUE(w.grab().save(out + "/" + name));
     }
 };
