@@ -3,6 +3,7 @@
 demo course packages, from the sources beside this script.
 
     make_demo.py --src DEMO_SOURCE --out DEMO_FOLDER --skin-tool LUMO_SKIN [--scrambler TOOL]
+                 [--movies MOVIES]
 
 Course sources (courses/<Name>/):
   course.txt        the pages, in order (grammar below)
@@ -16,9 +17,10 @@ Course sources (courses/<Name>/):
 course.txt: a page starts with a line "=== KIND" (MOD, TOP, PGE, PRT, SAT, FIN, SUR). Header
 lines follow: "module: title" and "topic: title" (MOD takes both, TOP a topic), "pic: HOLDER
 NAME.jpg LEFT TOP" (a picture holder; NAME is an illustration of lumo-skin), "swf: FILE LEFT
-TOP" (a Flash movie). Then the body: "# " and "## " headings, "- " bullets, "1. " numbered
-items, "| a | b" table rows (the first row of a table is its header), "[img NAME]" an embedded
-illustration, blank lines between paragraphs, **bold** and //italic// inside text.
+TOP" (a Flash movie, copied from the MOVIES folder that the build made). Then the body: "# " and
+"## " headings, "- " bullets, "1. " numbered items, "| a | b" table rows (the first row of a
+table is its header), "[img NAME]" an embedded illustration, blank lines between paragraphs,
+**bold** and //italic// inside text.
 """
 import argparse
 import os
@@ -281,21 +283,6 @@ def media_movie_names(pages):
     return media_entries(pages)[0]
 
 
-def blank_swf(width_px=550, height_px=400):
-    """A valid, empty SWF 6 movie: a white stage and one frame. It stands in for a demo movie
-    that the build has not produced, so the page still names a real file."""
-    def rect(xmax, ymax):
-        nbits = 16
-        bits = format(nbits, "05b") + "".join(format(v, "0%db" % nbits) for v in (0, xmax, 0, ymax))
-        bits += "0" * (-len(bits) % 8)
-        return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
-    def tag(code, body=b""):
-        return (((code << 6) | len(body)).to_bytes(2, "little")) + body
-    body = rect(width_px * 20, height_px * 20) + (12 << 8).to_bytes(2, "little") + (1).to_bytes(2, "little")
-    body += tag(9, bytes([255, 255, 255])) + tag(1) + tag(0)
-    return b"FWS" + bytes([6]) + (8 + len(body)).to_bytes(4, "little") + body
-
-
 def embedded_picture_names(lines):
     return {l.strip()[5:-1] for l in lines if l.strip().startswith("[img ") and l.strip().endswith("]")}
 
@@ -309,6 +296,7 @@ class Builder:
         self.out = os.path.abspath(args.out)
         self.skin_tool = args.skin_tool
         self.scrambler = args.scrambler or args.skin_tool
+        self.movies = args.movies
         self.work = tempfile.mkdtemp(prefix="lumo-demo-")
         self.png_cache = {}
 
@@ -389,12 +377,14 @@ class Builder:
         # Picture files are named in lower case; media lines may spell them otherwise.
         for pic in sorted({p.lower() for p in media_picture_names(pages)}):
             self.skin("--illustration", os.path.splitext(pic)[0], os.path.join(images, pic))
+        # Movies are made by the build (lumo-swf, Haxe) into the movies folder.
         for movie in sorted(media_movie_names(pages)):
-            target = os.path.join(images, movie)
-            if not os.path.exists(target):
-                os.makedirs(images, exist_ok=True)
-                with open(target, "wb") as f:
-                    f.write(blank_swf())
+            made = os.path.join(self.movies or "", movie)
+            if not self.movies or not os.path.isfile(made):
+                raise DemoError("%s names the movie %s, which is not in the movies folder %s"
+                                % (name, movie, self.movies or "(none given: --movies)"))
+            os.makedirs(images, exist_ok=True)
+            shutil.copyfile(made, os.path.join(images, movie))
         with open(os.path.join(src, "splash.txt"), encoding="utf-8") as f:
             title, motif = [l.strip() for l in f.read().splitlines()[:2]]
         self.skin("--splash", os.path.join(images, "splashScreen.jpg"), title, motif)
@@ -449,6 +439,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--skin-tool", required=True)
     ap.add_argument("--scrambler")
+    ap.add_argument("--movies", help="folder of the Flash movies that pages name")
     ap.add_argument("--stamp")
     args = ap.parse_args()
     try:

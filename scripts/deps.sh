@@ -16,6 +16,7 @@ packages=(
   pandoc unrtf
   python3
   qt6-webengine-dev qt6-webchannel-dev
+  haxe
 )
 # npm fetches the Flash emulator; a Node.js from elsewhere already brings it.
 command -v npm >/dev/null || packages+=(nodejs npm)

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 
 namespace lumo::print {
 
@@ -14,7 +15,11 @@ const char kRenderingSubsystem[] = "Rendering Subsystem";
 
 http_t *Connect(int timeoutMs)
 {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
+    // An answer that does not come within the time ends the request instead of waiting on.
+    if (http)
+        httpSetTimeout(http, kAnswerTimeoutS, [](http_t *, void *) { return 0; }, nullptr);
+    return http;
 }
 
 // The user's destinations (with lpoptions applied) read over one connection.
@@ -23,6 +28,36 @@ struct Dests {
     int count = 0;
     ~Dests() { cupsFreeDests(count, list); }
 };
+
+enum class JobEnd { Completed, Failed, Waiting };
+
+// Polls the jobs of destination (null: all) until the job jobId (0: every job) has left the
+// queue or the time is up. A stopped, cancelled or aborted job counts as failed.
+JobEnd WaitForJob(http_t *http, const char *destination, int jobId, int waitMs)
+{
+    QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        cups_job_t *jobs = nullptr;
+        const int n = cupsGetJobs2(http, &jobs, destination, 0, CUPS_WHICHJOBS_ALL);
+        if (n < 0)
+            return JobEnd::Waiting;  // the server stopped answering
+        bool waiting = false, failed = false;
+        for (int i = 0; i < n; ++i) {
+            if (jobId != 0 && jobs[i].id != jobId)
+                continue;
+            if (jobs[i].state < IPP_JSTATE_STOPPED)
+                waiting = true;  // pending, held or printing
+            else if (jobs[i].state != IPP_JSTATE_COMPLETED)
+                failed = true;
+        }
+        cupsFreeJobs(n, jobs);
+        if (!waiting)
+            return failed ? JobEnd::Failed : JobEnd::Completed;
+        if (deadline.hasExpired())
+            return JobEnd::Waiting;
+        QThread::msleep(50);
+    }
+}
 
 } // namespace
 
@@ -86,6 +121,43 @@ bool SetUserDefault(const QString &name)
     return ok;
 }
 
+Paper DefaultPaper(const QString &destination)
+{
+    Paper paper;
+    http_t *http = Connect(kConnectTimeoutMs);
+    if (!http)
+        return paper;
+    const QByteArray name = destination.toUtf8();
+    if (cups_dest_t *dest = cupsGetNamedDest(http, destination.isEmpty() ? nullptr : name.constData(), nullptr)) {
+        // The user's own choice of paper first, then the printer's default.
+        QByteArray media = cupsGetOption("media", dest->num_options, dest->options);
+        if (media.isEmpty()) {
+            if (cups_dinfo_t *info = cupsCopyDestInfo(http, dest)) {
+                if (ipp_attribute_t *attr = cupsFindDestDefault(http, dest, info, "media"))
+                    media = ippGetString(attr, 0, nullptr);
+                cupsFreeDestInfo(info);
+            }
+        }
+        // A PWG name ("iso_a4_210x297mm"), else an older one ("A4", "Letter").
+        pwg_media_t *size = nullptr;
+        if (!media.isEmpty()) {
+            size = pwgMediaForPWG(media.constData());
+            if (!size)
+                size = pwgMediaForLegacy(media.constData());
+            if (!size)
+                size = pwgMediaForPPD(media.constData());
+        }
+        if (size) {
+            paper.name = QString::fromUtf8(size->pwg);
+            paper.widthMm = size->width / 100.0;
+            paper.heightMm = size->length / 100.0;
+        }
+        cupsFreeDests(1, dest);
+    }
+    httpClose(http);
+    return paper;
+}
+
 PrintResult PrintPdf(const QString &destination, const QString &pdfPath, const QString &title, int waitMs)
 {
     PrintResult r;
@@ -118,33 +190,32 @@ PrintResult PrintPdf(const QString &destination, const QString &pdfPath, const Q
     }
     r.ok = true;
     if (waitMs > 0) {
-        QDeadlineTimer deadline(waitMs);
-        bool done = false;
-        while (!done && !deadline.hasExpired()) {
-            cups_job_t *jobs = nullptr;
-            const int n = cupsGetJobs2(http, &jobs, destName.constData(), 0, CUPS_WHICHJOBS_ALL);
-            for (int i = 0; i < n; ++i) {
-                if (jobs[i].id != r.jobId)
-                    continue;
-                if (jobs[i].state == IPP_JSTATE_COMPLETED) {
-                    done = true;
-                } else if (jobs[i].state >= IPP_JSTATE_STOPPED) {
-                    done = true;
-                    r.ok = false;
-                    r.error = QStringLiteral("The print job was stopped.");
-                }
-            }
-            cupsFreeJobs(n, jobs);
-            if (!done)
-                QThread::msleep(100);
-        }
-        if (!done) {
+        switch (WaitForJob(http, destName, r.jobId, waitMs)) {
+        case JobEnd::Completed:
+            break;
+        case JobEnd::Failed:
+            r.ok = false;
+            r.error = QStringLiteral("The print job was stopped.");
+            break;
+        case JobEnd::Waiting:
             r.ok = false;
             r.error = QStringLiteral("The print job did not finish in time.");
+            break;
         }
     }
     httpClose(http);
     return r;
+}
+
+bool WaitUntilIdle(const QString &destination, int waitMs)
+{
+    http_t *http = Connect(kConnectTimeoutMs);
+    if (!http)
+        return false;
+    const QByteArray name = destination.toUtf8();
+    const JobEnd end = WaitForJob(http, destination.isEmpty() ? nullptr : name.constData(), 0, waitMs);
+    httpClose(http);
+    return end != JobEnd::Waiting;
 }
 
 } // namespace lumo::print

@@ -97,6 +97,14 @@ QStringList Application::ScanCourses() const
 
 bool Application::Start()
 {
+    // A damaged settings store was set aside on opening: besides the line on stderr, the
+    // learner is told once, before any course is looked for.
+    if (QString note = m_store.RecoveryMessage(); !note.isEmpty()) {
+        if (note.startsWith(QLatin1String("LUMO: ")))
+            note = note.mid(6);
+        note[0] = note[0].toUpper();
+        m_messages.Show(note, QStringLiteral("LUMO"), MessageBoxes::Icon::Information);
+    }
     SetProgramFolder(m_state);
     ui::Skin::SetProgramFolder(m_state.programFolder);
     m_courseSelection = std::make_unique<CourseSelection>();
@@ -147,7 +155,10 @@ void Application::OpenCourse(const QString &courseName)
     if (m_courseOpenedBefore)
         m_course.SaveProgress();
     m_courseOpenedBefore = true;
-    m_state.courseFolderName = QStringLiteral("\\") + courseName + QStringLiteral("_PCK");
+    // The listed name drops the folder name's last four characters; the folder is opened by
+    // its real name ("A_pck_old" is listed as "A_pck").
+    m_state.courseFolderName =
+        QStringLiteral("\\") + CourseFolderOf(lumo::ScanCourses(m_state.programFolder, m_store), courseName);
     SplashScreen splash;
     splash.ShowFor(m_state.CourseFolder());
     if (m_form1) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <cstdio>
@@ -68,7 +69,7 @@ QAbstractButton *FindAnswerControl(const QString &which)
 
 // choose TEXT | choose #N: clicks that answer control (a check box toggles).
 // type NAME TEXT on a multi-line text box (the free-text answer).
-// grab-window FILE: a picture of the modal window on top. hover NAME X Y: the mouse moves to
+// grab-window FILE: a picture of the modal window on top. point NAME X Y: the mouse moves to
 // X,Y over that control (the rows of a list or grid).
 // Empty when the step is none of these; false while its control is not up yet.
 std::optional<bool> RunWindowStep(const QStringList &w)
@@ -97,7 +98,7 @@ std::optional<bool> RunWindowStep(const QStringList &w)
         }
         return true;
     }
-    if (cmd == QLatin1String("hover")) {
+    if (cmd == QLatin1String("point")) {
         QWidget *c = FindControl(w.value(1));
         if (!c)
             return false;
@@ -116,6 +117,10 @@ Script::Script(Application &app) : m_app(app)
 {
     m_timer.setInterval(kStepMs);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+    m_clock.start();
+    m_frameTimer.setInterval(2);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_frameTimer, &QTimer::timeout, [this] { RecordFrame(); });
 }
 
 bool Script::Load(const QString &path)
@@ -230,11 +235,72 @@ bool Script::Run(const QStringList &w)
         }
     } else if (cmd == QLatin1String("quit")) {
         m_app.EndAtOnce();
+    } else if (cmd == QLatin1String("hover") || cmd == QLatin1String("rest") || cmd == QLatin1String("frames")) {
+        return RunMenuStep(cmd, w);
     } else {
         std::fprintf(stderr, "lumo: unknown script step: %s\n", qPrintable(w.join(QLatin1Char(' '))));
         QCoreApplication::exit(3);
     }
     return true;
+}
+
+// ---- the menu picture steps ----
+
+bool Script::RunMenuStep(const QString &cmd, const QStringList &w)
+{
+    const QString arg = w.value(1);
+    if (cmd == QLatin1String("hover")) {
+        QWidget *c = FindControl(arg);
+        if (!c)
+            return false;
+        // The pointer goes there too, so the window's mouse-leave watch sees it on the control.
+        const QPoint centre = c->rect().center();
+        QCursor::setPos(c->mapToGlobal(centre));
+        if (auto *b = qobject_cast<ui::PictureButton *>(c)) {
+            emit b->mouseMoved();
+        } else {
+            QMouseEvent move(QEvent::MouseMove, QPointF(centre), QPointF(c->mapToGlobal(centre)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(c, &move);
+        }
+    } else if (cmd == QLatin1String("rest")) {
+        // Waits by answering "not yet" until the time is up.
+        if (m_restUntil < 0)
+            m_restUntil = m_clock.elapsed() + w.value(1).toInt();
+        if (m_clock.elapsed() < m_restUntil)
+            return false;
+        m_restUntil = -1;
+    } else if (cmd == QLatin1String("frames")) {
+        ui::Form1 *form = m_app.MainWindow();
+        if (!form || !form->isVisible())
+            return false;
+        m_framePrefix = arg;
+        m_framesUntil = m_clock.elapsed() + w.value(2).toInt();
+        m_frames.clear();
+        RecordFrame();
+        m_frameTimer.start();
+    }
+    return true;
+}
+
+void Script::RecordFrame()
+{
+    ui::Form1 *form = m_app.MainWindow();
+    const bool done = !form || m_clock.elapsed() >= m_framesUntil;
+    if (!done) {
+        // Kept in memory while recording: writing a PNG would take longer than a frame.
+        QImage frame = form->grab().toImage();
+        if (m_frames.empty() || frame != m_frames.back())
+            m_frames.push_back(std::move(frame));
+        return;
+    }
+    m_frameTimer.stop();
+    for (size_t i = 0; i < m_frames.size(); ++i) {
+        const QString file = QStringLiteral("%1-%2.png").arg(m_framePrefix).arg(i, 2, 10, QLatin1Char('0'));
+        if (!m_frames[i].save(file, "PNG"))
+            std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(file));
+    }
+    m_frames.clear();
 }
 
 } // namespace lumo::app

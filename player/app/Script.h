@@ -17,10 +17,21 @@
 //                                 the question window (waits for it to be up)
 //   type Text1 TEXT               also types the free-text answer of the question window
 //   grab-window FILE              saves a picture of the modal window on top (waits for one)
-//   hover NAME X Y                moves the mouse over that control (a list: over its rows)
+//   point NAME X Y                the mouse moves to X,Y over that control (a list or grid:
+//                                 over its rows)
+//
+// Steps for pictures of the menus:
+//   hover NAME                    the mouse moves onto the control of that object name (the
+//                                 pointer is put on its centre and the control hears the move)
+//   rest MS                       the script waits MS milliseconds while the program runs on
+//   frames PREFIX MS              for the next MS milliseconds, while the following steps run,
+//                                 Form1 is saved as PREFIX-NN.png each time its picture changes
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
+#include <vector>
 
 namespace lumo::app {
 
@@ -42,6 +53,16 @@ private:
     int m_waitedMs = 0;
     bool m_scheduled = false;
     QTimer m_timer;
+
+    // The menu picture steps.
+    bool RunMenuStep(const QString &cmd, const QStringList &words);
+    void RecordFrame();
+    QElapsedTimer m_clock;
+    qint64 m_restUntil = -1;
+    QTimer m_frameTimer;
+    qint64 m_framesUntil = 0;
+    QString m_framePrefix;
+    std::vector<QImage> m_frames;
 };
 
 } // namespace lumo::app

@@ -139,6 +139,8 @@ void ResetCourseTables(PlayerState &state)
     ContentIndex &index = state.content;
     index.modules.assign(1, ModuleEntry{});
     index.moduleUpper = 0;
+    // The toolbar entries are read again with the interface text of the new course.
+    state.text.toolBar.clear();
     index.listing.Open(files::Join(state.CourseFolder(), QStringLiteral("\\Content")));
     BuildContentIndex(index);
 }

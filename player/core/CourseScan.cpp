@@ -42,6 +42,14 @@ std::vector<CourseEntry> ScanCourses(const QString &programFolder,
     return courses;
 }
 
+QString CourseFolderOf(const std::vector<CourseEntry> &courses, const QString &listedName)
+{
+    for (const CourseEntry &c : courses)
+        if (c.name == listedName)
+            return c.folderName;
+    return listedName + QStringLiteral("_PCK");
+}
+
 QString CourseDisplayName(const QString &folderName)
 {
     return folderName.left(std::max<qsizetype>(0, folderName.size() - 4));

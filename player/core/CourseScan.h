@@ -34,6 +34,10 @@ std::vector<CourseEntry> ScanCourses(const QString &programFolder,
 // The same, registered in the given settings store.
 std::vector<CourseEntry> ScanCourses(const QString &programFolder, const registry::Store &store);
 
+// The folder of the course listed under this name: the first scanned course so listed, or
+// the name + "_PCK" when none is.
+QString CourseFolderOf(const std::vector<CourseEntry> &courses, const QString &listedName);
+
 // The listed name of a course folder: the folder name without its last four characters.
 QString CourseDisplayName(const QString &folderName);
 

@@ -143,17 +143,23 @@ void Menus::MenuScrlUpClick()
     ShowModulePage(MenuView::Roll::Backward);
 }
 
-void Menus::MenuScrlDwnHover()
+// On a page arrow the topic menu stays hidden until the mouse rests on a module slot again:
+// a rest still pending from the slot just left would otherwise open it under the arrow, beside
+// a slot whose module changes with the next page.
+void Menus::LeaveModuleSlots()
 {
     m_menu.lastModuleSlot = -1;
+    m_rest.Cancel();
+    m_view.StopRestTimer();
     m_view.HideTopicMenu();
 }
+
+void Menus::MenuScrlDwnHover() { LeaveModuleSlots(); }
 
 void Menus::MenuScrlUpHover()
 {
     m_view.ReleaseModuleSlot(m_menu.pendingModuleSlot);
-    m_menu.lastModuleSlot = -1;
-    m_view.HideTopicMenu();
+    LeaveModuleSlots();
 }
 
 void Menus::ModuleSlotHover(int slot, std::int64_t now)
@@ -246,6 +252,8 @@ bool Menus::TopicScrlHover()
     m_menu.lastTopicSlot = -1;
     return true;
 }
+
+void Menus::TopicScrlLeft() { m_menu.lastTopicSlot = -1; }
 
 void Menus::JumpToTopic(int slot)
 {

@@ -159,6 +159,9 @@ public:
     void TopicScrlupClick();
     // True when the arrow reacts (a topic slot was highlighted).
     bool TopicScrlHover();
+    // The mouse-leave watch saw the mouse leave a topic-menu arrow: the hovered slot is
+    // forgotten, so the next hover on any slot highlights it again.
+    void TopicScrlLeft();
     void JumpToTopic(int slot);
 
     void ToolBarClick();
@@ -170,6 +173,7 @@ public:
 
 private:
     QStringList ModuleCaptions(const ModuleMenuPage &page) const;
+    void LeaveModuleSlots();
 
     Services &m_services;
     PlayerState &m_state;

@@ -40,6 +40,9 @@ TEST(CourseScan, ListsRegisteredCourseFoldersSortedByName)
     ASSERT_EQ(courses.size(), 4u);
     EXPECT_EQ(courses[0].folderName, "A_pck_old");
     EXPECT_EQ(courses[2].folderName, "Demo_PCK");
+    EXPECT_EQ(CourseFolderOf(courses, "A_pck"), "A_pck_old");
+    EXPECT_EQ(CourseFolderOf(courses, "alpha"), "alpha_pck");
+    EXPECT_EQ(CourseFolderOf(courses, "Gone"), "Gone_PCK");
 
     EXPECT_TRUE(ScanCourses(dir.path(), [](const QString &) { return false; }).empty());
     EXPECT_TRUE(ScanCourses(dir.path() + "/missing", registered).empty());

@@ -365,3 +365,45 @@ TEST_F(MenusTest, JumpToTopicSetsTheReturnTextOfTheReadPageAndReturnShowsItAgain
     EXPECT_EQ(course.CurrentModuleName(), "module2");
     EXPECT_EQ(state.returnPage, 0);
 }
+
+TEST_F(MenusTest, ModuleArrowCancelsTheRestAndTopicArrowsForgetTheHoveredSlot)
+{
+    SetModules(25, Range("T", 0, 11));
+    menus.ModulesClick();
+
+    // Moving from a slot onto a page arrow before the rest is complete opens no topic menu.
+    for (auto hoverArrow : {&Menus::MenuScrlDwnHover, &Menus::MenuScrlUpHover}) {
+        menus.ModuleSlotHover(9, now);
+        (menus.*hoverArrow)();
+        EXPECT_EQ(view.timerMs, -1);
+        menus.RestTimerTick(now + 300);
+        EXPECT_EQ(view.topicMenusShown, 0);
+        EXPECT_EQ(menus.State().lastModuleSlot, -1);
+    }
+
+    // Leaving a topic arrow forgets the hovered topic slot: the same slot highlights again.
+    RestOn(2);
+    menus.TopicSlotHover(1);
+    const qsizetype heard = sounds.sounds.size();
+    menus.TopicScrlLeft();
+    EXPECT_EQ(menus.State().lastTopicSlot, -1);
+    view.highlightedTopic = -1;
+    menus.TopicSlotHover(1);
+    EXPECT_EQ(view.highlightedTopic, 1);
+    EXPECT_EQ(sounds.sounds.size(), heard + 1);
+}
+
+TEST_F(MenusTest, ToolbarEntriesAreReadAfreshWhenTheCourseIsPreparedAgain)
+{
+    // Registration prepares the course a second time; the entries must not pile up.
+    QTemporaryDir dir;
+    test::WriteMenuCourse(dir.path(), {1});
+    test::WriteSampleFile(dir.path() + QStringLiteral("/VB_Text.txt"), "-<Form1>\r\n~<PP>=Print\r\n~<CkProg>=Progress\r\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        OpenCourse(dir.path(), QStringLiteral("Menu"));
+        LoadInterfaceText(state);
+    }
+    menus.ToolBarClick();
+    ASSERT_EQ(view.toolbar.size(), 2u);
+    EXPECT_EQ(view.toolbar[1].text, "Progress");
+}

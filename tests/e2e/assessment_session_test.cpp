@@ -92,13 +92,6 @@ protected:
 // choice (Natural), single choice (the beans pop), free text (never graded right). Answers
 // are shuffled on screen, so the steps choose them by caption. The learner arrives from the
 // page before with Next (going back onto a test page passes over it).
-const QString kRegister = "click Here_Btn_5\n"
-                          "type LoginBox Ann\n"
-                          "type LastNameBox Lee\n"
-                          "type EMailBox ann@example.org\n"
-                          "click SignIn_Btn\n"
-                          "expect-page 1\n";
-
 QString TakeTest(int page, const QStringList &answers)
 {
     QString steps = QString("page %1\nnext\n").arg(page - 1);
@@ -115,7 +108,7 @@ TEST_F(AssessmentSession, ModuleTestThroughTheQuestionWindowIsGradedAndStored)
     ASSERT_GT(page, 1);
 
     // Right, right (both boxes), wrong, right, free text: "11010", 3 of 5.
-    const QString first = kRegister
+    const QString first = kRegisterAnn
                         + TakeTest(page, {"choose Arabica",
                                           "choose Washed\nchoose Natural",
                                           "choose Washed",
@@ -156,7 +149,7 @@ TEST_F(AssessmentSession, LeavingTheFinalAssessmentOpensTheSurvey)
     ASSERT_GT(final, 1);
     ASSERT_EQ(survey, final + 1);
     env.insert("LUMO_ONLINE", "1");
-    const QString steps = kRegister + QString("page %1\nnext\n").arg(final - 1)
+    const QString steps = kRegisterAnn + QString("page %1\nnext\n").arg(final - 1)
                         + "choose Arabica\n"
                           "click Command4\n"
                           // The survey's first question.

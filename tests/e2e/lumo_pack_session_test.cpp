@@ -3,6 +3,8 @@
 #include "support/PlayerSession.h"
 #include "support/SampleCourse.h"
 
+#include <QDir>
+
 using namespace lumo;
 
 namespace {
@@ -68,4 +70,33 @@ TEST_F(LumoPackSession, RegisterStudyLeaveAndResume)
                                  "quit\n");
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(Get(modules, "lastpage"), "4");
+}
+
+TEST_F(LumoPackSession, CourseFolderNamedBeyondItsSuffixOpensByItsRealName)
+{
+    // "Demo_pck_old" is listed as "Demo_pck"; the course still opens from its own folder and
+    // keeps its learners under its own key.
+    ASSERT_TRUE(QDir().rename(program + "/Demo_PCK", program + "/Demo_pck_old"));
+    const QString key = "SOFTWARE\\LUMO\\LUMO_Package\\Demo_pck_old";
+    ASSERT_EQ(Reg({"add", key, "/f"}).exitCode, 0);
+    const Result run = Player(QByteArray(kRegisterAnn) + "next\n"
+                                                                "expect-page 2\n"
+                                                                "exit ok\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Get(key + "\\Ann Lee\\modules", "lastpage"), "2");
+}
+
+TEST_F(LumoPackSession, TopicMenuJumpAndReturn)
+{
+    // The mouse rests on the second module until its topics open; the topic click jumps to
+    // page 7 and Return comes back to page 1.
+    const Result run = Player(QByteArray(kRegisterAnn) + "click Modules\n"
+                                                                "hover MenuSlice(1)\n"
+                                                                "rest 400\n"
+                                                                "click TopicSlice(0)\n"
+                                                                "expect-page 7\n"
+                                                                "return\n"
+                                                                "expect-page 1\n"
+                                                                "quit\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 }

@@ -74,6 +74,14 @@ protected:
         return Reg(args).out.trimmed();
     }
 
+    // A first-time learner, Ann Lee, registers; the course opens on page 1.
+    static constexpr const char *kRegisterAnn = "click Here_Btn_5\n"
+                                                "type LoginBox Ann\n"
+                                                "type LastNameBox Lee\n"
+                                                "type EMailBox ann@example.org\n"
+                                                "click SignIn_Btn\n"
+                                                "expect-page 1\n";
+
     QTemporaryDir dir;
     QString program;
     QProcessEnvironment env;

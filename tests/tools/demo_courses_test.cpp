@@ -3,6 +3,7 @@
 #include "platform/files/Files.h"
 #include "platform/text/Text.h"
 #include "support/TestSupport.h"
+#include "tools/SwfReader.h"
 
 #include <gtest/gtest.h>
 
@@ -143,13 +144,6 @@ TEST_P(DemoCourse, PagesFollowThePackageLayout)
         all += ReadAll(content + QLatin1Char('/') + PageFile(page, QStringLiteral("rtf")));
     for (const char *word : {"\\b ", "\\pntext", "\\trowd", "\\pngblip", "\\fs36"})
         EXPECT_TRUE(all.contains(word)) << word;
-    // A Flash page names its movie.
-    bool movie = false;
-    for (int page = 1; page <= source.kinds.size(); ++page) {
-        const QString rtf = PageFile(page, QStringLiteral("rtf"));
-        movie |= ReadAll(content + QLatin1Char('/') + rtf.left(rtf.size() - 3) + QStringLiteral("txt")).contains(".swf");
-    }
-    EXPECT_TRUE(movie);
 }
 
 TEST_P(DemoCourse, EveryTestSlotHasAScrambledQuestionFile)
@@ -300,6 +294,64 @@ TEST_P(DemoCourse, LumoCheckFindsNoProblemAndTheIntendedIndex)
         EXPECT_TRUE(s.value(QStringLiteral("fileFound")).toBool()) << s.value(QStringLiteral("slot")).toInt();
         EXPECT_GT(s.value(QStringLiteral("askCount")).toInt(), 0);
         EXPECT_GE(s.value(QStringLiteral("questionCount")).toInt(), s.value(QStringLiteral("askCount")).toInt());
+    }
+}
+
+// The Flash page shows the movie that the build made for it: the coffee course an ActionScript 1
+// movie, the tea course an ActionScript 3 one. Each tells the player its size and its page's
+// module, marks the module complete when it has played, and opens the module test, the progress
+// view and the glossary from its buttons.
+TEST_P(DemoCourse, TheFlashPageShowsABuiltMovieThatNamesItsModule)
+{
+    QString movie, module;
+    for (int page = 1; page <= source.kinds.size() && movie.isEmpty(); ++page) {
+        const QString rtf = PageFile(page, QStringLiteral("rtf"));
+        const QStringList lines = QString::fromLatin1(ReadAll(content + QLatin1Char('/') + rtf.left(rtf.size() - 3) +
+                                                              QStringLiteral("txt")))
+                                      .remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (line.contains(QLatin1String(".swf"))) {
+                movie = line;
+                module = QStringLiteral("module%1").arg(rtf.mid(4, 4).toInt());
+            }
+        }
+    }
+    ASSERT_FALSE(movie.isEmpty()) << "no Flash page";
+    const QString path = lumo::files::Resolve(content + QStringLiteral("/images/") + movie);
+    const lumo::test::Swf swf = lumo::test::ReadSwf(ReadAll(path));
+    ASSERT_TRUE(swf.valid) << path.toStdString();
+    EXPECT_EQ(swf.width, 640);
+    EXPECT_EQ(swf.height, 480);
+    EXPECT_GE(swf.Frames(), 1);
+
+    if (course == QLatin1String("Coffee_Brewing")) {
+        EXPECT_EQ(movie, QStringLiteral("demo_avm1.swf"));
+        EXPECT_GE(swf.version, 6);
+        EXPECT_LE(swf.version, 8);
+        const QList<QStringList> frames = lumo::test::FrameCommands(swf);
+        ASSERT_GE(frames.size(), 3);
+        EXPECT_EQ(frames[0], QStringList{"size 640x480"});
+        EXPECT_EQ(frames[1], QStringList{"ModuleCode " + module});
+        EXPECT_EQ(frames.last(), (QStringList{"compleFlag ", "stop"}));
+        EXPECT_EQ(lumo::test::ButtonCommands(swf), (QStringList{"startTest 1", "progressOpen ", "glossary "}));
+    } else {
+        EXPECT_EQ(movie, QStringLiteral("demo_avm2.swf"));
+        EXPECT_GE(swf.version, 10);
+        // An ActionScript 3 movie: its attributes say so first, its code is a DoABC tag, and a
+        // SymbolClass names the class that the player starts.
+        ASSERT_FALSE(swf.tags.isEmpty());
+        EXPECT_EQ(swf.tags.first().code, 69u);
+        ASSERT_FALSE(swf.tags.first().body.isEmpty());
+        EXPECT_TRUE(quint8(swf.tags.first().body[0]) & 0x08);
+        EXPECT_GE(swf.Count(82), 1);
+        EXPECT_GE(swf.Count(76), 1);
+        QByteArray abc;
+        for (const auto &t : swf.tags)
+            abc += t.code == 82 ? t.body : QByteArray();
+        for (const QByteArray &word : {QByteArray("fscommand"), QByteArray("flash.system"), QByteArray("size"),
+                                       QByteArray("ModuleCode"), module.toLatin1(), QByteArray("startTest"),
+                                       QByteArray("progressOpen"), QByteArray("glossary"), QByteArray("compleFlag")})
+            EXPECT_TRUE(abc.contains(word)) << word.constData();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "tools/SwfReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,59 +36,69 @@ QByteArray MakeMovie(const QStringList &args, int *status = nullptr)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-unsigned U16(const QByteArray &b, int at) { return quint8(b[at]) | (quint8(b[at + 1]) << 8); }
-quint32 U32(const QByteArray &b, int at) { return U16(b, at) | (quint32(U16(b, at + 2)) << 16); }
+using lumo::test::ButtonCommands;
+using lumo::test::FrameCommands;
+using lumo::test::ReadSwf;
+using lumo::test::Swf;
 
-// The fscommands of the movie's DoAction tags, in order, as "command argument".
-QStringList FsCommands(const QByteArray &swf, unsigned *frames)
+TEST(LumoSwf, FramesSendTheCommandsInOrderAndTheLastFrameStops)
 {
-    const int nbits = quint8(swf[8]) >> 3;
-    int at = 8 + (5 + 4 * nbits + 7) / 8;
-    *frames = U16(swf, at + 2);
-    at += 4;
-    QStringList found;
-    while (at + 2 <= swf.size()) {
-        const unsigned head = U16(swf, at);
-        at += 2;
-        quint32 len = head & 0x3f;
-        if (len == 0x3f) {
-            len = U32(swf, at);
-            at += 4;
-        }
-        if ((head >> 6) == 0)
-            break;
-        if ((head >> 6) == 12 && quint8(swf[at]) == 0x83) {
-            const QByteArray payload = swf.mid(at + 3, int(U16(swf, at + 1)));
-            const QList<QByteArray> parts = payload.split('\0');
-            found << QString::fromLatin1(parts.value(0)) + u' ' + QString::fromLatin1(parts.value(1));
-        }
-        at += int(len);
-    }
-    return found;
-}
-
-TEST(LumoSwf, FramesSendTheCommandsInOrder)
-{
-    const QByteArray swf = MakeMovie({"640x480", "ModuleCode=module2", "startTest=1", "quit"});
-    ASSERT_GE(swf.size(), 20);
-    EXPECT_EQ(swf.left(3), QByteArray("FWS"));
-    EXPECT_EQ(U32(swf, 4), quint32(swf.size()));
-    unsigned frames = 0;
-    EXPECT_EQ(FsCommands(swf, &frames),
-              (QStringList{"FSCommand:ModuleCode module2", "FSCommand:startTest 1", "FSCommand:quit "}));
-    EXPECT_EQ(frames, 3u);
+    const Swf swf = ReadSwf(MakeMovie({"640x480", "ModuleCode=module2", "startTest=1", "quit"}));
+    ASSERT_TRUE(swf.valid);
+    EXPECT_FALSE(swf.compressed);
+    EXPECT_EQ(swf.version, 6);
+    EXPECT_EQ(swf.width, 640);
+    EXPECT_EQ(swf.height, 480);
+    // A movie that did not stop would loop and send its commands again and again.
+    EXPECT_EQ(FrameCommands(swf),
+              (QList<QStringList>{{"ModuleCode module2"}, {"startTest 1"}, {"quit ", "stop"}}));
+    EXPECT_EQ(swf.frameCount, 3u);
+    EXPECT_EQ(swf.Frames(), 3);
 }
 
 TEST(LumoSwf, TheDefaultMovieTellsItsSizeFirst)
 {
-    const QByteArray swf = MakeMovie({"2000x1500"});
-    ASSERT_GE(swf.size(), 20);
-    unsigned frames = 0;
-    EXPECT_EQ(FsCommands(swf, &frames),
-              (QStringList{"FSCommand:size 2000x1500", "FSCommand:ModuleCode module1"}));
-    int status = 0;
-    MakeMovie({"0x10"}, &status);
-    EXPECT_EQ(status, 2);
+    const Swf swf = ReadSwf(MakeMovie({"2000x1500"}));
+    ASSERT_TRUE(swf.valid);
+    EXPECT_EQ(FrameCommands(swf), (QList<QStringList>{{"size 2000x1500"}, {"ModuleCode module1", "stop"}}));
+}
+
+TEST(LumoSwf, APageMovieDrawsItsPartsAndItsButtonsSendTheirCommands)
+{
+    const Swf swf = ReadSwf(MakeMovie({"640x480", "--title", "Grinding", "--text", "Burrs crush, blades chop.",
+                                       "--button", "Test|startTest|1", "--button", "Glossary|glossary",
+                                       "size=640x480", "--pause", "5", "compleFlag="}));
+    ASSERT_TRUE(swf.valid);
+    EXPECT_EQ(ButtonCommands(swf), (QStringList{"startTest 1", "glossary "}));
+    // The pause frames move the progress bar and send nothing; the last frame stops.
+    const QList<QStringList> frames = FrameCommands(swf);
+    ASSERT_EQ(frames.size(), 7);
+    EXPECT_EQ(swf.frameCount, 7u);
+    EXPECT_EQ(frames.first(), QStringList{"size 640x480"});
+    for (int f = 1; f < 6; ++f)
+        EXPECT_TRUE(frames[f].isEmpty()) << f;
+    EXPECT_EQ(frames.last(), (QStringList{"compleFlag ", "stop"}));
+    int moves = 0;
+    for (const auto &t : swf.tags)
+        moves += t.code == 26 && (quint8(t.body[0]) & 0x03) == 0x01;  // PlaceObject2 moving a placed object
+    EXPECT_EQ(moves, 5);
+    // Two fonts, the title and text and two labels, two buttons of three shapes each, the
+    // title band, five discs and the two parts of the bar.
+    EXPECT_EQ(swf.Count(48), 2);
+    EXPECT_EQ(swf.Count(37), 4);
+    EXPECT_EQ(swf.Count(34), 2);
+    EXPECT_EQ(swf.Count(32), 6 + 1 + 5 + 2);
+    EXPECT_TRUE(swf.data.contains("Burrs crush, blades chop."));
+}
+
+TEST(LumoSwf, RefusesWhatItCannotMake)
+{
+    for (const QStringList &args : {QStringList{"0x10"}, QStringList{"--button", "no commands"},
+                                    QStringList{"--pause", "0"}, QStringList{"--title"}}) {
+        int status = 0;
+        MakeMovie(args, &status);
+        EXPECT_EQ(status, 2) << args.join(u' ').toStdString();
+    }
 }
 
 } // namespace

@@ -56,13 +56,13 @@ protected:
         const QString demo = test::binaryDir() + QStringLiteral("/demo");
         ui::Skin::SetProgramFolder(QFileInfo::exists(demo + QStringLiteral("/GUIimages")) ? demo : dir.path());
         ui::Skin::ClearCache();
-        state.text.toolBar = QStringList{"Print page", "Progress", "Documents", "Glossary", "Profile", "Change course", "About"};
         form = std::make_unique<Form1>(services, course);
         bar = form->findChild<MenuBar *>();
         ASSERT_NE(bar, nullptr);
         bar->SetLinkActions(LinkActions{&desktop, &messages, &state.text, dir.path(), {}, {}});
         bar->SetToolbarAction([this](int p) { actions.push_back(p); });
         OpenCourse(dir.path(), QStringLiteral("Menu"));
+        state.text.toolBar = QStringList{"Print page", "Progress", "Documents", "Glossary", "Profile", "Change course", "About"};
         form->show();
         form->Pages().ShowPage(1);
     }
@@ -205,4 +205,49 @@ TEST_F(MenusWidgetTest, PageLinksAreColouredAndOpenOnAClick)
     QApplication::sendEvent(viewport, &release);
     ASSERT_EQ(desktop.CallsOf("Open").size(), 1u);
     EXPECT_EQ(desktop.CallsOf("Open")[0].target, "www.example.com");
+}
+
+TEST_F(MenusWidgetTest, LeavingATopicArrowAndChangingCourseForgetTheHoveredTopicSlot)
+{
+    emit form->Modules->clicked();
+    RestOn(0);
+    ui::PictureButton *down = form->TopicScrlDwn;
+    ASSERT_FALSE(down->isHidden());
+    emit form->TopicSlice[1]->mouseMoved();
+    ASSERT_EQ(form->TopicSlice[1]->GetLabelLook(), LabelLook::Hover);
+
+    // Onto the down arrow: the slot goes to rest; off it again: the arrow rests and the slot
+    // is forgotten, so moving back onto the same slot highlights it.
+    emit down->mouseMoved();
+    EXPECT_EQ(down->PictureName(), "\\TopicMenuScrollDownOn.jpg");
+    EXPECT_EQ(form->TopicSlice[1]->GetLabelLook(), LabelLook::Rest);
+    QCursor::setPos(form->mapToGlobal(QPoint(900, 400)));
+    form->tmrMouseLeave_Timer();
+    EXPECT_EQ(down->PictureName(), "\\TopicMenuScrollDownOff.jpg");
+    EXPECT_EQ(bar->Logic().State().lastTopicSlot, -1);
+    emit form->TopicSlice[1]->mouseMoved();
+    EXPECT_EQ(form->TopicSlice[1]->GetLabelLook(), LabelLook::Hover);
+
+    // The up arrow of the second topic page reacts only while a topic slot is highlighted.
+    emit down->clicked();
+    ui::PictureButton *up = form->TopicScrlup;
+    ASSERT_FALSE(up->isHidden());
+    emit up->mouseMoved();
+    EXPECT_EQ(up->PictureName(), "\\TopicMenuScrollUpOff.jpg");
+    emit form->TopicSlice[0]->mouseMoved();
+    emit up->mouseMoved();
+    EXPECT_EQ(up->PictureName(), "\\TopicMenuScrollUpOn.jpg");
+    EXPECT_EQ(form->TopicSlice[0]->GetLabelLook(), LabelLook::Rest);
+
+    // A course change forgets the hovered slots of the last course.
+    emit form->TopicSlice[2]->mouseMoved();
+    ASSERT_EQ(bar->Logic().State().lastTopicSlot, 2);
+    form->InitNewCourse();
+    EXPECT_TRUE(form->MenuFrame->isHidden());
+    EXPECT_EQ(bar->Logic().State().lastModuleSlot, -1);
+    EXPECT_EQ(bar->Logic().State().lastTopicSlot, -1);
+    emit form->Modules->clicked();
+    RestOn(0);
+    emit form->TopicSlice[2]->mouseMoved();
+    EXPECT_EQ(form->TopicSlice[2]->GetLabelLook(), LabelLook::Hover);
 }

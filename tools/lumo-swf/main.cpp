@@ -1,106 +1,214 @@
-// lumo-swf: writes an uncompressed AVM1 Flash movie whose frames each send one command to the
-// player through fscommand, for trying the Flash page and the command protocol.
+// lumo-swf: writes an uncompressed AVM1 Flash movie (SWF 6) that sends commands to the player
+// through fscommand, from its frames and from labelled buttons, for trying Flash pages and the
+// command protocol.
 //
-//   lumo-swf OUT.swf [WIDTHxHEIGHT] [command=argument ...]
+//   lumo-swf OUT.swf [WIDTHxHEIGHT] [ITEM ...]
+//
+// Items, in the order of the movie's timeline:
+//   command=argument        a frame that sends the command ("quit" alone sends an empty argument)
+//   --pause N               N frames (12 a second) in which the movie's progress bar grows
+//   --title TEXT            a title band at the top of the stage
+//   --text TEXT             a line of text under the title
+//   --button LABEL|command|argument   a labelled button that sends the command when clicked
 //
 // Without commands the movie sends "size" with its own size and then "ModuleCode" "module1".
-#include <cstdint>
+// With a title, a text or buttons the movie draws a page: the title band, the text, a row of
+// coloured discs, a progress bar that fills over the pauses, and the buttons along the bottom.
+// The last frame stops the movie, so its frame commands are sent once.
+#include "Swf.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace lumo::swf;
 
-void U16(Bytes &b, unsigned v) { b.push_back(v & 0xff); b.push_back((v >> 8) & 0xff); }
-void U32(Bytes &b, std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xff); }
+struct Button {
+    std::string label, command, argument;
+};
 
-// A RECT of 0..w, 0..h twips with 17 bits a field.
-void Rect(Bytes &b, unsigned w, unsigned h)
+struct Step {
+    bool pause = false;
+    int frames = 0;
+    std::string command, argument;
+};
+
+struct MovieSpec {
+    unsigned width = 320, height = 240;
+    std::string title, text;
+    std::vector<Button> buttons;
+    std::vector<Step> steps;
+    bool Decorated() const { return !title.empty() || !text.empty() || !buttons.empty(); }
+};
+
+constexpr Rgba kBackground{0xfb, 0xf6, 0xee};
+constexpr Rgba kBand{0x4a, 0x2c, 0x1a};
+constexpr Rgba kTitleText{0xff, 0xff, 0xff};
+constexpr Rgba kBodyText{0x3a, 0x3a, 0x3a};
+constexpr Rgba kTrack{0xe6, 0xdc, 0xcf};
+constexpr Rgba kBar{0xc8, 0x6b, 0x2a};
+constexpr Rgba kDiscs[] = {{0x6f, 0x3b, 0x1e}, {0xa8, 0x62, 0x2f}, {0xd9, 0xa4, 0x41}, {0x7a, 0x9a, 0x4b}, {0x3f, 0x6e, 0x9e}};
+constexpr Rgba kButtonUp{0x2f, 0x5d, 0x8a};
+constexpr Rgba kButtonOver{0x44, 0x7b, 0xb3};
+constexpr Rgba kButtonDown{0x1f, 0x40, 0x62};
+
+// The timeline: each frame's tags, the first frame holding the definitions.
+Bytes BuildMovie(const MovieSpec &spec)
 {
-    const unsigned n = 17;  // signed fields up to 65535 twips
-    std::uint64_t bits = 0;
-    int count = 0;
-    auto put = [&](unsigned value, unsigned width) {
-        for (int i = int(width) - 1; i >= 0; --i) {
-            bits = (bits << 1) | ((value >> i) & 1u);
-            if (++count == 8) { b.push_back(std::uint8_t(bits)); bits = 0; count = 0; }
+    Movie movie(spec.width, spec.height, 12, kBackground);
+    const int w = int(spec.width) * 20, h = int(spec.height) * 20;
+    std::uint16_t depth = 1;
+    std::uint16_t barDepth = 0;
+    int barY = 0;
+    if (spec.Decorated()) {
+        const std::uint16_t font = movie.DefineDeviceFont("_sans", false);
+        const std::uint16_t bold = movie.DefineDeviceFont("_sans", true);
+        const int band = std::min(h / 6, 1400);
+        movie.Place(movie.DefineShape(Path::Rect(0, 0, w, band), kBand), depth++, 0, 0);
+        if (!spec.title.empty()) {
+            const int size = band * 45 / 100;
+            movie.Place(movie.DefineText(spec.title, bold, size, kTitleText, w - 600, band, Align::Left), depth++, 300,
+                        (band - size * 13 / 10) / 2);
         }
-    };
-    put(n, 5);
-    put(0, n); put(w, n); put(0, n); put(h, n);
-    if (count) put(0, 8 - count);
+        int y = band + 300;
+        if (!spec.text.empty()) {
+            movie.Place(movie.DefineText(spec.text, font, 320, kBodyText, w - 600, 900, Align::Left), depth++, 300, y);
+            y += 900;
+        }
+        // A row of coloured discs.
+        const int discs = int(std::size(kDiscs));
+        const int radius = std::min(w / (discs * 3), 900);
+        const int step = w / (discs + 1);
+        for (int i = 0; i < discs; ++i)
+            movie.Place(movie.DefineShape(Path::Circle(0, 0, radius), kDiscs[i]), depth++, step * (i + 1), y + radius);
+        y += 2 * radius + 400;
+        // The progress bar: a track and a bar of the full width, scaled as the pauses pass.
+        const int barWidth = w - 1200;
+        barY = y;
+        movie.Place(movie.DefineShape(Path::RoundRect(0, 0, barWidth, 360, 180), kTrack), depth++, 600, y);
+        barDepth = depth++;
+        movie.Place(movie.DefineShape(Path::RoundRect(0, 0, barWidth, 360, 180), kBar), barDepth, 600, y, 0.001);
+        // The buttons, side by side along the bottom.
+        if (!spec.buttons.empty()) {
+            const int n = int(spec.buttons.size());
+            const int gap = 300, bh = 700;
+            const int bw = std::min((w - gap * (n + 1)) / n, 4000);
+            const int left = (w - (bw * n + gap * (n - 1))) / 2;
+            for (int i = 0; i < n; ++i) {
+                const Button &b = spec.buttons[i];
+                const std::uint16_t label = movie.DefineText(b.label, bold, 300, kTitleText, bw, bh, Align::Center);
+                const std::uint16_t up = movie.DefineShape(Path::RoundRect(0, 0, bw, bh, 200), kButtonUp);
+                const std::uint16_t over = movie.DefineShape(Path::RoundRect(0, 0, bw, bh, 200), kButtonOver);
+                const std::uint16_t down = movie.DefineShape(Path::RoundRect(0, 0, bw, bh, 200), kButtonDown);
+                const std::uint16_t id = movie.DefineButton(up, over, down, label, (bh - 300 * 13 / 10) / 2,
+                                                           FsCommandAction(b.command, b.argument));
+                movie.Place(id, depth++, left + i * (bw + gap), h - bh - 400);
+            }
+        }
+    }
+
+    int pausesTotal = 0;
+    for (const Step &s : spec.steps)
+        pausesTotal += s.pause ? s.frames : 0;
+    int pausesDone = 0;
+    for (std::size_t i = 0; i < spec.steps.size(); ++i) {
+        const Step &s = spec.steps[i];
+        const bool last = i + 1 == spec.steps.size();
+        if (s.pause) {
+            for (int f = 0; f < s.frames; ++f) {
+                ++pausesDone;
+                if (barDepth)
+                    movie.Move(barDepth, 600, barY, double(pausesDone) / pausesTotal);
+                if (last && f + 1 == s.frames)
+                    movie.Action(StopAction());
+                movie.ShowFrame();
+            }
+        } else {
+            Bytes action = FsCommandAction(s.command, s.argument);
+            if (last) {
+                const Bytes stop = StopAction();
+                action.insert(action.end() - 1, stop.begin(), stop.end() - 1);  // before the end flag
+            }
+            movie.Action(action);
+            movie.ShowFrame();
+        }
+    }
+    return movie.Finish();
 }
 
-void Tag(Bytes &b, unsigned code, const Bytes &body)
+int Usage()
 {
-    U16(b, (code << 6) | 0x3f);  // the long form, whatever the length
-    U32(b, std::uint32_t(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
-}
-
-// DoAction with ActionGetURL("FSCommand:" + command, argument): how AVM1 calls fscommand.
-Bytes FsCommandAction(const std::string &command, const std::string &argument)
-{
-    Bytes payload;
-    const std::string url = "FSCommand:" + command;
-    payload.insert(payload.end(), url.begin(), url.end());
-    payload.push_back(0);
-    payload.insert(payload.end(), argument.begin(), argument.end());
-    payload.push_back(0);
-    Bytes a;
-    a.push_back(0x83);
-    U16(a, unsigned(payload.size()));
-    a.insert(a.end(), payload.begin(), payload.end());
-    a.push_back(0);  // ActionEndFlag
-    return a;
+    std::fprintf(stderr, "usage: lumo-swf OUT.swf [WIDTHxHEIGHT] [command=argument | --pause N | --title TEXT |"
+                         " --text TEXT | --button LABEL|command|argument ...]\n");
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: lumo-swf OUT.swf [WIDTHxHEIGHT] [command=argument ...]\n");
-        return 2;
-    }
-    unsigned width = 320, height = 240;
+    if (argc < 2)
+        return Usage();
+    MovieSpec spec;
     int first = 2;
-    if (argc > 2 && std::sscanf(argv[2], "%ux%u", &width, &height) == 2)
+    if (argc > 2 && std::sscanf(argv[2], "%ux%u", &spec.width, &spec.height) == 2)
         first = 3;
-    if (width == 0 || height == 0 || width > 2000 || height > 2000) {
+    if (spec.width == 0 || spec.height == 0 || spec.width > 2000 || spec.height > 2000) {
         std::fprintf(stderr, "lumo-swf: the size must be between 1x1 and 2000x2000 pixels\n");
         return 2;
     }
-    std::vector<std::pair<std::string, std::string>> commands;
     for (int i = first; i < argc; ++i) {
         const std::string s = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (s == "--pause" || s == "--title" || s == "--text" || s == "--button") {
+            if (!hasValue)
+                return Usage();
+            const std::string value = argv[++i];
+            if (s == "--pause") {
+                Step step;
+                step.pause = true;
+                step.frames = std::atoi(value.c_str());
+                if (step.frames < 1 || step.frames > 1000) {
+                    std::fprintf(stderr, "lumo-swf: a pause is 1 to 1000 frames\n");
+                    return 2;
+                }
+                spec.steps.push_back(step);
+            } else if (s == "--title") {
+                spec.title = value;
+            } else if (s == "--text") {
+                spec.text = value;
+            } else {
+                const auto bar1 = value.find('|');
+                const auto bar2 = bar1 == std::string::npos ? bar1 : value.find('|', bar1 + 1);
+                if (bar1 == std::string::npos) {
+                    std::fprintf(stderr, "lumo-swf: a button is LABEL|command|argument\n");
+                    return 2;
+                }
+                spec.buttons.push_back({value.substr(0, bar1), value.substr(bar1 + 1, bar2 - bar1 - 1),
+                                        bar2 == std::string::npos ? std::string() : value.substr(bar2 + 1)});
+            }
+            continue;
+        }
         const auto eq = s.find('=');
-        commands.emplace_back(s.substr(0, eq), eq == std::string::npos ? std::string() : s.substr(eq + 1));
+        Step step;
+        step.command = s.substr(0, eq);
+        step.argument = eq == std::string::npos ? std::string() : s.substr(eq + 1);
+        spec.steps.push_back(step);
     }
-    if (commands.empty()) {
-        commands.emplace_back("size", std::to_string(width) + "x" + std::to_string(height));
-        commands.emplace_back("ModuleCode", "module1");
+    bool anyCommand = false;
+    for (const Step &s : spec.steps)
+        anyCommand |= !s.pause;
+    if (!anyCommand) {
+        const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
+        spec.steps.insert(spec.steps.begin(), {Step{false, 0, "size", size}, Step{false, 0, "ModuleCode", "module1"}});
     }
 
-    Bytes body;
-    Rect(body, width * 20, height * 20);
-    U16(body, 12 << 8);  // 12 frames a second, 8.8 fixed point
-    U16(body, unsigned(commands.size()));
-    Tag(body, 9, Bytes{0x33, 0x66, 0x99});  // SetBackgroundColor
-    for (const auto &[command, argument] : commands) {
-        Tag(body, 12, FsCommandAction(command, argument));
-        Tag(body, 1, {});  // ShowFrame
-    }
-    Bytes stop{0x07, 0x00};  // ActionStop: the last frame stays
-    Tag(body, 12, stop);
-    U16(body, 0);  // End
-
-    Bytes file{'F', 'W', 'S', 6};
-    U32(file, std::uint32_t(8 + body.size()));
-    file.insert(file.end(), body.begin(), body.end());
+    const Bytes file = BuildMovie(spec);
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
     if (!out) {

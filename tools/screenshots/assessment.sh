@@ -78,13 +78,8 @@ PY
 }
 questions="$src/demo/courses/$course/Questions"
 {
+  cat "$src/tools/screenshots/register-learner.steps"
   cat <<STEPS
-click Here_Btn_5
-type LoginBox Reviewer
-type LastNameBox Screens
-type EMailBox reviewer@example.org
-click SignIn_Btn
-expect-page 1
 page $((pretest - 1))
 next
 STEPS
@@ -148,7 +143,7 @@ STEPS
 
 cat > "$work/session2.txt" <<STEPS
 click SignIn_Btn_2
-hover MSFlexGrid1_0 20 8
+point MSFlexGrid1_0 20 8
 grab-window $out/player_status_module_pointed.png
 click Prog_Cancel
 quit

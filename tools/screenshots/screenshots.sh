@@ -43,15 +43,14 @@ if [ ${#courses[@]} -gt 1 ]; then
   first=$(basename "${courses[0]}")
   printf 'type CourseList %s\nclick BeginCourse\n' "${first:0:${#first}-4}" >> "$work/script.txt"
 fi
+cat tools/screenshots/register-learner.steps >> "$work/script.txt"
 cat >> "$work/script.txt" <<STEPS
-click Here_Btn_5
-type LoginBox Reviewer
-type LastNameBox Screens
-type EMailBox reviewer@example.org
-click SignIn_Btn
-expect-page 1
 grab $out/form1_page1.png
 next
+STEPS
+# The demo's page 2 is the pre-test: its question window is left through its close button.
+[ "$program" = "$build/demo" ] && echo "click Command4" >> "$work/script.txt"
+cat >> "$work/script.txt" <<STEPS
 grab $out/form1_page2.png
 next
 grab $out/form1_page3.png

@@ -283,6 +283,8 @@ void Form1::InitNewCourse()
     CourseNameLbl->setText(name);
     m_state.quitRequested = false;
     CloseMenus();
+    if (auto *menus = findChild<MenuBar *>())
+        menus->Logic().InitNewCourse();
     m_course.ResetCourseTables();
     m_state.pageCount = std::int16_t(m_course.CountPages());
     LoadInterfaceText(m_state);
@@ -455,6 +457,10 @@ void Form1::tmrMouseLeave_Timer()
     } else if (c == TopicScrlDwn) {
         TopicScrlDwn->SetPicture(QStringLiteral("\\TopicMenuScrollDownOff.jpg"));
     }
+    // Leaving a topic-menu arrow also forgets the topic slot that was highlighted.
+    if (c == TopicScrlup || c == TopicScrlDwn)
+        if (auto *menus = findChild<MenuBar *>())
+            menus->Logic().TopicScrlLeft();
 }
 
 void Form1::BackgroundMouseMove()

@@ -40,6 +40,16 @@ PrinterPort ParsePrinterPorts(const QString &value)
     return {f[0].trimmed(), f[1].trimmed()};
 }
 
+void UsePrinterPaper(QPrinter &printer, const QString &destination)
+{
+    // Asked of CUPS with a time limit: Qt's printer information can wait for minutes on a
+    // server that accepts but never answers.
+    const print::Paper paper = print::DefaultPaper(destination);
+    if (paper.isValid())
+        printer.setPageSize(QPageSize(QSizeF(paper.widthMm, paper.heightMm), QPageSize::Millimeter, QString(),
+                                      QPageSize::FuzzyMatch));
+}
+
 namespace {
 
 // Reads the printer list on a thread of its own, waiting a bounded time: a print server that
@@ -218,6 +228,7 @@ bool frmPrinterDialog::PrintWindowPage(QWidget *window)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setColorMode(QPrinter::Color);
+    UsePrinterPaper(printer, m_current);
     printer.setPageOrientation(picture.height() < picture.width() ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer))

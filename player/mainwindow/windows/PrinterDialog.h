@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QPagedPaintDevice;
+class QPrinter;
 
 namespace lumo::mainwindow {
 
@@ -32,6 +33,10 @@ struct PrinterPort {
     QString driver, port;
 };
 PrinterPort ParsePrinterPorts(const QString &value);
+
+// Lays out printer on the default paper of destination (empty: the user's default printer);
+// leaves the paper as it is when CUPS does not say.
+void UsePrinterPaper(QPrinter &printer, const QString &destination);
 
 class frmPrinterDialog : public QDialog {
 public:

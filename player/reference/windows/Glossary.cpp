@@ -7,12 +7,12 @@
 #include "platform/widgets/SkinLabel.h"
 #include "player/core/PlayerState.h"
 #include "player/core/windows/Help.h"
+#include "player/mainwindow/windows/PrinterDialog.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -274,9 +274,7 @@ int Glossary::PrintRTF(widgets::RichTextBox &box, int left, int top, int right, 
         return 0;
     const QString pdf = dir.filePath(QStringLiteral("glossary.pdf"));
     QPrinter printer(QPrinter::HighResolution);
-    const QPrinterInfo current = QPrinterInfo::defaultPrinter();
-    if (!current.isNull())
-        printer.setPageSize(current.defaultPageSize());
+    mainwindow::UsePrinterPaper(printer, QString());
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setColorMode(QPrinter::Color);
