@@ -38,7 +38,7 @@ struct Step {
     std::string command, argument;
 };
 
-struct MovieSpec {
+struct MovieLayout {
     unsigned width = 320, height = 240;
     std::string title, text;
     std::vector<Button> buttons;
@@ -58,26 +58,26 @@ constexpr Rgba kButtonOver{0x44, 0x7b, 0xb3};
 constexpr Rgba kButtonDown{0x1f, 0x40, 0x62};
 
 // The timeline: each frame's tags, the first frame holding the definitions.
-Bytes BuildMovie(const MovieSpec &spec)
+Bytes BuildMovie(const MovieLayout &layout)
 {
-    Movie movie(spec.width, spec.height, 12, kBackground);
-    const int w = int(spec.width) * 20, h = int(spec.height) * 20;
+    Movie movie(layout.width, layout.height, 12, kBackground);
+    const int w = int(layout.width) * 20, h = int(layout.height) * 20;
     std::uint16_t depth = 1;
     std::uint16_t barDepth = 0;
     int barY = 0;
-    if (spec.Decorated()) {
+    if (layout.Decorated()) {
         const std::uint16_t font = movie.DefineDeviceFont("_sans", false);
         const std::uint16_t bold = movie.DefineDeviceFont("_sans", true);
         const int band = std::min(h / 6, 1400);
         movie.Place(movie.DefineShape(Path::Rect(0, 0, w, band), kBand), depth++, 0, 0);
-        if (!spec.title.empty()) {
+        if (!layout.title.empty()) {
             const int size = band * 45 / 100;
-            movie.Place(movie.DefineText(spec.title, bold, size, kTitleText, w - 600, band, Align::Left), depth++, 300,
+            movie.Place(movie.DefineText(layout.title, bold, size, kTitleText, w - 600, band, Align::Left), depth++, 300,
                         (band - size * 13 / 10) / 2);
         }
         int y = band + 300;
-        if (!spec.text.empty()) {
-            movie.Place(movie.DefineText(spec.text, font, 320, kBodyText, w - 600, 900, Align::Left), depth++, 300, y);
+        if (!layout.text.empty()) {
+            movie.Place(movie.DefineText(layout.text, font, 320, kBodyText, w - 600, 900, Align::Left), depth++, 300, y);
             y += 900;
         }
         // A row of coloured discs.
@@ -94,13 +94,13 @@ Bytes BuildMovie(const MovieSpec &spec)
         barDepth = depth++;
         movie.Place(movie.DefineShape(Path::RoundRect(0, 0, barWidth, 360, 180), kBar), barDepth, 600, y, 0.001);
         // The buttons, side by side along the bottom.
-        if (!spec.buttons.empty()) {
-            const int n = int(spec.buttons.size());
+        if (!layout.buttons.empty()) {
+            const int n = int(layout.buttons.size());
             const int gap = 300, bh = 700;
             const int bw = std::min((w - gap * (n + 1)) / n, 4000);
             const int left = (w - (bw * n + gap * (n - 1))) / 2;
             for (int i = 0; i < n; ++i) {
-                const Button &b = spec.buttons[i];
+                const Button &b = layout.buttons[i];
                 const std::uint16_t label = movie.DefineText(b.label, bold, 300, kTitleText, bw, bh, Align::Center);
                 const std::uint16_t up = movie.DefineShape(Path::RoundRect(0, 0, bw, bh, 200), kButtonUp);
                 const std::uint16_t over = movie.DefineShape(Path::RoundRect(0, 0, bw, bh, 200), kButtonOver);
@@ -113,12 +113,12 @@ Bytes BuildMovie(const MovieSpec &spec)
     }
 
     int pausesTotal = 0;
-    for (const Step &s : spec.steps)
+    for (const Step &s : layout.steps)
         pausesTotal += s.pause ? s.frames : 0;
     int pausesDone = 0;
-    for (std::size_t i = 0; i < spec.steps.size(); ++i) {
-        const Step &s = spec.steps[i];
-        const bool last = i + 1 == spec.steps.size();
+    for (std::size_t i = 0; i < layout.steps.size(); ++i) {
+        const Step &s = layout.steps[i];
+        const bool last = i + 1 == layout.steps.size();
         if (s.pause) {
             for (int f = 0; f < s.frames; ++f) {
                 ++pausesDone;
@@ -154,11 +154,11 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return Usage();
-    MovieSpec spec;
+    MovieLayout layout;
     int first = 2;
-    if (argc > 2 && std::sscanf(argv[2], "%ux%u", &spec.width, &spec.height) == 2)
+    if (argc > 2 && std::sscanf(argv[2], "%ux%u", &layout.width, &layout.height) == 2)
         first = 3;
-    if (spec.width == 0 || spec.height == 0 || spec.width > 2000 || spec.height > 2000) {
+    if (layout.width == 0 || layout.height == 0 || layout.width > 2000 || layout.height > 2000) {
         std::fprintf(stderr, "lumo-swf: the size must be between 1x1 and 2000x2000 pixels\n");
         return 2;
     }
@@ -177,11 +177,11 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "lumo-swf: a pause is 1 to 1000 frames\n");
                     return 2;
                 }
-                spec.steps.push_back(step);
+                layout.steps.push_back(step);
             } else if (s == "--title") {
-                spec.title = value;
+                layout.title = value;
             } else if (s == "--text") {
-                spec.text = value;
+                layout.text = value;
             } else {
                 const auto bar1 = value.find('|');
                 const auto bar2 = bar1 == std::string::npos ? bar1 : value.find('|', bar1 + 1);
@@ -189,7 +189,7 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "lumo-swf: a button is LABEL|command|argument\n");
                     return 2;
                 }
-                spec.buttons.push_back({value.substr(0, bar1), value.substr(bar1 + 1, bar2 - bar1 - 1),
+                layout.buttons.push_back({value.substr(0, bar1), value.substr(bar1 + 1, bar2 - bar1 - 1),
                                         bar2 == std::string::npos ? std::string() : value.substr(bar2 + 1)});
             }
             continue;
@@ -198,17 +198,17 @@ int main(int argc, char **argv)
         Step step;
         step.command = s.substr(0, eq);
         step.argument = eq == std::string::npos ? std::string() : s.substr(eq + 1);
-        spec.steps.push_back(step);
+        layout.steps.push_back(step);
     }
     bool anyCommand = false;
-    for (const Step &s : spec.steps)
+    for (const Step &s : layout.steps)
         anyCommand |= !s.pause;
     if (!anyCommand) {
-        const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
-        spec.steps.insert(spec.steps.begin(), {Step{false, 0, "size", size}, Step{false, 0, "ModuleCode", "module1"}});
+        const std::string size = std::to_string(layout.width) + "x" + std::to_string(layout.height);
+        layout.steps.insert(layout.steps.begin(), {Step{false, 0, "size", size}, Step{false, 0, "ModuleCode", "module1"}});
     }
 
-    const Bytes file = BuildMovie(spec);
+    const Bytes file = BuildMovie(layout);
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
     if (!out) {
