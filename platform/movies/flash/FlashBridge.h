@@ -1,0 +1,24 @@
+#pragma once
+// FlashBridge: the object the Flash page reaches over the web channel; it hands the movie's
+// fscommand calls to its FlashPlayer.
+#include "platform/movies/flash/FlashPlayer.h"
+
+#include <QObject>
+
+namespace lumo::movies {
+
+class FlashBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit FlashBridge(FlashPlayer *player) : QObject(player), m_player(player) {}
+public slots:
+    void command(const QString &command, const QString &argument) { emit m_player->Command(command, argument); }
+    void ready() { emit readyChanged(); }
+signals:
+    void readyChanged();
+
+private:
+    FlashPlayer *m_player;
+};
+
+} // namespace lumo::movies

@@ -1,0 +1,65 @@
+#pragma once
+// FlashPlayer: plays a course's Flash movies with the Ruffle emulator in one web view, made on
+// the first movie and kept for the rest of the run; later movies are swapped in the loaded
+// page. Ruffle and the movie are served through the "lumo" URL scheme, which reaches only the
+// Ruffle folder and the course's images folder. The movie's fscommand calls come back as
+// Command(command, argument).
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QWebEngineView;
+class QWebEngineProfile;
+
+namespace lumo::movies {
+
+class FlashSchemeHandler;
+class FlashBridge;
+
+class FlashPlayer : public QWidget {
+    Q_OBJECT
+public:
+    // Registers the "lumo" scheme; must run before the QApplication is made.
+    static void RegisterScheme();
+    // The web engine's sandbox cannot run as root; it is switched off only then.
+    static void PrepareEnvironment();
+
+    // The file of root that a request path names (case-insensitive, "/" between folders); empty
+    // for a name that is absolute, steps up with "..", leaves root through a link or is missing.
+    static QString ServedFile(const QString &root, const QString &path);
+
+    FlashPlayer(const QString &ruffleFolder, QWidget *parent = nullptr);
+    ~FlashPlayer() override;
+
+    // The course's "\Content\images" folder; movies are served only from there.
+    void SetContentFolder(const QString &folder);
+    // Plays a movie of the content folder (a path inside it or its file name).
+    void SetMovieFile(const QString &path);
+    void Place(int left, int top);
+    void SetSize(int width, int height);
+    // Stops the movie and hides the player; the page stays loaded for the next movie.
+    void Clear();
+
+    bool HasView() const { return m_view != nullptr; }
+    QWebEngineView *View() const { return m_view; }
+
+signals:
+    void Command(const QString &command, const QString &argument);
+    void PageReady();
+
+private:
+    void EnsureView();
+    void LoadPending();
+
+    QString m_ruffle;
+    QString m_content;
+    QString m_pending;
+    bool m_ready = false;
+    QWebEngineProfile *m_profile = nullptr;
+    QWebEngineView *m_view = nullptr;
+    FlashSchemeHandler *m_handler = nullptr;
+    FlashBridge *m_bridge = nullptr;
+};
+
+} // namespace lumo::movies
