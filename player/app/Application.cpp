@@ -23,7 +23,14 @@
 #include "player/learners/windows/UserLogin.h"
 #include "player/learners/windows/Welcome.h"
 
+#include "player/mainwindow/MovieCommands.h"
+#include "platform/widgets/Twips.h"
+#ifdef LUMO_HAVE_MOVIES
+#include "platform/movies/flash/FlashPlayer.h"
+#endif
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QTimer>
 #include <cstdio>
@@ -158,8 +165,10 @@ void Application::OpenCourse(const QString &courseName)
         m_form1->SetUnloadAll([this] { UnloadAll(); });
         m_form1->SetCoursePreparation([this] { PrepareCourse(); });
         LoadWindows();
+        InstallFlashPlayer();
         m_form1->InitNewCourse();
     }
+    FlashCourseOpened();
     splash.hide();
 }
 
@@ -209,6 +218,63 @@ public:
 private:
     ui::Form1 &m_form1;
     FolderCourse &m_course;
+};
+
+// What the movie commands act on: the progress store, the test engine, the modal windows over
+// Form1, the desktop and Form1's Flash frame.
+class AppMovieWindows : public MovieWindows {
+public:
+    AppMovieWindows(FolderCourse &course, TestEngine &engine, Status &status,
+                    reference::Repository &repository, reference::Glossary &glossary, ui::Form1 &form1,
+                    std::function<void(const QString &)> printDocument, std::function<void()> endProgram)
+        : m_course(course), m_engine(engine), m_status(status), m_repository(repository),
+          m_glossary(glossary), m_form1(form1), m_printDocument(std::move(printDocument)),
+          m_endProgram(std::move(endProgram))
+    {
+    }
+
+    void MakeModuleCurrent(const QString &moduleName) override { m_course.MakeModuleCurrent(moduleName); }
+    // The engine's own "startTest" steps: a test that cannot start shows nothing, and without
+    // a test prepared before there is nothing to show again.
+    void StartModuleTest() override { m_startArgument = QStringLiteral("1"); }
+    void StartPreTest() override { m_startArgument = QStringLiteral("2"); }
+    void PresentNextQuestion() override
+    {
+        const QString argument = std::exchange(m_startArgument, QString());
+        m_engine.HandleStartTestCommand(argument);
+    }
+    void ResizeQuestionForm() override {}  // done by the engine when the window has closed
+    void ShowRepository() override { m_repository.ShowModal(); }
+    void ShowGlossary() override { m_glossary.ShowModal(); }
+    void ClearStatus() override { m_status.Clear_Form(); }
+    void FillProgressView() override { m_status.FillProgressView(); }
+    void ShowStatus() override { m_status.ShowModal(); }
+    void FlagModuleComplete() override { m_engine.FlagModuleComplete(); }
+    void SaveProgress() override { m_course.SaveProgress(); }
+    void EndProgram() override { m_endProgram(); }
+    void PrintDocumentMinimized(const QString &path) override { m_printDocument(path); }
+
+    int TwipsPerPixel() const override { return ui::ToTwips(1); }
+    void SetFlashHeight(int twips) override { Flash()->resize(Flash()->width(), ui::Tw(twips)); }
+    void SetFlashWidth(int twips) override { Flash()->resize(ui::Tw(twips), Flash()->height()); }
+    int FlashHeight() const override { return ui::ToTwips(Flash()->height()); }
+    int FlashWidth() const override { return ui::ToTwips(Flash()->width()); }
+    void SetPicture5Height(int twips) override { m_form1.Picture5->resize(m_form1.Picture5->width(), ui::Tw(twips)); }
+    void SetPicture5Width(int twips) override { m_form1.Picture5->resize(ui::Tw(twips), m_form1.Picture5->height()); }
+    void MoveFlash(int left, int top) override { Flash()->move(ui::Tw(left), ui::Tw(top)); }
+
+private:
+    QWidget *Flash() const { return m_form1.ShockwaveFlash1; }
+
+    FolderCourse &m_course;
+    TestEngine &m_engine;
+    Status &m_status;
+    reference::Repository &m_repository;
+    reference::Glossary &m_glossary;
+    ui::Form1 &m_form1;
+    std::function<void(const QString &)> m_printDocument;
+    std::function<void()> m_endProgram;
+    QString m_startArgument;
 };
 
 namespace {
@@ -290,6 +356,13 @@ void Application::LoadWindows()
         actions.showRepository = [this] { ShowRepository(); };
         bar->SetLinkActions(actions);
     }
+    m_movieWindows = std::make_unique<AppMovieWindows>(
+        m_course, *m_engine, *m_status, *m_repository, *m_glossary, *m_form1,
+        [this, desk](const QString &path) {
+            OpenWithApplication(*desk, *m_linkMessages, m_state.text, path, desktop::ShowMode::Minimized, QString(),
+                                QString(), QStringLiteral("print"));
+        },
+        [this] { EndAtOnce(); });
     m_newUserLogin = new learners::NewUserLogin(*this, m_form1.get());
     m_userLogin = new learners::UserLogin(m_state, *this, m_form1.get());
     m_welcome = new learners::Welcome(m_state, *this, m_form1.get());
@@ -378,6 +451,61 @@ void Application::ShowRepository()
 {
     if (m_repository)
         m_repository->ShowModal();
+}
+
+namespace {
+#ifdef LUMO_HAVE_MOVIES
+// Ruffle's folder: LUMO_RUFFLE_DIR, else "ruffle" in the program folder, else the one the build
+// fetched beside the program's folder. Empty when none holds ruffle.js.
+QString RuffleFolder(const QString &programFolder)
+{
+    QStringList candidates;
+    if (qEnvironmentVariableIsSet("LUMO_RUFFLE_DIR"))
+        candidates << qEnvironmentVariable("LUMO_RUFFLE_DIR");
+    candidates << programFolder + QStringLiteral("/ruffle")
+               << QCoreApplication::applicationDirPath() + QStringLiteral("/../ruffle");
+    for (const QString &c : candidates)
+        if (QFileInfo::exists(c + QStringLiteral("/ruffle.js")))
+            return QFileInfo(c).canonicalFilePath();
+    return {};
+}
+#endif
+} // namespace
+
+void Application::InstallFlashPlayer()
+{
+#ifdef LUMO_HAVE_MOVIES
+    // The player makes its web view only when the first Flash page is shown.
+    const QString ruffle = RuffleFolder(m_state.programFolder);
+    if (ruffle.isEmpty())
+        std::fprintf(stderr, "LUMO_pack: the Flash emulator Ruffle is not installed; Flash pages show their movie's name\n");
+    else
+        m_form1->SetFlashControl(new movies::FlashPlayer(ruffle));
+#endif
+    // Movie commands run after the player's call has returned: a command that opens a window
+    // waits there until the window is closed.
+    QObject::connect(m_form1->ShockwaveFlash1, &movies::FlashControl::Command, m_form1.get(),
+                     [this](const QString &command, const QString &argument) { MovieCommand(command, argument); },
+                     Qt::QueuedConnection);
+}
+
+void Application::FlashCourseOpened()
+{
+#ifdef LUMO_HAVE_MOVIES
+    if (auto *flash = qobject_cast<movies::FlashPlayer *>(m_form1->ShockwaveFlash1))
+        flash->SetContentFolder(files::Resolve(files::Join(m_state.CourseFolder(), QStringLiteral("\\Content\\images"))));
+#endif
+}
+
+void Application::MovieCommand(const QString &command, const QString &argument)
+{
+    m_movieCommands << command + u' ' + argument;
+    if (qEnvironmentVariableIsSet("LUMO_TRACE")) {
+        std::fprintf(stderr, "lumo: movie-command %s %s\n", qPrintable(command), qPrintable(argument));
+        std::fflush(stderr);
+    }
+    if (m_movieWindows)
+        HandleMovieCommand(*m_movieWindows, command, argument);
 }
 
 void Application::ChangeCourse()

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <cstdio>
 
@@ -15,6 +16,7 @@ namespace lumo::app {
 namespace {
 constexpr int kStepMs = 20;
 constexpr int kWaitLimitMs = 10000;
+constexpr int kMovieWaitLimitMs = 120000;
 
 // The named control in the modal window on top, else in any visible window.
 QWidget *FindControl(const QString &name)
@@ -81,11 +83,41 @@ void Script::Tick()
             return;
         --m_next;
         m_waitedMs = waited + kStepMs;
-        if (m_waitedMs > kWaitLimitMs) {
+        if (m_waitedMs > (step.startsWith(QLatin1String("movie-")) ? kMovieWaitLimitMs : kWaitLimitMs)) {
             std::fprintf(stderr, "lumo: script step failed: %s\n", qPrintable(step));
             QCoreApplication::exit(3);
         }
     });
+}
+
+// ---- movie pages ----
+
+std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
+{
+    if (cmd == QLatin1String("movie-command")) {
+        for (const QString &c : m_app.MovieCommandsReceived())
+            if (c.section(u' ', 0, 0) == arg)
+                return true;
+        return false;
+    }
+    if (cmd == QLatin1String("movie-painted")) {
+        // The web view shows its page's black or a blank white until the movie's first frame.
+        ui::Form1 *form = m_app.MainWindow();
+        if (!form || !form->ShockwaveFlash1->isVisible())
+            return false;
+        const QImage shot = form->ShockwaveFlash1->grab().toImage();
+        const QColor centre = shot.isNull() ? QColor() : shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        return centre.isValid() && centre != QColor(Qt::black) && centre != QColor(Qt::white);
+    }
+    if (cmd == QLatin1String("geometry")) {
+        ui::Form1 *form = m_app.MainWindow();
+        QWidget *c = form ? form->findChild<QWidget *>(arg) : nullptr;
+        const QRect g = c ? c->geometry() : QRect();
+        std::printf("geometry %s %d %d %d %d\n", qPrintable(arg), g.x(), g.y(), g.width(), g.height());
+        std::fflush(stdout);
+        return true;
+    }
+    return std::nullopt;
 }
 
 bool Script::Run(const QStringList &w)
@@ -150,6 +182,8 @@ bool Script::Run(const QStringList &w)
         }
     } else if (cmd == QLatin1String("quit")) {
         m_app.EndAtOnce();
+    } else if (const std::optional<bool> ready = RunMovieStep(cmd, arg)) {
+        return *ready;
     } else {
         std::fprintf(stderr, "lumo: unknown script step: %s\n", qPrintable(w.join(QLatin1Char(' '))));
         QCoreApplication::exit(3);

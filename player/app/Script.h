@@ -13,9 +13,17 @@
 //   expect-page N                 fails unless page N is on show
 //   grab FILE                     saves a picture of Form1 as PNG
 //   quit                          ends the program at once (nothing is saved)
+//
+// Movie pages (the first Flash movie may take long to start: these wait up to 120 s):
+//   movie-command NAME            waits until a Flash movie has sent the command NAME
+//   movie-painted                 waits until the Flash player shows a frame of its movie
+//                                 (its centre neither black nor white)
+//   geometry NAME                 prints "geometry NAME x y width height" of that control of
+//                                 Form1 on stdout
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <optional>
 
 namespace lumo::app {
 
@@ -30,6 +38,8 @@ public:
 private:
     void Tick();
     bool Run(const QStringList &words);  // false: not ready yet, try again
+    // A step of movie pages: nothing when cmd is none, else whether it was ready.
+    std::optional<bool> RunMovieStep(const QString &cmd, const QString &arg);
 
     Application &m_app;
     QStringList m_steps;

@@ -1,6 +1,7 @@
 // LUMO_pack as a separate process on a temporary program folder and settings store: a learner
 // registers, moves through pages, leaves through the exit question, and comes back.
 #include "support/SampleCourse.h"
+#include "support/RunProgram.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -19,33 +20,16 @@ protected:
         ASSERT_TRUE(dir.isValid());
         program = dir.path() + "/program";
         test::WriteSampleCourse(program);
-        ASSERT_TRUE(QFile::copy(test::binDir() + "/LUMO_pack", program + "/LUMO_pack"));
-        QFile::setPermissions(program + "/LUMO_pack", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("LUMO_REGISTRY", dir.path() + "/registry.db");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("LUMO_TRACE");
+        ASSERT_TRUE(test::InstallPlayer(program));
+        env = test::PlayerEnvironment(dir.path() + "/registry.db");
         ASSERT_EQ(Reg({"add", kCourseKey, "/f"}).exitCode, 0);
     }
 
-    struct Result { int exitCode = -1; QByteArray out, err; };
+    using Result = test::ProgramResult;
 
     Result Run(const QString &program, const QStringList &args, const QProcessEnvironment &e)
     {
-        QProcess p;
-        p.setProcessEnvironment(e);
-        p.start(program, args);
-        Result r;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            r.err = "timed out: " + p.readAllStandardError();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return test::RunProgram(program, args, e);
     }
 
     Result Reg(const QStringList &args) { return Run(test::binDir() + "/lumo-reg", args, env); }

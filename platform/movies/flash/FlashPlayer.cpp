@@ -191,7 +191,7 @@ void FlashPlayer::PrepareEnvironment()
 }
 
 FlashPlayer::FlashPlayer(const QString &ruffleFolder, QWidget *parent)
-    : QWidget(parent), m_ruffle(ruffleFolder)
+    : FlashControl(parent), m_ruffle(ruffleFolder)
 {
     setObjectName(QStringLiteral("ShockwaveFlash1"));
     hide();
@@ -270,9 +270,14 @@ void FlashPlayer::LoadPending()
         m_view->page()->runJavaScript(QStringLiteral("lumoClear()"));
         return;
     }
+    // The movie's path inside the content folder, else its file name there.
     QString name = m_pending;
     name.replace(u'\\', u'/');
-    name = name.mid(name.lastIndexOf(u'/') + 1);
+    const QString folder = QFileInfo(m_content).absoluteFilePath() + u'/';
+    if (name.startsWith(folder, Qt::CaseInsensitive))
+        name = name.mid(folder.size());
+    else
+        name = MovieFileName(name);
     QUrl url(QStringLiteral("lumo://movie/"));
     url.setPath(u'/' + name);
     m_view->page()->runJavaScript(QStringLiteral("lumoLoad(%1)")

@@ -4,10 +4,9 @@
 // page. Ruffle and the movie are served through the "lumo" URL scheme, which reaches only the
 // Ruffle folder and the course's images folder. The movie's fscommand calls come back as
 // Command(command, argument).
-#include <QString>
-#include <QWidget>
+#include "platform/movies/FlashControl.h"
 
-#include <functional>
+#include <QString>
 
 class QWebEngineView;
 class QWebEngineProfile;
@@ -17,7 +16,7 @@ namespace lumo::movies {
 class FlashSchemeHandler;
 class FlashBridge;
 
-class FlashPlayer : public QWidget {
+class FlashPlayer : public FlashControl {
     Q_OBJECT
 public:
     // Registers the "lumo" scheme; must run before the QApplication is made.
@@ -35,17 +34,17 @@ public:
     // The course's "\Content\images" folder; movies are served only from there.
     void SetContentFolder(const QString &folder);
     // Plays a movie of the content folder (a path inside it or its file name).
-    void SetMovieFile(const QString &path);
+    void SetMovieFile(const QString &path) override;
+    QString MovieFile() const override { return m_pending; }
     void Place(int left, int top);
     void SetSize(int width, int height);
     // Stops the movie and hides the player; the page stays loaded for the next movie.
-    void Clear();
+    void Clear() override;
 
     bool HasView() const { return m_view != nullptr; }
     QWebEngineView *View() const { return m_view; }
 
 signals:
-    void Command(const QString &command, const QString &argument);
     void PageReady();
 
 private:

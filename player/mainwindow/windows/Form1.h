@@ -7,6 +7,8 @@
 #include "player/core/PageDisplay.h"
 #include "player/core/PageView.h"
 #include "platform/widgets/RichTextBox.h"
+#include "platform/movies/DirectorStandIn.h"
+#include "platform/movies/FlashControl.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -37,6 +39,9 @@ public:
     // Extra work of a course preparation done by other parts (repository, questions, the texts
     // of the other windows), run after the interface text is loaded.
     void SetCoursePreparation(std::function<void()> prepare) { m_prepareCourse = std::move(prepare); }
+    // Puts the program's Flash player in the place of the stand-in ShockwaveFlash1 (same
+    // place and size in Picture5); Form1 takes it over.
+    void SetFlashControl(movies::FlashControl *control);
 
     void ShowToolTip(QWidget *anchor, bool show, const QString &text);
     void WatchMouseLeave(QWidget *control);
@@ -78,9 +83,9 @@ public:
     widgets::RichTextBox *RichTextBox1 = nullptr;
     std::array<QLabel *, 8> ContentPic{};
     QWidget *Picture4 = nullptr;
-    QLabel *ShockwaveCtl1 = nullptr;
+    movies::DirectorStandIn *ShockwaveCtl1 = nullptr;
     QWidget *Picture5 = nullptr;
-    QLabel *ShockwaveFlash1 = nullptr;
+    movies::FlashControl *ShockwaveFlash1 = nullptr;
     PictureButton *toolBar_But = nullptr;
     PictureButton *Exit_Pic = nullptr;
     PictureButton *Modules = nullptr;
