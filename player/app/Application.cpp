@@ -25,19 +25,19 @@
 
 #include "player/mainwindow/MovieCommands.h"
 #include "platform/widgets/Twips.h"
-#ifdef LUMO_HAVE_MOVIES
-#include "platform/movies/flash/FlashPlayer.h"
-#endif
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QLibrary>
 #include <QTimer>
 #include <cstdio>
 
 namespace lumo::app {
 
 namespace {
+// How long after a course with Flash movies opens its player is started.
+constexpr int kFlashWarmDelayMs = 2000;
 
 void Trace(const char *what, int value = -1)
 {
@@ -454,7 +454,6 @@ void Application::ShowRepository()
 }
 
 namespace {
-#ifdef LUMO_HAVE_MOVIES
 // Ruffle's folder: LUMO_RUFFLE_DIR, else "ruffle" in the program folder, else the one the build
 // fetched beside the program's folder. Empty when none holds ruffle.js.
 QString RuffleFolder(const QString &programFolder)
@@ -469,19 +468,32 @@ QString RuffleFolder(const QString &programFolder)
             return QFileInfo(c).canonicalFilePath();
     return {};
 }
-#endif
+
+// The Flash player from the plugin beside the program; nullptr, said once on stderr, when the
+// plugin or Ruffle is missing (the frame then names its movie).
+movies::FlashControl *MakeFlashPlayer(const QString &programFolder, QWidget *parent)
+{
+    const QString ruffle = RuffleFolder(programFolder);
+    if (ruffle.isEmpty()) {
+        std::fprintf(stderr, "LUMO_pack: the Flash emulator Ruffle is not installed; Flash pages show their movie's name\n");
+        return nullptr;
+    }
+    Trace("flash-player");
+    QLibrary plugin(QCoreApplication::applicationDirPath() + QStringLiteral("/lumo_flash"));
+    using Create = movies::FlashControl *(*)(const QString &, QWidget *);
+    const auto create = reinterpret_cast<Create>(plugin.resolve("lumo_create_flash_player"));
+    if (!create) {
+        std::fprintf(stderr, "LUMO_pack: no Flash player: %s\n", qPrintable(plugin.errorString()));
+        return nullptr;
+    }
+    return create(ruffle, parent);  // the plugin stays loaded for the rest of the run
+}
 } // namespace
 
 void Application::InstallFlashPlayer()
 {
-#ifdef LUMO_HAVE_MOVIES
-    // The player makes its web view only when the first Flash page is shown.
-    const QString ruffle = RuffleFolder(m_state.programFolder);
-    if (ruffle.isEmpty())
-        std::fprintf(stderr, "LUMO_pack: the Flash emulator Ruffle is not installed; Flash pages show their movie's name\n");
-    else
-        m_form1->SetFlashControl(new movies::FlashPlayer(ruffle));
-#endif
+    m_form1->ShockwaveFlash1->SetPlayerFactory(
+        [this](QWidget *parent) { return MakeFlashPlayer(m_state.programFolder, parent); });
     // Movie commands run after the player's call has returned: a command that opens a window
     // waits there until the window is closed.
     QObject::connect(m_form1->ShockwaveFlash1, &movies::FlashControl::Command, m_form1.get(),
@@ -491,10 +503,12 @@ void Application::InstallFlashPlayer()
 
 void Application::FlashCourseOpened()
 {
-#ifdef LUMO_HAVE_MOVIES
-    if (auto *flash = qobject_cast<movies::FlashPlayer *>(m_form1->ShockwaveFlash1))
-        flash->SetContentFolder(files::Resolve(files::Join(m_state.CourseFolder(), QStringLiteral("\\Content\\images"))));
-#endif
+    const QString images = files::Resolve(files::Join(m_state.CourseFolder(), QStringLiteral("\\Content\\images")));
+    m_form1->ShockwaveFlash1->SetContentFolder(images);
+    // A course with Flash movies gets its player started in the background, once the course is
+    // on screen; a course without one never starts the web engine.
+    if (!images.isEmpty() && !files::FindFirst(images, QStringLiteral("*.swf")).isEmpty())
+        QTimer::singleShot(kFlashWarmDelayMs, m_form1.get(), [this] { m_form1->ShockwaveFlash1->Warm(); });
 }
 
 void Application::MovieCommand(const QString &command, const QString &argument)

@@ -3,19 +3,12 @@
 #include "player/app/Script.h"
 
 #include <QApplication>
-#ifdef LUMO_HAVE_MOVIES
-#include "platform/movies/flash/FlashPlayer.h"
-#endif
 
 int main(int argc, char **argv)
 {
-#ifdef LUMO_HAVE_MOVIES
-    // The Flash player's web engine needs its scheme and shared GL contexts before the
-    // application exists; nothing of the engine starts until a Flash page is shown.
-    lumo::movies::FlashPlayer::PrepareEnvironment();
-    lumo::movies::FlashPlayer::RegisterScheme();
+    // The Flash player's web engine (a plugin loaded for the first Flash page) draws with GL
+    // contexts shared with the application's, which must be asked for before it exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#endif
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LUMO_pack"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -38,6 +38,8 @@ protected:
         program = dir.path() + "/program";
         test::WriteSampleCourse(program);
         ASSERT_TRUE(test::InstallPlayer(program));
+        // The Flash player is a plugin beside the program.
+        ASSERT_TRUE(QFile::copy(test::binDir() + "/lumo_flash.so", program + "/lumo_flash.so"));
         env = test::PlayerEnvironment(dir.path() + "/registry.db");
         env.insert("LUMO_RUFFLE_DIR", ruffle);
         env.insert("LUMO_TRACE", "1");  // the movie's console and the commands, for failures
@@ -91,6 +93,7 @@ TEST_F(MoviesSession, CommandsOfTheFlashPageAct)
                             "grab " + shot.toUtf8() + "\n"
                             "exit ok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("lumo: flash-player\n"), 1);  // one player for the run
     EXPECT_TRUE(r.err.contains("lumo: movie-command ModuleCode module2\n"
                                "lumo: movie-command compleFlag \n"
                                "lumo: movie-command size 400x300\n"))
@@ -119,6 +122,16 @@ TEST_F(MoviesSession, CommandsOfTheFlashPageAct)
         }
     const double scale = image.devicePixelRatio() * image.devicePixelRatio();
     EXPECT_GT(blue, int(0.9 * 400 * 300 * scale)) << "pixels of the movie's colour in " << shot.toStdString();
+}
+
+TEST_F(MoviesSession, CourseWithoutFlashMoviesNeverStartsThePlayer)
+{
+    // No movie file in the course's images folder: nothing to start in the background, and
+    // pages without a movie do not ask for the player.
+    const Result r = Player(QByteArray(kRegister) + "page 3\nexpect-page 3\npage 1\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("lumo: flash-player")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("WebEngine")) << r.err.toStdString();
 }
 
 TEST_F(MoviesSession, QuitFromTheMovieSavesAndEnds)

@@ -2,6 +2,70 @@
 // its frames, Ruffle plays it in the web view and the commands come back as signals.
 #include <gtest/gtest.h>
 
+#include "platform/movies/FlashControl.h"
+
+#include <QSignalSpy>
+
+using lumo::movies::FlashControl;
+using lumo::movies::FlashFrame;
+
+namespace {
+
+// A player that records what the frame asks of it.
+class RecordingPlayer : public FlashControl {
+public:
+    using FlashControl::FlashControl;
+    void SetMovieFile(const QString &path) override { calls << "movie " + path; m_movie = path; }
+    QString MovieFile() const override { return m_movie; }
+    void Clear() override { calls << "clear"; m_movie.clear(); hide(); }
+    void SetContentFolder(const QString &folder) override { calls << "content " + folder; }
+    void Warm() override { calls << "warm"; }
+    QStringList calls;
+    QString m_movie;
+};
+
+TEST(FlashFrame, NamesItsMovieWhenNoPlayerCanBeMade)
+{
+    QWidget page;
+    FlashFrame frame(&page);
+    int asked = 0;
+    frame.SetPlayerFactory([&](QWidget *) -> FlashControl * { ++asked; return nullptr; });
+    frame.SetMovieFile(QStringLiteral("/c/Course_PCK/Content/images/Intro.swf"));
+    frame.SetMovieFile(QStringLiteral("C:\\Course_PCK\\Content\\images\\Next.swf"));
+    EXPECT_EQ(asked, 1);  // a player that cannot be made is not asked for on every page
+    const auto *notice = frame.findChild<QLabel *>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().endsWith(QStringLiteral("\n\nNext.swf"))) << notice->text().toStdString();
+    frame.Clear();
+    EXPECT_TRUE(notice->text().isEmpty());
+    EXPECT_TRUE(frame.MovieFile().isEmpty());
+    EXPECT_EQ(frame.Player(), nullptr);
+}
+
+TEST(FlashFrame, MakesItsPlayerOnTheFirstMovieAndRelaysItsCommands)
+{
+    QWidget page;
+    FlashFrame frame(&page);
+    RecordingPlayer *player = nullptr;
+    frame.SetPlayerFactory([&](QWidget *parent) { return player = new RecordingPlayer(parent); });
+    frame.SetContentFolder(QStringLiteral("/c/images"));
+    EXPECT_EQ(player, nullptr);  // nothing before the first movie
+    frame.SetMovieFile(QStringLiteral("/c/images/a.swf"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(frame.Player(), player);
+    frame.Clear();
+    frame.SetMovieFile(QStringLiteral("/c/images/b.swf"));
+    frame.Warm();
+    EXPECT_EQ(player->calls, (QStringList{"content /c/images", "movie /c/images/a.swf", "clear", "movie /c/images/b.swf", "warm"}));
+
+    QSignalSpy commands(&frame, &FlashControl::Command);
+    emit player->Command(QStringLiteral("ModuleCode"), QStringLiteral("module3"));
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands[0], (QVariantList{"ModuleCode", "module3"}));
+}
+
+} // namespace
+
 #ifndef LUMO_HAVE_MOVIES
 TEST(FlashPlayer, CommandsArrive)
 {
@@ -113,8 +177,21 @@ TEST(FlashPlayer, CommandsOfTheMovieArriveInOrder)
     EXPECT_EQ(commands.mid(0, 2), (QStringList{"ModuleCode module2", "toggleWin "}));
     EXPECT_EQ(player.geometry(), QRect(10, 20, 200, 100));
 
+    // The next page's movie is swapped into the same page.
+    ASSERT_EQ(QProcess::execute(swfTool, {images.filePath(QStringLiteral("Second.swf")), QStringLiteral("200x100"),
+                                          QStringLiteral("glossary=now")}),
+              0);
     player.Clear();
     EXPECT_FALSE(player.isVisible());
+    player.SetMovieFile(images.filePath(QStringLiteral("Second.swf")));
+    player.show();
+    ASSERT_TRUE(WaitFor([&] { return commands.contains(QStringLiteral("glossary now")); }, 120000))
+        << commands.join(u'|').toStdString();
+    EXPECT_TRUE(player.IsReady());
+
+    player.Clear();
+    EXPECT_FALSE(player.isVisible());
+    EXPECT_TRUE(player.MovieFile().isEmpty());
 }
 
 } // namespace

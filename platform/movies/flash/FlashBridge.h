@@ -12,7 +12,7 @@ class FlashBridge : public QObject {
 public:
     explicit FlashBridge(FlashPlayer *player) : QObject(player), m_player(player) {}
 public slots:
-    void command(const QString &command, const QString &argument) { emit m_player->Command(command, argument); }
+    void command(const QString &command, const QString &argument) { m_player->MovieCommand(command, argument); }
     void ready() { emit readyChanged(); }
 signals:
     void readyChanged();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -62,6 +63,7 @@ function lumoLoad(url) {
   var p = player.ruffle().load({url: url, base: "lumo://movie/", allowScriptAccess: true});
   if (p && p.catch) p.catch(function (e) { console.log("movie not loaded: " + e); });
 }
+function lumoPause() { if (player) player.ruffle().pause(); }
 function lumoClear() { if (player) { player.remove(); player = null; } }
 </script></body></html>)HTML";
 
@@ -177,6 +179,8 @@ QString FlashPlayer::ServedFile(const QString &root, const QString &path)
 
 void FlashPlayer::RegisterScheme()
 {
+    if (QWebEngineUrlScheme::schemeByName(kScheme).name() == kScheme)
+        return;
     QWebEngineUrlScheme scheme(kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled
@@ -254,6 +258,17 @@ void FlashPlayer::EnsureView()
         LoadPending();
     });
 
+    // A crashed page is loaded again and gets the movie back.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                m_ready = false;
+                QTimer::singleShot(0, this, [this] {
+                    if (m_view)
+                        m_view->load(QUrl(QStringLiteral("lumo://app/index.html")));
+                });
+            });
     m_view->setPage(page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     auto *layout = new QVBoxLayout(this);
@@ -264,12 +279,8 @@ void FlashPlayer::EnsureView()
 
 void FlashPlayer::LoadPending()
 {
-    if (!m_ready || !m_view)
+    if (!m_ready || !m_view || m_pending.isEmpty())
         return;
-    if (m_pending.isEmpty()) {
-        m_view->page()->runJavaScript(QStringLiteral("lumoClear()"));
-        return;
-    }
     // The movie's path inside the content folder, else its file name there.
     QString name = m_pending;
     name.replace(u'\\', u'/');
@@ -307,7 +318,27 @@ void FlashPlayer::Clear()
     if (m_pending.isEmpty())
         return;
     m_pending.clear();
-    LoadPending();
+    if (!m_ready)
+        return;
+    // A page change clears the page and then sets its movie: the movie is paused now and
+    // dropped only when no other has come by the next turn of the event loop, so that moving
+    // between Flash pages swaps movies in the one player.
+    m_view->page()->runJavaScript(QStringLiteral("lumoPause()"));
+    QTimer::singleShot(0, this, [this] {
+        if (m_pending.isEmpty() && m_view)
+            m_view->page()->runJavaScript(QStringLiteral("lumoClear()"));
+    });
+}
+
+void FlashPlayer::Warm()
+{
+    EnsureView();
+}
+
+void FlashPlayer::MovieCommand(const QString &command, const QString &argument)
+{
+    if (!m_pending.isEmpty())
+        emit Command(command, argument);
 }
 
 } // namespace lumo::movies

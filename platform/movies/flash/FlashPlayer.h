@@ -19,7 +19,8 @@ class FlashBridge;
 class FlashPlayer : public FlashControl {
     Q_OBJECT
 public:
-    // Registers the "lumo" scheme; must run before the QApplication is made.
+    // Registers the "lumo" scheme; must run before the first object of the web engine is made
+    // (the plugin does it as it makes its first player). Runs once.
     static void RegisterScheme();
     // The web engine's sandbox cannot run as root; it is switched off only then.
     static void PrepareEnvironment();
@@ -32,17 +33,25 @@ public:
     ~FlashPlayer() override;
 
     // The course's "\Content\images" folder; movies are served only from there.
-    void SetContentFolder(const QString &folder);
+    void SetContentFolder(const QString &folder) override;
     // Plays a movie of the content folder (a path inside it or its file name).
     void SetMovieFile(const QString &path) override;
     QString MovieFile() const override { return m_pending; }
     void Place(int left, int top);
     void SetSize(int width, int height);
-    // Stops the movie and hides the player; the page stays loaded for the next movie.
+    // Stops the movie and hides the player; the page stays loaded for the next movie. A movie
+    // set at once (the next page's) is swapped in; otherwise the movie is dropped.
     void Clear() override;
+    // Makes the view and loads the page without a movie.
+    void Warm() override;
+    // True once the page with Ruffle is ready for movies.
+    bool IsReady() const { return m_ready; }
 
     bool HasView() const { return m_view != nullptr; }
     QWebEngineView *View() const { return m_view; }
+
+    // The movie's fscommand call; dropped when no movie is on show.
+    void MovieCommand(const QString &command, const QString &argument);
 
 signals:
     void PageReady();

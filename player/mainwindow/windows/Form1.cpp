@@ -134,15 +134,14 @@ void Form1::BuildControls()
         ContentPic[size_t(i)] = pic;
     }
 
-    // Movie frames: the Director stand-in, and the Flash player the program installs (a stand-in
-    // that names the movie until then).
+    // Movie frames: the Director stand-in, and the Flash frame, which holds the program's player.
     Picture4 = MakeBox(Picture2, "Picture4", 1920, 2880, 7215, 5213, Qt::black);
     ShockwaveCtl1 = new movies::DirectorStandIn(Picture4);
     ShockwaveCtl1->setGeometry(TwRect(0, 0, 7065, 5100));
     Picture4->hide();
     Picture5 = MakeBox(Picture2, "Picture5", 120, 1440, 11100, 6750, Qt::black);
     Picture5->setFont(DesignFont(QStringLiteral("Arial"), 8.25, true));
-    ShockwaveFlash1 = new movies::FlashStandIn(Picture5);
+    ShockwaveFlash1 = new movies::FlashFrame(Picture5);
     ShockwaveFlash1->setGeometry(TwRect(360, 120, 10500, 6750));
     Picture5->hide();
 
@@ -552,17 +551,6 @@ void Form1::ShowFlashMovie(const QString &path, int left, int top)
     Picture5->move(Tw(left), Tw(top));
     Picture5->show();
     Picture5->raise();
-}
-
-void Form1::SetFlashControl(movies::FlashControl *control)
-{
-    if (!control || control == ShockwaveFlash1)
-        return;
-    control->setParent(Picture5);
-    control->setGeometry(ShockwaveFlash1->geometry());
-    control->setVisible(ShockwaveFlash1->isVisibleTo(Picture5));
-    delete ShockwaveFlash1;
-    ShockwaveFlash1 = control;
 }
 
 void Form1::ShowPicture(int holder, const QString &path, int left, int top)

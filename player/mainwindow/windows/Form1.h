@@ -39,9 +39,6 @@ public:
     // Extra work of a course preparation done by other parts (repository, questions, the texts
     // of the other windows), run after the interface text is loaded.
     void SetCoursePreparation(std::function<void()> prepare) { m_prepareCourse = std::move(prepare); }
-    // Puts the program's Flash player in the place of the stand-in ShockwaveFlash1 (same
-    // place and size in Picture5); Form1 takes it over.
-    void SetFlashControl(movies::FlashControl *control);
 
     void ShowToolTip(QWidget *anchor, bool show, const QString &text);
     void WatchMouseLeave(QWidget *control);
@@ -85,7 +82,7 @@ public:
     QWidget *Picture4 = nullptr;
     movies::DirectorStandIn *ShockwaveCtl1 = nullptr;
     QWidget *Picture5 = nullptr;
-    movies::FlashControl *ShockwaveFlash1 = nullptr;
+    movies::FlashFrame *ShockwaveFlash1 = nullptr;
     PictureButton *toolBar_But = nullptr;
     PictureButton *Exit_Pic = nullptr;
     PictureButton *Modules = nullptr;
