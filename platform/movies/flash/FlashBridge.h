@@ -14,8 +14,10 @@ public:
 public slots:
     void command(const QString &command, const QString &argument) { m_player->MovieCommand(command, argument); }
     void ready() { emit readyChanged(); }
+    void warmed() { emit warmedChanged(); }
 signals:
     void readyChanged();
+    void warmedChanged();
 
 private:
     FlashPlayer *m_player;

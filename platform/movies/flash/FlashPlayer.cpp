@@ -47,7 +47,7 @@ function hideNotice(p) {
     if (m || ++tries > 100 || p !== player) clearInterval(t);
   }, 100);
 }
-function lumoLoad(url) {
+function lumoPlayer() {
   if (!player) {
     player = window.RufflePlayer.newest().createPlayer();
     player.style.width = "100%";
@@ -58,6 +58,18 @@ function lumoLoad(url) {
     });
   }
   hideNotice(player);
+  return player;
+}
+// Ruffle compiles its engine for the first movie it plays: an empty movie of one frame gets that
+// done ahead of the course's first movie.
+function lumoWarm() {
+  if (player) return;
+  var done = function () { if (lumo) lumo.warmed(); };
+  lumoPlayer().ruffle().load({data: new Uint8Array([0x46,0x57,0x53,6,17,0,0,0,0,0,12,1,0,0x40,0,0,0])})
+    .then(done, done);
+}
+function lumoLoad(url) {
+  lumoPlayer();
   // The movie comes from another host of the scheme than this page; without script access
   // Ruffle would drop its fscommand calls.
   var p = player.ruffle().load({url: url, base: "lumo://movie/", allowScriptAccess: true});
@@ -252,8 +264,11 @@ void FlashPlayer::EnsureView()
     auto *webChannel = new QWebChannel(page);
     webChannel->registerObject(QStringLiteral("lumo"), m_bridge);
     page->setWebChannel(webChannel);
+    connect(m_bridge, &FlashBridge::warmedChanged, this, [this] { m_warm = true; });
     connect(m_bridge, &FlashBridge::readyChanged, this, [this] {
         m_ready = true;
+        if (m_pending.isEmpty())
+            m_view->page()->runJavaScript(QStringLiteral("lumoWarm()"));
         emit PageReady();
         LoadPending();
     });
@@ -337,6 +352,7 @@ void FlashPlayer::Warm()
 
 void FlashPlayer::MovieCommand(const QString &command, const QString &argument)
 {
+    m_warm = true;
     if (!m_pending.isEmpty())
         emit Command(command, argument);
 }

@@ -46,6 +46,8 @@ public:
     void Warm() override;
     // True once the page with Ruffle is ready for movies.
     bool IsReady() const { return m_ready; }
+    // True once Ruffle has been started by Warm (or by a movie).
+    bool IsWarm() const { return m_warm; }
 
     bool HasView() const { return m_view != nullptr; }
     QWebEngineView *View() const { return m_view; }
@@ -64,6 +66,7 @@ private:
     QString m_content;
     QString m_pending;
     bool m_ready = false;
+    bool m_warm = false;
     QWebEngineProfile *m_profile = nullptr;
     QWebEngineView *m_view = nullptr;
     FlashSchemeHandler *m_handler = nullptr;
