@@ -83,9 +83,11 @@ protected:
 
 TEST_F(MoviesSession, CommandsOfTheFlashPageAct)
 {
-    MakeMovie({"ModuleCode=module2", "compleFlag", "size=400x300", "toggleWin"});
+    MakeMovie({"ModuleCode=module2", "compleFlag", "size=400x300", "progressOpen", "toggleWin"});
     const QString shot = dir.path() + "/page.png";
     const Result r = Player(QByteArray(kRegister) + "page 2\n"
+                            "movie-command progressOpen\n"
+                            "click Prog_Cancel\n"  // the progress view is open over the page
                             "movie-command toggleWin\n"
                             "movie-painted\n"
                             "geometry Picture5\n"
@@ -94,6 +96,7 @@ TEST_F(MoviesSession, CommandsOfTheFlashPageAct)
                             "exit ok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err.count("lumo: flash-player\n"), 1);  // one player for the run
+    EXPECT_EQ(r.err.count("lumo: movie-command progressOpen"), 1);  // the movie stops on its last frame
     EXPECT_TRUE(r.err.contains("lumo: movie-command ModuleCode module2\n"
                                "lumo: movie-command compleFlag \n"
                                "lumo: movie-command size 400x300\n"))

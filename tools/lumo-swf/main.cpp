@@ -90,12 +90,12 @@ int main(int argc, char **argv)
     U16(body, 12 << 8);  // 12 frames a second, 8.8 fixed point
     U16(body, unsigned(commands.size()));
     Tag(body, 9, Bytes{0x33, 0x66, 0x99});  // SetBackgroundColor
-    for (const auto &[command, argument] : commands) {
-        Tag(body, 12, FsCommandAction(command, argument));
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        Tag(body, 12, FsCommandAction(commands[i].first, commands[i].second));
+        if (i + 1 == commands.size())
+            Tag(body, 12, Bytes{0x07, 0x00});  // ActionStop in the last frame: the movie stays there
         Tag(body, 1, {});  // ShowFrame
     }
-    Bytes stop{0x07, 0x00};  // ActionStop: the last frame stays
-    Tag(body, 12, stop);
     U16(body, 0);  // End
 
     Bytes file{'F', 'W', 'S', 6};
