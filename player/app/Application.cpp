@@ -479,7 +479,13 @@ movies::FlashControl *MakeFlashPlayer(const QString &programFolder, QWidget *par
         return nullptr;
     }
     Trace("flash-player");
+    // Beside the program, else where the build put it (a program folder made by copying the
+    // program alone, as the demo's).
     QLibrary plugin(QCoreApplication::applicationDirPath() + QStringLiteral("/lumo_flash"));
+#ifdef LUMO_FLASH_BUILD_DIR
+    if (!QFileInfo::exists(plugin.fileName() + QStringLiteral(".so")))
+        plugin.setFileName(QStringLiteral(LUMO_FLASH_BUILD_DIR "/lumo_flash"));
+#endif
     using Create = movies::FlashControl *(*)(const QString &, QWidget *);
     const auto create = reinterpret_cast<Create>(plugin.resolve("lumo_create_flash_player"));
     if (!create) {

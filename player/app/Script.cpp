@@ -103,9 +103,10 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
     if (cmd == QLatin1String("movie-painted")) {
         // The web view shows its page's black or a blank white until the movie's first frame.
         ui::Form1 *form = m_app.MainWindow();
-        if (!form || !form->ShockwaveFlash1->isVisible())
+        QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
+        if (!player || !player->isVisible())
             return false;
-        const QImage shot = form->ShockwaveFlash1->grab().toImage();
+        const QImage shot = player->grab().toImage();
         const QColor centre = shot.isNull() ? QColor() : shot.pixelColor(shot.width() / 2, shot.height() / 2);
         return centre.isValid() && centre != QColor(Qt::black) && centre != QColor(Qt::white);
     }
