@@ -232,6 +232,9 @@ void BM_FlashMemory(benchmark::State &state)
 }
 BENCHMARK(BM_FlashMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ru_maxrss of a spawned child counts the spawning process's memory before the exec: run these
+// with --benchmark_filter=Player alone, before any web engine starts in this process.
+//
 // LUMO_pack as a process on the sample course: a learner registers, sees a page and the
 // program ends. With no movie in the course the web engine never starts; with one, page 2
 // plays it until its first command.
@@ -291,8 +294,10 @@ void PlayerSession(benchmark::State &state, bool withMovie)
     QTemporaryDir dir;
     const QString program = dir.path() + "/program";
     lumo::test::WriteSampleCourse(program);
-    if (!QFile::copy(kBin + "/LUMO_pack", program + "/LUMO_pack")
-        || !QFile::copy(kBin + "/lumo_flash.so", program + "/lumo_flash.so")) {
+    // LUMO_BENCH_PLAYER: another build of LUMO_pack to compare with (the course without Flash).
+    const QString exe = qEnvironmentVariable("LUMO_BENCH_PLAYER", kBin + "/LUMO_pack");
+    if (!QFile::copy(exe, program + "/LUMO_pack")
+        || (withMovie && !QFile::copy(kBin + "/lumo_flash.so", program + "/lumo_flash.so"))) {
         state.SkipWithError("LUMO_pack or lumo_flash.so not built");
         return;
     }
