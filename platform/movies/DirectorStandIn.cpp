@@ -1,5 +1,7 @@
 #include "platform/movies/DirectorStandIn.h"
 
+#include "platform/movies/FlashControl.h"
+
 namespace lumo::movies {
 
 DirectorStandIn::DirectorStandIn(QWidget *parent) : QLabel(parent)
@@ -15,10 +17,7 @@ DirectorStandIn::DirectorStandIn(QWidget *parent) : QLabel(parent)
 
 QString DirectorStandIn::NoticeFor(const QString &path)
 {
-    QString name = path;
-    name.replace(u'\\', u'/');
-    name = name.mid(name.lastIndexOf(u'/') + 1);
-    return tr("This Director movie cannot be played here.") + QStringLiteral("\n\n") + name;
+    return tr("This Director movie cannot be played here.") + QStringLiteral("\n\n") + MovieFileName(path);
 }
 
 void DirectorStandIn::SetMovieFile(const QString &path)

@@ -23,14 +23,21 @@
 #include "player/learners/windows/UserLogin.h"
 #include "player/learners/windows/Welcome.h"
 
+#include "player/mainwindow/MovieCommands.h"
+#include "platform/widgets/Twips.h"
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QHash>
+#include <QLibrary>
 #include <QTimer>
 #include <cstdio>
 
 namespace lumo::app {
 
 namespace {
+// How long after a course with Flash movies opens its player is started.
+constexpr int kFlashWarmDelayMs = 2000;
 
 void Trace(const char *what, int value = -1)
 {
@@ -169,8 +176,10 @@ void Application::OpenCourse(const QString &courseName)
         m_form1->SetUnloadAll([this] { UnloadAll(); });
         m_form1->SetCoursePreparation([this] { PrepareCourse(); });
         LoadWindows();
+        InstallFlashPlayer();
         m_form1->InitNewCourse();
     }
+    FlashCourseOpened();
     splash.hide();
 }
 
@@ -220,6 +229,63 @@ public:
 private:
     ui::Form1 &m_form1;
     FolderCourse &m_course;
+};
+
+// What the movie commands act on: the progress store, the test engine, the modal windows over
+// Form1, the desktop and Form1's Flash frame.
+class AppMovieWindows : public MovieWindows {
+public:
+    AppMovieWindows(FolderCourse &course, TestEngine &engine, Status &status,
+                    reference::Repository &repository, reference::Glossary &glossary, ui::Form1 &form1,
+                    std::function<void(const QString &)> printDocument, std::function<void()> endProgram)
+        : m_course(course), m_engine(engine), m_status(status), m_repository(repository),
+          m_glossary(glossary), m_form1(form1), m_printDocument(std::move(printDocument)),
+          m_endProgram(std::move(endProgram))
+    {
+    }
+
+    void MakeModuleCurrent(const QString &moduleName) override { m_course.MakeModuleCurrent(moduleName); }
+    // The engine's own "startTest" steps: a test that cannot start shows nothing, and without
+    // a test prepared before there is nothing to show again.
+    void StartModuleTest() override { m_startArgument = QStringLiteral("1"); }
+    void StartPreTest() override { m_startArgument = QStringLiteral("2"); }
+    void PresentNextQuestion() override
+    {
+        const QString argument = std::exchange(m_startArgument, QString());
+        m_engine.HandleStartTestCommand(argument);
+    }
+    void ResizeQuestionForm() override {}  // done by the engine when the window has closed
+    void ShowRepository() override { m_repository.ShowModal(); }
+    void ShowGlossary() override { m_glossary.ShowModal(); }
+    void ClearStatus() override { m_status.Clear_Form(); }
+    void FillProgressView() override { m_status.FillProgressView(); }
+    void ShowStatus() override { m_status.ShowModal(); }
+    void FlagModuleComplete() override { m_engine.FlagModuleComplete(); }
+    void SaveProgress() override { m_course.SaveProgress(); }
+    void EndProgram() override { m_endProgram(); }
+    void PrintDocumentMinimized(const QString &path) override { m_printDocument(path); }
+
+    int TwipsPerPixel() const override { return ui::ToTwips(1); }
+    void SetFlashHeight(int twips) override { Flash()->resize(Flash()->width(), ui::Tw(twips)); }
+    void SetFlashWidth(int twips) override { Flash()->resize(ui::Tw(twips), Flash()->height()); }
+    int FlashHeight() const override { return ui::ToTwips(Flash()->height()); }
+    int FlashWidth() const override { return ui::ToTwips(Flash()->width()); }
+    void SetPicture5Height(int twips) override { m_form1.Picture5->resize(m_form1.Picture5->width(), ui::Tw(twips)); }
+    void SetPicture5Width(int twips) override { m_form1.Picture5->resize(ui::Tw(twips), m_form1.Picture5->height()); }
+    void MoveFlash(int left, int top) override { Flash()->move(ui::Tw(left), ui::Tw(top)); }
+
+private:
+    QWidget *Flash() const { return m_form1.ShockwaveFlash1; }
+
+    FolderCourse &m_course;
+    TestEngine &m_engine;
+    Status &m_status;
+    reference::Repository &m_repository;
+    reference::Glossary &m_glossary;
+    ui::Form1 &m_form1;
+    std::function<void(const QString &)> m_printDocument;
+    std::function<void()> m_endProgram;
+    QString m_startArgument;
 };
 
 namespace {
@@ -301,6 +367,13 @@ void Application::LoadWindows()
         actions.showRepository = [this] { ShowRepository(); };
         bar->SetLinkActions(actions);
     }
+    m_movieWindows = std::make_unique<AppMovieWindows>(
+        m_course, *m_engine, *m_status, *m_repository, *m_glossary, *m_form1,
+        [this, desk](const QString &path) {
+            OpenWithApplication(*desk, *m_linkMessages, m_state.text, path, desktop::ShowMode::Minimized, QString(),
+                                QString(), QStringLiteral("print"));
+        },
+        [this] { EndAtOnce(); });
     m_newUserLogin = new learners::NewUserLogin(*this, m_form1.get());
     m_userLogin = new learners::UserLogin(m_state, *this, m_form1.get());
     m_welcome = new learners::Welcome(m_state, *this, m_form1.get());
@@ -389,6 +462,81 @@ void Application::ShowRepository()
 {
     if (m_repository)
         m_repository->ShowModal();
+}
+
+namespace {
+// Ruffle's folder: LUMO_RUFFLE_DIR, else "ruffle" in the program folder, else the one the build
+// fetched beside the program's folder. Empty when none holds ruffle.js.
+QString RuffleFolder(const QString &programFolder)
+{
+    QStringList candidates;
+    if (qEnvironmentVariableIsSet("LUMO_RUFFLE_DIR"))
+        candidates << qEnvironmentVariable("LUMO_RUFFLE_DIR");
+    candidates << programFolder + QStringLiteral("/ruffle")
+               << QCoreApplication::applicationDirPath() + QStringLiteral("/../ruffle");
+    for (const QString &c : candidates)
+        if (QFileInfo::exists(c + QStringLiteral("/ruffle.js")))
+            return QFileInfo(c).canonicalFilePath();
+    return {};
+}
+
+// The Flash player from the plugin beside the program; nullptr, said once on stderr, when the
+// plugin or Ruffle is missing (the frame then names its movie).
+movies::FlashControl *MakeFlashPlayer(const QString &programFolder, QWidget *parent)
+{
+    const QString ruffle = RuffleFolder(programFolder);
+    if (ruffle.isEmpty()) {
+        std::fprintf(stderr, "LUMO_pack: the Flash emulator Ruffle is not installed; Flash pages show their movie's name\n");
+        return nullptr;
+    }
+    Trace("flash-player");
+    // Beside the program, else where the build put it (a program folder made by copying the
+    // program alone, as the demo's).
+    QLibrary plugin(QCoreApplication::applicationDirPath() + QStringLiteral("/lumo_flash"));
+#ifdef LUMO_FLASH_BUILD_DIR
+    if (!QFileInfo::exists(plugin.fileName() + QStringLiteral(".so")))
+        plugin.setFileName(QStringLiteral(LUMO_FLASH_BUILD_DIR "/lumo_flash"));
+#endif
+    using Create = movies::FlashControl *(*)(const QString &, QWidget *);
+    const auto create = reinterpret_cast<Create>(plugin.resolve("lumo_create_flash_player"));
+    if (!create) {
+        std::fprintf(stderr, "LUMO_pack: no Flash player: %s\n", qPrintable(plugin.errorString()));
+        return nullptr;
+    }
+    return create(ruffle, parent);  // the plugin stays loaded for the rest of the run
+}
+} // namespace
+
+void Application::InstallFlashPlayer()
+{
+    m_form1->ShockwaveFlash1->SetPlayerFactory(
+        [this](QWidget *parent) { return MakeFlashPlayer(m_state.programFolder, parent); });
+    // Movie commands run after the player's call has returned: a command that opens a window
+    // waits there until the window is closed.
+    QObject::connect(m_form1->ShockwaveFlash1, &movies::FlashControl::Command, m_form1.get(),
+                     [this](const QString &command, const QString &argument) { MovieCommand(command, argument); },
+                     Qt::QueuedConnection);
+}
+
+void Application::FlashCourseOpened()
+{
+    const QString images = files::Resolve(files::Join(m_state.CourseFolder(), QStringLiteral("\\Content\\images")));
+    m_form1->ShockwaveFlash1->SetContentFolder(images);
+    // A course with Flash movies gets its player started in the background, once the course is
+    // on screen; a course without one never starts the web engine.
+    if (!images.isEmpty() && !files::FindFirst(images, QStringLiteral("*.swf")).isEmpty())
+        QTimer::singleShot(kFlashWarmDelayMs, m_form1.get(), [this] { m_form1->ShockwaveFlash1->Warm(); });
+}
+
+void Application::MovieCommand(const QString &command, const QString &argument)
+{
+    m_movieCommands << command + u' ' + argument;
+    if (qEnvironmentVariableIsSet("LUMO_TRACE")) {
+        std::fprintf(stderr, "lumo: movie-command %s %s\n", qPrintable(command), qPrintable(argument));
+        std::fflush(stderr);
+    }
+    if (m_movieWindows)
+        HandleMovieCommand(*m_movieWindows, command, argument);
 }
 
 void Application::ChangeCourse()

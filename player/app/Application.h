@@ -30,6 +30,9 @@ class Glossary;
 namespace mainwindow {
 class frmPrinterDialog;
 }
+namespace movies {
+class FlashControl;
+}
 namespace learners {
 class Welcome;
 class UserLogin;
@@ -60,6 +63,8 @@ public:
     PlayerState &State() { return m_state; }
     ui::Form1 *MainWindow() { return m_form1.get(); }
     ui::DialogMessages &Messages() { return m_messages; }
+    // The commands the Flash movies have sent in this run, "command argument" each.
+    const QStringList &MovieCommandsReceived() const { return m_movieCommands; }
 
     // SignInHost
     void PlayClick() override;
@@ -89,6 +94,10 @@ private:
     void ChangeCourse();
     // The course's document repository, modally over Form1.
     void ShowRepository();
+    // Flash pages: the player in Form1's Picture5, its commands to HandleMovieCommand.
+    void InstallFlashPlayer();
+    void FlashCourseOpened();
+    void MovieCommand(const QString &command, const QString &argument);
 
     PlayerState m_state;
     registry::Store m_store;
@@ -116,6 +125,8 @@ private:
     std::unique_ptr<TestEngine> m_engine;
     std::unique_ptr<TestEntryPoints> m_testEntry;
     std::unique_ptr<MessageSink> m_linkMessages;  // the page links' messages
+    std::unique_ptr<class AppMovieWindows> m_movieWindows;
+    QStringList m_movieCommands;
     bool m_courseOpenedBefore = false;
     bool m_firstPageTraced = false;
 };

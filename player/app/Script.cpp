@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QLineEdit>
 #include <QCursor>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@ namespace lumo::app {
 namespace {
 constexpr int kStepMs = 20;
 constexpr int kWaitLimitMs = 10000;
+constexpr int kMovieWaitLimitMs = 120000;
 
 // The named control in the modal window on top, else in any visible window.
 QWidget *FindControl(const QString &name)
@@ -163,11 +165,42 @@ void Script::Tick()
             return;
         --m_next;
         m_waitedMs = waited + kStepMs;
-        if (m_waitedMs > kWaitLimitMs) {
+        if (m_waitedMs > (step.startsWith(QLatin1String("movie-")) ? kMovieWaitLimitMs : kWaitLimitMs)) {
             std::fprintf(stderr, "lumo: script step failed: %s\n", qPrintable(step));
             QCoreApplication::exit(3);
         }
     });
+}
+
+// ---- movie pages ----
+
+std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
+{
+    if (cmd == QLatin1String("movie-command")) {
+        for (const QString &c : m_app.MovieCommandsReceived())
+            if (c.section(u' ', 0, 0) == arg)
+                return true;
+        return false;
+    }
+    if (cmd == QLatin1String("movie-painted")) {
+        // The web view shows its page's black or a blank white until the movie's first frame.
+        ui::Form1 *form = m_app.MainWindow();
+        QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
+        if (!player || !player->isVisible())
+            return false;
+        const QImage shot = player->grab().toImage();
+        const QColor centre = shot.isNull() ? QColor() : shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        return centre.isValid() && centre != QColor(Qt::black) && centre != QColor(Qt::white);
+    }
+    if (cmd == QLatin1String("geometry")) {
+        ui::Form1 *form = m_app.MainWindow();
+        QWidget *c = form ? form->findChild<QWidget *>(arg) : nullptr;
+        const QRect g = c ? c->geometry() : QRect();
+        std::printf("geometry %s %d %d %d %d\n", qPrintable(arg), g.x(), g.y(), g.width(), g.height());
+        std::fflush(stdout);
+        return true;
+    }
+    return std::nullopt;
 }
 
 bool Script::Run(const QStringList &w)
@@ -237,6 +270,8 @@ bool Script::Run(const QStringList &w)
         m_app.EndAtOnce();
     } else if (cmd == QLatin1String("hover") || cmd == QLatin1String("rest") || cmd == QLatin1String("frames")) {
         return RunMenuStep(cmd, w);
+    } else if (const std::optional<bool> ready = RunMovieStep(cmd, arg)) {
+        return *ready;
     } else {
         std::fprintf(stderr, "lumo: unknown script step: %s\n", qPrintable(w.join(QLatin1Char(' '))));
         QCoreApplication::exit(3);

@@ -26,12 +26,20 @@
 //   rest MS                       the script waits MS milliseconds while the program runs on
 //   frames PREFIX MS              for the next MS milliseconds, while the following steps run,
 //                                 Form1 is saved as PREFIX-NN.png each time its picture changes
+//
+// Movie pages (the first Flash movie may take long to start: these wait up to 120 s):
+//   movie-command NAME            waits until a Flash movie has sent the command NAME
+//   movie-painted                 waits until the Flash player shows a frame of its movie
+//                                 (its centre neither black nor white)
+//   geometry NAME                 prints "geometry NAME x y width height" of that control of
+//                                 Form1 on stdout
 #include <QString>
 #include <QStringList>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <vector>
+#include <optional>
 
 namespace lumo::app {
 
@@ -46,6 +54,8 @@ public:
 private:
     void Tick();
     bool Run(const QStringList &words);  // false: not ready yet, try again
+    // A step of movie pages: nothing when cmd is none, else whether it was ready.
+    std::optional<bool> RunMovieStep(const QString &cmd, const QString &arg);
 
     Application &m_app;
     QStringList m_steps;

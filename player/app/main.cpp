@@ -6,6 +6,9 @@
 
 int main(int argc, char **argv)
 {
+    // The Flash player's web engine (a plugin loaded for the first Flash page) draws with GL
+    // contexts shared with the application's, which must be asked for before it exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LUMO_pack"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -4,11 +4,10 @@
 //
 // A test fills `program` with courses, calls InstallPlayer(), registers its courses with Reg()
 // and runs the player with a script of steps (see player/app/Script.h).
+#include "support/RunProgram.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,38 +20,17 @@ protected:
         ASSERT_TRUE(dir.isValid());
         program = dir.path() + QStringLiteral("/program");
         QDir().mkpath(program);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMO_REGISTRY"), dir.path() + QStringLiteral("/registry.db"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("LUMO_TRACE"));
+        env = PlayerEnvironment(dir.path() + QStringLiteral("/registry.db"));
     }
 
     // Copies the built player into the program folder.
-    void InstallPlayer()
-    {
-        const QString exe = program + QStringLiteral("/LUMO_pack");
-        ASSERT_TRUE(QFile::copy(binDir() + QStringLiteral("/LUMO_pack"), exe));
-        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void InstallPlayer() { ASSERT_TRUE(test::InstallPlayer(program)); }
 
-    struct Result { int exitCode = -1; QByteArray out, err; };
+    using Result = ProgramResult;
 
     Result Run(const QString &exe, const QStringList &args, const QProcessEnvironment &e)
     {
-        QProcess p;
-        p.setProcessEnvironment(e);
-        p.start(exe, args);
-        Result r;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            r.err = "timed out: " + p.readAllStandardError();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return RunProgram(exe, args, e);
     }
 
     Result Reg(const QStringList &args) { return Run(binDir() + QStringLiteral("/lumo-reg"), args, env); }

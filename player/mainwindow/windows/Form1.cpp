@@ -134,17 +134,15 @@ void Form1::BuildControls()
         ContentPic[size_t(i)] = pic;
     }
 
-    // Movie frames: no movie player exists here, so each frame says which movie it would play.
+    // Movie frames: the Director stand-in, and the Flash frame, which holds the program's player.
     Picture4 = MakeBox(Picture2, "Picture4", 1920, 2880, 7215, 5213, Qt::black);
-    ShockwaveCtl1 = MakeLabel(Picture4, "ShockwaveCtl1", 0, 0, 7065, 5100, QString(), Qt::white, Qt::black, 8.25);
-    ShockwaveCtl1->setAlignment(Qt::AlignCenter);
-    ShockwaveCtl1->setWordWrap(true);
+    ShockwaveCtl1 = new movies::DirectorStandIn(Picture4);
+    ShockwaveCtl1->setGeometry(TwRect(0, 0, 7065, 5100));
     Picture4->hide();
     Picture5 = MakeBox(Picture2, "Picture5", 120, 1440, 11100, 6750, Qt::black);
     Picture5->setFont(DesignFont(QStringLiteral("Arial"), 8.25, true));
-    ShockwaveFlash1 = MakeLabel(Picture5, "ShockwaveFlash1", 360, 120, 10500, 6750, QString(), Qt::white, Qt::black, 8.25);
-    ShockwaveFlash1->setAlignment(Qt::AlignCenter);
-    ShockwaveFlash1->setWordWrap(true);
+    ShockwaveFlash1 = new movies::FlashFrame(Picture5);
+    ShockwaveFlash1->setGeometry(TwRect(360, 120, 10500, 6750));
     Picture5->hide();
 
     // The menus (their behaviour is added with the menu work): frames with their slots.
@@ -520,9 +518,9 @@ void Form1::Exit_Pic_Click()
 void Form1::ClearPage()
 {
     RichTextBox1->ClearText();
-    ShockwaveCtl1->clear();
+    ShockwaveCtl1->Clear();
     Picture4->hide();
-    ShockwaveFlash1->clear();
+    ShockwaveFlash1->Clear();
     Picture5->hide();
     for (QLabel *pic : ContentPic) {
         pic->hide();
@@ -543,18 +541,19 @@ void Form1::RemoveText(const QString &what)
 
 void Form1::ShowDirectorMovie(const QString &path, int left, int top, int width, int height)
 {
-    ShockwaveCtl1->setText(QStringLiteral("This Director movie cannot be played here:\n")
-                           + path.section(QLatin1Char('/'), -1));
+    ShockwaveCtl1->SetMovieFile(path);
     Picture4->move(Tw(left), Tw(top));
     Picture4->resize(Tw(width), Tw(height));
-    ShockwaveCtl1->resize(Tw(width), Tw(height));
+    ShockwaveCtl1->show();
+    ShockwaveCtl1->SetSize(Tw(width), Tw(height));  // an empty size hides it
     Picture4->setVisible(width > 0 && height > 0);
     Picture4->raise();
 }
 
 void Form1::ShowFlashMovie(const QString &path, int left, int top)
 {
-    ShockwaveFlash1->setText(QStringLiteral("Flash movie\n") + path.section(QLatin1Char('/'), -1));
+    ShockwaveFlash1->SetMovieFile(path);
+    ShockwaveFlash1->show();
     Picture5->move(Tw(left), Tw(top));
     Picture5->show();
     Picture5->raise();

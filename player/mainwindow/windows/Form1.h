@@ -7,6 +7,8 @@
 #include "player/core/PageDisplay.h"
 #include "player/core/PageView.h"
 #include "platform/widgets/RichTextBox.h"
+#include "platform/movies/DirectorStandIn.h"
+#include "platform/movies/FlashControl.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -78,9 +80,9 @@ public:
     widgets::RichTextBox *RichTextBox1 = nullptr;
     std::array<QLabel *, 8> ContentPic{};
     QWidget *Picture4 = nullptr;
-    QLabel *ShockwaveCtl1 = nullptr;
+    movies::DirectorStandIn *ShockwaveCtl1 = nullptr;
     QWidget *Picture5 = nullptr;
-    QLabel *ShockwaveFlash1 = nullptr;
+    movies::FlashFrame *ShockwaveFlash1 = nullptr;
     PictureButton *toolBar_But = nullptr;
     PictureButton *Exit_Pic = nullptr;
     PictureButton *Modules = nullptr;

@@ -1,0 +1,78 @@
+#include "platform/movies/FlashControl.h"
+
+#include <QVBoxLayout>
+
+namespace lumo::movies {
+
+QString MovieFileName(const QString &path)
+{
+    QString name = path;
+    name.replace(u'\\', u'/');
+    return name.mid(name.lastIndexOf(u'/') + 1);
+}
+
+FlashFrame::FlashFrame(QWidget *parent) : FlashControl(parent), m_notice(new QLabel(this))
+{
+    setObjectName(QStringLiteral("ShockwaveFlash1"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setMargin(8);
+    m_notice->setAutoFillBackground(true);
+    m_notice->setStyleSheet(QStringLiteral("QLabel { background: #2b2b2b; color: #d0d0d0; border: 1px solid #555555; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_notice);
+    hide();
+}
+
+bool FlashFrame::EnsurePlayer()
+{
+    if (m_player || m_tried || !m_factory)
+        return m_player != nullptr;
+    m_tried = true;  // a player that cannot be made is not asked for again
+    m_player = m_factory(this);
+    if (!m_player)
+        return false;
+    m_player->setObjectName(QStringLiteral("FlashPlayer"));
+    m_player->SetContentFolder(m_content);
+    connect(m_player, &FlashControl::Command, this, &FlashControl::Command);
+    m_notice->hide();
+    layout()->addWidget(m_player);
+    return true;
+}
+
+void FlashFrame::SetMovieFile(const QString &path)
+{
+    m_movie = path;
+    if (EnsurePlayer()) {
+        m_player->show();
+        m_player->SetMovieFile(path);
+        return;
+    }
+    m_notice->setText(path.isEmpty() ? QString()
+                                     : tr("This Flash movie cannot be played here.") + QStringLiteral("\n\n") + MovieFileName(path));
+}
+
+void FlashFrame::Clear()
+{
+    m_movie.clear();
+    m_notice->clear();
+    if (m_player)
+        m_player->Clear();
+    hide();
+}
+
+void FlashFrame::SetContentFolder(const QString &folder)
+{
+    m_content = folder;
+    if (m_player)
+        m_player->SetContentFolder(folder);
+}
+
+void FlashFrame::Warm()
+{
+    if (EnsurePlayer())
+        m_player->Warm();
+}
+
+} // namespace lumo::movies

@@ -1,0 +1,67 @@
+#pragma once
+// FlashControl: what the main window asks of its Flash player (ShockwaveFlash1): a movie file,
+// place and size (as a widget), show and hide, clear; the movie's fscommand calls come back as
+// Command(command, argument).
+//
+// FlashFrame is the control the main window holds. The real player (Ruffle in a web engine) is
+// a plugin the program loads only for the first Flash page, so a course without one never loads
+// the web engine; until then, and where no player can be made, the frame names its movie.
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace lumo::movies {
+
+// The file name of a movie path written with either separator.
+QString MovieFileName(const QString &path);
+
+class FlashControl : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Plays a movie (its full path inside the content folder).
+    virtual void SetMovieFile(const QString &path) = 0;
+    virtual QString MovieFile() const = 0;
+    // Stops and drops the movie and hides the control.
+    virtual void Clear() = 0;
+    // The course's "\Content\images" folder: the only folder movies are played from.
+    virtual void SetContentFolder(const QString &folder) { Q_UNUSED(folder); }
+    // Starts the player ahead of the first movie.
+    virtual void Warm() {}
+
+signals:
+    void Command(const QString &command, const QString &argument);
+};
+
+class FlashFrame : public FlashControl {
+    Q_OBJECT
+public:
+    // Makes the real player inside parent; nullptr when there is none.
+    using PlayerFactory = std::function<FlashControl *(QWidget *parent)>;
+
+    explicit FlashFrame(QWidget *parent = nullptr);
+    void SetPlayerFactory(PlayerFactory factory) { m_factory = std::move(factory); }
+    // The real player, once made.
+    FlashControl *Player() const { return m_player; }
+
+    void SetMovieFile(const QString &path) override;
+    QString MovieFile() const override { return m_movie; }
+    void Clear() override;
+    void SetContentFolder(const QString &folder) override;
+    void Warm() override;
+
+private:
+    bool EnsurePlayer();
+
+    QLabel *m_notice;
+    FlashControl *m_player = nullptr;
+    PlayerFactory m_factory;
+    bool m_tried = false;
+    QString m_movie;
+    QString m_content;
+};
+
+} // namespace lumo::movies

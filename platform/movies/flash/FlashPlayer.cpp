@@ -1,0 +1,360 @@
+#include "platform/movies/flash/FlashPlayer.h"
+#include "platform/movies/flash/FlashBridge.h"
+#include "platform/files/Files.h"
+
+#include <QBuffer>
+#include <QVBoxLayout>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+#include <cstdio>
+#include <unistd.h>
+
+namespace lumo::movies {
+
+namespace {
+
+constexpr char kScheme[] = "lumo";  // a constant: RegisterScheme may run before dynamic initialisation
+
+// The one page: Ruffle, the web channel and the functions the player calls.
+const char *const kPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8">
+<style>html,body{margin:0;padding:0;overflow:hidden;background:#000;width:100%;height:100%}
+#host{width:100%;height:100%}</style>
+<script>window.RufflePlayer={config:{publicPath:"lumo://ruffle/",polyfills:false,autoplay:"on",
+unmuteOverlay:"hidden",splashScreen:false,contextMenu:"off",letterbox:"off"}};</script>
+<script src="lumo://ruffle/ruffle.js"></script>
+</head><body><div id="host"></div>
+<script>
+var lumo = null, player = null;
+new QWebChannel(qt.webChannelTransport, function (ch) { lumo = ch.objects.lumo; lumo.ready(); });
+function hideNotice(p) {
+  var tries = 0;
+  var t = setInterval(function () {
+    var m = p.shadowRoot && p.shadowRoot.getElementById("hardware-acceleration-modal");
+    if (m) m.remove();
+    if (m || ++tries > 100 || p !== player) clearInterval(t);
+  }, 100);
+}
+function lumoPlayer() {
+  if (!player) {
+    player = window.RufflePlayer.newest().createPlayer();
+    player.style.width = "100%";
+    player.style.height = "100%";
+    document.getElementById("host").appendChild(player);
+    player.ruffle().addFSCommandHandler(function (c, a) {
+      if (lumo) lumo.command(String(c), a === undefined ? "" : String(a));
+    });
+  }
+  hideNotice(player);
+  return player;
+}
+// Ruffle compiles its engine for the first movie it plays: an empty movie of one frame gets that
+// done ahead of the course's first movie.
+function lumoWarm() {
+  if (player) return;
+  var done = function () { if (lumo) lumo.warmed(); };
+  lumoPlayer().ruffle().load({data: new Uint8Array([0x46,0x57,0x53,6,17,0,0,0,0,0,12,1,0,0x40,0,0,0])})
+    .then(done, done);
+}
+function lumoLoad(url) {
+  lumoPlayer();
+  // The movie comes from another host of the scheme than this page; without script access
+  // Ruffle would drop its fscommand calls.
+  var p = player.ruffle().load({url: url, base: "lumo://movie/", allowScriptAccess: true});
+  if (p && p.catch) p.catch(function (e) { console.log("movie not loaded: " + e); });
+}
+function lumoPause() { if (player) player.ruffle().pause(); }
+function lumoClear() { if (player) { player.remove(); player = null; } }
+</script></body></html>)HTML";
+
+// Qt 6.4 refuses fetch() on custom schemes; Ruffle fetches its wasm and the movie with it.
+const char *const kFetchReroute = R"JS((function () {
+  var original = window.fetch;
+  window.fetch = function (input, init) {
+    var url = typeof input === "string" ? input : (input && input.url) || String(input);
+    if (url.indexOf("lumo:") !== 0) return original.apply(this, arguments);
+    return new Promise(function (resolve, reject) {
+      var x = new XMLHttpRequest();
+      x.open((init && init.method) || "GET", url);
+      x.responseType = "arraybuffer";
+      x.onload = function () {
+        var r = new Response(x.response, {status: x.status || 200,
+          headers: {"Content-Type": x.getResponseHeader("Content-Type") || "application/octet-stream"}});
+        Object.defineProperty(r, "url", {value: url});
+        resolve(r);
+      };
+      x.onerror = function () { reject(new TypeError("Failed to fetch " + url)); };
+      x.send();
+    });
+  };
+})();)JS";
+
+QByteArray MimeOf(const QString &file)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("wasm"))
+        return "application/wasm";
+    if (suffix == QLatin1String("js"))
+        return "text/javascript";
+    if (suffix == QLatin1String("swf"))
+        return "application/x-shockwave-flash";
+    if (suffix == QLatin1String("json") || suffix == QLatin1String("map"))
+        return "application/json";
+    return "application/octet-stream";
+}
+
+} // namespace
+
+// The page's console reaches stderr when LUMO_TRACE is set: the movie's own errors and Ruffle's
+// are otherwise invisible.
+class FlashPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int line,
+                                  const QString &source) override
+    {
+        if (qEnvironmentVariableIsSet("LUMO_TRACE"))
+            std::fprintf(stderr, "lumo: flash: %s (%s:%d)\n", qPrintable(message), qPrintable(source), line);
+    }
+};
+
+class FlashSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    FlashSchemeHandler(QString ruffle, QObject *parent)
+        : QWebEngineUrlSchemeHandler(parent), m_ruffle(std::move(ruffle)) {}
+    QString content;
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const QUrl url = job->requestUrl();
+        const QString path = url.path(QUrl::FullyDecoded).mid(1);
+        QByteArray data;
+        QByteArray mime;
+        if (url.host() == QLatin1String("app") && path == QLatin1String("index.html")) {
+            data = kPage;
+            mime = "text/html";
+        } else {
+            QString file;
+            if (url.host() == QLatin1String("ruffle"))
+                file = FlashPlayer::ServedFile(m_ruffle, path);
+            else if (url.host() == QLatin1String("movie"))
+                file = FlashPlayer::ServedFile(content, path);
+            QFile f(file);
+            if (file.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            data = f.readAll();
+            mime = MimeOf(file);
+        }
+        auto *buffer = new QBuffer(job);
+        buffer->setData(data);
+        job->reply(mime, buffer);
+    }
+
+private:
+    QString m_ruffle;
+};
+
+QString FlashPlayer::ServedFile(const QString &root, const QString &path)
+{
+    // Only plain names below the folder: no parent steps, no absolute or drive names.
+    if (root.isEmpty() || path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\') || path.contains(u':'))
+        return {};
+    const QStringList parts = path.split(u'/');
+    for (const QString &part : parts)
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return {};
+    const QString base = QFileInfo(root).canonicalFilePath();
+    if (base.isEmpty())
+        return {};
+    // Course files are named without regard to case; a link may not lead out of the folder.
+    const QString file = QFileInfo(files::Resolve(base + u'/' + path)).canonicalFilePath();
+    if (file.isEmpty() || !file.startsWith(base + u'/') || !QFileInfo(file).isFile())
+        return {};
+    return file;
+}
+
+void FlashPlayer::RegisterScheme()
+{
+    if (QWebEngineUrlScheme::schemeByName(kScheme).name() == kScheme)
+        return;
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled
+                    | QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+void FlashPlayer::PrepareEnvironment()
+{
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+FlashPlayer::FlashPlayer(const QString &ruffleFolder, QWidget *parent)
+    : FlashControl(parent), m_ruffle(ruffleFolder)
+{
+    setObjectName(QStringLiteral("ShockwaveFlash1"));
+    hide();
+}
+
+FlashPlayer::~FlashPlayer()
+{
+    // The page must go before its profile.
+    delete m_view;
+    m_view = nullptr;
+    delete m_profile;
+}
+
+void FlashPlayer::SetContentFolder(const QString &folder)
+{
+    m_content = folder;
+    if (m_handler)
+        m_handler->content = folder;
+}
+
+void FlashPlayer::EnsureView()
+{
+    if (m_view)
+        return;
+    m_profile = new QWebEngineProfile(static_cast<QObject *>(nullptr));  // off the record
+    m_handler = new FlashSchemeHandler(m_ruffle, m_profile);
+    m_handler->content = m_content;
+    m_profile->installUrlSchemeHandler(kScheme, m_handler);
+
+    m_view = new QWebEngineView(this);
+    auto *page = new FlashPage(m_profile, m_view);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+
+    QWebEngineScript reroute;
+    reroute.setName(QStringLiteral("lumo-fetch"));
+    reroute.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    reroute.setWorldId(QWebEngineScript::MainWorld);
+    reroute.setSourceCode(QString::fromUtf8(kFetchReroute));
+    page->scripts().insert(reroute);
+
+    QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (channelJs.open(QIODevice::ReadOnly)) {
+        QWebEngineScript channel;
+        channel.setName(QStringLiteral("lumo-channel"));
+        channel.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        channel.setWorldId(QWebEngineScript::MainWorld);
+        channel.setSourceCode(QString::fromUtf8(channelJs.readAll()));
+        page->scripts().insert(channel);
+    }
+
+    m_bridge = new FlashBridge(this);
+    auto *webChannel = new QWebChannel(page);
+    webChannel->registerObject(QStringLiteral("lumo"), m_bridge);
+    page->setWebChannel(webChannel);
+    connect(m_bridge, &FlashBridge::warmedChanged, this, [this] { m_warm = true; });
+    connect(m_bridge, &FlashBridge::readyChanged, this, [this] {
+        m_ready = true;
+        if (m_pending.isEmpty())
+            m_view->page()->runJavaScript(QStringLiteral("lumoWarm()"));
+        emit PageReady();
+        LoadPending();
+    });
+
+    // A crashed page is loaded again and gets the movie back.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                m_ready = false;
+                QTimer::singleShot(0, this, [this] {
+                    if (m_view)
+                        m_view->load(QUrl(QStringLiteral("lumo://app/index.html")));
+                });
+            });
+    m_view->setPage(page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_view->load(QUrl(QStringLiteral("lumo://app/index.html")));
+}
+
+void FlashPlayer::LoadPending()
+{
+    if (!m_ready || !m_view || m_pending.isEmpty())
+        return;
+    // The movie's path inside the content folder, else its file name there.
+    QString name = m_pending;
+    name.replace(u'\\', u'/');
+    const QString folder = QFileInfo(m_content).absoluteFilePath() + u'/';
+    if (name.startsWith(folder, Qt::CaseInsensitive))
+        name = name.mid(folder.size());
+    else
+        name = MovieFileName(name);
+    QUrl url(QStringLiteral("lumo://movie/"));
+    url.setPath(u'/' + name);
+    m_view->page()->runJavaScript(QStringLiteral("lumoLoad(%1)")
+                                      .arg(QString::fromUtf8(QByteArray('"' + url.toEncoded() + '"'))));
+}
+
+void FlashPlayer::SetMovieFile(const QString &path)
+{
+    m_pending = path;
+    EnsureView();
+    LoadPending();
+}
+
+void FlashPlayer::Place(int left, int top)
+{
+    move(left, top);
+}
+
+void FlashPlayer::SetSize(int width, int height)
+{
+    resize(width, height);
+}
+
+void FlashPlayer::Clear()
+{
+    hide();
+    if (m_pending.isEmpty())
+        return;
+    m_pending.clear();
+    if (!m_ready)
+        return;
+    // A page change clears the page and then sets its movie: the movie is paused now and
+    // dropped only when no other has come by the next turn of the event loop, so that moving
+    // between Flash pages swaps movies in the one player.
+    m_view->page()->runJavaScript(QStringLiteral("lumoPause()"));
+    QTimer::singleShot(0, this, [this] {
+        if (m_pending.isEmpty() && m_view)
+            m_view->page()->runJavaScript(QStringLiteral("lumoClear()"));
+    });
+}
+
+void FlashPlayer::Warm()
+{
+    EnsureView();
+}
+
+void FlashPlayer::MovieCommand(const QString &command, const QString &argument)
+{
+    m_warm = true;
+    if (!m_pending.isEmpty())
+        emit Command(command, argument);
+}
+
+} // namespace lumo::movies

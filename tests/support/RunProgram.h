@@ -1,0 +1,55 @@
+#pragma once
+// Runs a program of the build to its end, as the end-to-end tests drive LUMO_pack and lumo-reg.
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+namespace lumo::test {
+
+struct ProgramResult {
+    int exitCode = -1;  // -2: crashed; -1: timed out (killed)
+    QByteArray out, err;
+};
+
+inline ProgramResult RunProgram(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                                int timeoutMs = 120000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    ProgramResult r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "timed out: " + p.readAllStandardError();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// Copies the built LUMO_pack into a program folder; false when it cannot.
+inline bool InstallPlayer(const QString &programFolder)
+{
+    const QString exe = programFolder + QStringLiteral("/LUMO_pack");
+    return QFile::copy(binDir() + QStringLiteral("/LUMO_pack"), exe)
+        && QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The environment of a player run: this process's, with its own settings store, offscreen,
+// without traces.
+inline QProcessEnvironment PlayerEnvironment(const QString &registryFile)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMO_REGISTRY"), registryFile);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("LUMO_TRACE"));
+    return env;
+}
+
+} // namespace lumo::test

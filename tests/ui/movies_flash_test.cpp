@@ -1,0 +1,198 @@
+// A Flash page's commands reach the player: lumo-swf makes a movie that sends two commands from
+// its frames, Ruffle plays it in the web view and the commands come back as signals.
+#include <gtest/gtest.h>
+
+#include "platform/movies/FlashControl.h"
+
+#include <QSignalSpy>
+
+using lumo::movies::FlashControl;
+using lumo::movies::FlashFrame;
+
+namespace {
+
+// A player that records what the frame asks of it.
+class RecordingPlayer : public FlashControl {
+public:
+    using FlashControl::FlashControl;
+    void SetMovieFile(const QString &path) override { calls << "movie " + path; m_movie = path; }
+    QString MovieFile() const override { return m_movie; }
+    void Clear() override { calls << "clear"; m_movie.clear(); hide(); }
+    void SetContentFolder(const QString &folder) override { calls << "content " + folder; }
+    void Warm() override { calls << "warm"; }
+    QStringList calls;
+    QString m_movie;
+};
+
+TEST(FlashFrame, NamesItsMovieWhenNoPlayerCanBeMade)
+{
+    QWidget page;
+    FlashFrame frame(&page);
+    int asked = 0;
+    frame.SetPlayerFactory([&](QWidget *) -> FlashControl * { ++asked; return nullptr; });
+    frame.SetMovieFile(QStringLiteral("/c/Course_PCK/Content/images/Intro.swf"));
+    frame.SetMovieFile(QStringLiteral("C:\\Course_PCK\\Content\\images\\Next.swf"));
+    EXPECT_EQ(asked, 1);  // a player that cannot be made is not asked for on every page
+    const auto *notice = frame.findChild<QLabel *>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().endsWith(QStringLiteral("\n\nNext.swf"))) << notice->text().toStdString();
+    frame.Clear();
+    EXPECT_TRUE(notice->text().isEmpty());
+    EXPECT_TRUE(frame.MovieFile().isEmpty());
+    EXPECT_EQ(frame.Player(), nullptr);
+}
+
+TEST(FlashFrame, MakesItsPlayerOnTheFirstMovieAndRelaysItsCommands)
+{
+    QWidget page;
+    FlashFrame frame(&page);
+    RecordingPlayer *player = nullptr;
+    frame.SetPlayerFactory([&](QWidget *parent) { return player = new RecordingPlayer(parent); });
+    frame.SetContentFolder(QStringLiteral("/c/images"));
+    EXPECT_EQ(player, nullptr);  // nothing before the first movie
+    frame.SetMovieFile(QStringLiteral("/c/images/a.swf"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(frame.Player(), player);
+    frame.Clear();
+    frame.SetMovieFile(QStringLiteral("/c/images/b.swf"));
+    frame.Warm();
+    EXPECT_EQ(player->calls, (QStringList{"content /c/images", "movie /c/images/a.swf", "clear", "movie /c/images/b.swf", "warm"}));
+
+    QSignalSpy commands(&frame, &FlashControl::Command);
+    emit player->Command(QStringLiteral("ModuleCode"), QStringLiteral("module3"));
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands[0], (QVariantList{"ModuleCode", "module3"}));
+}
+
+} // namespace
+
+#ifndef LUMO_HAVE_MOVIES
+TEST(FlashPlayer, CommandsArrive)
+{
+    GTEST_SKIP() << "the Flash player is not built (Qt WebEngine missing)";
+}
+#else
+#include "platform/movies/flash/FlashPlayer.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using lumo::movies::FlashPlayer;
+
+namespace {
+
+// The scheme and the sandbox switch must be set before the test's QApplication exists.
+const bool kRegistered = [] {
+    FlashPlayer::PrepareEnvironment();
+    FlashPlayer::RegisterScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+bool WaitFor(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(50);
+    return done();
+}
+
+// The scheme serves files of its folder only, whatever the page asks for.
+TEST(FlashPlayer, ServesOnlyFilesOfItsFolder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("images"));
+    lumo::test::writeFile(root + QStringLiteral("/Intro.swf"), "FWS");
+    lumo::test::writeFile(root + QStringLiteral("/Sub/Part.SWF"), "FWS");
+    lumo::test::writeFile(dir.filePath(QStringLiteral("secret.txt")), "no");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("secret.txt")), root + QStringLiteral("/link.swf")));
+    const QString intro = QFileInfo(root + QStringLiteral("/Intro.swf")).canonicalFilePath();
+    const QString part = QFileInfo(root + QStringLiteral("/Sub/Part.SWF")).canonicalFilePath();
+
+    const struct {
+        const char *path;
+        QString expected;
+    } cases[] = {
+        {"Intro.swf", intro},
+        {"intro.SWF", intro},      // course names ignore case
+        {"sub/part.swf", part},
+        {"../secret.txt", {}},
+        {"Sub/../../secret.txt", {}},
+        {"./Intro.swf", {}},
+        {"/etc/passwd", {}},
+        {"C:\\Windows\\win.ini", {}},
+        {"..\\secret.txt", {}},
+        {"link.swf", {}},           // a link out of the folder
+        {"Sub", {}},                // a folder is not a file
+        {"missing.swf", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FlashPlayer::ServedFile(root, QString::fromUtf8(c.path)), c.expected) << c.path;
+    EXPECT_EQ(FlashPlayer::ServedFile(QString(), QStringLiteral("Intro.swf")), QString());
+}
+
+TEST(FlashPlayer, CommandsOfTheMovieArriveInOrder)
+{
+    const QString ruffle = QStringLiteral(LUMO_BINARY_DIR "/ruffle");
+    if (!QFileInfo::exists(ruffle + QStringLiteral("/ruffle.js")))
+        GTEST_SKIP() << "Ruffle is not fetched (cmake --build build --target ruffle)";
+    QString swfTool = qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/lumo-swf");
+    if (!QFileInfo::exists(swfTool))
+        GTEST_SKIP() << "lumo-swf is not built";
+
+    QTemporaryDir images;
+    ASSERT_EQ(QProcess::execute(swfTool, {images.filePath(QStringLiteral("Demo.swf")), QStringLiteral("200x100"),
+                                          QStringLiteral("ModuleCode=module2"), QStringLiteral("toggleWin")}),
+              0);
+
+    QWidget page;
+    page.resize(400, 300);
+    FlashPlayer player(ruffle, &page);
+    EXPECT_FALSE(player.HasView());  // nothing of the web engine before the first movie
+    QStringList commands;
+    QObject::connect(&player, &FlashPlayer::Command, [&](const QString &c, const QString &a) {
+        commands << c + u' ' + a;
+    });
+    bool ready = false;
+    QObject::connect(&player, &FlashPlayer::PageReady, [&] { ready = true; });
+
+    player.SetContentFolder(images.path());
+    player.Place(10, 20);
+    player.SetSize(200, 100);
+    player.show();
+    page.show();
+    player.SetMovieFile(QStringLiteral("C:\\Course_PCK\\Content\\images\\demo.SWF"));
+    ASSERT_TRUE(player.HasView());
+
+    if (!WaitFor([&] { return ready; }, 120000))
+        GTEST_SKIP() << "the web engine did not start in this environment";
+    ASSERT_TRUE(WaitFor([&] { return commands.size() >= 2; }, 120000)) << commands.join(u'|').toStdString();
+    EXPECT_EQ(commands.mid(0, 2), (QStringList{"ModuleCode module2", "toggleWin "}));
+    EXPECT_EQ(player.geometry(), QRect(10, 20, 200, 100));
+
+    // The next page's movie is swapped into the same page.
+    ASSERT_EQ(QProcess::execute(swfTool, {images.filePath(QStringLiteral("Second.swf")), QStringLiteral("200x100"),
+                                          QStringLiteral("glossary=now")}),
+              0);
+    player.Clear();
+    EXPECT_FALSE(player.isVisible());
+    player.SetMovieFile(images.filePath(QStringLiteral("Second.swf")));
+    player.show();
+    ASSERT_TRUE(WaitFor([&] { return commands.contains(QStringLiteral("glossary now")); }, 120000))
+        << commands.join(u'|').toStdString();
+    EXPECT_TRUE(player.IsReady());
+
+    player.Clear();
+    EXPECT_FALSE(player.isVisible());
+    EXPECT_TRUE(player.MovieFile().isEmpty());
+}
+
+} // namespace
+#endif
