@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -39,6 +40,33 @@ QWidget *FindControl(const QString &name)
             return w;
     }
     return nullptr;
+}
+
+// Without a modal window: a visible window other than Form1 (the course list), if any.
+QWidget *ShownNonModalWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
+            && w->objectName() != QLatin1String("Form1"))
+            return w;
+    return nullptr;
+}
+
+// A message box already on show (one left up for a picture) takes the answer at once.
+bool AnswerShownMessage(bool ok)
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box)
+        return false;
+    for (QAbstractButton *b : box->buttons()) {
+        const QMessageBox::ButtonRole role = box->buttonRole(b);
+        if (ok ? role == QMessageBox::AcceptRole || role == QMessageBox::YesRole
+               : role == QMessageBox::RejectRole || role == QMessageBox::NoRole) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 // Steps for the question window and the other modal windows. An answer control's caption is
@@ -92,6 +120,8 @@ std::optional<bool> RunWindowStep(const QStringList &w)
     }
     if (cmd == QLatin1String("grab-window")) {
         QWidget *window = QApplication::activeModalWidget();
+        if (!window)
+            window = ShownNonModalWindow();
         if (!window)
             return false;
         if (!window->grab().save(w.value(1), "PNG")) {
@@ -228,6 +258,8 @@ bool Script::Run(const QStringList &w)
         form->Pages().ShowPage(arg.toInt());
     else if (cmd == QLatin1String("goto"))
         form->Pages().JumpToPage(arg);
+    else if (cmd == QLatin1String("answer") && AnswerShownMessage(arg == QLatin1String("ok")))
+        ;
     else if (cmd == QLatin1String("answer"))
         m_app.Messages().QueueAnswer(arg == QLatin1String("ok"));
     else if (cmd == QLatin1String("exit")) {
