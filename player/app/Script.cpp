@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QCursor>
@@ -129,6 +130,11 @@ std::optional<bool> RunWindowStep(const QStringList &w)
             QCoreApplication::exit(3);
         }
         return true;
+    }
+    if (cmd == QLatin1String("expect-text")) {
+        // Waits (up to the step limit) until the label of that name shows the text.
+        auto *label = qobject_cast<QLabel *>(FindControl(w.value(1)));
+        return label && label->text() == w.mid(2).join(QLatin1Char(' '));
     }
     if (cmd == QLatin1String("point")) {
         QWidget *c = FindControl(w.value(1));
