@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <cstdio>
 #include <optional>
 
@@ -126,6 +127,15 @@ std::optional<bool> RunWindowStep(const QStringList &w)
         if (!window)
             return false;
         if (!window->grab().save(w.value(1), "PNG")) {
+            std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(w.value(1)));
+            QCoreApplication::exit(3);
+        }
+        return true;
+    }
+    if (cmd == QLatin1String("grab-screen")) {
+        // The whole screen: where the windows stand against each other.
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen || !screen->grabWindow(0).save(w.value(1), "PNG")) {
             std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(w.value(1)));
             QCoreApplication::exit(3);
         }

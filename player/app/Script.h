@@ -18,6 +18,7 @@
 //   type Text1 TEXT               also types the free-text answer of the question window
 //   grab-window FILE              saves a picture of the modal window on top (waits for one;
 //                                 without one, a shown window other than Form1: the course list)
+//   grab-screen FILE              saves a picture of the whole screen
 //   expect-text NAME TEXT         waits until the label of that name (in the window on top
 //                                 first) shows TEXT; fails as a control that never comes
 //   point NAME X Y                the mouse moves to X,Y over that control (a list or grid:

@@ -10,6 +10,7 @@
 #   22-..                     change of course to the tea course and its pages, the exit question
 #   then a second session: the returning learner's Welcome window, the progress view at sign-in,
 #   and the page where the first session ended.
+# *-screen-* pictures show the whole screen, to see where a window stands.
 # Each session's stderr is kept beside the pictures (session-N.log).
 #
 #   tools/screenshots/walkthrough.sh [build-dir] [out-dir]  (defaults: build, build/screenshots/walkthrough)
@@ -42,13 +43,16 @@ run() {  # run SESSION-NAME: runs the steps in $work/script.txt
 # --- First session: a new learner --------------------------------------------------------------
 cat > "$work/script.txt" <<STEPS
 grab-window $out/01-course-list.png
+grab-screen $out/01-screen-course-list.png
 type CourseList Coffee_Brewing
 click BeginCourse
 grab-window $out/02-sign-in.png
+grab-screen $out/02-screen-sign-in.png
 click Here_Btn_5
 type LoginBox Rita
 type LastNameBox Reviewer
 type EMailBox rita-at-example.org
+rest 300
 grab-window $out/03-registration.png
 click SignIn_Btn
 grab-window $out/04-registration-bad-email.png
@@ -77,6 +81,7 @@ click toolBar_But
 grab $out/14-toolbar-menu.png
 click toolBar_Slice(1)
 grab-window $out/15-progress.png
+grab-screen $out/15-screen-progress.png
 click Prog_Help
 grab-window $out/16-progress-help.png
 click Command1
@@ -92,6 +97,7 @@ click Glos_Close
 click toolBar_But
 click toolBar_Slice(4)
 grab-window $out/19-profile.png
+grab-screen $out/19-screen-profile.png
 type LastNameField Reviewed
 type EmailField rita.reviewed@example.org
 grab-window $out/20-profile-edited.png
@@ -99,6 +105,7 @@ click OkayBut
 click toolBar_But
 click toolBar_Slice(6)
 grab-window $out/21-about.png
+grab-screen $out/21-screen-about.png
 click Picture1
 click toolBar_But
 click toolBar_Slice(5)
@@ -125,6 +132,7 @@ page 14
 grab $out/28-tea-page-14-pictures.png
 click Exit_Pic
 grab-window $out/29-exit-question.png
+grab-screen $out/29-screen-exit-question.png
 answer ok
 STEPS
 run session-1
