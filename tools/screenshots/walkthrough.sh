@@ -3,10 +3,11 @@
 # under Xvfb (1024 x 768) with both demo courses registered in a settings store of this run only,
 # and saves, in order:
 #   01-course-list            the course list with the two courses
-#   02-..05                   sign-in, registration, its error on a wrong e-mail address, page 1
+#   02-..05d                  sign-in, registration, its error on a wrong e-mail address, page 1,
+#                             the pre-test's question window, the Next tool tip, the module menu
 #   06-..13                   pages of the coffee course (text, tables, lists, pictures)
-#   14-..21                   the toolbar entries: progress view and its help, course documents,
-#                             glossary, profile (edited and saved), about
+#   14-..21                   the toolbar entries: progress view and its help, course documents
+#                             and their help, glossary, print page, profile (edited and saved), about
 #   22-..                     change of course to the tea course and its pages, the exit question
 #   then a second session: the returning learner's Welcome window, the progress view at sign-in,
 #   and the page where the first session ended.
@@ -61,6 +62,17 @@ type EMailBox rita@example.org
 click SignIn_Btn
 expect-page 1
 grab $out/05-coffee-page-01.png
+page 2
+grab-window $out/05b-coffee-pre-test.png
+click Command4
+hover NextBtn
+rest 1200
+grab $out/05c-next-tool-tip.png
+click Modules
+hover MenuSlice(1)
+rest 600
+grab $out/05d-module-menu.png
+click Modules
 page 3
 grab $out/06-coffee-page-03-table.png
 page 4
@@ -89,11 +101,19 @@ click Prog_Cancel
 click toolBar_But
 click toolBar_Slice(2)
 grab-window $out/17-documents.png
+click Help_Btn
+grab-window $out/17b-documents-help.png
+click Command1
 click Cancel_Btn
 click toolBar_But
 click toolBar_Slice(3)
 grab-window $out/18-glossary.png
 click Glos_Close
+click toolBar_But
+click toolBar_Slice(0)
+grab-window $out/18b-print-page.png
+grab-screen $out/18b-screen-print-page.png
+click cmdCancel
 click toolBar_But
 click toolBar_Slice(4)
 grab-window $out/19-profile.png
