@@ -5,12 +5,14 @@
 #   01-course-list            the course list with the two courses
 #   02-..05d                  sign-in, registration, its error on a wrong e-mail address, page 1,
 #                             the pre-test's question window, the Next tool tip, the module menu
-#   06-..13                   pages of the coffee course (text, tables, lists, pictures)
+#   06-..13c                  pages of the coffee course (text, tables, lists, pictures, links), a
+#                             link's jump with the Return button awake
 #   14-..21                   the toolbar entries: progress view and its help, course documents
 #                             and their help, glossary, print page, profile (edited and saved), about
 #   22-..                     change of course to the tea course and its pages, the exit question
 #   then a second session: the returning learner's Welcome window, the progress view at sign-in,
-#   and the page where the first session ended.
+#   and the page where the first session ended; a third: switch id on the coffee course (the
+#   list shows the name saved in the profile) and leaving from the sign-in window.
 # *-screen-* pictures show the whole screen, to see where a window stands.
 # Each session's stderr is kept beside the pictures (session-N.log).
 #
@@ -89,11 +91,21 @@ page 15
 grab $out/12-coffee-page-15-pictures.png
 page 16
 grab $out/13-coffee-page-16.png
+page 19
+grab $out/13b-coffee-page-19-links.png
+goto 00000001
+grab $out/13c-link-jump-with-return.png
+return
+expect-page 19
+page 16
 click toolBar_But
 grab $out/14-toolbar-menu.png
 click toolBar_Slice(1)
 grab-window $out/15-progress.png
 grab-screen $out/15-screen-progress.png
+point MSFlexGrid1_0 20 38
+rest 200
+grab-window $out/15b-progress-module-pointed.png
 click Prog_Help
 grab-window $out/16-progress-help.png
 click Command1
@@ -171,4 +183,19 @@ expect-page 14
 quit
 STEPS
 run session-2
+
+# --- Third session: switch id on the coffee course, then leave from the sign-in window ---------
+cat > "$work/script.txt" <<STEPS
+type CourseList Coffee_Brewing
+click BeginCourse
+grab-window $out/34-welcome-coffee.png
+click New_Btn_3
+type UserName_Cmb_3 Rita Reviewed
+rest 300
+grab-window $out/35-sign-in-list-after-profile.png
+click exit_Btn
+grab-window $out/36-leave-from-sign-in.png
+answer ok
+STEPS
+run session-3
 ls "$out"
