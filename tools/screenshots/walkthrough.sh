@@ -2,7 +2,7 @@
 # A learner's walk through the demo program folder, saved as pictures for review: starts LUMO_pack
 # under Xvfb (1024 x 768) with both demo courses registered in a settings store of this run only,
 # and saves, in order:
-#   01-course-list            the course list with the two courses
+#   01-course-list            the course list (the two courses are in its drop-down list)
 #   02-..05d                  sign-in, registration, its error on a wrong e-mail address, page 1,
 #                             the pre-test's question window, the Next tool tip, the module menu
 #   06-..13c                  pages of the coffee course (text, tables, lists, pictures, links), a
