@@ -219,6 +219,8 @@ TEST_P(DemoFlashPages, MovieCommandsArriveAndActAndTheMovieIsOnScreen)
             "movie-command ModuleCode\n"
             "movie-command compleFlag\n"
             "movie-painted\n"
+            "movie-click 520 442 glossary\n"  // the movie's "Glossary" button
+            "click Glos_Close\n"              // the glossary window is open over the page
             "geometry Picture5\n"
             "geometry ShockwaveFlash1\n"
             "grab " + shot.toUtf8() + "\n"
@@ -229,6 +231,7 @@ TEST_P(DemoFlashPages, MovieCommandsArriveAndActAndTheMovieIsOnScreen)
     EXPECT_EQ(r.err.count("lumo: flash-player\n"), 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("lumo: movie-command size 640x480\n")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("lumo: movie-command ModuleCode module1\n")) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("lumo: movie-command glossary"), 1) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("Ruffle is not installed")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("no Flash player")) << r.err.toStdString();
 
