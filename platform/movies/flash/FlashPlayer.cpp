@@ -73,10 +73,18 @@ function lumoLoad(url) {
   lumoPlayer();
   // The movie comes from another host of the scheme than this page; without script access
   // Ruffle would drop its fscommand calls.
-  var p = player.ruffle().load({url: url, base: "lumo://movie/", allowScriptAccess: true});
-  if (p && p.catch) p.catch(function (e) { console.log("movie not loaded: " + e); });
+  var r = player.ruffle();
+  var p = r.load({url: url, base: "lumo://movie/", allowScriptAccess: true});
+  if (p && p.then)
+    p.then(function () { if (r.suspended && r.resume) r.resume(); },
+           function (e) { console.log("movie not loaded: " + e); });
 }
-function lumoPause() { if (player) player.ruffle().pause(); }
+// Ruffle 0.6's player suspends; older players pause.
+function lumoPause() {
+  if (!player) return;
+  var r = player.ruffle();
+  if (r.suspend) r.suspend(); else if (r.pause) r.pause();
+}
 function lumoClear() { if (player) { player.remove(); player = null; } }
 </script></body></html>)HTML";
 
