@@ -310,6 +310,20 @@ QString StatusKey(const ControlText &t)
     return {};
 }
 
+// The keys of the document and glossary windows, by their Label2 index.
+QString RepositoryKey(const ControlText &t)
+{
+    static const QHash<int, QString> byLabel2{{5, "Title"},     {0, "Help_Btn"},  {1, "Detach_Btn"},
+                                              {2, "View_Btn"},  {3, "Print_Btn"}, {4, "Cancel_Btn"}};
+    return t.control == QLatin1String("Label2") ? byLabel2.value(t.index) : QString();
+}
+
+QString GlossaryKey(const ControlText &t)
+{
+    static const QHash<int, QString> byLabel2{{5, "Title"}, {0, "Print_Btn"}, {1, "Cancel_Btn"}};
+    return t.control == QLatin1String("Label2") ? byLabel2.value(t.index) : QString();
+}
+
 QString HelpKey(const ControlText &t)
 {
     if (t.control != QLatin1String("Label2"))
@@ -411,6 +425,12 @@ void Application::ApplyWindowTexts()
         } else if (t.window == QLatin1String("Help")) {
             if (const QString key = HelpKey(t); !key.isEmpty())
                 m_help->ApplyText(key, t.text);
+        } else if (t.window == QLatin1String("Repository")) {
+            if (const QString key = RepositoryKey(t); !key.isEmpty() && m_repository)
+                m_repository->ApplyText(key, t.text);
+        } else if (t.window == QLatin1String("Glossary")) {
+            if (const QString key = GlossaryKey(t); !key.isEmpty() && m_glossary)
+                m_glossary->ApplyText(key, t.text);
         }
         if (t.window == QLatin1String("Welcome"))
             m_welcome->ApplyText(t.control, t.index, t.text);

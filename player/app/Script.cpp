@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <cstdio>
 #include <optional>
 
@@ -39,6 +42,33 @@ QWidget *FindControl(const QString &name)
             return w;
     }
     return nullptr;
+}
+
+// Without a modal window: a visible window other than Form1 (the course list), if any.
+QWidget *ShownNonModalWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
+            && w->objectName() != QLatin1String("Form1"))
+            return w;
+    return nullptr;
+}
+
+// A message box already on show (one left up for a picture) takes the answer at once.
+bool AnswerShownMessage(bool ok)
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box)
+        return false;
+    for (QAbstractButton *b : box->buttons()) {
+        const QMessageBox::ButtonRole role = box->buttonRole(b);
+        if (ok ? role == QMessageBox::AcceptRole || role == QMessageBox::YesRole
+               : role == QMessageBox::RejectRole || role == QMessageBox::NoRole) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 // Steps for the question window and the other modal windows. An answer control's caption is
@@ -93,12 +123,28 @@ std::optional<bool> RunWindowStep(const QStringList &w)
     if (cmd == QLatin1String("grab-window")) {
         QWidget *window = QApplication::activeModalWidget();
         if (!window)
+            window = ShownNonModalWindow();
+        if (!window)
             return false;
         if (!window->grab().save(w.value(1), "PNG")) {
             std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(w.value(1)));
             QCoreApplication::exit(3);
         }
         return true;
+    }
+    if (cmd == QLatin1String("grab-screen")) {
+        // The whole screen: where the windows stand against each other.
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen || !screen->grabWindow(0).save(w.value(1), "PNG")) {
+            std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(w.value(1)));
+            QCoreApplication::exit(3);
+        }
+        return true;
+    }
+    if (cmd == QLatin1String("expect-text")) {
+        // Waits (up to the step limit) until the label of that name shows the text.
+        auto *label = qobject_cast<QLabel *>(FindControl(w.value(1)));
+        return label && label->text() == w.mid(2).join(QLatin1Char(' '));
     }
     if (cmd == QLatin1String("point")) {
         QWidget *c = FindControl(w.value(1));
@@ -259,6 +305,8 @@ bool Script::Run(const QStringList &w)
         form->Pages().ShowPage(arg.toInt());
     else if (cmd == QLatin1String("goto"))
         form->Pages().JumpToPage(arg);
+    else if (cmd == QLatin1String("answer") && AnswerShownMessage(arg == QLatin1String("ok")))
+        ;
     else if (cmd == QLatin1String("answer"))
         m_app.Messages().QueueAnswer(arg == QLatin1String("ok"));
     else if (cmd == QLatin1String("exit")) {

@@ -6,7 +6,7 @@
 //
 //   next | prev | return         the Next, Previous or Return button is released
 //   page N | goto TARGET          ShowPage(N) | JumpToPage(TARGET)
-//   answer ok|cancel              the answer to the next message box
+//   answer ok|cancel              the answer to the next message box (or to the one on show)
 //   exit ok|cancel                the exit button with that answer to its question
 //   click NAME                    clicks the control of that object name in the top window
 //   type NAME TEXT                puts TEXT into the text box or list of that name
@@ -16,7 +16,11 @@
 //   choose TEXT | choose #N       clicks the answer of that caption, or answer control N, in
 //                                 the question window (waits for it to be up)
 //   type Text1 TEXT               also types the free-text answer of the question window
-//   grab-window FILE              saves a picture of the modal window on top (waits for one)
+//   grab-window FILE              saves a picture of the modal window on top (waits for one;
+//                                 without one, a shown window other than Form1: the course list)
+//   grab-screen FILE              saves a picture of the whole screen
+//   expect-text NAME TEXT         waits until the label of that name (in the window on top
+//                                 first) shows TEXT; fails as a control that never comes
 //   point NAME X Y                the mouse moves to X,Y over that control (a list or grid:
 //                                 over its rows)
 //

@@ -100,3 +100,27 @@ TEST_F(LumoPackSession, TopicMenuJumpAndReturn)
                                                                 "quit\n");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 }
+
+TEST_F(LumoPackSession, DocumentAndGlossaryWindowsTakeTheirTextsFromTheInterfaceFile)
+{
+    test::WriteSampleFile(program + "/VB_Text.txt",
+                          "-<Form1>\r\n~<PP>=Print\r\n~<CkProg>=Progress\r\n~<Rep>=Documents\r\n~<Glossary>=Glossary\r\n"
+                          "-<Repository>\r\n~<Title>=Course documents\r\n~<Cancel_Btn>=shut\r\n"
+                          "-<Glossary>\r\n~<Title>=Word list\r\n~<Print_Btn>=print it\r\n");
+    const Result run = Player("click Here_Btn_5\n"
+                              "type LoginBox Ann\n"
+                              "type EMailBox ann@example.org\n"
+                              "click SignIn_Btn\n"
+                              "expect-page 1\n"
+                              "click toolBar_But\n"
+                              "click toolBar_Slice(2)\n"
+                              "expect-text Label2_5 Course documents\n"
+                              "expect-text Label2_4 shut\n"
+                              "click Cancel_Btn\n"
+                              "click toolBar_But\n"
+                              "click toolBar_Slice(3)\n"
+                              "expect-text Label2_5 Word list\n"
+                              "expect-text Label2_0 print it\n"
+                              "quit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}

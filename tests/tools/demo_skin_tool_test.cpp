@@ -89,4 +89,19 @@ TEST_F(SkinTool, CourseSplashHasTheSplashWindowsSize)
     EXPECT_EQ(QImage(out).size(), QSize(6315 / 15, 6330 / 15));
 }
 
+TEST_F(SkinTool, MainWindowsBottomRuleLiesAboveTheButtons)
+{
+    // The navigation buttons start at pixel row 735 (11025 twips) and cover what lies under them:
+    // the rule between the page and the bottom band must end above that row to stay whole.
+    const QString dir = tmp.filePath(QStringLiteral("GUIimages"));
+    ASSERT_EQ(RunSkinTool({QStringLiteral("--skin"), dir}), 0);
+    const QImage background(dir + QStringLiteral("/") + QLatin1String(lumo::skin::kForm1_Background));
+    ASSERT_EQ(background.size(), QSize(1024, 768));
+    for (int x : {20, 500, 860, 1000}) {
+        const QColor rule = background.pixelColor(x, 734);
+        EXPECT_GT(rule.blue() - rule.red(), 60) << "x " << x << ": " << rule.name().toStdString();
+        EXPECT_GT(rule.lightness(), 100) << "x " << x << ": " << rule.name().toStdString();
+    }
+}
+
 } // namespace

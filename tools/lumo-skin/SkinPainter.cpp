@@ -328,7 +328,7 @@ void MainBackground(QPainter &p, const QRectF &r)
     SoftCircles(p, QRectF(120, bottom, 620, r.height() - bottom), 11);
     p.restore();
     p.fillRect(QRectF(0, top - 3, r.width(), 3), C(kRestBack));
-    p.fillRect(QRectF(0, bottom, r.width(), 2), C(kRestBack));
+    p.fillRect(QRectF(0, bottom - 2, r.width(), 2), C(kRestBack));  // above the buttons, which start at the band
 }
 
 // The question window: a deep header in the colour of the test kind, the question area's

@@ -12,9 +12,10 @@ About::About(QWidget *parent)
 {
     SetBackgroundColor(Qt::black);
     SetBackgroundPicture(skin::kATC_Background);
-    Label2 = MakeLabel(this, "Label2", 2325, 300, 2415, 255, 11.25, QColor(64, 64, 64), Qt::AlignCenter);
+    // White on the black window: the title and the text.
+    Label2 = MakeLabel(this, "Label2", 2325, 300, 2415, 255, 11.25, Qt::white, Qt::AlignCenter);
     Label2->setText(tr("about"));
-    Label1 = MakeLabel(this, "Label1", 2280, 960, 6255, 2160, 9.75, QColor(64, 64, 64), Qt::AlignLeft | Qt::AlignTop);
+    Label1 = MakeLabel(this, "Label1", 2280, 960, 6255, 2160, 9.75, Qt::white, Qt::AlignLeft | Qt::AlignTop);
     Picture1 = new PictureButton(this, "Picture1");
     Picture1->SetPlaceTwips(6840, 3855, 1335, 495);
     Picture1->SetLabelText(tr("close"));

@@ -15,7 +15,7 @@ CourseSelection::CourseSelection(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("LUMO Course Seletion"));
     SetBackgroundPicture(skin::kCS_Background);
-    Label2 = MakeLabel(this, "Label2", 2370, 300, 2055, 255, 11.25);
+    Label2 = MakeLabel(this, "Label2", 2370, 300, 2055, 255, 11.25, Qt::white);  // on the title band
     Label2->setText(tr("Courses"));
     Label1 = MakeLabel(this, "Label1", 2370, 1125, 6015, 255, 11.25);
     Label1->setText(tr("Choose the course you want to study."));

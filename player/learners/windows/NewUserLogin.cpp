@@ -16,7 +16,7 @@ NewUserLogin::NewUserLogin(SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("NewUserLogin"), 8910, 5190), m_host(host)
 {
     SetBackgroundPicture(skin::kFTU_Background);
-    MakeLabel(this, ArrayName("Label2", 5), 1785, 615, 4410, 255, 11.25)->setText(tr("first-time registration"));
+    MakeLabel(this, ArrayName("Label2", 5), 1785, 615, 4410, 255, 11.25, Qt::white)->setText(tr("first-time registration"));
     MakeLabel(this, ArrayName("Label2", 4), 2850, 1620, 1245, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter)
         ->setText(tr("login"));
     MakeLabel(this, ArrayName("Label2", 3), 2880, 2340, 1215, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter)

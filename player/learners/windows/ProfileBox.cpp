@@ -14,7 +14,7 @@ ProfileBox::ProfileBox(SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("ProfileBox"), 8700, 5190), m_host(host)
 {
     SetBackgroundPicture(skin::kEUP_Background);
-    MakeLabel(this, "Label1", 2370, 630, 4800, 315, 11.25)->setText(tr("edit user's profile"));
+    MakeLabel(this, "Label1", 2370, 630, 4800, 315, 11.25, Qt::white)->setText(tr("edit user's profile"));
     // The field labels carry no text of their own (the background picture names the fields).
     MakeLabel(this, "FirstNameLabel", 2655, 1620, 1245, 255, 9.75);
     MakeLabel(this, "LastNameLabel", 2655, 2340, 1245, 255, 9.75);

@@ -17,7 +17,7 @@ UserLogin::UserLogin(PlayerState &state, SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("UserLogin"), 8760, 4815), m_state(state), m_host(host)
 {
     SetBackgroundPicture(skin::kUL_Background);
-    MakeLabel(this, ArrayName("Label2", 9), 2400, 240, 3990, 375, 11.25)->setText(tr("sign in"));
+    MakeLabel(this, ArrayName("Label2", 9), 2400, 240, 3990, 375, 11.25, Qt::white)->setText(tr("sign in"));
     MakeLabel(this, ArrayName("Label2", 4), 2520, 1560, 3690, 480, 14.25)->setText(tr("First time here?"));
     MakeLabel(this, ArrayName("Label2", 5), 2520, 2520, 2730, 435, 14.25)->setText(tr("Returning?"));
     MakeLabel(this, ArrayName("Label2", 8), 2520, 2985, 5370, 315, 9.75)->setText(tr("Choose your name from the list."));

@@ -105,8 +105,10 @@ frmPrinterDialog::frmPrinterDialog(QWidget *parent)
     cmdOK = new QPushButton(tr("&OK"), this);
     cmdOK->setGeometry(TwRect(2760, 1620, 1095, 375));
     cmdOK->setDefault(true);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdCancel = new QPushButton(tr("&Cancel"), this);
     cmdCancel->setGeometry(TwRect(3960, 1620, 1095, 375));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdOK, &QPushButton::clicked, this, &frmPrinterDialog::OkClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::hide);
     connect(cboPrinters, &QComboBox::activated, this, &frmPrinterDialog::PrintersClicked);
