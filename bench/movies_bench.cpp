@@ -208,8 +208,9 @@ void BM_FlashSecondMovie(benchmark::State &state)
 }
 BENCHMARK(BM_FlashSecondMovie)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// This process and its web engine processes with a movie on show, after the movie is cleared
-// and after the player is deleted.
+// This process and its web engine processes with a movie on show, after the movie is cleared,
+// after the page is let go, with a movie on show again and after the player is deleted. The
+// time is that of the movie after the page was let go to its first command.
 void BM_FlashMemory(benchmark::State &state)
 {
     Movies *movies = SharedMovies(state);
@@ -225,12 +226,20 @@ void BM_FlashMemory(benchmark::State &state)
         page->player->Clear();
         Settle(3000);
         Report(state, "cleared", TreeMemory(::getpid()));
+        // The page let go, as after a minute on pages without a movie, then loaded again.
+        page->player->SetIdleRelease(100);
+        Settle(3000);
+        Report(state, "released", TreeMemory(::getpid()));
+        if (!Record(state, page->Play(movies->Path("a.swf"))))
+            return;
+        Settle(2000);
+        Report(state, "shown_again", TreeMemory(::getpid()));
         page.reset();
         Settle(3000);
         Report(state, "deleted", TreeMemory(::getpid()));
     }
 }
-BENCHMARK(BM_FlashMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FlashMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ru_maxrss of a spawned child counts the spawning process's memory before the exec: run these
 // with --benchmark_filter=Player alone, before any web engine starts in this process.

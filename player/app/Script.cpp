@@ -238,6 +238,37 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
         const QColor centre = shot.isNull() ? QColor() : shot.pixelColor(shot.width() / 2, shot.height() / 2);
         return centre.isValid() && centre != QColor(Qt::black) && centre != QColor(Qt::white);
     }
+    if (cmd == QLatin1String("movie-click")) {
+        // Clicks at X,Y of the movie until it has sent COMMAND: the web engine may let a first
+        // click only focus the view, so the click is repeated every five seconds (long enough for
+        // a click that did act to have sent its command on a loaded machine) until it acts.
+        const QStringList w = arg.split(u' ');
+        for (const QString &c : m_app.MovieCommandsReceived())
+            if (c.section(u' ', 0, 0) == w.value(2))
+                return true;
+        ui::Form1 *form = m_app.MainWindow();
+        QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
+        if (!player || !player->isVisible() || m_waitedMs % 5000 >= kStepMs)
+            return false;
+        // Input reaches the web engine through the widget that draws the page at that point (or
+        // the one it passes its focus to).
+        const QPoint point(w.value(0).toInt(), w.value(1).toInt());
+        QWidget *target = player->childAt(point) ? player->childAt(point) : player;
+        if (target->focusProxy())
+            target = target->focusProxy();
+        if (qEnvironmentVariableIsSet("LUMO_TRACE"))
+            std::fprintf(stderr, "lumo: movie-click on %s\n", target->metaObject()->className());
+        const QPointF at = target->mapFrom(player, point);
+        const QPointF global = target->mapToGlobal(at);
+        target->setFocus(Qt::MouseFocusReason);
+        QMouseEvent move(QEvent::MouseMove, at, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release);
+        return false;
+    }
     if (cmd == QLatin1String("geometry")) {
         ui::Form1 *form = m_app.MainWindow();
         QWidget *c = form ? form->findChild<QWidget *>(arg) : nullptr;
@@ -318,7 +349,7 @@ bool Script::Run(const QStringList &w)
         m_app.EndAtOnce();
     } else if (cmd == QLatin1String("hover") || cmd == QLatin1String("rest") || cmd == QLatin1String("frames")) {
         return RunMenuStep(cmd, w);
-    } else if (const std::optional<bool> ready = RunMovieStep(cmd, arg)) {
+    } else if (const std::optional<bool> ready = RunMovieStep(cmd, w.mid(1).join(u' '))) {
         return *ready;
     } else {
         std::fprintf(stderr, "lumo: unknown script step: %s\n", qPrintable(w.join(QLatin1Char(' '))));

@@ -2,14 +2,17 @@
 // commands from its frames; Ruffle plays it and the commands act on the player: the module made
 // current, the module flagged complete, Picture5 resized to the movie, and "quit" saving and
 // ending without the exit question.
+#include "support/PlayerSession.h"
 #include "support/SampleCourse.h"
 #include "support/RunProgram.h"
 #include "support/TestSupport.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -148,5 +151,130 @@ TEST_F(MoviesSession, QuitFromTheMovieSavesAndEnds)
     EXPECT_EQ(Get(Modules(), "lastpage"), "2");
     EXPECT_EQ(Get(Modules() + "\\0", "name"), "module2");
 }
+
+
+// The demo program folder (build/demo) as an installation copies it, with one of its courses:
+// its LUMO_pack, the Flash plugin and Ruffle beside it, nothing of the build's. The course's
+// Flash page shows a movie of the build (lumo-swf's ActionScript 1 movie in the coffee course,
+// the Haxe ActionScript 3 movie in the tea course) that tells its size and module as it starts
+// and flags the module complete after about three seconds.
+struct DemoFlashPage {
+    const char *course;
+    int page;
+    QColor background;  // the movie's stage colour
+};
+
+class DemoFlashPages : public test::PlayerSession, public ::testing::WithParamInterface<DemoFlashPage> {
+protected:
+    void SetUp() override
+    {
+        const QString demo = test::binaryDir() + "/demo";
+        const QString course = GetParam().course;
+        if (!QFileInfo::exists(demo + "/" + course + "/Content") || !QFileInfo::exists(demo + "/LUMO_pack"))
+            GTEST_SKIP() << "build the demo program folder first: cmake --build build --target lumo_demo";
+        if (!QFileInfo::exists(demo + "/ruffle/ruffle.js") || !QFileInfo::exists(demo + "/lumo_flash.so"))
+            GTEST_SKIP() << "the demo program folder has no Flash player (Ruffle not fetched?)";
+        PlayerSession::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        QDirIterator it(demo, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = path.mid(demo.size() + 1);
+            if (relative.section('/', 0, 0).endsWith("_PCK") && relative.section('/', 0, 0) != course)
+                continue;  // one course: no course list comes first
+            const QString target = program + "/" + relative;
+            if (it.fileInfo().isDir())
+                ASSERT_TRUE(QDir().mkpath(target)) << target.toStdString();
+            else
+                ASSERT_TRUE(QFile::copy(path, target)) << target.toStdString();
+        }
+        QFile::setPermissions(program + "/LUMO_pack", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("LUMO_TRACE", "1");
+        env.remove("LUMO_RUFFLE_DIR");
+        ASSERT_EQ(Reg({"add", CourseKey(), "/f"}).exitCode, 0);
+    }
+
+    QString CourseKey() const { return QString("SOFTWARE\\LUMO\\LUMO_Package\\") + GetParam().course; }
+
+    // The stored record of module1 below the learner's modules key.
+    QString Module1Record()
+    {
+        const QString modules = CourseKey() + "\\Ann Lee\\modules";
+        for (int i = 0; i < 10; ++i)
+            if (Get(modules + "\\" + QString::number(i), "name") == "module1")
+                return modules + "\\" + QString::number(i);
+        return {};
+    }
+};
+
+TEST_P(DemoFlashPages, MovieCommandsArriveAndActAndTheMovieIsOnScreen)
+{
+    const DemoFlashPage &param = GetParam();
+    const QString shot = dir.path() + "/page.png";
+    // The page opens with the program's timings: the first Flash page starts the web engine.
+    const Result r = test::RunProgram(program + "/LUMO_pack", {}, [&] {
+        QProcessEnvironment e = env;
+        e.insert("LUMO_SCRIPT", test::writeFile(dir.path() + "/script.txt",
+            QByteArray(kRegisterAnn) + "page " + QByteArray::number(param.page) + "\n"
+            "movie-command ModuleCode\n"
+            "movie-command compleFlag\n"
+            "movie-painted\n"
+            "movie-click 520 442 glossary\n"  // the movie's "Glossary" button
+            "click Glos_Close\n"              // the glossary window is open over the page
+            "geometry Picture5\n"
+            "geometry ShockwaveFlash1\n"
+            "grab " + shot.toUtf8() + "\n"
+            "exit ok\n"));
+        return e;
+    }(), 300000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("lumo: flash-player\n"), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("lumo: movie-command size 640x480\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("lumo: movie-command ModuleCode module1\n")) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("lumo: movie-command glossary"), 1) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Ruffle is not installed")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("no Flash player")) << r.err.toStdString();
+
+    // "size" made Picture5 as large as the movie, the player filling it.
+    int x = -1, y = -1, w = 0, h = 0;
+    const int at = r.out.indexOf("geometry Picture5 ");
+    ASSERT_GE(at, 0) << r.out.toStdString();
+    ASSERT_EQ(std::sscanf(r.out.constData() + at, "geometry Picture5 %d %d %d %d", &x, &y, &w, &h), 4);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_TRUE(r.out.contains("geometry ShockwaveFlash1 0 0 640 480\n")) << r.out.toStdString();
+
+    // module1 made current and flagged "taken" by compleFlag (the record's -1), saved on exit.
+    EXPECT_EQ(Get(CourseKey() + "\\Ann Lee\\modules\\0", "name"), "module1");
+    const QString record = Module1Record();
+    ASSERT_FALSE(record.isEmpty());
+    EXPECT_EQ(Get(record, "taken"), "-1");
+
+    // The movie is on screen inside Picture5's place: its stage colour covers much of it and
+    // its drawing (title, text, bar, buttons) shows many other colours.
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    const double dpr = image.devicePixelRatio();
+    const QRect frame(int(x * dpr), int(y * dpr), int(w * dpr), int(h * dpr));
+    ASSERT_TRUE(image.rect().contains(frame)) << "Picture5 lies outside the window";
+    int stage = 0;
+    QSet<QRgb> colours;
+    for (int py = frame.top(); py <= frame.bottom(); ++py)
+        for (int px = frame.left(); px <= frame.right(); ++px) {
+            const QColor c = image.pixelColor(px, py);
+            stage += std::abs(c.red() - param.background.red()) + std::abs(c.green() - param.background.green())
+                         + std::abs(c.blue() - param.background.blue()) < 12;
+            colours.insert(c.rgb());
+        }
+    const int area = frame.width() * frame.height();
+    EXPECT_GT(stage, area / 3) << shot.toStdString();
+    EXPECT_LT(stage, area * 99 / 100) << "only the stage colour: " << shot.toStdString();
+    EXPECT_GT(colours.size(), 20) << shot.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoFlashPages,
+                         ::testing::Values(DemoFlashPage{"Coffee_Brewing_PCK", 12, QColor(0xfb, 0xf6, 0xee)},
+                                           DemoFlashPage{"Tea_Brewing_PCK", 16, QColor(0xf4, 0xf7, 0xee)}),
+                         [](const auto &info) { return std::string(info.param.course).substr(0, 3); });
 
 } // namespace

@@ -103,6 +103,26 @@ bool WaitFor(const std::function<bool()> &done, int ms)
     return done();
 }
 
+// Ruffle and a folder of movies made by lumo-swf (200x100, sending the given commands).
+class FlashPlayerMovies : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(ruffle + QStringLiteral("/ruffle.js")))
+            GTEST_SKIP() << "Ruffle is not fetched (cmake --build build --target ruffle)";
+        if (!QFileInfo::exists(swfTool))
+            GTEST_SKIP() << "lumo-swf is not built";
+    }
+    bool MakeMovie(const char *name, const QStringList &commands)
+    {
+        return QProcess::execute(swfTool, QStringList{images.filePath(QString::fromLatin1(name)), QStringLiteral("200x100")} + commands) == 0;
+    }
+
+    const QString ruffle = QStringLiteral(LUMO_BINARY_DIR "/ruffle");
+    const QString swfTool = qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/lumo-swf");
+    QTemporaryDir images;
+};
+
 // The scheme serves files of its folder only, whatever the page asks for.
 TEST(FlashPlayer, ServesOnlyFilesOfItsFolder)
 {
@@ -138,19 +158,9 @@ TEST(FlashPlayer, ServesOnlyFilesOfItsFolder)
     EXPECT_EQ(FlashPlayer::ServedFile(QString(), QStringLiteral("Intro.swf")), QString());
 }
 
-TEST(FlashPlayer, CommandsOfTheMovieArriveInOrder)
+TEST_F(FlashPlayerMovies, CommandsOfTheMovieArriveInOrder)
 {
-    const QString ruffle = QStringLiteral(LUMO_BINARY_DIR "/ruffle");
-    if (!QFileInfo::exists(ruffle + QStringLiteral("/ruffle.js")))
-        GTEST_SKIP() << "Ruffle is not fetched (cmake --build build --target ruffle)";
-    QString swfTool = qEnvironmentVariable("LUMO_BIN_DIR") + QStringLiteral("/lumo-swf");
-    if (!QFileInfo::exists(swfTool))
-        GTEST_SKIP() << "lumo-swf is not built";
-
-    QTemporaryDir images;
-    ASSERT_EQ(QProcess::execute(swfTool, {images.filePath(QStringLiteral("Demo.swf")), QStringLiteral("200x100"),
-                                          QStringLiteral("ModuleCode=module2"), QStringLiteral("toggleWin")}),
-              0);
+    ASSERT_TRUE(MakeMovie("Demo.swf", {QStringLiteral("ModuleCode=module2"), QStringLiteral("toggleWin")}));
 
     QWidget page;
     page.resize(400, 300);
@@ -178,9 +188,7 @@ TEST(FlashPlayer, CommandsOfTheMovieArriveInOrder)
     EXPECT_EQ(player.geometry(), QRect(10, 20, 200, 100));
 
     // The next page's movie is swapped into the same page.
-    ASSERT_EQ(QProcess::execute(swfTool, {images.filePath(QStringLiteral("Second.swf")), QStringLiteral("200x100"),
-                                          QStringLiteral("glossary=now")}),
-              0);
+    ASSERT_TRUE(MakeMovie("Second.swf", {QStringLiteral("glossary=now")}));
     player.Clear();
     EXPECT_FALSE(player.isVisible());
     player.SetMovieFile(images.filePath(QStringLiteral("Second.swf")));
@@ -192,6 +200,51 @@ TEST(FlashPlayer, CommandsOfTheMovieArriveInOrder)
     player.Clear();
     EXPECT_FALSE(player.isVisible());
     EXPECT_TRUE(player.MovieFile().isEmpty());
+}
+
+// After a while without a movie the page is let go (and its render process with it); the next
+// movie loads the page again and its commands arrive as before.
+TEST_F(FlashPlayerMovies, LetsItsPageGoWithoutAMovieAndLoadsItAgainForTheNext)
+{
+    ASSERT_TRUE(MakeMovie("Demo.swf", {QStringLiteral("ModuleCode=module2")}));
+
+    QWidget page;
+    page.resize(400, 300);
+    FlashPlayer player(ruffle, &page);
+    player.SetIdleRelease(300);
+    QStringList commands;
+    QObject::connect(&player, &FlashPlayer::Command, [&](const QString &c, const QString &a) {
+        commands << c + u' ' + a;
+    });
+    player.SetContentFolder(images.path());
+    player.SetSize(200, 100);
+    page.show();
+    const auto play = [&] {
+        commands.clear();
+        player.SetMovieFile(QStringLiteral("Demo.swf"));
+        player.show();
+        return WaitFor([&] { return commands.contains(QStringLiteral("ModuleCode module2")); }, 120000);
+    };
+    if (!play())
+        GTEST_SKIP() << "the web engine did not start in this environment";
+
+    // A movie on show keeps the page however long it plays.
+    QTest::qWait(1000);
+    EXPECT_TRUE(player.HasView());
+
+    player.Clear();
+    ASSERT_TRUE(WaitFor([&] { return !player.HasView(); }, 30000));
+    EXPECT_FALSE(player.IsReady());
+
+    ASSERT_TRUE(play()) << commands.join(u'|').toStdString();
+    EXPECT_TRUE(player.IsReady());
+
+    // Leaving and coming back before the time is up keeps the one page.
+    player.SetIdleRelease(60000);
+    QWidget *view = reinterpret_cast<QWidget *>(player.View());
+    player.Clear();
+    ASSERT_TRUE(play());
+    EXPECT_EQ(reinterpret_cast<QWidget *>(player.View()), view);
 }
 
 } // namespace

@@ -25,6 +25,7 @@ namespace lumo::movies {
 
 namespace {
 
+constexpr int kIdleReleaseMs = 60000;  // a minute without a movie lets the page go
 constexpr char kScheme[] = "lumo";  // a constant: RegisterScheme may run before dynamic initialisation
 
 // The one page: Ruffle, the web channel and the functions the player calls.
@@ -72,10 +73,18 @@ function lumoLoad(url) {
   lumoPlayer();
   // The movie comes from another host of the scheme than this page; without script access
   // Ruffle would drop its fscommand calls.
-  var p = player.ruffle().load({url: url, base: "lumo://movie/", allowScriptAccess: true});
-  if (p && p.catch) p.catch(function (e) { console.log("movie not loaded: " + e); });
+  var r = player.ruffle();
+  var p = r.load({url: url, base: "lumo://movie/", allowScriptAccess: true});
+  if (p && p.then)
+    p.then(function () { if (r.suspended && r.resume) r.resume(); },
+           function (e) { console.log("movie not loaded: " + e); });
 }
-function lumoPause() { if (player) player.ruffle().pause(); }
+// Ruffle 0.6's player suspends; older players pause.
+function lumoPause() {
+  if (!player) return;
+  var r = player.ruffle();
+  if (r.suspend) r.suspend(); else if (r.pause) r.pause();
+}
 function lumoClear() { if (player) { player.remove(); player = null; } }
 </script></body></html>)HTML";
 
@@ -211,6 +220,38 @@ FlashPlayer::FlashPlayer(const QString &ruffleFolder, QWidget *parent)
 {
     setObjectName(QStringLiteral("ShockwaveFlash1"));
     hide();
+    new QVBoxLayout(this);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    m_idle.setSingleShot(true);
+    bool set = false;
+    const int idle = qEnvironmentVariableIntValue("LUMO_FLASH_IDLE_MS", &set);
+    SetIdleRelease(set ? idle : kIdleReleaseMs);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        if (m_pending.isEmpty())
+            ReleaseView();
+    });
+}
+
+void FlashPlayer::SetIdleRelease(int ms)
+{
+    m_keepPage = ms < 0;
+    m_idle.setInterval(m_keepPage ? 0 : ms);
+    if (m_keepPage)
+        m_idle.stop();
+}
+
+void FlashPlayer::ReleaseView()
+{
+    if (!m_view)
+        return;
+    // The page (and its channel and bridge) go with the view; the profile and its scheme
+    // handler stay for the next page. Deleting the page ends its render process.
+    delete m_view;
+    m_view = nullptr;
+    delete m_bridge;
+    m_bridge = nullptr;
+    m_ready = false;
+    m_warm = false;
 }
 
 FlashPlayer::~FlashPlayer()
@@ -230,12 +271,15 @@ void FlashPlayer::SetContentFolder(const QString &folder)
 
 void FlashPlayer::EnsureView()
 {
+    m_idle.stop();
     if (m_view)
         return;
-    m_profile = new QWebEngineProfile(static_cast<QObject *>(nullptr));  // off the record
-    m_handler = new FlashSchemeHandler(m_ruffle, m_profile);
-    m_handler->content = m_content;
-    m_profile->installUrlSchemeHandler(kScheme, m_handler);
+    if (!m_profile) {
+        m_profile = new QWebEngineProfile(static_cast<QObject *>(nullptr));  // off the record
+        m_handler = new FlashSchemeHandler(m_ruffle, m_profile);
+        m_handler->content = m_content;
+        m_profile->installUrlSchemeHandler(kScheme, m_handler);
+    }
 
     m_view = new QWebEngineView(this);
     auto *page = new FlashPage(m_profile, m_view);
@@ -286,9 +330,7 @@ void FlashPlayer::EnsureView()
             });
     m_view->setPage(page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    layout()->addWidget(m_view);
     m_view->load(QUrl(QStringLiteral("lumo://app/index.html")));
 }
 
@@ -333,6 +375,8 @@ void FlashPlayer::Clear()
     if (m_pending.isEmpty())
         return;
     m_pending.clear();
+    if (!m_keepPage)
+        m_idle.start();  // stopped by the next movie
     if (!m_ready)
         return;
     // A page change clears the page and then sets its movie: the movie is paused now and
@@ -340,8 +384,9 @@ void FlashPlayer::Clear()
     // between Flash pages swaps movies in the one player.
     m_view->page()->runJavaScript(QStringLiteral("lumoPause()"));
     QTimer::singleShot(0, this, [this] {
-        if (m_pending.isEmpty() && m_view)
+        if (m_pending.isEmpty() && m_view) {
             m_view->page()->runJavaScript(QStringLiteral("lumoClear()"));
+        }
     });
 }
 

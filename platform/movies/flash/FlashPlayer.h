@@ -1,12 +1,14 @@
 #pragma once
 // FlashPlayer: plays a course's Flash movies with the Ruffle emulator in one web view, made on
-// the first movie and kept for the rest of the run; later movies are swapped in the loaded
-// page. Ruffle and the movie are served through the "lumo" URL scheme, which reaches only the
+// the first movie; later movies are swapped in the loaded page. When no movie has been on show
+// for a while (a minute by default) the page is let go, and with it the web engine's page
+// process and its memory; the next movie loads it again. Ruffle and the movie are served through the "lumo" URL scheme, which reaches only the
 // Ruffle folder and the course's images folder. The movie's fscommand calls come back as
 // Command(command, argument).
 #include "platform/movies/FlashControl.h"
 
 #include <QString>
+#include <QTimer>
 
 class QWebEngineView;
 class QWebEngineProfile;
@@ -44,6 +46,9 @@ public:
     void Clear() override;
     // Makes the view and loads the page without a movie.
     void Warm() override;
+    // How long the page stays loaded without a movie before it is let go (milliseconds; a
+    // negative time keeps it for the rest of the run). LUMO_FLASH_IDLE_MS sets the default.
+    void SetIdleRelease(int ms);
     // True once the page with Ruffle is ready for movies.
     bool IsReady() const { return m_ready; }
     // True once Ruffle has been started by Warm (or by a movie).
@@ -61,6 +66,7 @@ signals:
 private:
     void EnsureView();
     void LoadPending();
+    void ReleaseView();
 
     QString m_ruffle;
     QString m_content;
@@ -71,6 +77,8 @@ private:
     QWebEngineView *m_view = nullptr;
     FlashSchemeHandler *m_handler = nullptr;
     FlashBridge *m_bridge = nullptr;
+    QTimer m_idle;
+    bool m_keepPage = false;
 };
 
 } // namespace lumo::movies
