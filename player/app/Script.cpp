@@ -240,7 +240,7 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
     }
     if (cmd == QLatin1String("movie-click")) {
         // Clicks at X,Y of the movie until it has sent COMMAND: the web engine may let a first
-        // click only focus the view, so the click is repeated every five seconds (long enough for
+        // click only focus the view, so the click is repeated every fifteen seconds (long enough for
         // a click that did act to have sent its command on a loaded machine) until it acts.
         const QStringList w = arg.split(u' ');
         for (const QString &c : m_app.MovieCommandsReceived())
@@ -248,7 +248,7 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
                 return true;
         ui::Form1 *form = m_app.MainWindow();
         QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
-        if (!player || !player->isVisible() || m_waitedMs % 5000 >= kStepMs)
+        if (!player || !player->isVisible() || m_waitedMs % 15000 >= kStepMs)
             return false;
         // Input reaches the web engine through the widget that draws the page at that point (or
         // the one it passes its focus to).

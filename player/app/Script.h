@@ -35,7 +35,7 @@
 //   movie-command NAME            waits until a Flash movie has sent the command NAME
 //   movie-painted                 waits until the Flash player shows a frame of its movie
 //                                 (its centre neither black nor white)
-//   movie-click X Y COMMAND       clicks at X,Y of the Flash player (every 5 s) until its
+//   movie-click X Y COMMAND       clicks at X,Y of the Flash player (every 15 s) until its
 //                                 movie has sent COMMAND
 //   geometry NAME                 prints "geometry NAME x y width height" of that control of
 //                                 Form1 on stdout

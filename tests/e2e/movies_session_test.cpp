@@ -231,7 +231,8 @@ TEST_P(DemoFlashPages, MovieCommandsArriveAndActAndTheMovieIsOnScreen)
     EXPECT_EQ(r.err.count("lumo: flash-player\n"), 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("lumo: movie-command size 640x480\n")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("lumo: movie-command ModuleCode module1\n")) << r.err.toStdString();
-    EXPECT_EQ(r.err.count("lumo: movie-command glossary"), 1) << r.err.toStdString();
+    // A click repeated on a machine too slow for the first to show its effect may send twice.
+    EXPECT_GE(r.err.count("lumo: movie-command glossary"), 1) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("Ruffle is not installed")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("no Flash player")) << r.err.toStdString();
 
