@@ -207,6 +207,7 @@ void Script::Tick()
         m_waitedMs = 0;
         if (qEnvironmentVariableIsSet("LUMO_TRACE") && waited == 0)
             std::fprintf(stderr, "lumo: step %s\n", qPrintable(step));
+        m_stepWaitedMs = waited;
         if (Run(step.split(QLatin1Char(' '), Qt::SkipEmptyParts)))
             return;
         --m_next;
@@ -239,20 +240,23 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
         return centre.isValid() && centre != QColor(Qt::black) && centre != QColor(Qt::white);
     }
     if (cmd == QLatin1String("movie-click")) {
-        // Clicks at X,Y of the movie until it has sent COMMAND: the web engine may let a first
-        // click only focus the view, so the click is repeated every fifteen seconds (long enough for
-        // a click that did act to have sent its command on a loaded machine) until it acts.
+        // Clicks at X,Y of the movie until it has sent COMMAND. The web engine may let a first
+        // click only focus the view, so the step first clicks the movie's corner (its background),
+        // then X,Y a second later, and X,Y again every 45 s while no command has come (long enough
+        // for a click that did act to have sent its command on a slow, instrumented build).
         const QStringList w = arg.split(u' ');
         for (const QString &c : m_app.MovieCommandsReceived())
             if (c.section(u' ', 0, 0) == w.value(2))
                 return true;
         ui::Form1 *form = m_app.MainWindow();
         QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
-        if (!player || !player->isVisible() || m_waitedMs % 15000 >= kStepMs)
+        const bool focusClick = m_stepWaitedMs == 0;
+        const bool buttonClick = m_stepWaitedMs >= 1000 && (m_stepWaitedMs - 1000) % 45000 < kStepMs;
+        if (!player || !player->isVisible() || !(focusClick || buttonClick))
             return false;
         // Input reaches the web engine through the widget that draws the page at that point (or
         // the one it passes its focus to).
-        const QPoint point(w.value(0).toInt(), w.value(1).toInt());
+        const QPoint point = focusClick ? QPoint(2, 2) : QPoint(w.value(0).toInt(), w.value(1).toInt());
         QWidget *target = player->childAt(point) ? player->childAt(point) : player;
         if (target->focusProxy())
             target = target->focusProxy();

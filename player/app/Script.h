@@ -35,7 +35,7 @@
 //   movie-command NAME            waits until a Flash movie has sent the command NAME
 //   movie-painted                 waits until the Flash player shows a frame of its movie
 //                                 (its centre neither black nor white)
-//   movie-click X Y COMMAND       clicks at X,Y of the Flash player (every 15 s) until its
+//   movie-click X Y COMMAND       clicks the Flash player's corner, then X,Y (again every 45 s) until its
 //                                 movie has sent COMMAND
 //   geometry NAME                 prints "geometry NAME x y width height" of that control of
 //                                 Form1 on stdout
@@ -67,6 +67,7 @@ private:
     QStringList m_steps;
     int m_next = 0;
     int m_waitedMs = 0;
+    int m_stepWaitedMs = 0;  // how long the running step has waited so far (m_waitedMs is 0 while it runs)
     bool m_scheduled = false;
     QTimer m_timer;
 
