@@ -550,7 +550,7 @@ void Application::FlashCourseOpened()
 
 void Application::MovieCommand(const QString &command, const QString &argument)
 {
-    m_movieCommands << command + u' ' + argument;
+    m_movieCommands.insert(command);
     if (qEnvironmentVariableIsSet("LUMO_TRACE")) {
         std::fprintf(stderr, "lumo: movie-command %s %s\n", qPrintable(command), qPrintable(argument));
         std::fflush(stderr);

@@ -10,6 +10,7 @@
 #include "player/mainwindow/windows/DialogMessages.h"
 #include "player/mainwindow/windows/Form1.h"
 
+#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -63,8 +64,8 @@ public:
     PlayerState &State() { return m_state; }
     ui::Form1 *MainWindow() { return m_form1.get(); }
     ui::DialogMessages &Messages() { return m_messages; }
-    // The commands the Flash movies have sent in this run, "command argument" each.
-    const QStringList &MovieCommandsReceived() const { return m_movieCommands; }
+    // Whether a Flash movie has sent this command in this run (for the script hook).
+    bool MovieCommandReceived(const QString &command) const { return m_movieCommands.contains(command); }
 
     // SignInHost
     void PlayClick() override;
@@ -126,7 +127,7 @@ private:
     std::unique_ptr<TestEntryPoints> m_testEntry;
     std::unique_ptr<MessageSink> m_linkMessages;  // the page links' messages
     std::unique_ptr<class AppMovieWindows> m_movieWindows;
-    QStringList m_movieCommands;
+    QSet<QString> m_movieCommands;  // names only: a movie sending every frame adds nothing
     bool m_courseOpenedBefore = false;
     bool m_firstPageTraced = false;
 };

@@ -224,10 +224,7 @@ void Script::Tick()
 std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
 {
     if (cmd == QLatin1String("movie-command")) {
-        for (const QString &c : m_app.MovieCommandsReceived())
-            if (c.section(u' ', 0, 0) == arg)
-                return true;
-        return false;
+        return m_app.MovieCommandReceived(arg);
     }
     if (cmd == QLatin1String("movie-painted")) {
         // The web view shows its page's black or a blank white until the movie's first frame.
@@ -245,9 +242,8 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
         // then X,Y a second later, and X,Y again every 45 s while no command has come (long enough
         // for a click that did act to have sent its command on a slow, instrumented build).
         const QStringList w = arg.split(u' ');
-        for (const QString &c : m_app.MovieCommandsReceived())
-            if (c.section(u' ', 0, 0) == w.value(2))
-                return true;
+        if (m_app.MovieCommandReceived(w.value(2)))
+            return true;
         ui::Form1 *form = m_app.MainWindow();
         QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
         const bool focusClick = m_stepWaitedMs == 0;
