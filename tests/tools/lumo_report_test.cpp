@@ -89,10 +89,10 @@ std::vector<QStringList> ParseCsv(const QString &text)
 // The player's state for the sample course, as the player has it once the course is open.
 struct OpenCourse {
     PlayerState state;
-    explicit OpenCourse(const QString &programFolder)
+    explicit OpenCourse(const QString &programFolder, const QString &course = QStringLiteral("Demo"))
     {
         state.programFolder = programFolder;
-        state.courseFolderName = QStringLiteral("\\Demo_PCK");
+        state.courseFolderName = QStringLiteral("\\") + course + QStringLiteral("_PCK");
         ModuleInfo::ResetCourseTables(state);
     }
 
@@ -419,6 +419,63 @@ TEST_F(LumoReport, HelpAndVersion)
     const auto version = Report({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "lumo-report (LUMO) " + m.captured(1).toUtf8() + "\n");
+}
+
+TEST_F(LumoReport, DemoCourseModulesAndPercentsAreThePlayersOwn)
+{
+    const QString demo = test::binaryDir() + QStringLiteral("/demo");
+    const QString course = QStringLiteral("Coffee_Brewing");
+    if (!QFileInfo::exists(demo + QLatin1Char('/') + course + QStringLiteral("_PCK")))
+        GTEST_SKIP() << "no demo program folder at " << demo.toStdString() << " (build the target lumo_demo)";
+    const QString file = tmp.filePath(QStringLiteral("demo.db"));
+    OpenCourse c(demo, course);
+    const ContentIndex &index = c.state.content;
+    ASSERT_GE(index.moduleUpper, 1);
+    {
+        // One learner in every topic of the first module with a test taken, one in every
+        // other topic of every module.
+        Store store(file);
+        c.Register(store, QStringLiteral("Ida"), QStringLiteral("First"));
+        std::vector<int> firstTopics;
+        for (const TopicEntry &t : index.modules[0].topics)
+            firstTopics.push_back(t.number);
+        const QByteArray name = ModuleInfo::ModuleName(index.modules[0].number).toLatin1();
+        c.Study(store, index.modules[1].firstPage, {{name.constData(), firstTopics, {"110"}}});
+        c.Register(store, QStringLiteral("Odd"), QStringLiteral("Topics"));
+        std::vector<QByteArray> names;
+        std::vector<OpenCourse::Step> steps;
+        for (int m = 0; m <= index.moduleUpper; ++m) {
+            names.push_back(ModuleInfo::ModuleName(index.modules[size_t(m)].number).toLatin1());
+            std::vector<int> every;
+            for (const TopicEntry &t : index.modules[size_t(m)].topics)
+                if (t.number % 2 == 0)
+                    every.push_back(t.number);
+            steps.push_back({nullptr, every, {}});
+        }
+        for (size_t i = 0; i < steps.size(); ++i)
+            steps[i].module = names[i].constData();
+        c.Study(store, 1, steps);
+    }
+    const auto r = Report({QStringLiteral("--format=json"), QStringLiteral("-p"), demo, QStringLiteral("-s"), file, course});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(r.out).object();
+    const QJsonArray modules = report[QStringLiteral("course")][QStringLiteral("modules")].toArray();
+    ASSERT_EQ(modules.size(), index.moduleUpper + 1);
+    for (int m = 0; m <= index.moduleUpper; ++m) {
+        EXPECT_EQ(modules[m][QStringLiteral("title")].toString(), index.modules[size_t(m)].title);
+        EXPECT_EQ(modules[m][QStringLiteral("topics")].toArray().size(), qsizetype(index.modules[size_t(m)].topics.size()));
+    }
+    Store store(file);
+    for (const QJsonValue v : report[QStringLiteral("learners")].toArray()) {
+        const int percent = v[QStringLiteral("percent")].toInt();
+        EXPECT_EQ(percent, c.ViewPercent(store, v[QStringLiteral("key")].toString()));
+        EXPECT_GT(percent, 0);
+        EXPECT_LT(percent, 100);
+    }
+    const QJsonObject ida = LearnerNamed(report, QStringLiteral("Ida First"));
+    EXPECT_EQ(ida[QStringLiteral("modules")].toArray()[0][QStringLiteral("best")][QStringLiteral("text")].toString(),
+              QStringLiteral("2 of 3"));
+    EXPECT_EQ(ida[QStringLiteral("lastPageModule")].toString(), index.modules[1].title);
 }
 
 // --- The HTML page ---------------------------------------------------------------------------

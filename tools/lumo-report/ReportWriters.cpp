@@ -226,6 +226,7 @@ h1 { font-size: 24px; margin: 0 0 4px; }
 h2 { font-size: 19px; margin: 28px 0 8px; }
 p.meta, p.note { color: #555; margin: 4px 0; }
 ul.warn { color: #8a1c1c; }
+div.wide { overflow-x: auto; }
 table { border-collapse: collapse; margin-top: 8px; }
 th, td { border: 1px solid #ccc; padding: 4px 8px; text-align: left; vertical-align: top; }
 thead th { background: #f1e6ec; }
@@ -384,7 +385,7 @@ QByteArray WriteHtml(const CourseReport &report)
     h += QStringLiteral("<p class=\"note\">Final assessment: %1. %2</p>\n")
              .arg(QLatin1String(kFinalNotRecorded), QLatin1String(kFinalNotRecordedWhy));
 
-    h += QStringLiteral("<h2>Learners</h2>\n<table id=\"learners\" data-sorted=\"name\">\n<thead>\n<tr>");
+    h += QStringLiteral("<h2>Learners</h2>\n<div class=\"wide\">\n<table id=\"learners\" data-sorted=\"name\">\n<thead>\n<tr>");
     h += QStringLiteral("<th scope=\"col\" data-sort=\"name\" aria-sort=\"ascending\">Learner</th>");
     h += QStringLiteral("<th scope=\"col\">Source</th><th scope=\"col\">Last page</th>");
     h += QStringLiteral("<th scope=\"col\">Modules visited</th><th scope=\"col\">Topics visited</th>");
@@ -427,7 +428,7 @@ QByteArray WriteHtml(const CourseReport &report)
     if (report.learners.empty())
         h += QStringLiteral("<tr><td colspan=\"%1\">No learners of this course in the stores read.</td></tr>\n")
                  .arg(7 + c.modules.size());
-    h += QStringLiteral("</tbody>\n</table>\n");
+    h += QStringLiteral("</tbody>\n</table>\n</div>\n");
 
     h += QStringLiteral("<h2>Module tests</h2>\n");
     if (c.modules.empty())

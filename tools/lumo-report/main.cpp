@@ -63,8 +63,8 @@ const char *const kHelp =
     "  3  the report was written, but some stores could not be read (they are named in it)\n"
     "\n"
     "Examples:\n"
-    "  lumo-report Demo\n"
-    "  lumo-report --format=html -o demo.html --store=room1.db --store=room2.db Demo\n";
+    "  lumo-report Coffee_Brewing\n"
+    "  lumo-report --format=html -o coffee.html --store=room1.db --store=room2.db Coffee_Brewing\n";
 
 void Err(const QString &message)
 {
