@@ -17,6 +17,7 @@ packages=(
   python3
   qt6-webengine-dev qt6-webchannel-dev
   haxe
+  chromium   # headless, for the browser check of the HTML progress report
 )
 # npm fetches the Flash emulator; a Node.js from elsewhere already brings it.
 command -v npm >/dev/null || packages+=(nodejs npm)
