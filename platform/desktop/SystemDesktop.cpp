@@ -1,4 +1,5 @@
 #include "platform/desktop/SystemDesktop.h"
+#include "platform/print/Print.h"
 
 #include "platform/desktop/Launch.h"
 #include "platform/files/Files.h"
@@ -130,16 +131,17 @@ namespace {
 
 using namespace detail;
 
-// Submits a file to the user's default CUPS destination. The connection is made with a time
-// limit so that a print server that never answers cannot hang the player.
-int PrintWithCups(const QString &path)
+// Submits a file to the CUPS destination named (empty: the user's default). The connection is
+// made with a time limit so that a print server that never answers cannot hang the player.
+int PrintWithCups(const QString &path, const QString &destination = QString())
 {
     http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                 5000, nullptr);
     if (!http)
         return kFailed;
     int result = kFailed;
-    if (cups_dest_t *dest = cupsGetNamedDest(http, nullptr, nullptr)) {
+    const QByteArray name = destination.toUtf8();
+    if (cups_dest_t *dest = cupsGetNamedDest(http, destination.isEmpty() ? nullptr : name.constData(), nullptr)) {
         const QByteArray file = QFile::encodeName(path);
         const QByteArray title = QFileInfo(path).fileName().toUtf8();
         if (cupsPrintFile2(http, dest->name, file.constData(), title.constData(), dest->num_options,
@@ -154,7 +156,9 @@ int PrintWithCups(const QString &path)
 // Converts an office document to PDF with LibreOffice (a private profile, so a running
 // LibreOffice of the user is not disturbed) and prints the PDF. Runs on a thread of its own:
 // the conversion takes seconds, and the caller only needs to know that printing has started.
-void ConvertAndPrint(const QString &soffice, const QString &path)
+// The destination is the one that was the default when the print was asked for: the default
+// may have changed again by the time the conversion ends.
+void ConvertAndPrint(const QString &soffice, const QString &path, const QString &destination)
 {
     QTemporaryDir work;
     if (!work.isValid() || !QDir().mkpath(work.filePath("out")))
@@ -175,7 +179,7 @@ void ConvertAndPrint(const QString &soffice, const QString &path)
     }
     const QString pdf = work.filePath("out/" + QFileInfo(path).completeBaseName() + ".pdf");
     if (QFileInfo::exists(pdf))
-        PrintWithCups(pdf);
+        PrintWithCups(pdf, destination);
 }
 
 } // namespace
@@ -261,11 +265,15 @@ int SystemDesktop::Print(const QString &path)
     switch (PrintKindOf(real)) {
     case PrintKind::Cups:
         return PrintWithCups(real);
-    case PrintKind::Office:
+    case PrintKind::Office: {
         if (m_tools.soffice.isEmpty())
             return kNoAssociation;
-        std::thread(ConvertAndPrint, m_tools.soffice, real).detach();
+        const QString destination = print::DefaultDestination();
+        if (destination.isEmpty())
+            return kFailed;  // no printer to send the converted document to
+        std::thread(ConvertAndPrint, m_tools.soffice, real, destination).detach();
         return kStarted;
+    }
     case PrintKind::Unsupported:
         break;
     }

@@ -100,10 +100,11 @@ QString DefaultDestination()
     return {};
 }
 
-bool SetUserDefault(const QString &name)
+namespace {
+
+// Marks name (empty: none) as the user's default among the destinations and saves the list.
+bool WriteUserDefault(const QString &name)
 {
-    if (name.isEmpty())
-        return false;
     http_t *http = Connect(kConnectTimeoutMs);
     if (!http)
         return false;
@@ -112,13 +113,25 @@ bool SetUserDefault(const QString &name)
     const QByteArray n = name.toUtf8();
     bool found = false;
     for (int i = 0; i < d.count; ++i) {
-        const bool match = !d.list[i].instance && n == d.list[i].name;
+        const bool match = !name.isEmpty() && !d.list[i].instance && n == d.list[i].name;
         d.list[i].is_default = match ? 1 : 0;
         found = found || match;
     }
-    const bool ok = found && cupsSetDests2(http, d.count, d.list) == 0;
+    const bool ok = (found || name.isEmpty()) && cupsSetDests2(http, d.count, d.list) == 0;
     httpClose(http);
     return ok;
+}
+
+} // namespace
+
+bool SetUserDefault(const QString &name)
+{
+    return !name.isEmpty() && WriteUserDefault(name);
+}
+
+bool ClearUserDefault()
+{
+    return WriteUserDefault(QString());
 }
 
 Paper DefaultPaper(const QString &destination)

@@ -32,6 +32,9 @@ QString DefaultDestination();
 
 // Makes name the user's default destination. False when CUPS does not know it.
 bool SetUserDefault(const QString &name);
+// Leaves the user without a default destination of their own (the server's default, if any,
+// applies again). False when no server answers.
+bool ClearUserDefault();
 
 // A sheet of paper: its IPP name (such as "iso_a4_210x297mm") and size in millimetres.
 struct Paper {

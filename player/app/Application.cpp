@@ -345,10 +345,10 @@ void Application::LoadWindows()
     m_printerDialog = new mainwindow::frmPrinterDialog(m_form1.get());
     m_printerDialog->pageWindow = m_form1.get();
     auto *desk = &static_cast<ProgramDesktop *>(m_desktop.get())->System();
-    m_printerDialog->printDocument = [desk](const QString &path) { desk->Print(path); };
-    m_repository->playClick = [this] { PlayClick(); };
     if (!m_linkMessages)
         m_linkMessages = std::make_unique<LinkMessages>(m_messages);
+    m_printerDialog->PrintDocumentsWith(*desk, *m_linkMessages, m_state.text);
+    m_repository->playClick = [this] { PlayClick(); };
     m_repository->openDocument = [this, desk](const QString &path, bool maximized) {
         OpenWithApplication(*desk, *m_linkMessages, m_state.text, path,
                             maximized ? desktop::ShowMode::Maximized : desktop::ShowMode::Shown, QString(), QString(),

@@ -2,6 +2,8 @@
 // file: what arrives is checked with poppler's pdfinfo and pdftoppm.
 #include "platform/desktop/SystemDesktop.h"
 #include "platform/print/Print.h"
+#include "player/core/InterfaceText.h"
+#include "player/core/MessageSink.h"
 #include "player/core/PlayerState.h"
 #include "player/mainwindow/windows/PrinterDialog.h"
 #include "player/reference/windows/Glossary.h"
@@ -371,6 +373,91 @@ TEST_F(CupsServer, GlossaryPrintArrivesWithItsPagesAndHalfInchMargins)
     EXPECT_LE(minLeft, 40);
     EXPECT_LE(minTop, 48);
     EXPECT_GE(maxRight, pages[0].width() - 36 - 30) << "wrapped lines reach the right margin";
+}
+
+// The document print as the player wires it (the real desktop through OpenWithApplication).
+struct SilentMessages : MessageSink {
+    QStringList said;
+    void ShowMessage(const QString &, const QString &text, MessageIcon) override { said << text; }
+};
+
+bool Lpadmin(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("lpadmin", {"/usr/sbin", "/usr/bin"}), args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void WritePdf(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    painter.drawText(QPointF(200, 200), "Minutes");
+}
+
+TEST_F(CupsServer, OfficeDocumentGoesToThePrinterChosenEvenWhenConvertedAfterTheDefaultReturned)
+{
+    // A stand-in for LibreOffice that takes longer than the three seconds the chosen printer
+    // stays the default, then writes its PDF.
+    const QString converted = Scratch("converted.pdf");
+    WritePdf(converted);
+    const QString soffice = test::writeFile(Scratch("slow-office/soffice"),
+        "#!/bin/sh\nsleep 5\nwhile [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; shift; done\n"
+        "base=$(basename \"$1\"); cp '" + QFile::encodeName(converted) + "' \"$out/${base%.*}.pdf\"\n");
+    QFile::setPermissions(soffice, QFile::permissions(soffice) | QFileDevice::ExeOwner);
+    const QString doc = test::writeFile(Scratch("office/Minutes.docx"), "PK\x03\x04");
+    desktop::DesktopTools tools;
+    tools.soffice = soffice;
+    desktop::SystemDesktop desk{tools};
+    SilentMessages messages;
+    InterfaceText text;
+
+    frmPrinterDialog dlg;
+    dlg.PrintDocumentsWith(desk, messages, text);
+    QSignalSpy back(&dlg.Timer1, &QTimer::timeout);
+    dlg.InitPrintDlg(doc, 1);
+    dlg.cboPrinters->setCurrentIndex(dlg.cboPrinters->findText("LumoPdfB"));
+    dlg.OkClicked();
+    EXPECT_TRUE(messages.said.isEmpty()) << messages.said.join(' ').toStdString();
+    ASSERT_TRUE(back.wait(30000));
+    ASSERT_EQ(print::DefaultDestination(), "LumoPdfA");
+    QDeadlineTimer arrived(kJobWaitMs);
+    while (!QFileInfo(Out("b.pdf")).size() && !QFileInfo(Out("a.pdf")).size() && !arrived.hasExpired())
+        QThread::msleep(100);
+    EXPECT_TRUE(print::WaitUntilIdle(QString(), kJobWaitMs)) << ServerLog();
+    EXPECT_GT(QFileInfo(Out("b.pdf")).size(), 0) << ServerLog();
+    EXPECT_FALSE(QFile::exists(Out("a.pdf"))) << "the converted document went to the default of its end time";
+}
+
+TEST_F(CupsServer, WithNoDefaultPrinterADocumentPrintLeavesNoDefault)
+{
+    // A server without a default: its default queue is deleted, and the user has none of their own.
+    ASSERT_TRUE(Lpadmin({"-p", "LumoPdfGone", "-E", "-v", "file:///dev/null", "-m", "raw"})) << ServerLog();
+    ASSERT_TRUE(Lpadmin({"-d", "LumoPdfGone"}));
+    ASSERT_TRUE(Lpadmin({"-x", "LumoPdfGone"}));
+    ASSERT_TRUE(print::ClearUserDefault());
+    ASSERT_EQ(print::DefaultDestination(), QString());
+
+    const QString doc = Scratch("nodefault/Guide.pdf");
+    WritePdf(doc);
+    desktop::SystemDesktop desk{desktop::DesktopTools{}};
+    SilentMessages messages;
+    InterfaceText text;
+    frmPrinterDialog dlg;
+    dlg.PrintDocumentsWith(desk, messages, text);
+    QSignalSpy back(&dlg.Timer1, &QTimer::timeout);
+    dlg.InitPrintDlg(doc, 1);
+    ASSERT_TRUE(dlg.RememberedDefaultPrinter().isEmpty());
+    dlg.cboPrinters->setCurrentIndex(dlg.cboPrinters->findText("LumoPdfB"));
+    dlg.OkClicked();
+    EXPECT_TRUE(print::WaitUntilIdle("LumoPdfB", kJobWaitMs)) << ServerLog();
+    EXPECT_GT(QFileInfo(Out("b.pdf")).size(), 0) << ServerLog();
+    EXPECT_TRUE(messages.said.isEmpty()) << messages.said.join(' ').toStdString();
+    ASSERT_TRUE(back.wait(30000));
+    EXPECT_EQ(print::DefaultDestination(), QString()) << "the chosen printer does not stay the default";
+
+    ASSERT_TRUE(Lpadmin({"-d", "LumoPdfA"}));  // as the other tests expect the server
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // The printer dialog: its list, the default printer and its return, page prints of a window.
 #include "player/mainwindow/windows/PrinterDialog.h"
+#include "platform/desktop/SystemDesktop.h"
+#include "player/core/InterfaceText.h"
+#include "player/core/MessageSink.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -98,13 +102,89 @@ TEST_F(PrinterDialogTest, PrinterWithoutPortChangesNothing)
     EXPECT_TRUE(defaults.isEmpty());
 }
 
-TEST_F(PrinterDialogTest, NoPrintersOkDoesNothing)
+TEST_F(PrinterDialogTest, NoPrintersOkDoesNothingAndSaysWhy)
 {
     dlg.listPrinters = [] { return std::vector<print::Destination>{}; };
     dlg.InitPrintDlg("/docs/a.pdf", 1);
+    EXPECT_EQ(dlg.lblPort->text(), "No printer is set up.");
+    EXPECT_FALSE(dlg.cmdOK->isEnabled());
     dlg.OkClicked();
     EXPECT_TRUE(documents.isEmpty());
     EXPECT_TRUE(defaults.isEmpty());
+}
+
+TEST_F(PrinterDialogTest, PagePrintUsesTheChosenPrinterAlsoWhenItIsTheRememberedOne)
+{
+    QWidget window;
+    window.resize(64, 48);
+    dlg.pageWindow = &window;
+    for (const char *name : {"Upstairs", "Office", "Upstairs"}) {
+        dlg.InitPrintDlg(QString(), 2);
+        dlg.cboPrinters->setCurrentIndex(dlg.cboPrinters->findText(name));
+        dlg.OkClicked();
+    }
+    EXPECT_EQ(pdfs, (QStringList{"Upstairs", "Office", "Upstairs"}));
+    EXPECT_TRUE(defaults.isEmpty()) << "a page print leaves the default printer alone";
+}
+
+TEST_F(PrinterDialogTest, RememberedPrinterChosenWhileAnotherIsStillDefaultIsPutBackAtOnce)
+{
+    dlg.InitPrintDlg("/docs/a.pdf", 1);
+    dlg.cboPrinters->setCurrentIndex(dlg.cboPrinters->findText("Upstairs"));
+    dlg.OkClicked();
+    ASSERT_TRUE(dlg.Timer1.isActive());
+    dlg.InitPrintDlg("/docs/b.pdf", 1);
+    dlg.cboPrinters->setCurrentIndex(dlg.cboPrinters->findText("Office"));
+    dlg.OkClicked();
+    EXPECT_EQ(defaults, (QStringList{"Upstairs", "Office"})) << "Office is the default before b.pdf is handed over";
+    EXPECT_FALSE(dlg.Timer1.isActive());
+    EXPECT_EQ(documents, (QStringList{"/docs/a.pdf", "/docs/b.pdf"}));
+}
+
+TEST_F(PrinterDialogTest, WithoutADefaultPrinterTheUserIsLeftWithoutOneAgain)
+{
+    dlg.listPrinters = [] {
+        return std::vector<print::Destination>{{"Office", "cups-pdf:/", false}, {"Upstairs", "cups-pdf:/up", false}};
+    };
+    dlg.InitPrintDlg("/docs/a.pdf", 1);
+    ASSERT_TRUE(dlg.RememberedDefaultPrinter().isEmpty());
+    dlg.cboPrinters->setCurrentIndex(dlg.cboPrinters->findText("Upstairs"));
+    dlg.OkClicked();
+    QSignalSpy tick(&dlg.Timer1, &QTimer::timeout);
+    ASSERT_TRUE(tick.wait(10000));
+    EXPECT_EQ(defaults, (QStringList{"Upstairs", QString()}));
+}
+
+// The document print as the player wires it: the real desktop and OpenWithApplication, which
+// tells the learner why a document cannot be printed.
+TEST(PrinterDialogDocuments, FailuresAreToldInTheInterfaceTextsWords)
+{
+    struct Recorder : MessageSink {
+        QStringList said;
+        void ShowMessage(const QString &title, const QString &text, MessageIcon) override { said << title + "|" + text; }
+    } messages;
+    InterfaceText text;
+    text.RepyErrHdr = "Documents";
+    text.FNF = "The file was not found.";
+    text.NOAsoc = "No program prints this file.";
+    desktop::SystemDesktop desk{desktop::DesktopTools{}};
+    QTemporaryDir docs;
+    const QString binary = test::writeFile(docs.filePath("data.bin"), QByteArray("\x00\x01\x02\xff", 4));
+
+    frmPrinterDialog dlg;
+    dlg.listPrinters = [] { return std::vector<print::Destination>{{"Office", "cups-pdf:/", true}}; };
+    dlg.setUserDefault = [](const QString &) { return true; };
+    dlg.PrintDocumentsWith(desk, messages, text);
+    struct Case { QString path, said; } cases[] = {
+        {docs.filePath("missing.pdf"), "Documents|The file was not found."},
+        {binary, "Documents|No program prints this file."},
+    };
+    for (const Case &c : cases) {
+        messages.said.clear();
+        dlg.InitPrintDlg(c.path, 1);
+        dlg.OkClicked();
+        EXPECT_EQ(messages.said, QStringList{c.said}) << c.path.toStdString();
+    }
 }
 
 TEST_F(PrinterDialogTest, PagePrintIsLandscapeWithShapeKept)

@@ -12,7 +12,7 @@ Help::Help(QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("Help"), 14100, 8460)
 {
     SetBackgroundPicture(skin::kHelp_Background);
-    TitleLabel = MakeLabel(this, ArrayName("Label2", 5), 2280, 960, 1450, 375, 11.25, Qt::white, Qt::AlignCenter);
+    TitleLabel = MakeLabel(this, ArrayName("Label2", 5), 2280, 960, 450, 375, 11.25, Qt::white, Qt::AlignCenter);
     TitleLabel->setText(tr("help"));
     RichTextBox1 = new widgets::RichTextBox(this);
     RichTextBox1->setObjectName("RichTextBox1");

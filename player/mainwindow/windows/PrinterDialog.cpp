@@ -1,6 +1,7 @@
 #include "player/mainwindow/windows/PrinterDialog.h"
 
 #include "platform/widgets/Twips.h"
+#include "player/core/OpenWithApplication.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -115,15 +116,37 @@ frmPrinterDialog::frmPrinterDialog(QWidget *parent)
 
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, [this] {
-        SetDefaultPrinterWinNT(m_remembered);
+        RestoreDefaultPrinter();
         Timer1.stop();
     });
 
     listPrinters = [] { return ListWithTimeout(print::kConnectTimeoutMs + 2000); };
-    setUserDefault = [](const QString &name) { return print::SetUserDefault(name); };
+    setUserDefault = [](const QString &name) {
+        return name.isEmpty() ? print::ClearUserDefault() : print::SetUserDefault(name);
+    };
     printPdf = [](const QString &printer, const QString &pdf) {
         return print::PrintPdf(printer, pdf, QStringLiteral("Page")).ok;
     };
+}
+
+void frmPrinterDialog::PrintDocumentsWith(desktop::Desktop &desktop, MessageSink &messages, const InterfaceText &text)
+{
+    printDocument = [&desktop, &messages, &text](const QString &path) {
+        OpenWithApplication(desktop, messages, text, path, desktop::ShowMode::Normal, QString(), QString(),
+                            QStringLiteral("print"));
+    };
+}
+
+void frmPrinterDialog::RestoreDefaultPrinter()
+{
+    // With no default printer when the dialog was loaded, the user is left without one again
+    // instead of keeping the printer chosen for one document.
+    if (m_remembered.isEmpty()) {
+        if (setUserDefault)
+            setUserDefault(QString());
+        return;
+    }
+    SetDefaultPrinterWinNT(m_remembered);
 }
 
 void frmPrinterDialog::LoadPrinters()
@@ -160,6 +183,10 @@ int frmPrinterDialog::ShowModal()
 void frmPrinterDialog::PrintersClicked()
 {
     lblPort->clear();
+    // Without a printer, OK could do nothing: say why instead of showing an empty list.
+    cmdOK->setEnabled(cboPrinters->count() > 0);
+    if (cboPrinters->count() == 0)
+        lblPort->setText(tr("No printer is set up."));
     for (const auto &p : m_printers)
         if (p.name == cboPrinters->currentText()) {
             lblPort->setText(p.deviceUri);
@@ -176,13 +203,20 @@ void frmPrinterDialog::OkClicked()
     const auto it = std::find_if(m_printers.begin(), m_printers.end(), [&](const auto &p) { return p.name == chosen; });
     if (it == m_printers.end())
         return;
-    if (chosen != m_remembered) {
-        if (m_printKind == 1) {
+    if (m_printKind == 1) {
+        if (chosen != m_remembered) {
             SetDefaultPrinterWinNT(chosen);
             Timer1.start(3000);
-        } else {
-            m_current = chosen;
+        } else if (Timer1.isActive()) {
+            // The remembered printer chosen while an earlier document's printer is still the
+            // default: put it back now, so this document goes where the learner said.
+            Timer1.stop();
+            RestoreDefaultPrinter();
         }
+    } else {
+        // A page print always uses the printer chosen, also when it is the remembered default
+        // after an earlier page print went elsewhere.
+        m_current = chosen;
     }
     hide();
     if (m_printKind == 1) {

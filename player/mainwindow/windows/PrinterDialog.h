@@ -9,6 +9,7 @@
 //                                          CUPS knows its device;
 //   PrintWindowPage(window)                prints a picture of the window on the current printer.
 // The printer list is read once, at the first InitPrintDlg, off the window thread.
+#include "platform/desktop/Desktop.h"
 #include "platform/print/Print.h"
 
 #include <QDialog>
@@ -21,6 +22,11 @@ class QLabel;
 class QPushButton;
 class QPagedPaintDevice;
 class QPrinter;
+
+namespace lumo {
+struct InterfaceText;
+class MessageSink;
+}
 
 namespace lumo::mainwindow {
 
@@ -56,7 +62,12 @@ public:
     QString RememberedDefaultPrinter() const { return m_remembered; }
     QString CurrentPrinter() const { return m_current; }
 
-    // Platform hooks (defaults use CUPS); tests replace them.
+    // Hands documents to desktop with the verb "print" through OpenWithApplication, so a
+    // document that cannot be printed is told to the learner in the interface text's words.
+    void PrintDocumentsWith(desktop::Desktop &desktop, MessageSink &messages, const InterfaceText &text);
+
+    // Platform hooks (defaults use CUPS); tests replace them. setUserDefault with an empty name
+    // leaves the user without a default printer.
     std::function<std::vector<print::Destination>()> listPrinters;
     std::function<bool(const QString &name)> setUserDefault;
     // Hands the document to the desktop with the verb "print".
@@ -76,6 +87,8 @@ public:
 
 private:
     void LoadPrinters();
+    // Puts the remembered default printer back (none, when there was none).
+    void RestoreDefaultPrinter();
 
     bool m_loaded = false;
     std::vector<print::Destination> m_printers;
