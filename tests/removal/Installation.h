@@ -111,14 +111,30 @@ public:
         return all;
     }
 
-    // The processes running the copy of LUMOUNIST in the private temporary folder.
+    // The copies of LUMOUNIST that LUMOREMOVE made in private folders (LUMOUNIST.XXXXXX) of the
+    // runtime or temporary folder.
+    QStringList DeleterCopies() const
+    {
+        QStringList copies;
+        for (const char *base : {"run", "tmp"})
+            for (const QString &folder : QDir(Path(QLatin1String(base))).entryList({QStringLiteral("LUMOUNIST.*")}, QDir::Dirs | QDir::Hidden))
+                copies << Path(QLatin1String(base)) + QLatin1Char('/') + folder;
+        return copies;
+    }
+
+    // The processes running a copy of LUMOUNIST from such a private folder (the copy may already
+    // be deleted: the process keeps running it).
     QList<int> DeleterProcesses() const
     {
-        const QString copy = Path(QStringLiteral("tmp/LUMOUNIST"));
         QList<int> pids;
-        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
-            if (pid.toInt() > 0 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == copy)
-                pids << pid.toInt();
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            if (pid.toInt() <= 0)
+                continue;
+            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+            for (const char *base : {"run", "tmp"})
+                if (exe.startsWith(Path(QLatin1String(base)) + QStringLiteral("/LUMOUNIST.")))
+                    pids << pid.toInt();
+        }
         return pids;
     }
 

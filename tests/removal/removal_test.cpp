@@ -82,7 +82,8 @@ TEST(Removal, NormalRemovalDeletesFolderAndProductKeyOnly)
     EXPECT_FALSE(KeyExists(inst, kProduct));
     EXPECT_FALSE(KeyExists(inst, kProduct + QStringLiteral("\\Tea_PCK\\learner1")));
     EXPECT_TRUE(KeyExists(inst, QStringLiteral("SOFTWARE\\LUMO\\Other")));
-    EXPECT_TRUE(QFileInfo(inst.Path(QStringLiteral("tmp/LUMOUNIST"))).isExecutable());
+    // The copy of LUMOUNIST and its private folder are gone too.
+    EXPECT_TRUE(inst.DeleterCopies().isEmpty()) << inst.DeleterCopies().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_TRUE(QFileInfo::exists(sibling));
 }
@@ -145,7 +146,7 @@ TEST(Removal, WithoutProductKeyNothingStarts)
     const Ran launcher = inst.Run(QStringLiteral("LUMOREMOVE"));
     EXPECT_NE(launcher.code, 0);
     EXPECT_TRUE(launcher.err.contains(QStringLiteral("Course not found.")));
-    EXPECT_FALSE(QFileInfo::exists(inst.Path(QStringLiteral("tmp/LUMOUNIST"))));
+    EXPECT_TRUE(inst.DeleterCopies().isEmpty());
     EXPECT_TRUE(inst.DeleterProcesses().isEmpty());
 
     const Ran deleter = inst.Run(Installation::Program(QStringLiteral("LUMOUNIST")));
@@ -157,7 +158,7 @@ TEST(Removal, WithoutProductKeyNothingStarts)
     const Ran noPath = inst.Run(QStringLiteral("LUMOREMOVE"));
     EXPECT_NE(noPath.code, 0);
     EXPECT_TRUE(noPath.err.contains(QStringLiteral("Course not found.")));
-    EXPECT_FALSE(QFileInfo::exists(inst.Path(QStringLiteral("tmp/LUMOUNIST"))));
+    EXPECT_TRUE(inst.DeleterCopies().isEmpty());
 }
 
 // A "path" that is no installation of the player: LUMOUNIST deletes nothing, runs no
@@ -227,7 +228,10 @@ TEST(Removal, UninstallerTouchesNothingOutsideTheLogsFolder)
     log.close();
 
     const Ran r = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")});
-    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    // Skipped lines make the uninstall a failure, said as one.
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("4 line(s)")) && r.err.contains(QStringLiteral("not removed whole"))) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("Removed the installation")));
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/LUMO_pack")));
     // The link was not in the log: it and its folder stay.
