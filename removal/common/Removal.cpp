@@ -145,7 +145,8 @@ int OpenFolderNoFollow(const QByteArray &path, int *parent)
         errno = EINVAL;
         return -1;
     }
-    int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // O_PATH: a folder on the way needs only the right to pass through, not to be read.
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     int above = -1;
     for (const QByteArray &part : path.split('/')) {
         if (part.isEmpty() || part == ".")
@@ -160,7 +161,7 @@ int OpenFolderNoFollow(const QByteArray &path, int *parent)
         }
         if (fd < 0)
             break;
-        const int next = ::openat(fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = ::openat(fd, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (above >= 0)
             ::close(above);
         above = fd;
@@ -353,11 +354,11 @@ int OpenHolder(int base, const QByteArray &rel, QByteArray &last, bool &outside)
         return -1;
     }
     last = parts.takeLast();
-    int fd = ::openat(base, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::openat(base, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (const QByteArray &part : parts) {
         if (fd < 0)
             return -1;
-        const int next = ::openat(fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next = ::openat(fd, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int saved = errno;
         ::close(fd);
         fd = next;

@@ -105,7 +105,7 @@ private:
 };
 
 // Opens the folder at the absolute path by a walk from the root that follows no link. Gives a
-// descriptor (O_DIRECTORY, close-on-exec) or -1; parent, when given, receives a descriptor of
+// descriptor (O_PATH | O_DIRECTORY, close-on-exec) or -1; parent, when given, receives a descriptor of
 // the folder above (or -1 for the root).
 int OpenFolderNoFollow(const QByteArray &path, int *parent = nullptr);
 
