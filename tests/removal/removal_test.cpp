@@ -511,3 +511,20 @@ TEST(Removal, HelpAndVersionActOnNothing)
     EXPECT_EQ(Installation::Listing(inst.Path(QString())), before);
     EXPECT_TRUE(KeyExists(inst, kProduct));
 }
+
+// A logged file the uninstaller cannot remove is a failure, named as shown, not a success.
+TEST(Removal, UninstallerReportsWhatItCouldNotRemove)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser removes files from read-only folders";
+    Installation inst;
+    const QString src = inst.MakeProgramFolder();
+    WriteBytesNamed(QFile::encodeName(src) + "/Tea_PCK/Caf\xe9.txt", "x");
+    const QString dest = inst.Install(src);
+    ASSERT_EQ(::chmod(QFile::encodeName(dest + QStringLiteral("/Tea_PCK")).constData(), 0500), 0);
+    const Ran r = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")});
+    ::chmod(QFile::encodeName(dest + QStringLiteral("/Tea_PCK")).constData(), 0700);
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("could not remove")) && r.err.contains(QStringLiteral("Caf\u00e9.txt"))) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("Removed the installation")));
+}
