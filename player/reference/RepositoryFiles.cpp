@@ -1,5 +1,6 @@
 #include "player/reference/RepositoryFiles.h"
 
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 
 #include <QDir>
@@ -18,25 +19,39 @@ QString RepositoryFolder(const QString &courseFolder)
     return real.isEmpty() ? written : real;
 }
 
+std::vector<Document> ListDocumentFiles(const QString &folder)
+{
+    std::vector<Document> documents;
+    std::vector<files::DirEntry> entries;
+    // Listed by bytes: Qt's own listing turns a name that is no UTF-8 into a text that names
+    // no file, and such a document would vanish from the list.
+    if (folder.isEmpty() || !files::ListEntries(QFile::encodeName(folder), entries))
+        return documents;
+    for (const files::DirEntry &e : entries) {
+        if (e.kind != files::NodeKind::File || e.name.startsWith('.'))
+            continue;
+        documents.push_back({files::DisplayName(e.name), e.name});
+    }
+    std::sort(documents.begin(), documents.end(), [](const Document &a, const Document &b) {
+        const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+        if (c != 0)
+            return c < 0;
+        return a.name != b.name ? a.name < b.name : a.fileName < b.fileName;
+    });
+    return documents;
+}
+
 QStringList ListDocuments(const QString &folder)
 {
     QStringList names;
-    if (folder.isEmpty())
-        return names;
-    const QDir dir(folder);
-    if (!dir.exists())
-        return names;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
-    for (const QFileInfo &fi : entries) {
-        if (fi.isSymLink() || !fi.isFile() || fi.isHidden() || fi.fileName().startsWith(QLatin1Char('.')))
-            continue;
-        names.append(fi.fileName());
-    }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    for (const Document &d : ListDocumentFiles(folder))
+        names.append(d.name);
     return names;
+}
+
+QString DocumentPath(const QString &folder, const Document &document)
+{
+    return files::OpenablePath(files::JoinBytes(QFile::encodeName(folder), document.fileName));
 }
 
 DetachOutcome DetachDocument(const QString &folder, const QString &name, const QString &destinationFolder,

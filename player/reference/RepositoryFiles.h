@@ -1,9 +1,11 @@
 #pragma once
 // The document repository of a course: the folder "\Repository" inside the course folder,
 // its list of documents, and detaching (saving a copy of) a document into another folder.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace lumo::repository {
 
@@ -11,10 +13,24 @@ namespace lumo::repository {
 // the written path when the folder does not exist.
 QString RepositoryFolder(const QString &courseFolder);
 
-// Names of the plain and read-only files of the folder, sorted without regard to case.
-// Hidden files (names starting with "."), sub-folders, links and special files are left out.
-// A missing folder gives an empty list.
+// A document of the repository: its name as shown, and the bytes that name the file. The two
+// differ for names made on Windows in Windows-1252 bytes ("Caf\xe9.pdf" is shown "Café.pdf").
+struct Document {
+    QString name;
+    QByteArray fileName;
+};
+
+// The plain and read-only files of the folder, by every name the folder holds (whatever its
+// bytes), sorted by shown name without regard to case. Hidden files (names starting with "."),
+// sub-folders, links and special files are left out. A missing folder gives an empty list.
+std::vector<Document> ListDocumentFiles(const QString &folder);
+
+// The shown names of ListDocumentFiles.
 QStringList ListDocuments(const QString &folder);
+
+// A path by which Qt and the programs it starts open the document's very file (a link to it,
+// named by the shown name, where the bytes of its name are no UTF-8).
+QString DocumentPath(const QString &folder, const Document &document);
 
 enum class DetachResult { Copied, Declined, Failed };
 

@@ -2,9 +2,11 @@
 // What the removal programs (LUMOREMOVE, LUMOUNIST) and the setup tool share: the install
 // folder read from the settings store, the "Uninstall" lock, messages that reach the user with
 // or without a display, and deleting inside a folder without ever following a link out of it.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <sys/types.h>
 
 class QCoreApplication;
 
@@ -49,12 +51,78 @@ bool IsUninstallLockHeld();
 // user's home folder nor a parent of either. canonical receives the folder without links.
 QString UnsafeFolderReason(const QString &folder, QString &canonical);
 
-// Whether path lies strictly inside folder (both absolute, compared after cleaning) and no
-// folder between them is a symbolic link, so acting on path never leaves folder.
-bool IsInside(const QString &folder, const QString &path);
-
 // Deletes path with everything below it, read-only items included. A symbolic link is removed
 // as a link; its target is never touched. Returns false when something stayed behind.
 bool RemoveTree(const QString &path);
+
+// A folder opened once, by a walk from the root that follows no link, so that whatever happens
+// to its path afterwards (the folder moved away, a link put in its place), everything done
+// through the handle stays inside the very folder that was checked. Every name below it is
+// reached with openat/unlinkat and O_NOFOLLOW.
+class FolderHandle {
+public:
+    FolderHandle() = default;
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+    ~FolderHandle();
+
+    // Opens the folder at the absolute path. False (with errno) when a part of the path is a
+    // link, is missing or is no folder, or the path is the root.
+    bool Open(const QByteArray &path);
+    bool IsOpen() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+    const QByteArray &Path() const { return m_path; }
+
+    // Whether the path still leads, through no link, to the folder this handle holds.
+    bool StillAtPath() const;
+    // Whether the folder held has been deleted (it is in no folder any more).
+    bool IsDeleted() const;
+
+    // Whether the folder holds an entry of that name (letter case ignored when asked).
+    bool Has(const QByteArray &name, bool ignoreCase = false) const;
+
+    enum class Removed { Done, Missing, Outside, Failed, NotEmpty };
+    // Removes the entry at rel (a path relative to the folder, "/"-separated), walking every
+    // folder between without following a link: Outside when a part of the way is a link, ".."
+    // or ".", or no folder. A folder is removed only when empty (NotEmpty otherwise).
+    Removed RemoveRelative(const QByteArray &rel) const;
+    // Whether rel names a folder (not a link to one) reached through no link.
+    bool IsFolder(const QByteArray &rel) const;
+
+    // Deletes everything inside the folder, read-only items included; links are removed as
+    // links. False when something stayed behind.
+    bool RemoveContents() const;
+    // Deletes the folder itself from its parent, when the entry there is still this folder.
+    bool RemoveSelf();
+
+private:
+    int m_parent = -1;
+    int m_fd = -1;
+    QByteArray m_name;
+    QByteArray m_path;
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+};
+
+// Opens the folder at the absolute path by a walk from the root that follows no link. Gives a
+// descriptor (O_PATH | O_DIRECTORY, close-on-exec) or -1; parent, when given, receives a descriptor of
+// the folder above (or -1 for the root).
+int OpenFolderNoFollow(const QByteArray &path, int *parent = nullptr);
+
+// Deletes the entry name of the folder dirfd with everything below it, following no link.
+bool RemoveTreeAt(int dirfd, const QByteArray &name);
+
+// Answers --help and --version (printing usage or "<name> <version>" on standard output) and
+// gives the exit code; -1 when argv asks for neither. Any other argument of a program that takes
+// none gives the usage on standard error and 2 (when takesArguments is false).
+int AnswerHelpOrVersion(int argc, char **argv, const char *name, const char *usage, bool takesArguments);
+
+// The private folder LUMOREMOVE copies LUMOUNIST into: a new folder "LUMOUNIST.XXXXXX" made
+// with mkdtemp in $XDG_RUNTIME_DIR (else the temporary folder). Empty when it cannot be made.
+QString MakePrivateCopyFolder();
+
+// Whether program lies in such a private folder (its folder's name starts with "LUMOUNIST." and
+// sits in $XDG_RUNTIME_DIR or the temporary folder): then it is a copy to remove when done.
+bool IsPrivateCopy(const QString &program);
 
 } // namespace lumo::removal

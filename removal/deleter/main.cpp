@@ -9,6 +9,7 @@
 #include "removal/common/Removal.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace lumo;
 
@@ -98,9 +101,16 @@ int Run()
         removal::ShowWarning(QStringLiteral("Nothing was removed: %1.").arg(unsafe));
         return 1;
     }
+    // The folder as checked, held open from here on: whatever becomes of its path while the
+    // uninstaller waits for the user, nothing is deleted except through this handle.
+    removal::FolderHandle handle;
+    if (!handle.Open(QFile::encodeName(installFolder))) {
+        removal::ShowWarning(QStringLiteral("Nothing was removed: the install folder %1 cannot be opened.").arg(installFolder));
+        return 1;
+    }
     const QString log = files::Resolve(files::Join(installFolder, QString::fromLatin1(removal::kInstallLog)));
-    const QString player = files::Join(installFolder, QString::fromLatin1(removal::kPlayerProgram));
-    if (log.isEmpty() || !files::FileExists(player)) {
+    const QByteArray player(removal::kPlayerProgram);
+    if (log.isEmpty() || !handle.Has(player, true)) {
         removal::ShowWarning(QStringLiteral("Nothing was removed: %1 holds no installation of the player (%2 and %3).")
                                  .arg(installFolder, QLatin1String(removal::kInstallLog), QLatin1String(removal::kPlayerProgram)));
         return 1;
@@ -113,24 +123,65 @@ int Run()
         return 1;
     }
     files::ClearListingCache();
-    if (files::FileExists(player))
-        return 1;  // cancelled or failed: the player is still there, nothing is deleted
 
-    // What the uninstaller left: every folder inside, then the install folder itself. Links are
-    // removed as links, never followed.
-    for (const QString &name : QDir(installFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
-        removal::RemoveTree(QDir(installFolder).filePath(name));
-    removal::RemoveTree(installFolder);
+    // The uninstaller may have waited for the user without limit: the folder must still be the
+    // one checked, at the same path, reached through no link (or be deleted whole).
+    const bool gone = handle.IsDeleted();
+    if (!gone && !handle.StillAtPath()) {
+        removal::ShowWarning(QStringLiteral("The install folder %1 was moved or replaced while the uninstaller ran; nothing more was deleted.")
+                                 .arg(installFolder));
+        return 1;
+    }
+    if (handle.Has(player, true)) {
+        // Cancelled or failed: the player is still there, nothing is deleted.
+        std::fprintf(stderr, "LUMOUNIST: the player in %s was not removed (the uninstall was cancelled or failed); nothing was deleted.\n",
+                     qPrintable(installFolder));
+        return 1;
+    }
+
+    // What the uninstaller left (learners' files, folders it did not create), then the folder
+    // itself. Links are removed as links, never followed.
+    const bool contents = handle.RemoveContents();
+    const bool self = gone || (contents && handle.RemoveSelf());
 
     registry::Store store;
-    store.DeleteTree(QString::fromLatin1(registry::kProductKey));
+    const bool key = store.DeleteTree(QString::fromLatin1(registry::kProductKey)) == registry::Ok
+                     || store.OpenKey(QString::fromLatin1(registry::kProductKey)) != registry::Ok;
+    if (!self || !key) {
+        removal::ShowWarning(!self ? QStringLiteral("The player was removed, but some files of %1 could not be deleted.").arg(installFolder)
+                                   : QStringLiteral("The player was removed, but its settings could not be deleted from %1.")
+                                         .arg(registry::Store::DefaultPath()));
+        return 1;
+    }
     return 0;
+}
+
+// Removes this program's own copy and its private folder when it runs from one.
+void RemoveOwnCopy()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    if (!removal::IsPrivateCopy(program))
+        return;
+    QFile::remove(program);
+    QDir().rmdir(QFileInfo(program).absolutePath());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const int answered = removal::AnswerHelpOrVersion(argc, argv, "LUMOUNIST",
+        "usage: LUMOUNIST\n"
+        "Started by LUMOREMOVE: runs the uninstaller on the installed player's log and, when it\n"
+        "removed the player, deletes the rest of the install folder and the player's settings\n"
+        "with every course's learners and progress. Takes no arguments.\n"
+        "  --help     show this text\n"
+        "  --version  show the version\n",
+        false);
+    if (answered >= 0)
+        return answered;
     const auto app = removal::MakeApplication(argc, argv, QStringLiteral("LUMOUNIST"));
-    return Run();
+    const int code = Run();
+    RemoveOwnCopy();
+    return code;
 }

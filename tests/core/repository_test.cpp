@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace lumo::repository;
@@ -38,6 +39,53 @@ TEST(RepositoryList, HiddenFilesFoldersAndLinksLeftOutReadOnlyKept)
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     QFile::link("/etc/hostname", tmp.path() + "/outside.txt");
     EXPECT_EQ(ListDocuments(tmp.path()), QStringList{"readonly.pdf"});
+}
+
+// Writes a file named by raw bytes (a name that may be no UTF-8), as a folder from Windows holds.
+void WriteBytesNamed(const QByteArray &path, const QByteArray &content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, content.constData(), content.size()), content.size());
+    ::close(fd);
+}
+
+// Names as Windows wrote them in Windows-1252 bytes are listed, shown decoded, and opened by
+// their real bytes; UTF-8 names are shown as they are.
+TEST(RepositoryList, NamesInAnyEncodingListedDecodedAndOpenable)
+{
+    QTemporaryDir tmp;
+    const QByteArray dir = QFile::encodeName(tmp.path());
+    WriteBytesNamed(dir + "/Caf\xe9.pdf", "cafe 1252");
+    WriteBytesNamed(dir + "/r\xc3\xa9sum\xc3\xa9.txt", "resume utf8");
+    WriteBytesNamed(dir + "/\x80uro \x93quoted\x94.doc", "euro");
+    WriteBytesNamed(dir + "/b.doc", "b");
+    WriteBytesNamed(dir + "/.hidden\xe9", "h");
+
+    const std::vector<Document> docs = ListDocumentFiles(tmp.path());
+    QStringList shown;
+    for (const Document &d : docs)
+        shown << d.name;
+    EXPECT_EQ(shown, (QStringList{"b.doc", QStringLiteral("Caf\u00e9.pdf"), QStringLiteral("r\u00e9sum\u00e9.txt"),
+                                  QStringLiteral("\u20acuro \u201cquoted\u201d.doc")}));
+    EXPECT_EQ(ListDocuments(tmp.path()), shown);
+
+    const struct { int row; QByteArray bytes; QByteArray content; bool samePath; } cases[] = {
+        {0, "b.doc", "b", true},
+        {1, "Caf\xe9.pdf", "cafe 1252", false},
+        {2, "r\xc3\xa9sum\xc3\xa9.txt", "resume utf8", true},
+        {3, "\x80uro \x93quoted\x94.doc", "euro", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.constData());
+        ASSERT_LT(size_t(c.row), docs.size());
+        EXPECT_EQ(docs[c.row].fileName, c.bytes);
+        const QString path = DocumentPath(tmp.path(), docs[c.row]);
+        EXPECT_EQ(Read(path), c.content);
+        // A name Qt can carry is opened in place; another through a link named as shown.
+        EXPECT_EQ(path == tmp.path() + QLatin1Char('/') + docs[c.row].name, c.samePath) << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).fileName(), docs[c.row].name);
+    }
 }
 
 TEST(RepositoryList, MissingFolderGivesEmptyList)

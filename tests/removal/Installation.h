@@ -2,6 +2,7 @@
 // A private world for running the setup tool and the removal programs as processes: a settings
 // store, a temporary folder, a runtime folder (where the "Uninstall" lock lives) and a home
 // folder of their own, all inside one temporary folder.
+#include "platform/files/FileNames.h"
 #include "platform/registry/Registry.h"
 #include "support/TestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumo::test {
@@ -42,6 +44,25 @@ public:
         m_env.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_env.insert(QStringLiteral("LUMO_UNINSTALLER"), Program(QStringLiteral("lumo-setup")) + QStringLiteral(" uninstall --yes"));
+    }
+
+    // Names in Windows-1252 bytes are beyond QTemporaryDir's own clean-up: removed here by bytes.
+    ~Installation() { RemoveByBytes(QFile::encodeName(m_root.path())); }
+
+    static void RemoveByBytes(const QByteArray &folder)
+    {
+        std::vector<files::DirEntry> entries;
+        ::chmod(folder.constData(), 0700);
+        files::ListEntries(folder, entries);
+        for (const files::DirEntry &e : entries) {
+            const QByteArray path = folder + '/' + e.name;
+            if (e.kind == files::NodeKind::Folder) {
+                RemoveByBytes(path);
+                ::rmdir(path.constData());
+            } else {
+                ::unlink(path.constData());
+            }
+        }
     }
 
     QString Path(const QString &name) const { return m_root.path() + QLatin1Char('/') + name; }
@@ -111,14 +132,30 @@ public:
         return all;
     }
 
-    // The processes running the copy of LUMOUNIST in the private temporary folder.
+    // The copies of LUMOUNIST that LUMOREMOVE made in private folders (LUMOUNIST.XXXXXX) of the
+    // runtime or temporary folder.
+    QStringList DeleterCopies() const
+    {
+        QStringList copies;
+        for (const char *base : {"run", "tmp"})
+            for (const QString &folder : QDir(Path(QLatin1String(base))).entryList({QStringLiteral("LUMOUNIST.*")}, QDir::Dirs | QDir::Hidden))
+                copies << Path(QLatin1String(base)) + QLatin1Char('/') + folder;
+        return copies;
+    }
+
+    // The processes running a copy of LUMOUNIST from such a private folder (the copy may already
+    // be deleted: the process keeps running it).
     QList<int> DeleterProcesses() const
     {
-        const QString copy = Path(QStringLiteral("tmp/LUMOUNIST"));
         QList<int> pids;
-        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
-            if (pid.toInt() > 0 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == copy)
-                pids << pid.toInt();
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            if (pid.toInt() <= 0)
+                continue;
+            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+            for (const char *base : {"run", "tmp"})
+                if (exe.startsWith(Path(QLatin1String(base)) + QStringLiteral("/LUMOUNIST.")))
+                    pids << pid.toInt();
+        }
         return pids;
     }
 

@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace lumo;
 using namespace lumo::reference;
 using test::writeFile;
@@ -175,6 +178,40 @@ TEST_F(RepositoryWindow, FailedCopyReported)
     w->DetachReleased();
     ASSERT_EQ(calls.filter("error").size(), 1) << calls.join("\n").toStdString();
     EXPECT_TRUE(QFileInfo(dest + "/A.doc").isDir());
+}
+
+// A document whose name is in Windows-1252 bytes: shown decoded, and opened, printed and
+// detached as that very file.
+TEST_F(RepositoryWindow, WindowsNamedDocumentShownOpenedPrintedAndDetached)
+{
+    const QByteArray file = QFile::encodeName(tmp.path()) + "/Demo_PCK/Repository/Caf\xe9.pdf";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "cafe", 4), 4);
+    ::close(fd);
+    w->InitRepository();
+    const QString cafe = QStringLiteral("Caf\u00e9.pdf");
+    ASSERT_EQ(Names(), (QStringList{"A.doc", "b.pdf", "c.txt", cafe}));
+
+    QStringList opened;
+    w->openDocument = [&](const QString &path, bool) { opened << path; };
+    w->printDocument = [&](const QString &path) { opened << path; };
+    Choose(3);
+    w->ViewReleased();
+    w->PrintReleased();
+    w->EntryDoubleClicked(w->List1->item(3));
+    ASSERT_EQ(opened.size(), 3);
+    for (const QString &path : opened) {
+        EXPECT_EQ(Read(path), "cafe") << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).fileName(), cafe);
+    }
+
+    const QString dest = tmp.path() + "/dest";
+    QDir().mkpath(dest);
+    chosenFolder = dest;
+    w->DetachReleased();
+    EXPECT_EQ(Read(dest + QLatin1Char('/') + cafe), "cafe");
+    EXPECT_TRUE(calls.filter("error").isEmpty()) << calls.join("\n").toStdString();
 }
 
 TEST_F(RepositoryWindow, ChangeOfCourseRefillsList)

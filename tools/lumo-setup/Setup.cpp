@@ -1,5 +1,6 @@
 #include "tools/lumo-setup/Setup.h"
 
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
 #include "removal/common/Removal.h"
@@ -13,7 +14,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,69 +37,112 @@ bool IsCoursePackage(const QString &name) { return name.contains(QLatin1String("
 
 QString LogPath(const QString &folder) { return QDir(folder).filePath(QString::fromLatin1(removal::kInstallLog)); }
 
-QStringList ReadLog(const QString &log)
+// The path with every link resolved; for a path that does not exist yet, its nearest existing
+// folder resolved and the rest added as written.
+QString RealPath(const QString &path)
+{
+    QString existing = path;
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/") && !existing.isEmpty()) {
+        rest = QFileInfo(existing).fileName() + (rest.isEmpty() ? QString() : QLatin1Char('/') + rest);
+        existing = QFileInfo(existing).absolutePath();
+    }
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty())
+        return path;
+    if (rest.isEmpty())
+        return real;
+    return real == QLatin1String("/") ? real + rest : real + QLatin1Char('/') + rest;
+}
+
+// The install log: one path a line, as the file system's bytes (so a name in any encoding
+// survives), the newline being the one byte no logged name may hold.
+QList<QByteArray> ReadLog(const QString &log)
 {
     QFile f(log);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines;
+    QList<QByteArray> lines;
     for (const QByteArray &line : f.readAll().split('\n'))
         if (!line.isEmpty())
-            lines << QFile::decodeName(line);
+            lines << line;
     return lines;
 }
 
 // The log is replaced whole, so an interrupted write leaves the old one.
-bool WriteLog(const QString &log, const QStringList &lines)
+bool WriteLog(const QString &log, const QList<QByteArray> &lines)
 {
     QSaveFile f(log);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    for (const QString &line : lines)
-        f.write(QFile::encodeName(line) + '\n');
+    for (const QByteArray &line : lines) {
+        if (line.contains('\n'))
+            return false;
+        f.write(line + '\n');
+    }
     return f.commit();
 }
 
+QString Shown(const QByteArray &path) { return files::DisplayName(path); }
+
 // Removes what a failed copy created, newest first.
-void Undo(const QStringList &created)
+void Undo(const QList<QByteArray> &created)
 {
     for (auto it = created.crbegin(); it != created.crend(); ++it) {
-        if (QFileInfo(*it).isDir() && !QFileInfo(*it).isSymLink())
-            QDir().rmdir(*it);
+        if (files::KindOf(*it) == files::NodeKind::Folder)
+            ::rmdir(it->constData());
         else
-            QFile::remove(*it);
+            ::unlink(it->constData());
     }
 }
 
-// Copies the entries of from into to (which exists), adding every file and folder it creates
-// to created. Links to folders are not followed; links to files are copied as files.
-bool CopyInto(const QString &from, const QString &to, QStringList &created, QString &error, const QStringList &skip = {})
+// Copies the entries of from into to (which exists), name by name as bytes, adding every file
+// and folder it creates to created. Links to folders are not followed (they are outside what
+// the program folder holds); links to files are copied as files. Anything that cannot be
+// copied (an unreadable file, a dangling link, a device or pipe, a name holding a line break)
+// stops the copy with error saying which.
+bool CopyInto(const QByteArray &from, const QByteArray &to, QList<QByteArray> &created, QString &error, const QStringList &skip = {})
 {
-    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        if (skip.contains(entry.fileName(), Qt::CaseInsensitive))
+    std::vector<files::DirEntry> entries;
+    if (!files::ListEntries(from, entries)) {
+        error = QStringLiteral("cannot read the folder %1: %2").arg(Shown(from), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    for (const files::DirEntry &entry : entries) {
+        if (skip.contains(files::DisplayName(entry.name), Qt::CaseInsensitive))
             continue;
-        if (entry.fileName().contains(QLatin1Char('\n'))) {
-            error = QStringLiteral("%1 has a line break in its name").arg(entry.filePath());
+        const QByteArray source = files::JoinBytes(from, entry.name);
+        const QByteArray target = files::JoinBytes(to, entry.name);
+        if (entry.name.contains('\n')) {
+            error = QStringLiteral("%1 has a line break in its name").arg(Shown(source));
             return false;
         }
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir()) {
-            if (entry.isSymLink())
+        files::NodeKind kind = entry.kind;
+        if (kind == files::NodeKind::Link) {
+            struct stat st;
+            if (::stat(source.constData(), &st) != 0) {
+                error = QStringLiteral("%1 is a link to nothing").arg(Shown(source));
+                return false;
+            }
+            if (S_ISDIR(st.st_mode))
                 continue;
-            if (!QDir().mkdir(target)) {
-                error = QStringLiteral("cannot create the folder %1").arg(target);
+            kind = S_ISREG(st.st_mode) ? files::NodeKind::File : files::NodeKind::Other;
+        }
+        if (kind == files::NodeKind::Folder) {
+            if (::mkdir(target.constData(), 0755) != 0) {
+                error = QStringLiteral("cannot create the folder %1: %2").arg(Shown(target), QString::fromLocal8Bit(std::strerror(errno)));
                 return false;
             }
             created << target;
-            if (!CopyInto(entry.filePath(), target, created, error))
+            if (!CopyInto(source, target, created, error))
                 return false;
-        } else if (entry.isFile()) {
-            if (!QFile::copy(entry.filePath(), target)) {
-                error = QStringLiteral("cannot copy %1 to %2").arg(entry.filePath(), target);
+        } else if (kind == files::NodeKind::File) {
+            if (!files::CopyFileBytes(source, target, error))
                 return false;
-            }
             created << target;
+        } else {
+            error = QStringLiteral("%1 is not a file or folder that can be copied").arg(Shown(source));
+            return false;
         }
     }
     return true;
@@ -110,7 +156,7 @@ QString InstalledFolder()
         Fail(QStringLiteral("no installed player is registered; install one with: lumo-setup install DEST"));
         return {};
     }
-    folder = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    folder = RealPath(QDir::cleanPath(QDir::fromNativeSeparators(folder)));
     if (!QFileInfo(LogPath(folder)).isFile()) {
         Fail(QStringLiteral("the registered install folder %1 holds no install log").arg(folder));
         return {};
@@ -130,53 +176,52 @@ bool AskYesNo(const QString &question)
     return answer[0] == 'y' || answer[0] == 'Y';
 }
 
-bool IsRealFolder(const QString &path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 } // namespace
 
 int Install(const QString &destArg, const Options &options)
 {
-    const QString from = QDir::cleanPath(QFileInfo(options.from).absoluteFilePath());
-    const QString dest = QDir::cleanPath(QFileInfo(destArg).absoluteFilePath());
-    if (!QFileInfo(from).isDir())
-        return Fail(QStringLiteral("%1 is not a folder").arg(from));
+    const QString from = QFileInfo(options.from).canonicalFilePath();
+    if (from.isEmpty() || !QFileInfo(from).isDir())
+        return Fail(QStringLiteral("%1 is not a folder").arg(options.from));
     if (!files::FileExists(files::Join(from, QString::fromLatin1(removal::kPlayerProgram))))
         return Fail(QStringLiteral("%1 holds no %2: it is not a program folder (build it, or name one with --from)")
                         .arg(from, QLatin1String(removal::kPlayerProgram)));
+    // The installation is recorded by its real path (no link in it), in the log and in "path",
+    // so that the uninstaller and LUMOUNIST, which resolve links, find the same folder.
+    const QString dest = RealPath(QDir::cleanPath(QFileInfo(destArg).absoluteFilePath()));
+    if (dest.contains(QLatin1Char('\n')))
+        return Fail(QStringLiteral("the install folder's path holds a line break"));
     if (dest == from || dest.startsWith(from + QLatin1Char('/')) || from.startsWith(dest + QLatin1Char('/')))
         return Fail(QStringLiteral("cannot install %1 into %2").arg(from, dest));
     const QFileInfo destInfo(dest);
-    if (destInfo.exists() && (!destInfo.isDir() || !QDir(dest).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)))
+    if (destInfo.exists() && (!destInfo.isDir() || !QDir(dest).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)))
         return Fail(QStringLiteral("%1 exists and is not an empty folder; nothing was installed").arg(dest));
     QString unsafe, unused;
     if (destInfo.exists() && !(unsafe = removal::UnsafeFolderReason(dest, unused)).isEmpty())
         return Fail(QStringLiteral("cannot install here: %1").arg(unsafe));
 
-    QStringList created;
+    const QByteArray destBytes = QFile::encodeName(dest);
+    QList<QByteArray> created;
     if (!destInfo.exists()) {
         if (!QDir().mkpath(dest))
             return Fail(QStringLiteral("cannot create the folder %1").arg(dest));
-        created << dest;
+        created << destBytes;
     }
     QString error;
     // register.sh registers a program folder in place; an installation is registered here.
-    bool ok = CopyInto(from, dest, created, error, {QStringLiteral("register.sh"), QString::fromLatin1(removal::kInstallLog)});
+    bool ok = CopyInto(QFile::encodeName(from), destBytes, created, error,
+                       {QStringLiteral("register.sh"), QString::fromLatin1(removal::kInstallLog)});
     // The uninstaller goes with the installation, so that LUMOUNIST finds it there.
-    const QString self = QCoreApplication::applicationFilePath();
-    const QString selfCopy = QDir(dest).filePath(QStringLiteral("lumo-setup"));
-    if (ok && !QFileInfo::exists(selfCopy)) {
-        ok = QFile::copy(self, selfCopy);
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray selfCopy = files::JoinBytes(destBytes, "lumo-setup");
+    if (ok && files::KindOf(selfCopy) == files::NodeKind::Missing) {
+        ok = files::CopyFileBytes(self, selfCopy, error);
         if (ok)
             created << selfCopy;
-        else
-            error = QStringLiteral("cannot copy %1 to %2").arg(self, selfCopy);
     }
     const QString log = LogPath(dest);
-    if (ok && !WriteLog(log, QStringList(created) << log)) {
+    if (ok && !WriteLog(log, QList<QByteArray>(created) << QFile::encodeName(log))) {
         ok = false;
         error = QStringLiteral("cannot write %1").arg(log);
     }
@@ -223,14 +268,14 @@ int AddCourse(const QString &folderArg)
         return Fail(QStringLiteral("%1 already holds a course package named %2").arg(install, name));
 
     const QString target = QDir(install).filePath(name);
-    QStringList created;
+    QList<QByteArray> created;
     QString error;
     bool ok = QDir().mkdir(target);
     if (ok)
-        created << target;
+        created << QFile::encodeName(target);
     else
         error = QStringLiteral("cannot create the folder %1").arg(target);
-    ok = ok && CopyInto(from, target, created, error);
+    ok = ok && CopyInto(QFile::encodeName(from), QFile::encodeName(target), created, error);
     const QString log = LogPath(install);
     if (ok && !WriteLog(log, ReadLog(log) + created)) {
         ok = false;
@@ -272,13 +317,14 @@ int RemoveCourse(const QString &nameArg, const Options &options)
         if (!removal::RemoveTree(folder))
             return Fail(QStringLiteral("could not delete all of %1").arg(folder));
         const QString log = LogPath(install);
-        QStringList lines = ReadLog(log);
-        lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QString &line) {
-                        const QString p = QDir::cleanPath(line);
-                        return p == folder || p.startsWith(folder + QLatin1Char('/'));
+        const QByteArray course = QFile::encodeName(folder);
+        QList<QByteArray> lines = ReadLog(log);
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QByteArray &line) {
+                        return line == course || line.startsWith(course + '/');
                     }),
                     lines.end());
-        WriteLog(log, lines);
+        if (!WriteLog(log, lines))
+            return Fail(QStringLiteral("removed the course folder %1, but could not update %2").arg(folder, log));
     }
     if (!options.keepProgress && store.DeleteTree(key) != registry::Ok && store.OpenKey(key) == registry::Ok)
         return Fail(QStringLiteral("could not delete the settings of %1").arg(name));
@@ -292,38 +338,92 @@ int Uninstall(const QString &logArg, const Options &options)
     const QString log = QDir::cleanPath(QFileInfo(logArg).absoluteFilePath());
     if (!QFileInfo(log).isFile())
         return Fail(QStringLiteral("the install log %1 does not exist").arg(log));
-    const QString base = QFileInfo(log).absolutePath();
-    const QStringList lines = ReadLog(log);
+    // The installation is the log's folder, by its real path. The log may name it by another
+    // path that leads there through a link (an installation made through a linked folder): the
+    // log names itself, and the folder of that line is then another name of the installation.
+    const QString base = QFileInfo(QFileInfo(log).absolutePath()).canonicalFilePath();
+    const QByteArray baseBytes = QFile::encodeName(base);
+    const QList<QByteArray> lines = ReadLog(log);
+    QList<QByteArray> prefixes{baseBytes};
+    for (const QByteArray &line : lines) {
+        const int slash = line.lastIndexOf('/');
+        if (slash > 0 && line.mid(slash + 1) == removal::kInstallLog) {
+            const QByteArray folder = line.left(slash);
+            if (!prefixes.contains(folder) && QFileInfo(QFile::decodeName(folder)).canonicalFilePath() == base)
+                prefixes << folder;
+        }
+    }
+    // Held from before the question: whatever becomes of the path while the user answers,
+    // only this folder is touched.
+    removal::FolderHandle handle;
+    if (base.isEmpty() || !handle.Open(baseBytes))
+        return Fail(QStringLiteral("cannot open the installation's folder %1").arg(QFileInfo(log).absolutePath()));
 
     if (!options.yes && !AskYesNo(QStringLiteral("Remove the player and all of its components from %1?").arg(base))) {
         Fail(QStringLiteral("nothing was removed"));
         return 1;
     }
+    if (!handle.StillAtPath())
+        return Fail(QStringLiteral("the folder %1 was moved or replaced while waiting for the answer; nothing was removed").arg(base));
 
-    // Only what lies inside the installation is touched; lines naming anything else are skipped.
-    QStringList folders;
+    // Only what lies inside the installation is touched, reached through no link; lines naming
+    // anything else are skipped.
+    QList<QByteArray> folders;
+    QList<QByteArray> failed;
     int skipped = 0;
-    for (const QString &line : lines) {
-        const QString path = QDir::cleanPath(line);
-        if (path == base) {
-            folders << path;
-            continue;
+    bool listsItself = false;
+    for (const QByteArray &line : lines) {
+        QByteArray rel;
+        bool inside = false;
+        for (const QByteArray &prefix : prefixes) {
+            if (line == prefix) {
+                inside = listsItself = true;  // the folder itself: removed last, when empty
+                break;
+            }
+            if (line.startsWith(prefix + '/')) {
+                rel = line.mid(prefix.size() + 1);
+                inside = true;
+                break;
+            }
         }
-        if (!removal::IsInside(base, path)) {
+        if (!inside) {
             ++skipped;
             continue;
         }
-        if (IsRealFolder(path))
-            folders << path;
-        else
-            QFile::remove(path);
+        if (rel.isEmpty())
+            continue;
+        if (handle.IsFolder(rel)) {
+            folders << rel;
+            continue;
+        }
+        switch (handle.RemoveRelative(rel)) {
+        case removal::FolderHandle::Removed::Done:
+        case removal::FolderHandle::Removed::Missing:
+            break;
+        case removal::FolderHandle::Removed::Outside:
+            ++skipped;
+            break;
+        default:
+            failed << line;
+        }
     }
     // Deepest first; a folder that still holds something stays.
-    std::sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &folder : folders)
-        ::rmdir(QFile::encodeName(folder).constData());
+    std::sort(folders.begin(), folders.end(), [](const QByteArray &a, const QByteArray &b) { return a.count('/') > b.count('/'); });
+    for (const QByteArray &folder : folders) {
+        const auto r = handle.RemoveRelative(folder);
+        if (r == removal::FolderHandle::Removed::Failed)
+            failed << files::JoinBytes(baseBytes, folder);
+    }
+    // An install folder that still holds something (a learner's own files) stays; LUMOUNIST
+    // deletes what is left.
+    if (listsItself)
+        handle.RemoveSelf();
+    for (const QByteArray &path : failed)
+        std::fprintf(stderr, "lumo-setup: could not remove %s\n", qPrintable(files::DisplayName(path)));
     if (skipped)
         std::fprintf(stderr, "lumo-setup: %d line(s) of the log named something outside %s and were skipped\n", skipped, qPrintable(base));
+    if (!failed.isEmpty() || skipped)
+        return Fail(QStringLiteral("the installation in %1 was not removed whole").arg(base));
     Say(QStringLiteral("Removed the installation in %1").arg(base));
     return 0;
 }

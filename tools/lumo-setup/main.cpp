@@ -17,13 +17,16 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: lumo-setup install DEST [--from FOLDER]\n"
+    "       lumo-setup add-course FOLDER\n"
+    "       lumo-setup remove-course NAME [--keep-progress]\n"
+    "       lumo-setup uninstall [/n] LOG [--yes]\n"
+    "       lumo-setup --help | --version\n";
+
 int Usage()
 {
-    std::fputs("usage: lumo-setup install DEST [--from FOLDER]\n"
-                "       lumo-setup add-course FOLDER\n"
-                "       lumo-setup remove-course NAME [--keep-progress]\n"
-                "       lumo-setup uninstall [/n] LOG [--yes]\n",
-                stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -31,6 +34,8 @@ int Usage()
 
 int main(int argc, char **argv)
 {
+    if (const int answered = lumo::removal::AnswerHelpOrVersion(argc, argv, "lumo-setup", kUsage, true); answered >= 0)
+        return answered;
     const bool asks = argc > 1 && QByteArray(argv[1]) == "uninstall";
     const auto app = lumo::removal::MakeApplication(argc, argv, QStringLiteral("lumo-setup"), asks);
 

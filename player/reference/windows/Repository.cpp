@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
 
@@ -93,7 +94,11 @@ void Repository::InitRepository()
 {
     m_folder = m_state.courseFolderName.isEmpty() ? QString() : repository::RepositoryFolder(m_state.CourseFolder());
     List1->clear();
-    List1->addItems(repository::ListDocuments(m_folder));
+    // Each entry keeps the bytes of its file's name: the shown name may differ from them.
+    for (const repository::Document &d : repository::ListDocumentFiles(m_folder)) {
+        auto *item = new QListWidgetItem(d.name, List1);
+        item->setData(Qt::UserRole, d.fileName);
+    }
     UpdateButtons();
 }
 
@@ -127,7 +132,15 @@ QString Repository::ChosenName() const
 
 QString Repository::DocumentPath(const QString &name) const
 {
-    return QDir(m_folder).filePath(name);
+    // The chosen entry's own file; another entry of that shown name only when none is chosen.
+    const QListWidgetItem *item = List1->currentItem();
+    if (!item || item->text() != name) {
+        const QList<QListWidgetItem *> found = List1->findItems(name, Qt::MatchExactly);
+        item = found.isEmpty() ? nullptr : found.first();
+    }
+    if (!item)
+        return QDir(m_folder).filePath(name);
+    return repository::DocumentPath(m_folder, {name, item->data(Qt::UserRole).toByteArray()});
 }
 
 QString Repository::ErrorTitle() const
@@ -240,7 +253,9 @@ void Repository::DetachReleased()
         m_destinationFolder = chooseFolder(this, QStringLiteral("Save Attachment To:"));
     if (m_destinationFolder.isEmpty())
         return;
-    const repository::DetachOutcome out = repository::DetachDocument(m_folder, name, m_destinationFolder, [this] {
+    // Read through the path that names the chosen file; the copy takes the name shown.
+    const QFileInfo source(DocumentPath(name));
+    const repository::DetachOutcome out = repository::DetachDocument(source.absolutePath(), source.fileName(), m_destinationFolder, [this] {
         return askYesNo && askYesNo(this, ErrorTitle(),
                                     QStringLiteral("File All Ready Exist.  Would you like to overwrite this file."));
     });
