@@ -255,9 +255,24 @@ QString Resolve(const QString &path)
     const QStringList parts = native.split(u'/', Qt::SkipEmptyParts);
     QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
     for (const QString &part : parts) {
-        // Each folder is listed once and its name table reused; a name it does not hold is
-        // looked for again only when the folder has changed since.
-        auto l = ListFolder(current);
+        // A folder already listed answers from its name table. Otherwise the name as written
+        // costs one stat, and only a name that is not there lists the folder (the folders
+        // above a package, /tmp or /home, are never listed for names that match exactly).
+        std::shared_ptr<const FolderListing> l;
+        {
+            QMutexLocker lock(&cacheMutex);
+            auto it = cache.constFind(current);
+            if (it != cache.constEnd())
+                l = it->listing;
+        }
+        if (!l) {
+            const QString exact = Join(current, part);
+            if (exists(exact)) {
+                current = exact;
+                continue;
+            }
+            l = ListFolder(current);
+        }
         int at = l ? l->Lookup(part) : -1;
         if (at < 0) {
             l = checkedListing(current);
