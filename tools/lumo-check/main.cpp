@@ -28,7 +28,7 @@ int usage(QTextStream &err)
 {
     err << "usage: lumo-check [--json] PROGRAM_FOLDER [COURSE]\n"
            "  Checks the registered course packages beside the player (settings store:\n"
-           "  $LUMO_REGISTRY), or only COURSE. Exit status: 0 no problem, 1 problems, 2 bad arguments.\n";
+           "  $LUMO_REGISTRY, read and never changed), or only COURSE. Exit status: 0 no problem, 1 problems, 2 bad arguments.\n";
     return 2;
 }
 
