@@ -1,6 +1,7 @@
 // The content index of a large course: building it (with the page count) against the least
-// any reader must do (one listing of the Content folder and reading every MOD and TOP
-// companion file), and the lookups one page change makes.
+// any reader must do (one raw listing of the Content folder and one open and read of every
+// MOD and TOP companion file), side by side in one process, and the lookups one page change
+// makes.
 //
 // The generated course has 9,999 pages in 100 modules of 10 topics each.
 #include "platform/files/Files.h"
@@ -14,7 +15,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -70,35 +79,78 @@ BigCourse &course()
 }
 
 // Opening the course: one listing of the Content folder, the index and the page count.
+void OpenCourse(BigCourse &c)
+{
+    files::ClearListingCache();
+    ModuleInfo::ResetCourseTables(c.state);
+    c.state.pageCount = CountPages(c.state.content);
+    benchmark::DoNotOptimize(c.state.pageCount);
+}
+
+// The physical floor: one raw listing of the Content folder (opendir/readdir) and one
+// open/read of every MOD and TOP companion file, nothing else. False without the folder.
+bool Floor(const BigCourse &c)
+{
+    const QByteArray folder = QFile::encodeName(c.content);
+    std::vector<std::string> companions;
+    DIR *d = ::opendir(folder.constData());
+    if (!d)
+        return false;
+    while (const dirent *e = ::readdir(d)) {
+        const std::string_view n(e->d_name);
+        if (n.size() > 4 && n.substr(n.size() - 4) == ".txt"
+            && (n.find("MOD") != std::string_view::npos || n.find("TOP") != std::string_view::npos))
+            companions.emplace_back(n);
+    }
+    ::closedir(d);
+    std::size_t bytes = 0;
+    char buffer[4096];
+    for (const std::string &n : companions) {
+        const std::string path = folder.toStdString() + '/' + n;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes += std::size_t(got);
+        ::close(fd);
+    }
+    benchmark::DoNotOptimize(bytes);
+    return true;
+}
+
 void BM_BuildIndexAndCountPages(benchmark::State &st)
 {
     BigCourse &c = course();
-    for (auto _ : st) {
-        files::ClearListingCache();
-        ModuleInfo::ResetCourseTables(c.state);
-        c.state.pageCount = CountPages(c.state.content);
-        benchmark::DoNotOptimize(c.state.pageCount);
-    }
+    for (auto _ : st)
+        OpenCourse(c);
     if (c.state.pageCount != kPages || c.state.content.moduleUpper != kPages / kPagesPerModule)
         st.SkipWithError("wrong index");
 }
 
-// The least any reader does: list the folder once, read every MOD and TOP companion file.
 void BM_ListFolderAndReadCompanions(benchmark::State &st)
 {
     BigCourse &c = course();
-    for (auto _ : st) {
-        const QStringList names = QDir(c.content).entryList(QDir::Files);
-        qint64 bytes = 0;
-        for (const QString &n : names) {
-            if (n.endsWith(QLatin1String(".txt")) && (n.contains(QLatin1String("MOD")) || n.contains(QLatin1String("TOP")))) {
-                QFile f(c.content + u'/' + n);
-                if (f.open(QIODevice::ReadOnly))
-                    bytes += f.readAll().size();
-            }
-        }
-        benchmark::DoNotOptimize(bytes);
+    for (auto _ : st)
+        if (!Floor(c))
+            st.SkipWithError("no folder");
+}
+
+// The two side by side, in turn, so a machine whose speed drifts moves both alike: the median
+// of the ratios of each pair.
+double PairedRatio(int pairs)
+{
+    BigCourse &c = course();
+    std::vector<double> ratios;
+    for (int i = 0; i < pairs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        OpenCourse(c);
+        const auto t1 = std::chrono::steady_clock::now();
+        Floor(c);
+        const auto t2 = std::chrono::steady_clock::now();
+        ratios.push_back(std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t2 - t1).count());
     }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 // The lookups of one page change: page file, module of the page, header texts, topic index,
@@ -155,9 +207,11 @@ int main(int argc, char **argv)
     if (t.count("BM_BuildIndexAndCountPages") && t.count("BM_ListFolderAndReadCompanions")) {
         const double build = t.at("BM_BuildIndexAndCountPages");
         const double base = t.at("BM_ListFolderAndReadCompanions");
-        std::printf("index + page count: %.2f ms; one listing + MOD/TOP companions: %.2f ms; ratio %.2f (goal <= 5)\n",
+        std::printf("index + page count: %.2f ms; floor (raw readdir + open/read of MOD/TOP companions): %.2f ms; "
+                    "ratio %.2f (goal <= 3)\n",
                     build, base, build / base);
     }
+    std::printf("paired, in turn (median of 21 pairs): index + page count / floor = %.2f (goal <= 3)\n", PairedRatio(21));
     if (t.count("BM_LookupsOfOnePageChange"))
         std::printf("lookups of one page change: %.2f us (goal < 1000 us)\n", t.at("BM_LookupsOfOnePageChange"));
     benchmark::Shutdown();

@@ -1,10 +1,12 @@
-// Fuzzes the page companion file reader: any bytes, read as the player decodes text files.
+// Fuzzes the page companion file reader: any bytes, read as the player decodes text files,
+// and the bounding of what it places to the page area.
 #include "platform/text/Text.h"
 #include "player/core/CompanionFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -22,5 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (titleLines == 0 && (!f.title.isEmpty() || !f.topicTitle.isEmpty()))
         std::abort();
+    // Whatever the numbers, a moved entry ends up inside the window: a frame never takes it over.
+    namespace area = lumo::PageArea;
+    const std::vector<lumo::MediaEntry> placed = lumo::BoundToPageArea(f.media);
+    for (const lumo::MediaEntry &e : placed) {
+        const qint64 left = e.left.value_or(0), top = e.top.value_or(0);
+        if (e.kind == lumo::MediaEntry::Kind::Director
+            && (left < 0 || top < 0 || e.width < 0 || e.height < 0 || left + e.width > area::kWindowWidth
+                || top + e.height > area::kWindowHeight))
+            std::abort();
+        if (e.kind == lumo::MediaEntry::Kind::Picture && (left < 0 || top < 0 || left >= area::kWindowWidth || top >= area::kWindowHeight))
+            std::abort();
+    }
     return 0;
 }

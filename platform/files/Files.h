@@ -3,9 +3,12 @@
 // inside them is resolved without regard to case, and wildcard searches match without regard
 // to case, returning matches in case-insensitive name order. Paths written with "\" (as the
 // course data and the player's rules write them) are converted here and nowhere else.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace lumo::files {
 
@@ -25,7 +28,7 @@ enum class EntryKind { Files, Folders, Both };
 // Names (not paths) of the entries of folder whose name matches pattern ("*" and "?", case
 // ignored; "*.*" matches every name), sorted without regard to case. Hidden entries are
 // included; "." and ".." never. The folder's listing is kept and reused while the folder's
-// modification time does not change.
+// modification time does not change (one check of it per search).
 QStringList Find(const QString &folder, const QString &pattern, EntryKind kind = EntryKind::Files);
 
 // The first match of Find, or the empty text.
@@ -38,7 +41,43 @@ bool WildcardMatch(const QString &pattern, const QString &name);
 bool FileExists(const QString &path);
 bool FolderExists(const QString &path);
 
-// Forgets every kept listing (tests that change folders within one second use it).
+// Forgets every kept listing. Opening a course calls it, so each folder is listed at most once
+// per opening; tests that change folders within one second use it too.
 void ClearListingCache();
+
+// One folder's entries as read from the file system, in no particular order, with a name table
+// for lookups without regard to case. Kept and shared by the resolver; never changed once built.
+struct FolderEntry {
+    QString name;
+    bool folder = false;
+};
+class FolderListing {
+public:
+    std::vector<FolderEntry> entries;
+    // The index of the entry called name: the exact name when there is one, else the first
+    // entry in case-insensitive order that equals it without regard to case; -1 for none.
+    int Lookup(const QString &name) const;
+
+private:
+    friend std::shared_ptr<const FolderListing> ListFolder(const QString &, bool);
+    void BuildTables();
+    std::vector<int> m_exact;   // open-addressing tables of entry indices, by hash
+    std::vector<int> m_folded;
+};
+
+// The kept listing of a folder given by its real path (listed now when not kept); null when it
+// is not a folder. fresh: list it again even when a listing is kept.
+std::shared_ptr<const FolderListing> ListFolder(const QString &realFolder, bool fresh = false);
+
+// The case-insensitive order the player's searches return names in (ties by exact code points).
+bool LessWithoutCase(const QString &a, const QString &b);
+
+// The only way the player reads a file of a program folder or course package: the path's names
+// resolved without regard to case, the file read whole with one open, at most maxBytes of it.
+// Empty when nothing matches, the match is not a readable file, or it cannot be read.
+constexpr qint64 kMaxReadBytes = 64 * 1024 * 1024;
+std::optional<QByteArray> ReadFile(const QString &path, qint64 maxBytes = kMaxReadBytes);
+// The same for a path already resolved (a name taken from a listing): one open, no lookup.
+std::optional<QByteArray> ReadResolvedFile(const QString &realPath, qint64 maxBytes = kMaxReadBytes);
 
 } // namespace lumo::files

@@ -107,14 +107,7 @@ QString TextStream::ReadChar()
 
 std::optional<QByteArray> ReadFileBytes(const QString &path, qint64 maxBytes)
 {
-    const QString real = files::Resolve(path);
-    if (real.isEmpty() || !QFileInfo(real).isFile())
-        return std::nullopt;
-    QFile f(real);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // read(maxBytes) would reserve maxBytes for every file; read what the file holds.
-    return f.size() > maxBytes ? f.read(maxBytes) : f.readAll();
+    return files::ReadFile(path, maxBytes);
 }
 
 std::optional<TextStream> OpenTextForReading(const QString &folder, const QString &name, Scrambled scrambled)

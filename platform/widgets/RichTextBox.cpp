@@ -1,9 +1,9 @@
 #include "platform/widgets/RichTextBox.h"
 
+#include "platform/files/Files.h"
 #include "platform/rtf/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -33,12 +33,12 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 
 bool RichTextBox::LoadFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) {
+    const auto bytes = files::ReadFile(path, kMaxFileBytes + 1);  // names matched without regard to case
+    if (!bytes || bytes->size() > kMaxFileBytes) {
         ClearText();
         return false;
     }
-    LoadRtf(file.readAll());
+    LoadRtf(*bytes);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "player/core/ContentIndex.h"
 #include "platform/text/Text.h"
 
+#include <algorithm>
+
 namespace lumo {
 namespace {
 
@@ -23,7 +25,61 @@ std::optional<int> holderNumber(const QString &line)
     return n;
 }
 
+// The value nearest to v within [low, high] (high wins when the range is empty).
+qint64 clampTo(qint64 v, qint64 low, qint64 high) { return high < low ? high : std::clamp(v, low, high); }
+
 } // namespace
+
+std::vector<MediaEntry> BoundToPageArea(const std::vector<MediaEntry> &media, QStringList *bounded)
+{
+    using namespace PageArea;
+    std::vector<MediaEntry> out = media;
+    for (MediaEntry &m : out) {
+        bool moved = false;
+        switch (m.kind) {
+        case MediaEntry::Kind::Director: {
+            const qint64 l = m.left.value_or(0), t = m.top.value_or(0), w = m.width, h = m.height;
+            if (l < 0 || t < 0 || w < 0 || h < 0 || w > kWidth || h > kHeight || l + w > kWindowWidth || t + h > kWindowHeight) {
+                m.width = int(clampTo(w, 0, kWidth));
+                m.height = int(clampTo(h, 0, kHeight));
+                m.left = int(clampTo(l, kLeft, kRight - m.width));
+                m.top = int(clampTo(t, kTop, kBottom - m.height));
+                moved = true;
+            }
+            break;
+        }
+        case MediaEntry::Kind::Flash: {
+            // Only written positions are checked; an empty line takes the page display's default.
+            const auto fit = [&](std::optional<int> &v, int offset, int window, int low, int high) {
+                if (!v)
+                    return;
+                const qint64 at = qint64(*v) + offset;
+                if (at < 0 || at > window) {
+                    v = int(clampTo(at, low, high) - offset);
+                    moved = true;
+                }
+            };
+            fit(m.left, kFlashOffsetLeft, kWindowWidth, kLeft, kRight - kFlashWidth);
+            fit(m.top, kFlashOffsetTop, kWindowHeight, kTop, kBottom - kFlashHeight);
+            break;
+        }
+        case MediaEntry::Kind::Picture: {
+            const auto fit = [&](std::optional<int> &v, int window, int low, int high) {
+                if (v && (*v < 0 || *v >= window)) {
+                    v = int(clampTo(*v, low, high));
+                    moved = true;
+                }
+            };
+            fit(m.left, kWindowWidth, kLeft, kRight - 1);
+            fit(m.top, kWindowHeight, kTop, kBottom - 1);
+            break;
+        }
+        }
+        if (moved && bounded)
+            *bounded << m.file;
+    }
+    return out;
+}
 
 int CompanionTitleLines(const QString &pageFileName)
 {

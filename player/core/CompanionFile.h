@@ -34,6 +34,24 @@ struct CompanionFile {
 // (case ignored, as page display reads them).
 int CompanionTitleLines(const QString &pageFileName);
 
+// Where the main window places what a companion file names, in twips: the whole window, and
+// its page area (the page text's place below the header line and its buttons).
+namespace PageArea {
+constexpr int kWindowWidth = 15360, kWindowHeight = 11520;
+constexpr int kLeft = 180, kTop = 1080, kWidth = 14940, kHeight = 9660;
+constexpr int kRight = kLeft + kWidth, kBottom = kTop + kHeight;
+// The Flash frame's size, and what the page display adds to a Flash movie's written position.
+constexpr int kFlashWidth = 11100, kFlashHeight = 6750;
+constexpr int kFlashOffsetLeft = 60, kFlashOffsetTop = 240;
+} // namespace PageArea
+
+// The media as the page shows them. Numbers that make no sense for a window (negative, beyond
+// it, a frame larger than the page area; a number too large for 32 bits reads as the largest
+// one) would let a frame cover the window and its exit button: such an entry is moved and cut
+// to lie inside the page area. Entries within the window are kept as written. bounded, when
+// given, receives the file of each entry that was moved.
+std::vector<MediaEntry> BoundToPageArea(const std::vector<MediaEntry> &media, QStringList *bounded = nullptr);
+
 // Parses a companion file's text. titleLines as CompanionTitleLines gives. An empty first media
 // line places nothing; empty lines between entries are skipped; the list ends with the text.
 CompanionFile ParseCompanionFile(const QString &text, int titleLines);

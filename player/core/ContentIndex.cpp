@@ -5,24 +5,12 @@
 #include "player/core/CourseScan.h"
 #include "player/core/PlayerState.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <array>
 #include <limits>
 
 namespace lumo {
 namespace {
-
-// The folder's last change in nanoseconds, or -1 when it cannot be read.
-qint64 changeStamp(const QString &folder)
-{
-    struct stat st {};
-    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0)
-        return -1;
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
 
 // The page number of a name that begins with four digits, or -1.
 int leadingPageNumber(const QString &name)
@@ -50,84 +38,96 @@ const ModuleEntry &moduleAt(const ContentIndex &index, int i)
 
 void ContentListing::Open(const QString &contentFolder)
 {
-    m_requested = contentFolder;
-    m_stamp = -2; // forces a listing
-    Rebuild();
+    Close();
+    m_folder = files::Resolve(contentFolder);
+    m_listing = m_folder.isEmpty() ? nullptr : files::ListFolder(m_folder);
+    if (!m_listing) {
+        m_folder.clear();
+        return;
+    }
+    m_rtf.assign(kMaxPage + 1, -1);
+    m_txt.assign(kMaxPage + 1, -1);
+    // For each number the first name in case-insensitive order, as a search for "NNNN*.rtf"
+    // returns it; names of other numbers are never compared.
+    const auto &entries = m_listing->entries;
+    for (int i = 0; i < int(entries.size()); ++i) {
+        const files::FolderEntry &e = entries[std::size_t(i)];
+        if (e.folder || e.name.size() < 8)
+            continue;
+        const int page = leadingPageNumber(e.name);
+        if (page < 0)
+            continue;
+        std::vector<int> *table = nullptr;
+        if (e.name.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive))
+            table = &m_rtf;
+        else if (e.name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+            table = &m_txt;
+        if (!table)
+            continue;
+        int &slot = (*table)[std::size_t(page)];
+        if (slot < 0 || files::LessWithoutCase(e.name, entries[std::size_t(slot)].name))
+            slot = i;
+    }
 }
 
 void ContentListing::Close()
 {
-    m_requested.clear();
     m_folder.clear();
-    m_stamp = -1;
-    m_names.clear();
+    m_listing.reset();
     m_rtf.clear();
     m_txt.clear();
+    m_sortedNames.reset();
 }
 
-void ContentListing::RefreshIfChanged() const
+QString ContentListing::NameAt(int entry) const
 {
-    if (m_requested.isEmpty())
-        return;
-    if (changeStamp(m_folder.isEmpty() ? files::Resolve(m_requested) : m_folder) != m_stamp)
-        Rebuild();
-}
-
-void ContentListing::Rebuild() const
-{
-    m_folder = files::Resolve(m_requested);
-    m_stamp = changeStamp(m_folder);
-    m_names = m_folder.isEmpty() ? QStringList() : files::Find(m_folder, QStringLiteral("*"));
-    m_rtf.assign(kMaxPage + 1, -1);
-    m_txt.assign(kMaxPage + 1, -1);
-    // The listing is in case-insensitive order, so the first name seen for a number is the
-    // one a search for "NNNN*.rtf" would return.
-    for (int i = 0; i < m_names.size(); ++i) {
-        const QString &name = m_names[i];
-        if (name.size() < 8)
-            continue;
-        const int page = leadingPageNumber(name);
-        if (page < 0)
-            continue;
-        if (name.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive)) {
-            if (m_rtf[std::size_t(page)] < 0)
-                m_rtf[std::size_t(page)] = i;
-        } else if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
-            if (m_txt[std::size_t(page)] < 0)
-                m_txt[std::size_t(page)] = i;
-        }
-    }
+    return entry < 0 ? QString() : m_listing->entries[std::size_t(entry)].name;
 }
 
 QString ContentListing::PageFile(int page) const
 {
-    RefreshIfChanged();
-    if (page < 0 || page > kMaxPage || m_rtf.empty() || m_rtf[std::size_t(page)] < 0)
+    if (page < 0 || page > kMaxPage || m_rtf.empty())
         return {};
-    return m_names[m_rtf[std::size_t(page)]];
+    return NameAt(m_rtf[std::size_t(page)]);
 }
 
 QString ContentListing::CompanionFile(int page) const
 {
-    RefreshIfChanged();
-    if (page < 0 || page > kMaxPage || m_txt.empty() || m_txt[std::size_t(page)] < 0)
+    if (page < 0 || page > kMaxPage || m_txt.empty())
         return {};
-    return m_names[m_txt[std::size_t(page)]];
+    return NameAt(m_txt[std::size_t(page)]);
 }
 
 QString ContentListing::FindFirst(const QString &pattern) const
 {
-    RefreshIfChanged();
-    for (const QString &name : m_names)
-        if (files::WildcardMatch(pattern, name))
-            return name;
-    return {};
+    if (!m_listing)
+        return {};
+    QString best;
+    for (const files::FolderEntry &e : m_listing->entries)
+        if (!e.folder && (best.isEmpty() || files::LessWithoutCase(e.name, best)) && files::WildcardMatch(pattern, e.name))
+            best = e.name;
+    return best;
 }
 
 const QStringList &ContentListing::Names() const
 {
-    RefreshIfChanged();
-    return m_names;
+    if (!m_sortedNames) {
+        QStringList names;
+        if (m_listing)
+            for (const files::FolderEntry &e : m_listing->entries)
+                if (!e.folder)
+                    names << e.name;
+        std::sort(names.begin(), names.end(), files::LessWithoutCase);
+        m_sortedNames = std::move(names);
+    }
+    return *m_sortedNames;
+}
+
+QString ContentListing::PathOf(const QString &name) const
+{
+    if (name.isEmpty() || m_folder.isEmpty())
+        return {};
+    return m_folder + u'/' + name;
 }
 
 // ---- ModuleInfo ----------------------------------------------------------------------------
@@ -141,6 +141,8 @@ void ResetCourseTables(PlayerState &state)
     index.moduleUpper = 0;
     // The toolbar entries are read again with the interface text of the new course.
     state.text.toolBar.clear();
+    // Every folder is listed again for the new course, then at most once while it is open.
+    files::ClearListingCache();
     index.listing.Open(files::Join(state.CourseFolder(), QStringLiteral("\\Content")));
     BuildContentIndex(index);
 }
@@ -162,9 +164,7 @@ void BuildContentIndex(ContentIndex &index)
         // A TOP page before any module has no module to join.
         if (startsTopic && index.moduleUpper < 0)
             continue;
-        auto stream = text::OpenTextForReading(index.listing.Folder(), companion);
-        text::TextStream empty;
-        text::TextStream &in = stream ? *stream : empty;
+        text::TextStream in(ReadCompanionText(index, n).value_or(QString()));
         const QString line1 = in.ReadLine();
         if (startsModule) {
             const QString pageFile = index.listing.PageFile(n);
@@ -195,6 +195,30 @@ QString PageFileName(const ContentIndex &index, int page)
 QString CompanionFileName(const ContentIndex &index, int page)
 {
     return index.listing.CompanionFile(page);
+}
+
+QString PageTextPath(const ContentIndex &index, int page)
+{
+    return index.listing.PathOf(index.listing.PageFile(page));
+}
+
+std::optional<QByteArray> ReadPageText(const ContentIndex &index, int page)
+{
+    const QString path = PageTextPath(index, page);
+    if (path.isEmpty())
+        return std::nullopt;
+    return files::ReadResolvedFile(path);
+}
+
+std::optional<QString> ReadCompanionText(const ContentIndex &index, int page)
+{
+    const QString path = index.listing.PathOf(index.listing.CompanionFile(page));
+    if (path.isEmpty())
+        return std::nullopt;
+    auto bytes = files::ReadResolvedFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return text::DecodeText(*bytes);
 }
 
 QString CompanionNameOf(const QString &pageFileName)

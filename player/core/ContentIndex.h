@@ -6,13 +6,20 @@
 // (4 digits), link key (4 characters), then a page-kind code somewhere after character 8.
 // Each page has a companion text file with the same name ending in "txt".
 //
-// The Content folder is listed once when the course is opened and the listing is reused by
-// every lookup; it is taken again only when the folder itself changes.
-#include <QDateTime>
+// The Content folder is listed once when the course is opened and every lookup is answered
+// from that listing (a table by page number), without asking the file system again; the next
+// opening of a course lists it again.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
+
+namespace lumo::files {
+class FolderListing;
+}
 
 namespace lumo {
 
@@ -52,16 +59,16 @@ public:
     QString FindFirst(const QString &pattern) const;
     // Every name of the folder's files, in case-insensitive order.
     const QStringList &Names() const;
+    // The real path of a file of the folder given by its name as listed; empty for no name.
+    QString PathOf(const QString &name) const;
 
 private:
-    void RefreshIfChanged() const;
-    void Rebuild() const;
+    QString NameAt(int entry) const;
 
-    QString m_requested;
-    mutable QString m_folder;
-    mutable qint64 m_stamp = -1;          // folder change time (ns) when listed
-    mutable QStringList m_names;
-    mutable std::vector<int> m_rtf, m_txt; // index into m_names per page number, -1 for none
+    QString m_folder;
+    std::shared_ptr<const files::FolderListing> m_listing;
+    std::vector<int> m_rtf, m_txt;   // entry of the listing per page number, -1 for none
+    mutable std::optional<QStringList> m_sortedNames;
 };
 
 // The content index, one per open course (a member of PlayerState).
@@ -87,6 +94,13 @@ void BuildContentIndex(ContentIndex &index);
 QString PageFileName(const ContentIndex &index, int page);
 // The companion file name of the page as found in the Content folder; empty when there is none.
 QString CompanionFileName(const ContentIndex &index, int page);
+// The real path of the page's rich text, the file the player shows; empty without page file.
+QString PageTextPath(const ContentIndex &index, int page);
+// The bytes of the page's rich text, read as the player reads them; empty when there is no page
+// file or it cannot be read (the player then shows an empty page).
+std::optional<QByteArray> ReadPageText(const ContentIndex &index, int page);
+// The text of the page's companion file, read with one open; empty when there is none.
+std::optional<QString> ReadCompanionText(const ContentIndex &index, int page);
 // The companion name of a page file: its last three characters replaced by "txt".
 QString CompanionNameOf(const QString &pageFileName);
 // Whether the page's file name contains the code, case ignored. False for a page without file.

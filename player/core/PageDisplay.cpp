@@ -156,7 +156,7 @@ void PageDisplay::PlaceMedia(const QString &f)
         return;
     const CompanionFile file = ParseCompanionFile(stream->Content(), CompanionTitleLines(f));
     const QString images = files::Join(ContentFolder(), QStringLiteral("\\images"));
-    for (const MediaEntry &m : file.media) {
+    for (const MediaEntry &m : BoundToPageArea(file.media)) {
         const QString name = m.file.trimmed();
         if (!SafeMediaName(name))
             continue;

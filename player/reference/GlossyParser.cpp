@@ -8,8 +8,14 @@ namespace lumo::GlossyParser {
 void Parser::Feed(QChar c)
 {
     switch (c.unicode()) {
-    case u'^': m_part = Part::Letter; return;
-    case u'%': m_part = Part::Term; return;
+    case u'^':
+    case u'%':
+        // A term still open when the next heading or term starts has no definition: it stands
+        // on its own with an empty one rather than running into the next name.
+        if (!m_term.isEmpty())
+            EmitTerm();
+        m_part = c == u'^' ? Part::Letter : Part::Term;
+        return;
     case u'~': m_part = Part::Definition; return;
     case u'\r':
     case u'\n': return;

@@ -69,7 +69,7 @@ DetachOutcome DetachDocument(const QString &folder, const QString &name, const Q
         return out;
     }
 
-    QFile source(QDir(folder).filePath(name));
+    QFile source(files::Resolve(QDir(folder).filePath(name)));  // names matched without regard to case
     if (!source.open(QIODevice::ReadOnly)) {
         out.error = QStringLiteral("The document \"%1\" could not be read: %2").arg(name, source.errorString());
         return out;

@@ -233,16 +233,19 @@ TEST(ContentIndex, NamesAreMatchedWithoutRegardToCase)
     EXPECT_EQ(PageFileName(c.index(), 2), "0002A00070002PGE.rtf");
 }
 
-TEST(ContentIndex, TheListingFollowsChangesOfTheFolder)
+TEST(ContentIndex, TheFolderIsListedOncePerOpening)
 {
+    // Lookups answer from the listing taken at the opening; the next opening sees the change.
     Course c;
     c.page("000100010001MOD", "A\na\n");
     c.open();
-    EXPECT_EQ(PageFileName(c.index(), 2), "");
     c.page("000200010002PGE");
-    EXPECT_EQ(PageFileName(c.index(), 2), "000200010002PGE.rtf");
     QFile::remove(c.content() + "/000100010001MOD.rtf");
+    EXPECT_EQ(PageFileName(c.index(), 1), "000100010001MOD.rtf");
+    EXPECT_EQ(PageFileName(c.index(), 2), "");
+    c.open();
     EXPECT_EQ(PageFileName(c.index(), 1), "");
+    EXPECT_EQ(PageFileName(c.index(), 2), "000200010002PGE.rtf");
 }
 
 TEST(ContentIndex, ResumePageAfterSignIn)

@@ -87,3 +87,40 @@ TEST(LinkFile, ParsesOneLine)
         }
     }
 }
+
+TEST(CompanionFile, AbsurdPositionsAndSizesAreBoundedToThePageArea)
+{
+    using namespace PageArea;
+    const CompanionFile f = ParseCompanionFile("big.dcr\n-5000\n99999999999\n4294967296\n-3\n"  // beyond 32 bits
+                                               "edge.dcr\n0\n0\n20000\n20000\n"                 // larger than the page
+                                               "fine.dcr\n10\n20\n300\n400\n"                   // kept as written
+                                               "far.swf\n-2147483648\n900000\n"
+                                               "near.swf\n300\n\n"                              // kept; empty line stays empty
+                                               "1\nfar.jpg\n123456789\n-1\n"
+                                               "2\nnear.jpg\n9960\n2400\n",
+                                               0);
+    QStringList moved;
+    const std::vector<MediaEntry> m = BoundToPageArea(f.media, &moved);
+    ASSERT_EQ(m.size(), 7u);
+    EXPECT_EQ(moved, (QStringList{"big.dcr", "edge.dcr", "far.swf", "far.jpg"}));
+    // Every moved frame lies inside the page area.
+    for (int i : {0, 1}) {
+        EXPECT_GE(*m[i].left, kLeft);
+        EXPECT_GE(*m[i].top, kTop);
+        EXPECT_LE(*m[i].left + m[i].width, kRight);
+        EXPECT_LE(*m[i].top + m[i].height, kBottom);
+    }
+    EXPECT_EQ(m[0].height, 0);  // a negative size shows nothing
+    EXPECT_EQ(m[1].width, kWidth);
+    EXPECT_EQ(m[1].height, kHeight);
+    EXPECT_EQ(m[2].left, 10);
+    EXPECT_EQ(m[2].width, 300);
+    EXPECT_EQ(*m[3].left + kFlashOffsetLeft, kLeft);
+    EXPECT_EQ(*m[3].top + kFlashOffsetTop + kFlashHeight, kBottom);
+    EXPECT_EQ(m[4].left, 300);
+    EXPECT_EQ(m[4].top, std::nullopt);
+    EXPECT_EQ(m[5].left, kRight - 1);
+    EXPECT_EQ(m[5].top, kTop);
+    EXPECT_EQ(m[6].left, 9960);
+    EXPECT_EQ(m[6].top, 2400);
+}

@@ -65,6 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TrailingTermAndDefinitionShown", QStringLiteral("^A%Apple~A fruit.%Axe~A tool."),
                   {Sp(), H("A"), Sp(), T("Apple"), D("A fruit."), Sp(), T("Axe"), D("A tool.")}, {{"A", 1}}},
         ParseCase{"TrailingTermWithoutDefinition", QStringLiteral("^A%Apple"), {Sp(), H("A"), Sp(), T("Apple")}, {{"A", 1}}},
+        // A term without definition keeps its own row and the next term its own.
+        ParseCase{"TermWithoutDefinitionBeforeNextTerm", QStringLiteral("%Apple%Ball~toy"),
+                  {Sp(), T("Apple"), Sp(), T("Ball"), D("toy")}, {}},
+        ParseCase{"TermWithoutDefinitionBeforeHeading", QStringLiteral("^A%Apple^B%Ball~toy"),
+                  {Sp(), H("A"), Sp(), T("Apple"), Sp(), H("B"), Sp(), T("Ball"), D("toy")}, {{"A", 1}, {"B", 5}}},
+        ParseCase{"TermWithEmptyDefinitionMarker", QStringLiteral("%Apple~%Ball~toy"),
+                  {Sp(), T("Apple"), Sp(), T("Ball"), D("toy")}, {}},
         ParseCase{"SeveralTermsUnderOneLetter", QStringLiteral("^A%a1~d1%a2~d2^B"),
                   {Sp(), H("A"), Sp(), T("a1"), D("d1"), Sp(), T("a2"), D("d2"), Sp(), H("B")}, {{"A", 1}, {"B", 9}}},
         ParseCase{"Empty", QString(), {}, {}},

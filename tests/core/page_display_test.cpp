@@ -168,7 +168,7 @@ TEST_F(PageDisplayTest, BackwardSkipStopsAtPageOne)
     // Only test pages below: the skip ends on page 1 and shows it.
     QFile::rename(dir.path() + "/Demo_PCK/Content/000100010000MOD.rtf", dir.path() + "/Demo_PCK/Content/000100010000PRT.rtf");
     QFile::rename(dir.path() + "/Demo_PCK/Content/000200010000PGE.rtf", dir.path() + "/Demo_PCK/Content/000200010000SAT.rtf");
-    files::ClearListingCache();
+    course.ResetCourseTables();  // the folder is listed once per opening
     display.ShowPage(3);
     tests.started.clear();
     display.PreviousPage();

@@ -2,7 +2,9 @@
 #include "platform/text/Text.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -70,4 +72,51 @@ TEST(Text, ReadsLinesAndCharacters)
     auto e = text::OpenTextEnsuringFile(dir.path() + "/New/Folder", "q.txt");
     EXPECT_TRUE(e.AtEnd());
     EXPECT_TRUE(text::FileExists(dir.path() + "/New/Folder/q.txt"));
+}
+
+TEST(Files, NameTablePrefersTheExactNameThenTheFirstWithoutCase)
+{
+    QTemporaryDir dir;
+    // Many names, so lookups run through a filled table; three differ only in case.
+    for (int i = 0; i < 3000; ++i)
+        test::writeFile(dir.path() + QStringLiteral("/f%1.txt").arg(i), "x");
+    for (const char *n : {"Read.me", "READ.ME", "read.me"})
+        test::writeFile(dir.path() + "/" + n, n);
+    const auto l = files::ListFolder(dir.path());
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->entries.size(), 3003u);
+    const auto nameOf = [&](const QString &n) {
+        const int at = l->Lookup(n);
+        return at < 0 ? QString() : l->entries[std::size_t(at)].name;
+    };
+    EXPECT_EQ(nameOf("read.me"), "read.me");
+    EXPECT_EQ(nameOf("Read.me"), "Read.me");
+    EXPECT_EQ(nameOf("rEAD.mE"), "READ.ME");  // first in case-insensitive order, ties by code points
+    EXPECT_EQ(nameOf("F2999.TXT"), "f2999.txt");
+    EXPECT_EQ(nameOf("f3000.txt"), "");
+    EXPECT_EQ(files::Resolve(dir.path() + "/READ.me"), dir.path() + "/READ.ME");
+}
+
+TEST(Files, ReadFileResolvesAndReadsOnlyRegularFiles)
+{
+    QTemporaryDir dir;
+    test::writeFile(dir.path() + "/Pkg/Content/Page.rtf", "0123456789");
+    EXPECT_EQ(files::ReadFile(dir.path() + "\\pkg\\CONTENT\\page.RTF"), QByteArray("0123456789"));
+    EXPECT_EQ(files::ReadFile(dir.path() + "/Pkg/Content/Page.rtf", 4), QByteArray("0123"));
+    EXPECT_EQ(files::ReadFile(dir.path() + "/pkg/content/none.rtf"), std::nullopt);
+    EXPECT_EQ(files::ReadFile(dir.path() + "/pkg/content"), std::nullopt);  // a folder
+    // A pipe in a package is not read, and reading it does not wait for a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path() + "/Pkg/Content/Pipe.rtf").constData(), 0600), 0);
+    EXPECT_EQ(files::ReadFile(dir.path() + "/pkg/content/pipe.rtf"), std::nullopt);
+}
+
+TEST(Files, NamesAddedAfterAListingAreFound)
+{
+    QTemporaryDir dir;
+    test::writeFile(dir.path() + "/Pkg/a.txt", "a");
+    EXPECT_FALSE(files::Resolve(dir.path() + "/pkg/A.TXT").isEmpty());  // lists Pkg
+    test::writeFile(dir.path() + "/Pkg/Later.txt", "b");
+    // A name the kept listing lacks is looked for again once the folder has changed.
+    EXPECT_EQ(files::Resolve(dir.path() + "/pkg/LATER.TXT"), dir.path() + "/Pkg/Later.txt");
+    EXPECT_EQ(files::Find(dir.path() + "/pkg", "*.txt"), (QStringList{"a.txt", "Later.txt"}));
 }

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,11 +60,12 @@ protected:
         questions(course, "Module1.txt", "002^Q1?@A@B^Q2?@C@D");
         test::writeFile(content(course) + "Links.txt", "Read the guide <00000001\r\n");
     }
-    Outcome run(const QStringList &args)
+    Outcome run(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
         p.setProgram(test::binDir() + QStringLiteral("/lumo-check"));
         p.setArguments(args);
+        p.setProcessEnvironment(env);
         p.start();
         Outcome r;
         if (!p.waitForFinished(120000)) {
@@ -184,4 +188,67 @@ TEST_F(LumoCheck, ArgumentsAndEmptyProgramFolders)
         EXPECT_EQ(r.exitCode, k.exitCode) << k.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(k.message)) << r.err.constData();
     }
+}
+
+TEST_F(LumoCheck, PagesThePlayerWouldShowEmptyAreReported)
+{
+    // The Content folder spelled "content": the pages are read as the player reads them, so a
+    // good page is fine and only the pages the player shows empty are reported.
+    registerCourse("Low_PCK");
+    const QString low = program + "/Low_PCK/content/";
+    test::writeFile(low + "000100010001MOD.rtf", "{\\rtf1 Welcome.}");
+    test::writeFile(low + "000100010001MOD.txt", "Basics\r\nStart\r\n");
+    test::writeFile(low + "000200010002PGE.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}} }");
+    ASSERT_TRUE(QFile::link(low + "gone.rtf", low + "000300010003PGE.rtf"));  // a file that cannot be read
+    test::writeFile(low + "000400010004PGE.rtf", "{\\rtf1{\\pict\\pngblip 89504e47}}");  // a picture only
+    for (const char *stem : {"000200010002PGE", "000300010003PGE", "000400010004PGE"})
+        test::writeFile(low + stem + ".txt", "");
+    const Outcome r = run({"--json", program, "Low"});
+    EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+    const QJsonObject c = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(c.value("pageCount").toInt(), 4);
+    EXPECT_EQ(problems(c), (QStringList{
+        "page 2 (000200010002PGE.rtf) holds no text and no picture: the player shows an empty page",
+        "page 3 (000300010003PGE.rtf) cannot be read: the player shows an empty page"}));
+}
+
+TEST_F(LumoCheck, AbsurdMediaNumbersAreReported)
+{
+    goodCourse("Num_PCK");
+    test::writeFile(content("Num_PCK") + "000200000002TOP.txt", "Going further\r\n0\r\nmap.jpg\r\n-100\r\n99999999999\r\n");
+    const Outcome r = run({"--json", program, "Num"});
+    const QStringList p = problems(QJsonDocument::fromJson(r.out).object());
+    EXPECT_EQ(p, (QStringList{"page 2: 000200000002TOP.txt places \"map.jpg\" outside the window or larger than the page; "
+                              "the player moves it into the page area"}));
+}
+
+TEST_F(LumoCheck, ReadsTheSettingsStoreWithoutChangingIt)
+{
+    goodCourse("Good_PCK");
+    // Without LUMO_REGISTRY and without a store in the configuration folder: nothing is
+    // registered, and no store is made.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("LUMO_REGISTRY");
+    env.insert("HOME", dir.path() + "/home");
+    env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
+    const Outcome none = run({program}, env);
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains("there is no settings store at " + dir.path().toUtf8() + "/config/LUMO/registry.db"))
+        << none.err.constData();
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/config"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/home/.config"));
+
+    // An existing store is read, and neither it nor its folder changes.
+    const QString store = registry::Store::DefaultPath();
+    const QString folder = QFileInfo(store).absolutePath();
+    const auto snapshot = [&] {
+        QStringList files;
+        for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+            files << f.fileName() + ":" + QString::number(f.size()) + ":" + f.lastModified().toString(Qt::ISODateWithMs);
+        return files;
+    };
+    const QStringList before = snapshot();
+    const Outcome r = run({program, "Good"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(snapshot(), before);
 }

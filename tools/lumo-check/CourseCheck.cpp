@@ -208,6 +208,21 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
         problems << QStringLiteral("page %1 is missing: pages %2 to %3 are not counted")
                         .arg(r.pageCount + 1).arg(r.pageCount + 2).arg(lastFile);
 
+    // Page text, read as the player reads it: a page whose file cannot be read, or that holds
+    // neither text nor picture, shows empty.
+    std::vector<QString> pageTexts(std::size_t(std::max(r.pageCount, 0)) + 1);
+    for (int n = 1; n <= r.pageCount; ++n) {
+        const QString page = PageFileName(ix, n);
+        const auto bytes = ReadPageText(ix, n);
+        if (!bytes) {
+            problems << QStringLiteral("page %1 (%2) cannot be read: the player shows an empty page").arg(n).arg(page);
+            continue;
+        }
+        pageTexts[std::size_t(n)] = PlainTextOfRtf(*bytes);
+        if (pageTexts[std::size_t(n)].trimmed().isEmpty() && !bytes->contains("\\pict"))
+            problems << QStringLiteral("page %1 (%2) holds no text and no picture: the player shows an empty page").arg(n).arg(page);
+    }
+
     // Companion files and the kinds the index reads from them.
     bool firstMarkerSeen = false;
     bool indexStopped = false;
@@ -240,10 +255,15 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
     const QString images = files::Join(contentFolder, QStringLiteral("\\images"));
     for (int n = 1; n <= r.pageCount; ++n) {
         const QString companion = CompanionFileName(ix, n);
-        const auto in = companion.isEmpty() ? std::nullopt : text::OpenTextForReading(contentFolder, companion);
+        const auto in = ReadCompanionText(ix, n);
         if (!in)
             continue;
-        const CompanionFile f = ParseCompanionFile(in->Content(), CompanionTitleLines(PageFileName(ix, n)));
+        const CompanionFile f = ParseCompanionFile(*in, CompanionTitleLines(PageFileName(ix, n)));
+        QStringList bounded;
+        BoundToPageArea(f.media, &bounded);
+        for (const QString &file : bounded)
+            problems << QStringLiteral("page %1: %2 places %3 outside the window or larger than the page; the player moves it into the page area")
+                            .arg(n).arg(companion, quoted(file));
         for (const QString &entry : f.rejected)
             problems << QStringLiteral("page %1: the media line %2 in %3 is neither a movie nor a picture holder 0-7")
                             .arg(n).arg(quoted(entry), companion);
@@ -350,10 +370,7 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
                 problems << QStringLiteral("Links.txt: more than %1 links; the rest are ignored").arg(kMaxLinks);
                 break;
             }
-        QStringList pages;
-        for (int n = 1; n <= r.pageCount; ++n)
-            if (const auto bytes = text::ReadFileBytes(files::Join(contentFolder, u'\\' + PageFileName(ix, n))))
-                pages << PlainTextOfRtf(*bytes);
+        const std::vector<QString> &pages = pageTexts;
         for (const LinkEntry &link : entries) {
             const auto onPage = [&](qsizetype from) {
                 return std::any_of(pages.begin(), pages.end(), [&](const QString &p) { return FindLinkText(p, link.text, from) >= 0; });

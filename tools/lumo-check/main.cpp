@@ -4,7 +4,7 @@
 //   lumo-check [--json] PROGRAM_FOLDER [COURSE]
 //
 // Courses are the registered packages beside the player (the settings store at
-// $LUMO_REGISTRY, as the player finds them). Exit status: 0 no problem, 1 problems found,
+// $LUMO_REGISTRY, as the player finds them), read without changing it. Exit status: 0 no problem, 1 problems found,
 // 2 bad arguments.
 #include "CourseCheck.h"
 
@@ -12,8 +12,13 @@
 #include "platform/registry/Registry.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QTextStream>
+
+#include <memory>
 
 using namespace lumo;
 
@@ -23,7 +28,7 @@ int usage(QTextStream &err)
 {
     err << "usage: lumo-check [--json] PROGRAM_FOLDER [COURSE]\n"
            "  Checks the registered course packages beside the player (settings store:\n"
-           "  $LUMO_REGISTRY), or only COURSE. Exit status: 0 no problem, 1 problems, 2 bad arguments.\n";
+           "  $LUMO_REGISTRY, read and never changed), or only COURSE. Exit status: 0 no problem, 1 problems, 2 bad arguments.\n";
     return 2;
 }
 
@@ -53,12 +58,26 @@ int main(int argc, char **argv)
         err << "lumo-check: no program folder " << positional[0] << "\n";
         return 2;
     }
-    registry::Store store;
-    if (!store.IsOpen()) {
-        err << "lumo-check: cannot open the settings store " << registry::Store::DefaultPath() << "\n";
-        return 2;
+    // A checker only reads: without a store nothing is registered, and an existing store is
+    // read from a copy, so neither the store nor its folder is ever created or changed.
+    const QString storePath = registry::Store::DefaultPath();
+    QTemporaryDir snapshot;
+    std::unique_ptr<registry::Store> store;
+    if (QFileInfo(storePath).isFile()) {
+        const QString copy = snapshot.filePath(QStringLiteral("registry.db"));
+        bool copied = snapshot.isValid() && QFile::copy(storePath, copy);
+        // Commits not yet folded into the store file live in its write-ahead log.
+        if (copied && QFileInfo::exists(storePath + QStringLiteral("-wal")))
+            copied = QFile::copy(storePath + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
+        if (copied)
+            store = std::make_unique<registry::Store>(copy);
+        if (!store || !store->IsOpen()) {
+            err << "lumo-check: cannot read the settings store " << storePath << "\n";
+            return 2;
+        }
     }
-    std::vector<CourseEntry> courses = ScanCourses(programFolder, store);
+    std::vector<CourseEntry> courses = store ? ScanCourses(programFolder, *store)
+                                             : ScanCourses(programFolder, [](const QString &) { return false; });
     if (positional.size() == 2) {
         const QString wanted = positional[1];
         std::vector<CourseEntry> chosen;
@@ -69,12 +88,16 @@ int main(int argc, char **argv)
             err << "lumo-check: no registered course " << wanted << " in " << programFolder
                 << " (a course is a folder whose name contains \"_PCK\", registered under "
                 << registry::kProductKey << "\\<folder name>)\n";
+            if (!store)
+                err << "lumo-check: there is no settings store at " << storePath << "\n";
             return 2;
         }
         courses = {chosen.front()};
     } else if (courses.empty()) {
         err << "lumo-check: no registered course package in " << programFolder
             << " (the player would say \"No course currently detected.\")\n";
+        if (!store)
+            err << "lumo-check: there is no settings store at " << storePath << "\n";
         if (json)
             out << "{}\n";
         return 1;
