@@ -30,11 +30,18 @@ struct CorpusFile {
     QByteArray data;
 };
 
+// The corpus folder: LUMO_CORPUS_DIR from the environment, else the one the build was set up with.
+QString CorpusRoot()
+{
+    const QString env = qEnvironmentVariable("LUMO_CORPUS_DIR");
+    return env.isEmpty() ? QStringLiteral(LUMO_CORPUS_DIR) : env;
+}
+
 std::vector<CorpusFile> &Corpus()
 {
     static std::vector<CorpusFile> files = [] {
         std::vector<CorpusFile> out;
-        const QDir dir(QStringLiteral(LUMO_CORPUS_DIR) + "/rtf");
+        const QDir dir(CorpusRoot() + "/rtf");
         for (const QString &name : dir.entryList({"*.rtf"}, QDir::Files, QDir::Name)) {
             QFile f(dir.filePath(name));
             if (f.open(QIODevice::ReadOnly)) out.push_back({f.fileName(), f.readAll()});
@@ -229,8 +236,11 @@ int main(int argc, char **argv)
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     if (Corpus().empty()) {
-        std::fprintf(stderr, "rtf_bench: no corpus at %s\n", LUMO_CORPUS_DIR);
-        return 1;
+        // Nothing to measure: a skip, unless the caller requires the corpus.
+        const bool required = qEnvironmentVariable("LUMO_REQUIRE_CORPUS") == QLatin1String("1");
+        std::fprintf(stderr, "rtf_bench: no RTF corpus in %s/rtf%s\n", qPrintable(CorpusRoot()),
+                     required ? "" : " (skipped; set LUMO_CORPUS_DIR to its folder)");
+        return required ? 1 : 0;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -39,7 +40,8 @@ constexpr double kTwipsPerPixel = 15.0;
 enum class Kw {
     // destinations
     FontTable, ColourTable, StyleSheet, Pict, Field, FldInst, FldRslt, ShpPict, ShpInst,
-    ListText, PnText, SkipDest,
+    ListText, PnText, SkipDest, ShpTxt, ListTable, ListOverrideTable, List, ListLevel, LevelText,
+    ListOverride, ListId, LevelNfc, LevelStartAt, LevelFollow, Ls, Ilvl, DefTab,
     // document
     Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U, Bin,
     // font and colour table entries
@@ -84,10 +86,25 @@ const std::unordered_map<std::string_view, KwEntry> &Keywords()
         add("listtext", Kw::ListText);
         add("nesttableprops", Kw::ListText);  // row properties; some writers put cell text in it
         add("pntext", Kw::PnText);
+        add("shptxt", Kw::ShpTxt);
+        add("listtable", Kw::ListTable);
+        add("listoverridetable", Kw::ListOverrideTable);
+        add("list", Kw::List);
+        add("listlevel", Kw::ListLevel);
+        add("leveltext", Kw::LevelText);
+        add("listoverride", Kw::ListOverride);
+        add("listid", Kw::ListId);
+        add("levelnfc", Kw::LevelNfc);
+        add("levelnfcn", Kw::LevelNfc);
+        add("levelstartat", Kw::LevelStartAt);
+        add("levelfollow", Kw::LevelFollow);
+        add("ls", Kw::Ls);
+        add("ilvl", Kw::Ilvl);
+        add("deftab", Kw::DefTab);
         // Destinations whose content is never shown in the body.
         for (std::string_view n : {"info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
                                    "footerr", "footerf", "footnote", "annotation", "pn", "pntxta", "pntxtb",
-                                   "pnseclvl", "listtable", "listoverridetable", "revtbl", "rsidtbl", "xmlnstbl",
+                                   "pnseclvl", "listname", "levelnumbers", "revtbl", "rsidtbl", "xmlnstbl",
                                    "filetbl", "pgdsctbl", "author", "operator", "title", "subject", "keywords",
                                    "comment", "doccomm", "company", "manager", "category", "hlinkbase",
                                    "buptim", "creatim", "printim", "revtim", "objdata", "objclass", "objname",
@@ -240,7 +257,9 @@ const std::unordered_map<std::string_view, KwEntry> &Keywords()
 // ---------------------------------------------------------------------------------------------
 // Reader state
 
-enum class Dest : std::uint8_t { Body, Skip, FontTable, ColourTable, StyleSheet, Pict, FieldInst, ShapeInst };
+enum class Dest : std::uint8_t {
+    Body, Skip, FontTable, ColourTable, StyleSheet, Pict, FieldInst, ShapeInst, ListTable, LevelText, ListOverrides
+};
 
 struct CharProps {
     int font = -1;
@@ -265,6 +284,7 @@ struct ParaProps {
     bool slMult = false;
     bool inTable = false;
     bool pageBreakBefore = false;
+    int ls = 0, ilvl = 0;  // list (override number) and level of a numbered paragraph
     std::vector<TabStop> tabs;
 };
 
@@ -336,7 +356,61 @@ struct FieldInfo {
     int depth = 0;  // group depth of the \field group
     QString instruction;
     int anchor = -2;  // -2: not worked out yet; -1: no hyperlink
+    long long shownAtResult = -1;  // what had been shown when \fldrslt began; -1: no result group
 };
+
+// One level of a list of the list table: how its number is written.
+struct ListLevel {
+    int format = 0;       // \levelnfc: 0 decimal, 1/2 upper/lower Roman, 3/4 upper/lower letter, 23 bullet, 255 none
+    int start = 1;
+    int follow = 0;       // 0 a tab, 1 a space, 2 nothing
+    int font = -1;
+    QString text;         // \leveltext: its length, then characters and level placeholders (0..8)
+};
+
+struct ListDef {
+    int id = 0;
+    std::vector<ListLevel> levels;
+};
+
+constexpr int kMaxListLevels = 9;
+constexpr int kMaxLists = 4096;
+
+QString Roman(int n, bool upper)
+{
+    if (n <= 0 || n >= 4000) return QString::number(n);
+    static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                         {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                         {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+    QString out;
+    for (const auto &[v, s] : parts)
+        while (n >= v) {
+            out += QLatin1String(s);
+            n -= v;
+        }
+    return upper ? out.toUpper() : out;
+}
+
+QString Letters(int n, bool upper)
+{
+    if (n <= 0) return QString::number(n);
+    // a..z, then aa..zz, as word processors count.
+    const QChar c(char16_t((upper ? u'A' : u'a') + (n - 1) % 26));
+    return QString(std::min((n - 1) / 26 + 1, 64), c);
+}
+
+QString FormatNumber(int n, int format)
+{
+    switch (format) {
+    case 1: return Roman(n, true);
+    case 2: return Roman(n, false);
+    case 3: return Letters(n, true);
+    case 4: return Letters(n, false);
+    case 22: return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
+    case 23: case 255: return {};
+    default: return QString::number(n);
+    }
+}
 
 int CodepageOfCharset(int charset)
 {
@@ -490,7 +564,103 @@ private:
     int m_footnotes = 0;
     std::optional<QTextOption::TabType> m_pendingTabKind;
     ReadStats m_stats;
+
+    // Lists: the list table, its overrides (\ls number to list id) and the running numbers.
+    void BeginContent(bool atEnd = false);
+    QString ListLabel(int ls, int ilvl);
+    std::vector<ListDef> m_lists;
+    std::map<int, int> m_overrides;
+    int m_overrideListId = 0;
+    std::map<int, std::array<int, kMaxListLevels>> m_counters;  // per \ls: last number of each level, 0 unset
+    bool m_paraContent = false;   // the paragraph has shown something (its number included)
+    // The number a paragraph brings as text (\listtext, \pntext), held back until the paragraph's
+    // content starts. It is shown when it shows anything; otherwise the number worked out from the
+    // list table is (a paragraph of a list with no such text, or one whose text decodes to nothing).
+    int m_listTextDepth = -1;
+    QString m_listText;
+    QTextCharFormat m_listTextFormat;
+    long long m_shown = 0;        // pieces of body content shown so far
+    void EndField(const FieldInfo &field);
 };
+
+void Reader::BeginContent(bool atEnd)
+{
+    if (m_paraContent) return;
+    m_paraContent = true;
+    const ParaProps &pa = St().pa;
+    // An empty paragraph shows no number of its own making.
+    const QString label = pa.ls > 0 && !atEnd ? ListLabel(pa.ls, pa.ilvl) : QString();
+    const bool ownVisible = std::any_of(m_listText.begin(), m_listText.end(), [](QChar c) { return !c.isSpace(); });
+    if (!label.isEmpty() && !ownVisible) {
+        EmitString(label);
+    } else if (!m_listText.isEmpty()) {
+        FlushRun();
+        m_sink.Text(m_listText, m_listTextFormat, pa.inTable);
+    }
+    m_listText.clear();
+}
+
+// The number or bullet of the next paragraph of list override ls at level ilvl, from the list
+// table, with what follows it; empty when the list is unknown.
+QString Reader::ListLabel(int ls, int ilvl)
+{
+    const auto ov = m_overrides.find(ls);
+    if (ov == m_overrides.end()) return {};
+    const auto list = std::find_if(m_lists.begin(), m_lists.end(), [&](const ListDef &l) { return l.id == ov->second; });
+    if (list == m_lists.end() || list->levels.empty()) return {};
+    const auto &levels = list->levels;
+    const int level = std::clamp(ilvl, 0, static_cast<int>(levels.size()) - 1);
+    auto found = m_counters.find(ls);
+    if (found == m_counters.end()) found = m_counters.emplace(ls, std::array<int, kMaxListLevels>{}).first;
+    auto &counters = found->second;
+    const ListLevel &lv = levels[static_cast<std::size_t>(level)];
+    counters[static_cast<std::size_t>(level)] = counters[static_cast<std::size_t>(level)] ? counters[static_cast<std::size_t>(level)] + 1 : lv.start;
+    for (int i = level + 1; i < kMaxListLevels; ++i) counters[static_cast<std::size_t>(i)] = 0;
+    if (lv.text.isEmpty() || lv.format == 255) return {};
+    const auto font = m_fonts.find(lv.font);
+    const bool symbol = font != m_fonts.end() && font->second.symbol;
+    QString out;
+    const int len = std::min<int>(lv.text[0].unicode(), static_cast<int>(lv.text.size()) - 1);
+    for (int i = 1; i <= len; ++i) {
+        const char16_t c = lv.text[i].unicode();
+        if (c < kMaxListLevels) {
+            // A placeholder: the current number of that level, in that level's format.
+            const std::size_t at = c;
+            const bool known = at < levels.size();
+            const int n = counters[at] ? counters[at] : known ? levels[at].start : 1;
+            out += FormatNumber(n, known ? levels[at].format : 0);
+        } else if (symbol && c < 0x100) {
+            out += QChar(SymbolToUnicode(static_cast<unsigned char>(c)));
+        } else if (symbol && c >= 0xF020 && c <= 0xF0FF) {
+            out += QChar(SymbolToUnicode(static_cast<unsigned char>(c - 0xF000)));
+        } else if (c >= 0x80 && c < 0xA0) {
+            out += DecodeWindows1252(QByteArray(1, static_cast<char>(c)));
+        } else {
+            out += QChar(c);
+        }
+    }
+    if (out.isEmpty()) return {};
+    if (lv.follow == 0) out += '\t';
+    else if (lv.follow == 1) out += ' ';
+    return out;
+}
+
+// A field without a result shows what word processors show for it: a MACROBUTTON its text
+// after the macro's name; other fields nothing.
+void Reader::EndField(const FieldInfo &field)
+{
+    if (field.shownAtResult >= 0 && field.shownAtResult != m_shown) return;
+    const QString &inst = field.instruction;
+    static const QLatin1String kMacro("MACROBUTTON");
+    if (!inst.startsWith(kMacro, Qt::CaseInsensitive)) return;
+    QString rest = inst.mid(kMacro.size());
+    if (rest.isEmpty() || !rest[0].isSpace()) return;
+    rest = rest.trimmed();
+    const qsizetype gap = rest.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    if (gap < 0) return;
+    const QString shown = rest.mid(gap).trimmed();
+    if (!shown.isEmpty() && St().dest == Dest::Body) EmitString(shown);
+}
 
 void Reader::ResetCharProps(CharProps &ch) const
 {
@@ -507,6 +677,10 @@ ReadStats Reader::Run(std::string_view data)
     m_states.reserve(64);
     m_states.push_back(State{});
     m_stats.rtf = true;
+    // Tab stops every half inch unless \deftab says otherwise, after the last stop a paragraph sets.
+    QTextOption option = m_doc.defaultTextOption();
+    option.setTabStopDistance(720 / kTwipsPerPixel);
+    m_doc.setDefaultTextOption(option);
     for (;;) {
         if (m_finished) break;
         const Token t = tok.Next();
@@ -600,14 +774,20 @@ void Reader::PopGroup()
             FinishPicture();
         if (m_fldInstDepth == m_depth)
             FinishFieldInstruction();
+        if (m_listTextDepth == m_depth) {
+            FlushRun();
+            m_listTextDepth = -1;
+        }
         if (parentDest == Dest::StyleSheet && closing.dest == Dest::StyleSheet && !m_styleName.isEmpty())
             m_styles[closing.style] = Style{closing.ch, closing.pa};
         if (closing.dest == Dest::StyleSheet && parentDest == Dest::StyleSheet)
             m_styleName.clear();
         if (closing.dest == Dest::FontTable)
             m_currentFontEntry = -1;
-        if (!m_fields.empty() && m_fields.back().depth == m_depth)
+        if (!m_fields.empty() && m_fields.back().depth == m_depth) {
+            EndField(m_fields.back());
             m_fields.pop_back();
+        }
         // Text of one group ends before the formats of the outer group come back.
         if (closing.dest == Dest::Body && !(closing.ch == m_states[m_states.size() - 2].ch))
             FlushRun();
@@ -657,8 +837,10 @@ QString Reader::Decode(const QByteArray &bytes, int cp)
 
 void Reader::EmitBytes(std::string_view bytes)
 {
+    if (St().ch.hidden) return;
+    if (!m_paraContent && m_listTextDepth < 0 && bytes.find_first_not_of(' ') != std::string_view::npos)
+        BeginContent();
     const State &s = St();
-    if (s.ch.hidden) return;
     const int cp = CurrentCodepage();
     if (m_runActive && !(m_runProps == s.ch)) FlushRun();
     if (!m_runActive) {
@@ -671,12 +853,14 @@ void Reader::EmitBytes(std::string_view bytes)
     }
     m_runCodepage = cp;
     m_runBytes.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    ++m_shown;
 }
 
 void Reader::EmitString(const QString &str)
 {
+    if (St().ch.hidden) return;
+    if (!m_paraContent && m_listTextDepth < 0) BeginContent();
     const State &s = St();
-    if (s.ch.hidden) return;
     if (m_runActive && !(m_runProps == s.ch)) FlushRun();
     if (!m_runActive) {
         m_runActive = true;
@@ -689,6 +873,7 @@ void Reader::EmitString(const QString &str)
         m_runBytes.clear();
     }
     m_runText += str;
+    ++m_shown;
 }
 
 void Reader::FlushRun()
@@ -715,7 +900,12 @@ void Reader::FlushRun()
             d[i] = QChar(QChar::ReplacementCharacter);
         }
     }
-    m_sink.Text(m_runText, CharFormat(m_runProps), St().pa.inTable);
+    if (m_listTextDepth >= 0) {
+        if (m_listText.isEmpty()) m_listTextFormat = CharFormat(m_runProps);
+        m_listText += m_runText;
+    } else {
+        m_sink.Text(m_runText, CharFormat(m_runProps), St().pa.inTable);
+    }
     m_runText.clear();
 }
 
@@ -802,7 +992,9 @@ QTextBlockFormat Reader::BlockFormat(const ParaProps &pa) const
 
 void Reader::EndParagraph()
 {
+    BeginContent(true);
     FlushRun();
+    m_paraContent = false;
     const State &s = St();
     QTextCharFormat cf = CharFormat(s.ch);
     m_sink.EndParagraph(BlockFormat(s.pa), cf, s.pa.inTable);
@@ -811,12 +1003,15 @@ void Reader::EndParagraph()
 
 void Reader::EndCell()
 {
+    BeginContent(true);
     FlushRun();
+    m_paraContent = false;
     m_sink.EndCell(BlockFormat(St().pa), true);
 }
 
 void Reader::Finish()
 {
+    BeginContent(true);
     FlushRun();
     m_sink.Finish(BlockFormat(St().pa));
 }
@@ -880,8 +1075,17 @@ void Reader::OnText(std::string_view bytes)
     case Dest::FieldInst:
         if (m_fldInstBytes.size() < 4096) m_fldInstBytes.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
         break;
+    case Dest::LevelText:
+        if (!m_lists.empty() && !m_lists.back().levels.empty()) {
+            QString &text = m_lists.back().levels.back().text;
+            for (char c : bytes)
+                if (text.size() < 64) text.append(QChar(static_cast<unsigned char>(c)));
+        }
+        break;
     case Dest::Skip:
     case Dest::ShapeInst:
+    case Dest::ListTable:
+    case Dest::ListOverrides:
         break;
     }
 }
@@ -893,6 +1097,8 @@ void Reader::OnByte(unsigned char b)
         EmitBytes(std::string_view(&c, 1));
     } else if (St().dest == Dest::FieldInst) {
         if (m_fldInstBytes.size() < 4096) m_fldInstBytes.append(c);
+    } else if (St().dest == Dest::LevelText) {
+        OnText(std::string_view(&c, 1));
     } else if (St().dest == Dest::FontTable && m_currentFontEntry >= 0) {
         Font &font = m_fonts[m_currentFontEntry];
         if (font.name.size() < 128) font.name += Decode(QByteArray(1, c), 1252);
@@ -1065,7 +1271,9 @@ void Reader::FinishPicture()
     } else {
         ++m_stats.pictures;
     }
+    if (!m_paraContent && m_listTextDepth < 0) BeginContent();
     FlushRun();
+    ++m_shown;
     // The picture belongs to the body only when its group sits in body text.
     m_sink.Image(image, size, CharFormat(m_states[m_states.size() - 2].ch), m_states[m_states.size() - 2].pa.inTable);
 }
@@ -1136,13 +1344,73 @@ void Reader::OnWord(const Token &t)
         break;
     case Kw::FldRslt:
         if (s.dest == Dest::Body && !m_fields.empty()) {
+            m_fields.back().shownAtResult = m_shown;
             const int a = FieldAnchor(m_fields.back());
             if (a >= 0) s.ch.anchor = a;
         }
         break;
     case Kw::ListText:
     case Kw::PnText:
-        break;  // the list's number or bullet, shown as text
+        // The list's number or bullet, shown as text in place of one worked out from the list table.
+        if (!deep && s.dest == Dest::Body && t.text != "nesttableprops" && m_listTextDepth < 0) {
+            FlushRun();
+            m_listText.clear();
+            m_listTextDepth = m_depth;
+        }
+        break;
+    case Kw::ShpTxt:
+        if (!deep && s.dest == Dest::ShapeInst) s.dest = Dest::Body;  // a text box's text
+        break;
+    case Kw::ListTable:
+        if (!deep) s.dest = Dest::ListTable;
+        break;
+    case Kw::ListOverrideTable:
+        if (!deep) s.dest = Dest::ListOverrides;
+        break;
+    case Kw::List:
+        if (s.dest == Dest::ListTable && static_cast<int>(m_lists.size()) < kMaxLists) m_lists.emplace_back();
+        break;
+    case Kw::ListLevel:
+        if (s.dest == Dest::ListTable && !m_lists.empty() && m_lists.back().levels.size() < kMaxListLevels)
+            m_lists.back().levels.emplace_back();
+        break;
+    case Kw::LevelText:
+        if (!deep && s.dest == Dest::ListTable) s.dest = Dest::LevelText;
+        break;
+    case Kw::LevelNfc:
+    case Kw::LevelStartAt:
+    case Kw::LevelFollow:
+        if (s.dest == Dest::ListTable && !m_lists.empty() && !m_lists.back().levels.empty()) {
+            ListLevel &lv = m_lists.back().levels.back();
+            if (kw == Kw::LevelNfc) lv.format = p;
+            else if (kw == Kw::LevelStartAt) lv.start = std::clamp(p, 0, 1'000'000);
+            else lv.follow = p;
+        }
+        break;
+    case Kw::ListOverride:
+        if (s.dest == Dest::ListOverrides) m_overrideListId = 0;
+        break;
+    case Kw::ListId:
+        if (s.dest == Dest::ListTable && !m_lists.empty()) m_lists.back().id = p;
+        else if (s.dest == Dest::ListOverrides) m_overrideListId = p;
+        break;
+    case Kw::Ls:
+        if (s.dest == Dest::ListOverrides) {
+            if (static_cast<int>(m_overrides.size()) < kMaxLists) m_overrides[p] = m_overrideListId;
+        } else {
+            s.pa.ls = p;
+        }
+        break;
+    case Kw::Ilvl:
+        s.pa.ilvl = std::clamp(p, 0, kMaxListLevels - 1);
+        break;
+    case Kw::DefTab:
+        if (p > 0) {
+            QTextOption option = m_doc.defaultTextOption();
+            option.setTabStopDistance(std::min(p, kMaxTwips) / kTwipsPerPixel);
+            m_doc.setDefaultTextOption(option);
+        }
+        break;
     // Document.
     case Kw::Rtf:
     case Kw::Ansi:
@@ -1182,12 +1450,17 @@ void Reader::OnWord(const Token &t)
             if (v < 0x80 && m_fldInstBytes.size() < 4096) m_fldInstBytes.append(static_cast<char>(v));
         } else if (s.dest == Dest::FontTable && m_currentFontEntry >= 0) {
             m_fonts[m_currentFontEntry].name.append(QChar(static_cast<char16_t>(v)));
+        } else if (s.dest == Dest::LevelText && !m_lists.empty() && !m_lists.back().levels.empty()) {
+            QString &text = m_lists.back().levels.back().text;
+            if (text.size() < 64) text.append(QChar(static_cast<char16_t>(v)));
         }
         break;
     }
     // Font and colour tables.
     case Kw::FontNum:
-        if (s.dest == Dest::FontTable) {
+        if (s.dest == Dest::ListTable && !m_lists.empty() && !m_lists.back().levels.empty()) {
+            m_lists.back().levels.back().font = p;
+        } else if (s.dest == Dest::FontTable) {
             if (static_cast<int>(m_fonts.size()) < kMaxFonts || m_fonts.count(p)) {
                 m_currentFontEntry = p;
                 m_fonts[p] = Font{};
