@@ -1,6 +1,7 @@
 // The reader over every RTF file of the shared corpus: it never crashes, and its plain text
 // (white space folded) matches LibreOffice's reference text closely.
 #include "platform/rtf/RtfReader.h"
+#include "platform/rtf/core/RtfTextSink.h"
 #include "rtf/Corpus.h"
 #include "support/TestSupport.h"
 
@@ -174,4 +175,25 @@ TEST(RtfCorpus, TextMatchesLibreOfficeReference)
                 compared, excepted, good, share * 100, mean);
     EXPECT_GE(share, 0.97);
     EXPECT_GE(mean, 0.99);
+}
+
+// lumo-rtf text reads through the reader's text sink, without a document: its text is the
+// document's, character for character, on every file (tables, merged cells and lists included).
+TEST(RtfCorpus, TextSinkGivesTheDocumentsText)
+{
+    LUMO_NEED_RTF_CORPUS();
+    const QDir dir(test::RtfCorpusDir());
+    int same = 0;
+    for (const QString &name : dir.entryList({"*.rtf"}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray data = f.readAll();
+        QTextDocument doc;
+        rtf::ReadRtf(data, doc);
+        const QString viaText = QString::fromStdU16String(
+            rtf::RtfToText(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))));
+        EXPECT_EQ(viaText, rtf::PlainText(doc)) << name.toStdString();
+        same += viaText == rtf::PlainText(doc);
+    }
+    EXPECT_GE(same, 100);
 }

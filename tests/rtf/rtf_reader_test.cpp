@@ -1,6 +1,7 @@
 // What the RTF reader builds: text in the right code page, character and paragraph formats,
 // tables, pictures, hyperlinks, skipped destinations, and what it makes of malformed input.
 #include "platform/rtf/RtfReader.h"
+#include "platform/rtf/core/RtfTextSink.h"
 #include "rtf/Corpus.h"
 #include "support/TestSupport.h"
 
@@ -348,6 +349,33 @@ TEST(RtfReaderFixtures, DefaultTabStopsFollowTheLastSetStop)
         const QTextLine line = block.layout()->lineAt(0);
         EXPECT_NEAR(line.cursorToX(2), 48.0, 1.0) << deftab.constData();
         EXPECT_NEAR(line.cursorToX(4), second, 1.0) << deftab.constData();
+    }
+}
+
+// The text sink (what lumo-rtf text prints) gives the document's text without building one:
+// tables with merged and extra cells, long tables split, pictures, lists, fields, plain text.
+TEST(RtfReaderFixtures, TextSinkGivesTheDocumentsText)
+{
+    QByteArray longTable = "{\\rtf1 ";
+    for (int r = 0; r < 305; ++r) longTable += "\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row ";
+    longTable += "after}";
+    const QByteArray cases[] = {
+        Fixture("list_table_numbers.rtf"), Fixture("macrobutton_field.rtf"), Fixture("text_box_and_frame.rtf"),
+        Fixture("default_tab_stops.rtf"),
+        // Merged across, merged down (the covered cells' text joins the first cell), extra cells.
+        "{\\rtf1 before\\par\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000\\intbl a\\cell b\\cell c\\cell d\\cell\\row"
+        "\\trowd\\clvmgf\\cellx1000\\cellx2000\\intbl p\\par q\\cell r\\cell\\row"
+        "\\trowd\\clvmrg\\cellx1000\\cellx2000\\intbl s\\cell t\\cell\\row\\pard after\\par}",
+        "{\\rtf1 \\trowd\\cellx1000\\intbl x\\cell\\row\\trowd\\cellx1000\\intbl y\\cell\\row}",
+        longTable,
+        "{\\rtf1 pic {\\pict\\pngblip 89504e47}\\line two\\~three\\u65279 x\\par\\u65279 y}",
+        "not rich\r\ntext\rwith\xa0lines",
+        "{\\rtf1 unclosed {\\b group",
+    };
+    for (const QByteArray &rtf : cases) {
+        const QString text = QString::fromStdU16String(
+            rtf::RtfToText(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size()))));
+        EXPECT_EQ(text, Text(rtf)) << rtf.left(120).toStdString();
     }
 }
 
