@@ -2,8 +2,10 @@
 # Times `lumo-rtf text` against `pandoc -f rtf -t plain` and `unrtf --text` over the RTF corpus,
 # one process per file, as a user converting files one by one would run them. Each round runs
 # the three tools on each file in turn (so drift of the machine's speed touches all three
-# alike); a tool's figure is the sum over the files of its median time per file. Files that
-# any tool does not finish within the time limit are left out of every total and listed.
+# alike); a tool's figure is the sum over the files of its median time per file. A first,
+# untimed pass (the warm-up) finds the files that a tool does not finish within the time limit
+# (pandoc hangs on some); those are left out of every total and listed. The timed runs start
+# each tool directly, with nothing wrapped around it.
 #
 # usage: bench/rtf_vs_tools.sh [CORPUS_RTF_DIR] [ROUNDS]
 #   CORPUS_RTF_DIR  default: $LUMO_CORPUS_DIR/rtf, else ../shared/corpus/rtf
@@ -24,28 +26,45 @@ shopt -s nullglob
 files=("$corpus"/*.rtf)
 [ ${#files[@]} -gt 0 ] || { echo "rtf_vs_tools: no .rtf files in $corpus" >&2; exit 2; }
 
+# unrtf writes the pictures it finds into its working folder: work in a folder of our own.
+lumo=$(realpath "$(command -v "$lumo")")
+for i in "${!files[@]}"; do files[$i]=$(realpath "${files[$i]}"); done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 2
+
 names=(lumo-rtf pandoc unrtf)
-run() {  # run TOOL FILE: prints the wall time in microseconds, or "timeout"
-    local t0 t1 rc
+run() {  # run TOOL FILE: prints the wall time in microseconds
+    local t0 t1
     t0=${EPOCHREALTIME/./}
+    case $1 in
+        0) "$lumo" text "$2" >/dev/null 2>&1 ;;
+        1) pandoc -f rtf -t plain "$2" >/dev/null 2>&1 ;;
+        2) unrtf --text "$2" >/dev/null 2>&1 ;;
+    esac
+    t1=${EPOCHREALTIME/./}
+    echo $((t1 - t0))
+}
+finishes() {  # finishes TOOL FILE: whether the tool ends within the limit
     case $1 in
         0) timeout "$limit" "$lumo" text "$2" >/dev/null 2>&1 ;;
         1) timeout "$limit" pandoc -f rtf -t plain "$2" >/dev/null 2>&1 ;;
         2) timeout "$limit" unrtf --text "$2" >/dev/null 2>&1 ;;
     esac
-    rc=$?
-    t1=${EPOCHREALTIME/./}
-    if [ $rc -eq 124 ]; then echo timeout; else echo $((t1 - t0)); fi
+    [ $? -ne 124 ]
 }
 
 declare -A times skip
+for f in "${files[@]}"; do
+    for k in 0 1 2; do
+        finishes $k "$f" || { skip[$f]=${names[$k]}; break; }
+    done
+done
 for ((r = 0; r < rounds; r++)); do
     for f in "${files[@]}"; do
         [ -n "${skip[$f]:-}" ] && continue
         for k in 0 1 2; do
-            t=$(run $k "$f")
-            if [ "$t" = timeout ]; then skip[$f]=${names[$k]}; break; fi
-            times[$k,$f]+="$t "
+            times[$k,$f]+="$(run $k "$f") "
         done
     done
 done
