@@ -3,14 +3,17 @@
 // time to load a 100 KB page with a picture into the RichTextBox.
 //   build/bench/rtf_bench [--no-external]
 #include "platform/rtf/RtfReader.h"
+#include "platform/rtf/core/RtfTextSink.h"
 #include "platform/widgets/RichTextBox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -30,11 +33,18 @@ struct CorpusFile {
     QByteArray data;
 };
 
+// The corpus folder: LUMO_CORPUS_DIR from the environment, else the one the build was set up with.
+QString CorpusRoot()
+{
+    const QString env = qEnvironmentVariable("LUMO_CORPUS_DIR");
+    return env.isEmpty() ? QStringLiteral(LUMO_CORPUS_DIR) : env;
+}
+
 std::vector<CorpusFile> &Corpus()
 {
     static std::vector<CorpusFile> files = [] {
         std::vector<CorpusFile> out;
-        const QDir dir(QStringLiteral(LUMO_CORPUS_DIR) + "/rtf");
+        const QDir dir(CorpusRoot() + "/rtf");
         for (const QString &name : dir.entryList({"*.rtf"}, QDir::Files, QDir::Name)) {
             QFile f(dir.filePath(name));
             if (f.open(QIODevice::ReadOnly)) out.push_back({f.fileName(), f.readAll()});
@@ -173,10 +183,15 @@ double ExternalMedian(const QString &program, const QStringList &args, int *fail
 
 void CompareWithOtherTools(bool external)
 {
-    std::vector<double> text, build, buildWall;
-    double totalBuild = 0, totalText = 0;
+    std::vector<double> text, sinkText, build, buildWall;
+    double totalBuild = 0, totalText = 0, totalSink = 0;
     for (const auto &f : Corpus()) {
+        const std::string_view bytes(f.data.constData(), static_cast<std::size_t>(f.data.size()));
         double c = CpuSeconds();
+        for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(lumo::rtf::RtfToText(bytes));
+        sinkText.push_back((CpuSeconds() - c) / 3);
+        totalSink += sinkText.back();
+        c = CpuSeconds();
         for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(lumo::rtf::RtfToPlainText(f.data));
         text.push_back((CpuSeconds() - c) / 3);
         totalText += text.back();
@@ -195,9 +210,20 @@ void CompareWithOtherTools(bool external)
     std::printf("\nRTF corpus: %zu files, %.2f MB (CPU time; wall time on a loaded machine in brackets)\n",
                 Corpus().size(), mb);
     std::printf("  reader, plain text:     median %.3f ms per file, %.1f MB/s\n", Median(text) * 1e3, mb / totalText);
+    std::printf("  reader, text sink (lumo-rtf text, no document): median %.3f ms per file, %.1f MB/s\n",
+                Median(sinkText) * 1e3, mb / totalSink);
     std::printf("  reader, build document: median %.3f ms per file [%.3f ms], %.1f MB/s over the corpus (goal >= 20)\n",
                 Median(build) * 1e3, Median(buildWall) * 1e3, mb / totalBuild);
     if (!external) return;
+    // lumo-rtf text as a whole process, one per file, beside the other tools.
+    // (LUMO_RTF names it; else the build's bin folder beside this bench's folder).
+    QString tool = qEnvironmentVariable("LUMO_RTF");
+    if (tool.isEmpty()) tool = QCoreApplication::applicationDirPath() + "/../bin/lumo-rtf";
+    int toolFailed = 0;
+    const double own = QFileInfo::exists(tool) ? ExternalMedian(tool, {"text"}, &toolFailed) : 0;
+    if (own > 0)
+        std::printf("  lumo-rtf text: median %.3f ms per file, wall time of one process per file (%d failed)\n",
+                    own * 1e3, toolFailed);
     for (const auto &[name, args] : {std::pair<QString, QStringList>{"pandoc", {"-f", "rtf", "-t", "plain"}},
                                      std::pair<QString, QStringList>{"unrtf", {"--text"}}}) {
         if (QStandardPaths::findExecutable(name).isEmpty()) {
@@ -210,6 +236,9 @@ void CompareWithOtherTools(bool external)
                     "out); the reader building the document is %.0fx faster per file [%.0fx by wall time]%s\n",
                     qPrintable(name), m * 1e3, failed, m / Median(build), m / Median(buildWall),
                     name == "pandoc" ? " (goal >= 10x)" : "");
+        if (own > 0)
+            std::printf("  %-7s takes %.1fx the time of lumo-rtf text per file, whole process%s\n", qPrintable(name),
+                        m / own, name == "pandoc" ? " (goal >= 10x)" : " (goal > 1x)");
     }
 }
 
@@ -229,8 +258,11 @@ int main(int argc, char **argv)
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     if (Corpus().empty()) {
-        std::fprintf(stderr, "rtf_bench: no corpus at %s\n", LUMO_CORPUS_DIR);
-        return 1;
+        // Nothing to measure: a skip, unless the caller requires the corpus.
+        const bool required = qEnvironmentVariable("LUMO_REQUIRE_CORPUS") == QLatin1String("1");
+        std::fprintf(stderr, "rtf_bench: no RTF corpus in %s/rtf%s\n", qPrintable(CorpusRoot()),
+                     required ? "" : " (skipped; set LUMO_CORPUS_DIR to its folder)");
+        return required ? 1 : 0;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

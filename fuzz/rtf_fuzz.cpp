@@ -1,6 +1,7 @@
 // libFuzzer target for the RTF reader: any bytes give a document, never a crash, a hang or
 // unbounded memory. Seed it from the shared corpus (see fuzz/seed-rtf.sh).
 #include "platform/rtf/RtfReader.h"
+#include "platform/rtf/core/RtfTextSink.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
@@ -21,5 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QTextDocument doc;
     lumo::rtf::ReadRtf(bytes, doc);
     (void)lumo::rtf::PlainText(doc);
+    // The text path (lumo-rtf text) reads the same bytes without a document.
+    (void)lumo::rtf::RtfToText(std::string_view(reinterpret_cast<const char *>(data), size));
     return 0;
 }

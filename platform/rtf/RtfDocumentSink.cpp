@@ -1,5 +1,8 @@
 #include "platform/rtf/RtfDocumentSink.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QUrl>
@@ -8,198 +11,265 @@
 namespace lumo::rtf {
 
 namespace {
-constexpr int kMaxColumns = 63;  // Word's own limit for a table row
-// QTextTable rebuilds its cell grid after each added row, so one huge table costs time by the
-// square of its rows: longer tables go on in a new table of the same columns.
-constexpr int kMaxRowsPerTable = 300;
-constexpr double kTwipsPerPixel = 15.0;
+constexpr qint64 kMaxImagePixels = 40'000'000;
+
+QTextOption::TabType TabType(TabKind kind)
+{
+    switch (kind) {
+    case TabKind::Right: return QTextOption::RightTab;
+    case TabKind::Centre: return QTextOption::CenterTab;
+    case TabKind::Decimal: return QTextOption::DelimiterTab;
+    case TabKind::Left: break;
+    }
+    return QTextOption::LeftTab;
 }
+} // namespace
 
 DocumentSink::DocumentSink(QTextDocument &document) : m_doc(document), m_cursor(&document) {}
 
-void DocumentSink::SetRowDefinition(std::vector<int> cellRights, int rowLeft, bool borders,
-                                    std::vector<CellMerge> merges)
+void DocumentSink::SetDefaultTab(int twips)
 {
-    if (cellRights.size() > kMaxColumns) cellRights.resize(kMaxColumns);
-    m_cellRights = std::move(cellRights);
-    m_merges = std::move(merges);
-    m_rowLeft = rowLeft;
-    m_borders = borders;
+    QTextOption option = m_doc.defaultTextOption();
+    option.setTabStopDistance(twips / kTwipsPerPixel);
+    m_doc.setDefaultTextOption(option);
 }
 
-void DocumentSink::OpenTable()
+QColor DocumentSink::Colour(int index) const
 {
-    if (m_blockPending) {
-        m_cursor.insertBlock();
-        m_blockPending = false;
+    if (index < 0 || index >= static_cast<int>(m_tables->colours.size())) return {};
+    const Rgb &c = m_tables->colours[static_cast<std::size_t>(index)];
+    return c.set ? QColor(c.r, c.g, c.b) : QColor();
+}
+
+QTextCharFormat DocumentSink::CharFormat(const CharProps &ch)
+{
+    if (m_haveCachedFormat && m_cachedProps == ch) return m_cachedFormat;
+    QTextCharFormat f;
+    auto font = m_tables->fonts.find(ch.font);
+    // Symbol-font text is already Unicode: any font with the signs shows it.
+    if (font != m_tables->fonts.end() && !font->second.name.empty() && !font->second.symbol)
+        f.setFontFamilies(QStringList{QString::fromStdU16String(font->second.name)});
+    f.setFontPointSize(std::clamp(ch.size, 2, 3276) / 2.0);
+    if (ch.bold) f.setFontWeight(QFont::Bold);
+    if (ch.italic) f.setFontItalic(true);
+    if (ch.strike) f.setFontStrikeOut(true);
+    switch (ch.underline) {
+    case 0: break;
+    case 2: f.setUnderlineStyle(QTextCharFormat::DashUnderline); break;
+    case 3: f.setUnderlineStyle(QTextCharFormat::DotLine); break;
+    case 4: f.setUnderlineStyle(QTextCharFormat::DashDotLine); break;
+    case 5: f.setUnderlineStyle(QTextCharFormat::DashDotDotLine); break;
+    case 6: f.setUnderlineStyle(QTextCharFormat::WaveUnderline); break;
+    default: f.setUnderlineStyle(QTextCharFormat::SingleUnderline); break;
     }
-    const int columns = std::max<int>(1, static_cast<int>(m_cellRights.size()));
+    if (ch.vert == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (ch.vert == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (ch.caps) f.setFontCapitalization(QFont::AllUppercase);
+    else if (ch.smallCaps) f.setFontCapitalization(QFont::SmallCaps);
+    const QColor fg = Colour(ch.fg);
+    if (fg.isValid()) f.setForeground(fg);
+    QColor bg = Colour(ch.hl);
+    if (!bg.isValid()) bg = Colour(ch.bg);
+    if (bg.isValid()) f.setBackground(bg);
+    if (ch.anchor >= 0 && ch.anchor < static_cast<int>(m_tables->anchors.size())) {
+        f.setAnchor(true);
+        f.setAnchorHref(QString::fromStdU16String(m_tables->anchors[static_cast<std::size_t>(ch.anchor)]));
+    }
+    m_cachedProps = ch;
+    m_cachedFormat = f;
+    m_haveCachedFormat = true;
+    return f;
+}
+
+QTextBlockFormat DocumentSink::BlockFormat(const ParaProps &pa) const
+{
+    QTextBlockFormat f;
+    switch (pa.align) {
+    case Align::Left: f.setAlignment(Qt::AlignLeft); break;
+    case Align::Centre: f.setAlignment(Qt::AlignHCenter); break;
+    case Align::Right: f.setAlignment(Qt::AlignRight); break;
+    case Align::Justify: f.setAlignment(Qt::AlignJustify); break;
+    }
+    if (pa.li) f.setLeftMargin(pa.li / kTwipsPerPixel);
+    if (pa.ri) f.setRightMargin(pa.ri / kTwipsPerPixel);
+    if (pa.fi) f.setTextIndent(pa.fi / kTwipsPerPixel);
+    if (pa.sb) f.setTopMargin(pa.sb / kTwipsPerPixel);
+    if (pa.sa) f.setBottomMargin(pa.sa / kTwipsPerPixel);
+    if (pa.sl > 0 && pa.slMult)
+        f.setLineHeight(std::clamp(pa.sl * 100.0 / 240.0, 50.0, 500.0), QTextBlockFormat::ProportionalHeight);
+    else if (pa.sl > 0)
+        f.setLineHeight(pa.sl / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
+    else if (pa.sl < 0)
+        f.setLineHeight(-pa.sl / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
+    // RTF measures tab stops from the page margin, Qt from where the first line starts. A
+    // hanging indent is itself a tab stop, which is how list numbers line up with their text.
+    const int lineStart = pa.li + pa.fi;
+    QList<QTextOption::Tab> tabs;
+    bool hangingStop = pa.fi < 0;
+    for (const TabStop &t : pa.tabs) {
+        if (t.pos <= lineStart) continue;
+        if (hangingStop && t.pos <= pa.li) hangingStop = false;
+        if (hangingStop && t.pos > pa.li) {
+            tabs.append(QTextOption::Tab(-pa.fi / kTwipsPerPixel, QTextOption::LeftTab));
+            hangingStop = false;
+        }
+        tabs.append(QTextOption::Tab((t.pos - lineStart) / kTwipsPerPixel, TabType(t.kind)));
+    }
+    if (hangingStop) tabs.append(QTextOption::Tab(-pa.fi / kTwipsPerPixel, QTextOption::LeftTab));
+    if (!tabs.isEmpty()) f.setTabPositions(tabs);
+    if (pa.pageBreakBefore) f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    return f;
+}
+
+QImage DocumentSink::DecodePicture(const PictureData &p, QSizeF *sizeOut)
+{
+    // Size in twips: the goal size scaled, else what the picture says about itself.
+    double wTw = p.goalw > 0 ? p.goalw : 0, hTw = p.goalh > 0 ? p.goalh : 0;
+    QImage image;
+    if (p.kind == PictureData::Png || p.kind == PictureData::Jpeg || p.kind == PictureData::Dib) {
+        QByteArray bytes(p.data.data(), static_cast<qsizetype>(p.data.size()));
+        if (p.kind == PictureData::Dib && bytes.size() >= 40) {
+            // A device-independent bitmap: give it the file header a BMP reader expects.
+            const auto u32 = [&](int at) {
+                return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 |
+                       quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+            };
+            const quint32 headerSize = u32(0);
+            const quint32 bitCount = quint8(bytes[14]) | quint8(bytes[15]) << 8;
+            quint32 colours = u32(32);
+            if (colours == 0 && bitCount <= 8) colours = 1u << bitCount;
+            const quint32 offset = 14 + std::min<quint32>(headerSize, 1024) + std::min<quint32>(colours, 256) * 4;
+            QByteArray header(14, '\0');
+            header[0] = 'B';
+            header[1] = 'M';
+            const quint32 total = 14 + static_cast<quint32>(bytes.size());
+            for (int i = 0; i < 4; ++i) {
+                header[2 + i] = static_cast<char>((total >> (8 * i)) & 0xFF);
+                header[10 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+            }
+            bytes.prepend(header);
+        }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, p.kind == PictureData::Png ? "png" : p.kind == PictureData::Jpeg ? "jpeg" : "bmp");
+        const QSize s = reader.size();
+        if (s.isValid() && qint64(s.width()) * s.height() <= kMaxImagePixels)
+            image = reader.read();
+        if (image.isNull()) {
+            // Some writers label a picture with the wrong kind: let the reader guess.
+            buffer.seek(0);
+            QImageReader guess(&buffer);
+            const QSize g = guess.size();
+            if (g.isValid() && qint64(g.width()) * g.height() <= kMaxImagePixels)
+                image = guess.read();
+        }
+        if (wTw <= 0 || hTw <= 0) {
+            const double pw = !image.isNull() ? image.width() : p.picw;
+            const double ph = !image.isNull() ? image.height() : p.pich;
+            if (wTw <= 0) wTw = pw * kTwipsPerPixel;
+            if (hTw <= 0) hTw = ph * kTwipsPerPixel;
+        }
+    } else if (wTw <= 0 || hTw <= 0) {
+        // Metafiles give their size in hundredths of a millimetre.
+        if (wTw <= 0) wTw = p.picw * 1440.0 / 2540.0;
+        if (hTw <= 0) hTw = p.pich * 1440.0 / 2540.0;
+    }
+    wTw = wTw * std::clamp(p.scalex, 1, 1000) / 100.0;
+    hTw = hTw * std::clamp(p.scaley, 1, 1000) / 100.0;
+    if (wTw <= 0) wTw = 1440;
+    if (hTw <= 0) hTw = 1440;
+    const QSizeF size(std::clamp(wTw, 15.0, 31680.0) / kTwipsPerPixel, std::clamp(hTw, 15.0, 31680.0) / kTwipsPerPixel);
+    if (image.isNull()) {
+        // A kind we cannot draw: a light box of the picture's size keeps the layout.
+        image = QImage(64, 64, QImage::Format_RGB32);
+        image.fill(QColor(0xF0, 0xF0, 0xF0));
+        QPainter painter(&image);
+        painter.setPen(QColor(0xA0, 0xA0, 0xA0));
+        painter.drawRect(0, 0, 63, 63);
+        painter.drawLine(0, 0, 63, 63);
+        painter.drawLine(0, 63, 63, 0);
+        ++m_placeholders;
+    } else {
+        ++m_pictures;
+    }
+    *sizeOut = size;
+    return image;
+}
+
+void DocumentSink::InsertPicture(PictureData p, const CharProps &ch)
+{
+    QSizeF size;
+    const QImage image = DecodePicture(p, &size);
+    const QString name = QStringLiteral("rtfimage:%1").arg(++m_imageCount);
+    m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat f;
+    f.merge(CharFormat(ch));
+    f.setName(name);
+    f.setWidth(size.width());
+    f.setHeight(size.height());
+    m_cursor.insertImage(f);
+}
+
+void DocumentSink::InsertBlock() { m_cursor.insertBlock(); }
+
+void DocumentSink::InsertText(const std::u16string &text, const CharProps &ch)
+{
+    m_cursor.insertText(QString::fromStdU16String(text), CharFormat(ch));
+}
+
+void DocumentSink::InsertPlain(std::u16string_view text)
+{
+    m_cursor.insertText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void DocumentSink::SetBlockFormat(const ParaProps &pa, const CharProps *emptyChars)
+{
+    m_cursor.setBlockFormat(BlockFormat(pa));
+    if (emptyChars) m_cursor.setBlockCharFormat(CharFormat(*emptyChars));  // an empty paragraph keeps its height
+}
+
+void DocumentSink::OpenTable(int columns)
+{
+    const RowDefinition &row = Row();
     QTextTableFormat format;
     format.setCellPadding(2);
     format.setCellSpacing(0);
-    format.setBorder(m_borders ? 1 : 0);
+    format.setBorder(row.borders ? 1 : 0);
     format.setBorderCollapse(true);
     format.setBorderBrush(QBrush(Qt::black));
-    format.setBorderStyle(m_borders ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+    format.setBorderStyle(row.borders ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
     QList<QTextLength> widths;
-    int left = m_rowLeft;
-    for (int right : m_cellRights) {
+    int left = row.rowLeft;
+    for (int right : row.cellRights) {
         const int w = std::clamp(right - left, 60, 31680);
         widths.append(QTextLength(QTextLength::FixedLength, w / kTwipsPerPixel));
         left = std::max(left, right);
     }
-    if (!widths.isEmpty())
-        format.setColumnWidthConstraints(widths);
+    if (!widths.isEmpty()) format.setColumnWidthConstraints(widths);
     format.setAlignment(Qt::AlignLeft);
     m_table = m_cursor.insertTable(1, columns, format);
-    m_row = 0;
-    m_cell = 0;
-    m_rowEnded = false;
-    m_blockHasContent = false;
-    ++m_tableCount;
     m_cursor = m_table->cellAt(0, 0).firstCursorPosition();
 }
 
 void DocumentSink::CloseTable()
 {
-    // Vertical merges still open at the table's end run to its last row.
-    for (int c = 0; c < std::min<int>(m_table->columns(), static_cast<int>(m_vmergeStart.size())); ++c) {
-        const int start = m_vmergeStart[static_cast<std::size_t>(c)];
-        if (start >= 0 && m_row > start) m_table->mergeCells(start, c, m_row - start + 1, 1);
-    }
-    m_vmergeStart.clear();
     m_cursor.setPosition(m_table->lastPosition() + 1);
     m_table = nullptr;
-    m_blockPending = false;
-    m_blockHasContent = false;
 }
 
-void DocumentSink::PrepareTable(bool inTable)
+void DocumentSink::AppendRow() { m_table->appendRows(1); }
+
+void DocumentSink::AppendColumn() { m_table->appendColumns(1); }
+
+void DocumentSink::MoveToCell(int row, int column, bool atEnd)
 {
-    if (inTable && !m_table) {
-        OpenTable();
-    } else if (!inTable && m_table) {
-        CloseTable();
-    } else if (inTable && m_rowEnded && m_row + 1 >= kMaxRowsPerTable) {
-        CloseTable();
-        OpenTable();
-    } else if (inTable && m_rowEnded) {
-        m_table->appendRows(1);
-        ++m_row;
-        m_cell = 0;
-        m_rowEnded = false;
-        m_blockPending = false;
-        m_blockHasContent = false;
-        m_cursor = m_table->cellAt(m_row, 0).firstCursorPosition();
-    } else if (inTable && m_cell >= m_table->columns()) {
-        // More cells than the row defined: the table grows a column (up to Word's limit, then
-        // the further cells share the last one).
-        if (m_table->columns() < kMaxColumns) {
-            m_table->appendColumns(1);
-            m_cell = m_table->columns() - 1;
-            m_cursor = m_table->cellAt(m_row, m_cell).firstCursorPosition();
-        } else {
-            m_cell = m_table->columns() - 1;
-            m_cursor = m_table->cellAt(m_row, m_cell).lastCursorPosition();
-            m_cursor.insertText(QStringLiteral("\t"));
-        }
-        m_blockPending = false;
-        m_blockHasContent = false;
-    }
+    const QTextTableCell cell = m_table->cellAt(row, column);
+    m_cursor = atEnd ? cell.lastCursorPosition() : cell.firstCursorPosition();
 }
 
-void DocumentSink::Prepare(bool inTable)
+void DocumentSink::MergeCells(int row, int column, int rows, int columns)
 {
-    PrepareTable(inTable);
-    if (m_blockPending) {
-        m_cursor.insertBlock();
-        m_blockPending = false;
-        m_blockHasContent = false;
-    }
-}
-
-void DocumentSink::Text(const QString &text, const QTextCharFormat &format, bool inTable)
-{
-    if (text.isEmpty()) return;
-    Prepare(inTable);
-    m_cursor.insertText(text, format);
-    m_blockHasContent = true;
-}
-
-void DocumentSink::Image(const QImage &image, QSizeF sizePx, const QTextCharFormat &format, bool inTable)
-{
-    Prepare(inTable);
-    const QString name = QStringLiteral("rtfimage:%1").arg(++m_imageCount);
-    m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
-    QTextImageFormat f;
-    f.merge(format);
-    f.setName(name);
-    f.setWidth(sizePx.width());
-    f.setHeight(sizePx.height());
-    m_cursor.insertImage(f);
-    m_blockHasContent = true;
-}
-
-void DocumentSink::EndParagraph(const QTextBlockFormat &format, const QTextCharFormat &charFormat, bool inTable)
-{
-    Prepare(inTable);
-    m_cursor.setBlockFormat(format);
-    if (!m_blockHasContent)
-        m_cursor.setBlockCharFormat(charFormat);  // an empty paragraph keeps its height
-    m_blockPending = true;
-}
-
-void DocumentSink::EndCell(const QTextBlockFormat &format, bool inTable)
-{
-    PrepareTable(true);
-    if (!m_blockPending)
-        m_cursor.setBlockFormat(format);
-    ++m_cell;
-    if (m_cell < m_table->columns())
-        m_cursor = m_table->cellAt(m_row, m_cell).firstCursorPosition();
-    m_blockPending = false;
-    m_blockHasContent = false;
-}
-
-void DocumentSink::EndRow()
-{
-    if (!m_table) return;
-    MergeRow();
-    m_rowEnded = true;
-}
-
-// Joins the cells the row definition marks as merged: runs across the row now, runs down a
-// column when they end (or when the table ends).
-void DocumentSink::MergeRow()
-{
-    const int columns = m_table->columns();
-    if (m_row == 0) m_vmergeStart.assign(static_cast<std::size_t>(kMaxColumns), -1);
-    const int defined = std::min<int>(columns, static_cast<int>(m_merges.size()));
-    for (int c = 0; c < defined; ++c) {
-        const CellMerge m = m_merges[static_cast<std::size_t>(c)];
-        int &start = m_vmergeStart[static_cast<std::size_t>(c)];
-        if (m != CellMerge::VNext && start >= 0) {
-            if (m_row - 1 > start) m_table->mergeCells(start, c, m_row - start, 1);
-            start = -1;
-        }
-        if (m == CellMerge::VFirst) start = m_row;
-        if (m == CellMerge::First) {
-            int n = 1;
-            while (c + n < defined && m_merges[static_cast<std::size_t>(c + n)] == CellMerge::Next) ++n;
-            if (n > 1) m_table->mergeCells(m_row, c, 1, n);
-            c += n - 1;
-        }
-    }
-}
-
-void DocumentSink::Finish(const QTextBlockFormat &format)
-{
-    if (m_table) {
-        CloseTable();
-        return;
-    }
-    if (m_blockHasContent && !m_blockPending)
-        m_cursor.setBlockFormat(format);
+    m_table->mergeCells(row, column, rows, columns);
 }
 
 } // namespace lumo::rtf

@@ -1,7 +1,8 @@
 #pragma once
-// The part of the RTF reader that builds the QTextDocument: text runs with their formats,
-// paragraphs, tables and pictures. The reader decides what the file says; this class decides
-// how it lands in the document.
+// The sink that builds the QTextDocument the player shows: text runs with their formats,
+// paragraphs, tables and pictures. Where blocks and tables begin and end is BlockSink's to say.
+#include "platform/rtf/core/RtfBlockSink.h"
+
 #include <QImage>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -14,49 +15,45 @@ class QTextTable;
 
 namespace lumo::rtf {
 
-// How a cell of a table row joins its neighbours: with the cells after it in the row (First,
-// Next) or with the cells below it (VFirst, VNext).
-enum class CellMerge : std::uint8_t { None, First, Next, VFirst, VNext };
-
-class DocumentSink {
+class DocumentSink : public BlockSink {
 public:
     explicit DocumentSink(QTextDocument &document);
 
-    // Content of the current paragraph. inTable says whether the paragraph belongs to a table
-    // row; cellRights are the right edges (twips) of the row's cells, for a new table's widths.
-    void Text(const QString &text, const QTextCharFormat &format, bool inTable);
-    void Image(const QImage &image, QSizeF sizePx, const QTextCharFormat &format, bool inTable);
-    void EndParagraph(const QTextBlockFormat &format, const QTextCharFormat &charFormat, bool inTable);
-    void EndCell(const QTextBlockFormat &format, bool inTable);
-    void EndRow();
-    void SetRowDefinition(std::vector<int> cellRights, int rowLeft, bool borders, std::vector<CellMerge> merges);
-    void Finish(const QTextBlockFormat &format);
+    void Begin(const DocumentTables &tables) override { m_tables = &tables; }
+    void SetDefaultTab(int twips) override;
 
-    int Tables() const { return m_tableCount; }
+    int Pictures() const { return m_pictures; }
+    int Placeholders() const { return m_placeholders; }
+
+protected:
+    void InsertBlock() override;
+    void InsertText(const std::u16string &text, const CharProps &ch) override;
+    void InsertPlain(std::u16string_view text) override;
+    void InsertPicture(PictureData picture, const CharProps &ch) override;
+    void SetBlockFormat(const ParaProps &pa, const CharProps *emptyChars) override;
+    void OpenTable(int columns) override;
+    void CloseTable() override;
+    void AppendRow() override;
+    void AppendColumn() override;
+    void MoveToCell(int row, int column, bool atEnd) override;
+    void MergeCells(int row, int column, int rows, int columns) override;
 
 private:
-    void PrepareTable(bool inTable);
-    void Prepare(bool inTable);
-    void OpenTable();
-    void CloseTable();
+    QTextCharFormat CharFormat(const CharProps &ch);
+    QTextBlockFormat BlockFormat(const ParaProps &pa) const;
+    QColor Colour(int index) const;
+    QImage DecodePicture(const PictureData &p, QSizeF *size);
 
     QTextDocument &m_doc;
     QTextCursor m_cursor;
-    bool m_blockPending = false;   // a paragraph ended; the next content starts a new block
-    bool m_blockHasContent = false;
+    const DocumentTables *m_tables = nullptr;
+    CharProps m_cachedProps;
+    QTextCharFormat m_cachedFormat;
+    bool m_haveCachedFormat = false;
     QTextTable *m_table = nullptr;
-    int m_row = 0;
-    int m_cell = 0;
-    bool m_rowEnded = false;
-    void MergeRow();
-
-    std::vector<int> m_cellRights;
-    std::vector<CellMerge> m_merges;
-    std::vector<int> m_vmergeStart;  // per column: row where a vertical merge began, or -1
-    int m_rowLeft = 0;
-    bool m_borders = false;
-    int m_tableCount = 0;
     int m_imageCount = 0;
+    int m_pictures = 0;
+    int m_placeholders = 0;
 };
 
 } // namespace lumo::rtf

@@ -1,6 +1,7 @@
 #include "platform/text/Text.h"
 
 #include "platform/files/Files.h"
+#include "platform/text/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,17 +9,6 @@
 #include <QStringDecoder>
 
 namespace lumo::text {
-namespace {
-
-// Windows-1252 0x80..0x9F; 0 marks the five unassigned codes, which map to the C1 controls.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-} // namespace
 
 QString FromWindows1252(const QByteArray &bytes)
 {
@@ -26,10 +16,7 @@ QString FromWindows1252(const QByteArray &bytes)
     out.resize(bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        char16_t c = b;
-        if (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80] != 0)
-            c = kCp1252High[b - 0x80];
-        out[i] = QChar(c);
+        out[i] = QChar(Windows1252Char(b));
     }
     return out;
 }
@@ -46,7 +33,7 @@ QByteArray ToWindows1252(const QString &text)
         }
         char found = '?';
         for (int i = 0; i < 32; ++i)
-            if (kCp1252High[i] == c && c != 0) {
+            if (kWindows1252High[i] == c && c != 0) {
                 found = static_cast<char>(0x80 + i);
                 break;
             }

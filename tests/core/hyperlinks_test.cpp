@@ -4,6 +4,7 @@
 #include "player/core/PageDisplay.h"
 #include "player/core/PlayerState.h"
 #include "support/CourseFakes.h"
+#include "rtf/Corpus.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ void EnsureGuiApplication()
 // A real page: the plain text of a corpus document.
 QString CorpusPageText()
 {
-    QFile f(test::corpusDir() + QStringLiteral("/rtf/reference/dr_sample_lo.lo.txt"));
+    QFile f(test::RtfCorpusDir() + QStringLiteral("/reference/dr_sample_lo.lo.txt"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QString t = QString::fromUtf8(f.readAll());
@@ -44,6 +45,7 @@ protected:
     void SetUp() override
     {
         EnsureGuiApplication();
+        LUMO_NEED_RTF_CORPUS();
         page = CorpusPageText();
         ASSERT_FALSE(page.isEmpty()) << "corpus text missing";
         ASSERT_TRUE(page.startsWith(QStringLiteral("Lorem ipsum")));

@@ -46,6 +46,24 @@ TEST(LumoRtfTool, PrintsTextHtmlAndRendersPages)
     EXPECT_EQ(image.width(), 500);
 
     EXPECT_EQ(Tool({"text", dir.path() + "/missing.rtf"}).code, 1);
+    EXPECT_EQ(Tool({"text", dir.path()}).code, 1);  // a folder is not a page
     EXPECT_EQ(Tool({"frobnicate", page}).code, 2);
     EXPECT_EQ(Tool({}).code, 2);
+}
+
+// The text verb starts no GUI: it works where no display platform can be loaded at all.
+TEST(LumoRtfTool, TextNeedsNoDisplay)
+{
+    QTemporaryDir dir;
+    const QString page = test::writeFile(dir.path() + "/p.rtf", "{\\rtf1 one\\par two}");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "no-such-platform");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    p.setProcessEnvironment(env);
+    p.start(test::binDir() + "/lumo-rtf", {"text", page});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardOutput(), "one\ntwo\n");
 }

@@ -1,6 +1,8 @@
 // The reader over every RTF file of the shared corpus: it never crashes, and its plain text
 // (white space folded) matches LibreOffice's reference text closely.
 #include "platform/rtf/RtfReader.h"
+#include "platform/rtf/core/RtfTextSink.h"
+#include "rtf/Corpus.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -116,6 +118,8 @@ const std::map<QString, const char *> &Exceptions()
         {"ab_corner_cases_abiword", "LibreOffice recomputes date and page fields at conversion time"},
         {"rp_x2x_fields_format", "LibreOffice recomputes file-name and document fields at conversion time"},
         {"pd_formatting_word", "LibreOffice's text export includes hidden text, which is not shown"},
+        {"tk_various_word", "LibreOffice's text export leaves out the text box's text, which the page shows "
+                            "(its HTML export has it)"},
     };
     return e;
 }
@@ -140,7 +144,8 @@ TEST(RtfCorpus, EditDistanceMatchesTheDefinition)
 
 TEST(RtfCorpus, TextMatchesLibreOfficeReference)
 {
-    const QDir dir(test::corpusDir() + "/rtf");
+    LUMO_NEED_RTF_CORPUS();
+    const QDir dir(test::RtfCorpusDir());
     const QStringList files = dir.entryList({"*.rtf"}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 100) << "corpus not found in " << dir.path().toStdString();
     int compared = 0, good = 0, excepted = 0;
@@ -168,6 +173,27 @@ TEST(RtfCorpus, TextMatchesLibreOfficeReference)
     const double mean = compared ? sum / compared : 0;
     std::printf("RTF corpus: %d files compared (%d exceptions), %d at >= 0.98 (%.1f%%), mean similarity %.4f\n",
                 compared, excepted, good, share * 100, mean);
-    EXPECT_GE(share, 0.96);
+    EXPECT_GE(share, 0.97);
     EXPECT_GE(mean, 0.99);
+}
+
+// lumo-rtf text reads through the reader's text sink, without a document: its text is the
+// document's, character for character, on every file (tables, merged cells and lists included).
+TEST(RtfCorpus, TextSinkGivesTheDocumentsText)
+{
+    LUMO_NEED_RTF_CORPUS();
+    const QDir dir(test::RtfCorpusDir());
+    int same = 0;
+    for (const QString &name : dir.entryList({"*.rtf"}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray data = f.readAll();
+        QTextDocument doc;
+        rtf::ReadRtf(data, doc);
+        const QString viaText = QString::fromStdU16String(
+            rtf::RtfToText(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))));
+        EXPECT_EQ(viaText, rtf::PlainText(doc)) << name.toStdString();
+        same += viaText == rtf::PlainText(doc);
+    }
+    EXPECT_GE(same, 100);
 }

@@ -1,6 +1,8 @@
 // What the RTF reader builds: text in the right code page, character and paragraph formats,
 // tables, pictures, hyperlinks, skipped destinations, and what it makes of malformed input.
 #include "platform/rtf/RtfReader.h"
+#include "platform/rtf/core/RtfTextSink.h"
+#include "rtf/Corpus.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -10,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <gtest/gtest.h>
 #include <set>
@@ -78,7 +81,7 @@ QByteArray PngBytes(int w, int h)
 
 QByteArray Corpus(const char *name)
 {
-    QFile f(test::corpusDir() + "/rtf/" + name);
+    QFile f(test::RtfCorpusDir() + "/" + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }
@@ -294,6 +297,88 @@ TEST(RtfReader, ShowsListNumbersAndBullets)
               "•\tone\n2.\ttwo\nthree");
 }
 
+// Text that word processors show and older readers lost, each from a small file of its own.
+QByteArray Fixture(const char *name)
+{
+    QFile f(test::sourceDir() + "/tests/rtf/fixtures/" + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+TEST(RtfReaderFixtures, ListNumbersComeFromTheListTable)
+{
+    // Levels restart below a higher level, placeholders take each level's format, \levelfollow
+    // picks tab, space or nothing; a paragraph's own \listtext wins; an empty paragraph and an
+    // unknown list show no number.
+    const QStringList lines = Text(Fixture("list_table_numbers.rtf")).split('\n');
+    const QStringList expected = {"1.\tOne", "1.a) Sub", "1.b) Sub two", "2.\tTwo", "2.a) Sub again", "",
+                                  u"\u2022Dot"_qs, "iv.\tRoman", "IX.\tOwn", "Unknown", "Plain"};
+    ASSERT_GE(lines.size(), expected.size()) << Text(Fixture("list_table_numbers.rtf")).toStdString();
+    EXPECT_EQ(lines.mid(0, expected.size()), expected);
+}
+
+TEST(RtfReaderFixtures, FieldsWithoutResultShowWhatWordProcessorsShow)
+{
+    const QStringList lines = Text(Fixture("macrobutton_field.rtf")).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"Press [Click here] now.", "Sign here", "Result", "Next"}));
+}
+
+TEST(RtfReaderFixtures, TextBoxesAndFramesShowTheirTextOnce)
+{
+    const QStringList lines = Text(Fixture("text_box_and_frame.rtf")).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"Before", "Boxed text", "Framed", "After"}));
+}
+
+TEST(RtfReaderFixtures, DefaultTabStopsFollowTheLastSetStop)
+{
+    // \tx720 puts the first stop at 48 px; after it, stops every \deftab1000 (66.7 px), and
+    // every 720 twips (48 px) in a file that does not say.
+    for (const auto &[deftab, second] : {std::pair{QByteArray("\\deftab1000"), 1000 / 15.0},
+                                         std::pair{QByteArray(), 96.0}}) {
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        QByteArray rtf = Fixture("default_tab_stops.rtf");
+        rtf.replace("\\deftab1000", deftab);
+        rtf::ReadRtf(rtf, doc);
+        doc.setTextWidth(1000);
+        doc.size();  // lays the document out
+        const QTextBlock block = doc.begin();
+        ASSERT_EQ(block.text(), "a\tb\tc");
+        const QTextLine line = block.layout()->lineAt(0);
+        EXPECT_NEAR(line.cursorToX(2), 48.0, 1.0) << deftab.constData();
+        EXPECT_NEAR(line.cursorToX(4), second, 1.0) << deftab.constData();
+    }
+}
+
+// The text sink (what lumo-rtf text prints) gives the document's text without building one:
+// tables with merged and extra cells, long tables split, pictures, lists, fields, plain text.
+TEST(RtfReaderFixtures, TextSinkGivesTheDocumentsText)
+{
+    QByteArray longTable = "{\\rtf1 ";
+    for (int r = 0; r < 305; ++r) longTable += "\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row ";
+    longTable += "after}";
+    const QByteArray cases[] = {
+        Fixture("list_table_numbers.rtf"), Fixture("macrobutton_field.rtf"), Fixture("text_box_and_frame.rtf"),
+        Fixture("default_tab_stops.rtf"),
+        // Merged across, merged down (the covered cells' text joins the first cell), extra cells.
+        "{\\rtf1 before\\par\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000\\intbl a\\cell b\\cell c\\cell d\\cell\\row"
+        "\\trowd\\clvmgf\\cellx1000\\cellx2000\\intbl p\\par q\\cell r\\cell\\row"
+        "\\trowd\\clvmrg\\cellx1000\\cellx2000\\intbl s\\cell t\\cell\\row\\pard after\\par}",
+        "{\\rtf1 \\trowd\\cellx1000\\intbl x\\cell\\row\\trowd\\cellx1000\\intbl y\\cell\\row}",
+        longTable,
+        "{\\rtf1 pic {\\pict\\pngblip 89504e47}\\line two\\~three\\u65279 x\\par\\u65279 y}",
+        "not rich\r\ntext\rwith\xa0lines",
+        "{\\rtf1 unclosed {\\b group",
+    };
+    for (const QByteArray &rtf : cases) {
+        const QString text = QString::fromStdU16String(
+            rtf::RtfToText(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size()))));
+        EXPECT_EQ(text, Text(rtf)) << rtf.left(120).toStdString();
+    }
+}
+
 TEST(RtfReader, MalformedInputGivesWhatCouldBeRead)
 {
     struct Case { QByteArray rtf; QString text; };
@@ -321,6 +406,7 @@ TEST(RtfReader, MalformedInputGivesWhatCouldBeRead)
 // Corpus files: what the reader built against what the file says.
 TEST(RtfReaderCorpus, Formatting)
 {
+    LUMO_NEED_RTF_CORPUS();
     QTextDocument doc;
     rtf::ReadRtf(Corpus("pd_formatting_word.rtf"), doc);
     EXPECT_EQ(FormatOf(doc, "bold").fontWeight(), QFont::Bold);
@@ -337,6 +423,7 @@ TEST(RtfReaderCorpus, Formatting)
 
 TEST(RtfReaderCorpus, Colours)
 {
+    LUMO_NEED_RTF_CORPUS();
     QTextDocument doc;
     rtf::ReadRtf(Corpus("rj_colors_wordpad.rtf"), doc);
     EXPECT_EQ(FormatOf(doc, "Colored Line").foreground().color(), QColor(0, 255, 0));
@@ -348,6 +435,7 @@ TEST(RtfReaderCorpus, Colours)
 
 TEST(RtfReaderCorpus, Tables)
 {
+    LUMO_NEED_RTF_CORPUS();
     QTextDocument doc;
     const auto stats = rtf::ReadRtf(Corpus("tk_table_cells_wordpad.rtf"), doc);
     EXPECT_EQ(stats.tables, 1);
@@ -364,6 +452,7 @@ TEST(RtfReaderCorpus, Tables)
 
 TEST(RtfReaderCorpus, Pictures)
 {
+    LUMO_NEED_RTF_CORPUS();
     QTextDocument doc;
     auto stats = rtf::ReadRtf(Corpus("rp_issue37_png.rtf"), doc);
     EXPECT_EQ(stats.pictures, 2);
@@ -391,6 +480,7 @@ TEST(RtfReaderCorpus, Pictures)
 
 TEST(RtfReaderCorpus, ListsAndHyperlinks)
 {
+    LUMO_NEED_RTF_CORPUS();
     EXPECT_TRUE(rtf::RtfToPlainText(Corpus("rp_list_word.rtf")).contains(QString::fromUtf8("•\tBullet")));
     EXPECT_TRUE(rtf::RtfToPlainText(Corpus("rp_list_word.rtf")).contains("1.\tList 1"));
     QTextDocument doc;

@@ -2,13 +2,19 @@
 //   lumo-rtf text FILE               the plain text as the player sees it
 //   lumo-rtf html FILE               the document as HTML
 //   lumo-rtf png FILE OUT.png [WIDTH] the page rendered as the player shows it (offscreen)
-#include "platform/rtf/RtfReader.h"
-#include "platform/widgets/RichTextBox.h"
+//
+// The text comes from the reader's core alone (no Qt, no display), so the program starts as fast
+// as a small C tool. html and png need the page's document: lumo-rtf-render, installed beside
+// this program, does them.
+#include "platform/rtf/core/RtfTextSink.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QTextDocument>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,15 +27,49 @@ int Usage()
     return 2;
 }
 
-bool ReadAll(const char *path, QByteArray *out)
+bool ReadAll(const char *path, std::string *out)
 {
-    QFile f(QString::fromLocal8Bit(path));
-    if (!f.open(QIODevice::ReadOnly)) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) close(fd);
         std::fprintf(stderr, "lumo-rtf: cannot read %s\n", path);
         return false;
     }
-    *out = f.readAll();
+    out->resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == out->size()) out->resize(out->size() * 2 + 4096);  // a file still growing
+        const ssize_t n = read(fd, out->data() + got, out->size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            std::fprintf(stderr, "lumo-rtf: cannot read %s\n", path);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out->resize(got);
+    close(fd);
     return true;
+}
+
+// Runs lumo-rtf-render from this program's folder with the same arguments.
+int Render(char **argv)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = "lumo-rtf-render";
+    if (n > 0) {
+        self[n] = '\0';
+        std::string dir(self);
+        path = dir.substr(0, dir.rfind('/') + 1) + "lumo-rtf-render";
+    }
+    argv[0] = path.data();
+    execv(path.c_str(), argv);
+    std::fprintf(stderr, "lumo-rtf: cannot run %s: %s\n", path.c_str(), std::strerror(errno));
+    return 1;
 }
 
 } // namespace
@@ -37,41 +77,18 @@ bool ReadAll(const char *path, QByteArray *out)
 int main(int argc, char **argv)
 {
     if (argc < 3) return Usage();
-    const QByteArray command = argv[1];
-    if (command == "text" || command == "html") {
-        QByteArray data;
+    const std::string command = argv[1];
+    if (command == "text") {
+        std::string data;
         if (!ReadAll(argv[2], &data)) return 1;
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication app(argc, argv);  // fonts for the document
-        QTextDocument doc;
-        lumo::rtf::ReadRtf(data, doc);
-        const QString out = command == "text" ? lumo::rtf::PlainText(doc) + '\n' : doc.toHtml();
-        const QByteArray utf8 = out.toUtf8();
-        std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
-        return 0;
-    }
-    if (command == "png") {
-        if (argc < 4) return Usage();
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        const int width = argc > 4 ? QByteArray(argv[4]).toInt() : 996;  // the main window's page area
-        if (width < 50 || width > 10000) return Usage();
-        lumo::widgets::RichTextBox box;
-        if (!box.LoadFile(QString::fromLocal8Bit(argv[2]))) {
-            std::fprintf(stderr, "lumo-rtf: cannot read %s\n", argv[2]);
-            return 1;
-        }
-        box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        box.resize(width, 400);
-        box.document()->setTextWidth(box.viewport()->width());
-        const int height = std::clamp(static_cast<int>(box.document()->size().height()) + 8, 50, 20000);
-        box.resize(width, height);
-        box.show();
-        if (!box.grab().save(QString::fromLocal8Bit(argv[3]), "PNG")) {
-            std::fprintf(stderr, "lumo-rtf: cannot write %s\n", argv[3]);
+        std::string out = lumo::rtf::ToUtf8(lumo::rtf::RtfToText(data));
+        out.push_back('\n');
+        if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "lumo-rtf: cannot write the text\n");
             return 1;
         }
         return 0;
     }
+    if (command == "html" || command == "png") return Render(argv);
     return Usage();
 }

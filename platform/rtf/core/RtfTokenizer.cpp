@@ -1,4 +1,4 @@
-#include "platform/rtf/RtfTokenizer.h"
+#include "platform/rtf/core/RtfTokenizer.h"
 
 #include <limits>
 
