@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <pwd.h>
 #include <unistd.h>
 
 // Layout of the store file:
@@ -469,6 +470,13 @@ QString ConfigHome()
 }
 } // namespace
 
+QString AccountName()
+{
+    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
 QString Store::DefaultPath()
 {
     const QString env = qEnvironmentVariable("LUMO_REGISTRY");
@@ -520,7 +528,7 @@ QString Store::Owner() const
 {
     if (d->server)
         return d->server->Owner();
-    return qEnvironmentVariable("USER");
+    return AccountName();
 }
 
 int Store::OpenKey(const QString &path) const

@@ -249,7 +249,7 @@ std::unique_ptr<ServerStore> ServerStore::Open(const QString &address)
         s->m_message = why;
         std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
         if (s->m_owner.isEmpty())
-            s->m_owner = qEnvironmentVariable("USER");
+            s->m_owner = AccountName();
         return s;
     }
     if (s->m_local->IsOpen()) {

@@ -103,5 +103,7 @@ QString DisplayAddress(const QString &address);
 // Where the local copy of a server's hive is kept: $LUMO_LOCAL_STORE, else a file beside the
 // user's own store named after the address.
 QString LocalCopyPath(const QString &address);
+// The name of the account the program runs as.
+QString AccountName();
 
 } // namespace lumo::registry

@@ -138,7 +138,7 @@ std::vector<Hive> OpenReadableHives(const QString &address)
         if (conn->Connected()) {
             PgResult staff = conn->Exec("SELECT pg_has_role(current_user, 'lumo_staff', 'USAGE')");
             if (staff.Ok() && staff.Rows() == 1 && staff.Text(0, 0) == QLatin1String("t")) {
-                PgResult owners = conn->Exec("SELECT DISTINCT owner FROM lumo.keys ORDER BY owner");
+                PgResult owners = conn->Exec("SELECT owner FROM lumo.keys UNION SELECT owner FROM lumo.vals ORDER BY 1");
                 for (int row = 0; owners.Ok() && row < owners.Rows(); ++row) {
                     const QString owner = owners.Text(row, 0);
                     hives.push_back({owner, std::unique_ptr<Store>(new Store(ServerStore::View(conn, owner)))});
