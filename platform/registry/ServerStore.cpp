@@ -290,8 +290,32 @@ void ServerStore::GoOffline(const QString &why)
 
 void ServerStore::ForgetCaches()
 {
-    m_keyCache.clear();
-    m_listCache.clear();
+    m_tree = KeyTree();
+}
+
+bool ServerStore::LoadTree()
+{
+    if (m_tree.loaded)
+        return true;
+    if (m_depth == 0)
+        return false;
+    PgResult keys = m_conn->Exec("SELECT id, parent, name, folded FROM lumo.keys WHERE owner = $1 ORDER BY id", {m_owner});
+    PgResult vals = m_conn->Exec("SELECT DISTINCT key FROM lumo.vals WHERE owner = $1", {m_owner});
+    if (!keys.Ok() || !vals.Ok())
+        return false;
+    KeyTree t;
+    for (int row = 0; row < keys.Rows(); ++row) {
+        const qint64 id = keys.Int(row, 0), parent = keys.Int(row, 1);
+        t.children[parent].append(id);
+        t.names.insert(id, keys.Text(row, 2));
+        t.parents.insert(id, parent);
+        t.byName.insert(qMakePair(parent, keys.Text(row, 3)), id);
+    }
+    for (int row = 0; row < vals.Rows(); ++row)
+        t.withValues.insert(vals.Int(row, 0));
+    t.loaded = true;
+    m_tree = std::move(t);
+    return true;
 }
 
 // ---- the queue of transactions made while the server was away ----
@@ -531,13 +555,27 @@ int ServerStore::Resolve(const QString &path, bool create, qint64 &id)
     QStringList folded;
     for (const QString &p : *parts)
         folded << p.toCaseFolded();
-    const QString whole = folded.join(QLatin1Char('\\'));
-    if (m_depth > 0) {
-        auto it = m_keyCache.constFind(whole);
-        if (it != m_keyCache.constEnd()) {
-            id = *it;
-            return Ok;
+    if (LoadTree()) {
+        for (int i = 0; i < folded.size(); ++i) {
+            auto it = m_tree.byName.constFind(qMakePair(id, folded[i]));
+            if (it != m_tree.byName.constEnd()) {
+                id = *it;
+                continue;
+            }
+            if (!create)
+                return NotFound;
+            PgResult ins = m_conn->Exec("INSERT INTO lumo.keys(owner, parent, name, folded) VALUES($1, $2, $3, $4) RETURNING id",
+                                        {m_owner, id, (*parts)[i], folded[i]});
+            if (!ins.Ok() || ins.Rows() != 1)
+                return Lost() ? AccessDenied : Failed;
+            const qint64 added = ins.Int(0, 0);
+            m_tree.children[id].append(added);
+            m_tree.names.insert(added, (*parts)[i]);
+            m_tree.parents.insert(added, id);
+            m_tree.byName.insert(qMakePair(id, folded[i]), added);
+            id = added;
         }
+        return Ok;
     }
     PgResult walk = m_conn->Exec(kWalk, {m_owner, ArrayLiteral(folded), qint64(folded.size())});
     if (!walk.Ok() || walk.Rows() != 1)
@@ -552,24 +590,49 @@ int ServerStore::Resolve(const QString &path, bool create, qint64 &id)
                                         {m_owner, id, (*parts)[found], folded[found]});
             if (!ins.Ok() || ins.Rows() != 1)
                 return Lost() ? AccessDenied : Failed;
-            m_listCache.remove(id);
             id = ins.Int(0, 0);
         }
     }
-    if (m_depth > 0)
-        m_keyCache.insert(whole, id);
     return Ok;
 }
 
 int ServerStore::HasChildren(qint64 id)
 {
+    if (LoadTree())
+        return m_tree.children.value(id).isEmpty() ? 0 : 1;
     PgResult q = m_conn->Exec("SELECT 1 FROM lumo.keys WHERE owner = $1 AND parent = $2 LIMIT 1", {m_owner, id});
     return q.Ok() ? (q.Rows() > 0 ? 1 : 0) : -1;
 }
 
 int ServerStore::DeleteRows(qint64 id, bool tree)
 {
-    ForgetCaches();
+    if (LoadTree()) {
+        // The key and everything below it, known from the tree.
+        QList<qint64> doomed{id};
+        for (qsizetype i = 0; i < doomed.size(); ++i)
+            doomed += m_tree.children.value(doomed[i]);
+        QStringList ids;
+        bool values = false;
+        for (qint64 k : doomed) {
+            ids << QString::number(k);
+            values |= m_tree.withValues.contains(k);
+        }
+        const QString array = QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}');
+        if (values && !m_conn->Exec("DELETE FROM lumo.vals WHERE owner = $1 AND key = ANY($2::bigint[])", {m_owner, array}).Ok())
+            return Failed;
+        if (!m_conn->Exec("DELETE FROM lumo.keys WHERE owner = $1 AND id = ANY($2::bigint[])", {m_owner, array}).Ok())
+            return Failed;
+        const qint64 parent = m_tree.parents.value(id);
+        m_tree.children[parent].removeOne(id);
+        for (qint64 k : doomed) {
+            m_tree.byName.remove(qMakePair(m_tree.parents.value(k), m_tree.names.value(k).toCaseFolded()));
+            m_tree.children.remove(k);
+            m_tree.names.remove(k);
+            m_tree.parents.remove(k);
+            m_tree.withValues.remove(k);
+        }
+        return Ok;
+    }
     if (!tree) {
         PgResult dv = m_conn->Exec("DELETE FROM lumo.vals WHERE owner = $1 AND key = $2", {m_owner, id});
         PgResult dk = m_conn->Exec("DELETE FROM lumo.keys WHERE owner = $1 AND id = $2", {m_owner, id});
@@ -613,7 +676,11 @@ int ServerStore::DoOnServer(const StoreOp &op)
             " ON CONFLICT (owner, key, folded) DO UPDATE SET type = excluded.type, data = excluded.data, number = excluded.number",
             {m_owner, id, op.name, op.name.toCaseFolded(), text ? kTypeText : kTypeNumber,
              text ? PgParam::Bytes(op.text) : PgParam::Null(), text ? PgParam::Null() : PgParam(qint64(op.number))});
-        return q.Ok() ? Ok : Failed;
+        if (!q.Ok())
+            return Failed;
+        if (m_tree.loaded)
+            m_tree.withValues.insert(id);
+        return Ok;
     }
     case StoreOp::DeleteValue: {
         if (int r = Resolve(op.key, false, id))
@@ -671,21 +738,11 @@ int ServerStore::EnumKey(const QString &path, int index, QString &name)
             return r;
         if (index < 0)
             return NoMoreItems;
-        if (m_depth > 0) {
-            // Inside a transaction the hive is locked: list each parent once.
-            auto it = m_listCache.find(id);
-            if (it == m_listCache.end()) {
-                PgResult q = m_conn->Exec("SELECT name FROM lumo.keys WHERE owner = $1 AND parent = $2 ORDER BY id", {m_owner, id});
-                if (!q.Ok())
-                    return Failed;
-                QStringList names;
-                for (int row = 0; row < q.Rows(); ++row)
-                    names << q.Text(row, 0);
-                it = m_listCache.insert(id, names);
-            }
-            if (index >= it->size())
+        if (LoadTree()) {
+            const QList<qint64> kids = m_tree.children.value(id);
+            if (index >= kids.size())
                 return NoMoreItems;
-            name = it->at(index);
+            name = m_tree.names.value(kids[index]);
             return Ok;
         }
         PgResult q = m_conn->Exec("SELECT name FROM lumo.keys WHERE owner = $1 AND parent = $2 ORDER BY id LIMIT 1 OFFSET $3",

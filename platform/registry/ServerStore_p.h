@@ -15,6 +15,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <memory>
 
 namespace lumo::registry {
@@ -89,8 +91,17 @@ private:
     bool m_readOnly = false;
     int m_depth = 0;
     QList<StoreOp> m_ops;          // writes of the running transaction
-    QHash<QString, qint64> m_keyCache;       // inside a transaction only (the hive is locked)
-    QHash<qint64, QStringList> m_listCache;
+    // The hive's keys, read once inside a transaction, when the hive is locked and nobody else
+    // changes them; lookups and listings are then answered without asking the server.
+    struct KeyTree {
+        bool loaded = false;
+        QHash<qint64, QList<qint64>> children;   // in listing order (creation order)
+        QHash<qint64, QString> names;
+        QHash<qint64, qint64> parents;
+        QHash<QPair<qint64, QString>, qint64> byName;   // (parent, folded name) -> id
+        QSet<qint64> withValues;                 // keys that have (or had) values
+    } m_tree;
+    bool LoadTree();
 };
 
 // Applies one write to any store; used for the local copy, the queue and copying hives.
