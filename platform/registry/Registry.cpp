@@ -46,7 +46,9 @@ const char *const kSchema =
 
 // The parts of a key path. One leading and one trailing "\" are allowed; an empty part
 // inside ("a\\b") makes the path invalid (nullopt). The empty path is the hive itself.
-std::optional<QStringList> SplitPath(QString path)
+} // namespace
+
+std::optional<QStringList> SplitKeyPath(QString path)
 {
     if (path.startsWith(QLatin1Char('\\')))
         path.remove(0, 1);
@@ -60,6 +62,8 @@ std::optional<QStringList> SplitPath(QString path)
             return std::nullopt;
     return parts;
 }
+
+namespace {
 
 bool IsBusy(int rc)
 {
@@ -376,7 +380,7 @@ int Store::Impl::Resolve(const QString &path, bool create, qint64 &id)
             return Ok;
         }
     }
-    const std::optional<QStringList> parts = SplitPath(path);
+    const std::optional<QStringList> parts = SplitKeyPath(path);
     if (!parts)
         return Failed;
     QString prefix;
@@ -460,6 +464,7 @@ QString StoreLine(const QString &file)
     }
     return QString();
 }
+} // namespace
 
 QString ConfigHome()
 {
@@ -468,7 +473,6 @@ QString ConfigHome()
         config = QDir::homePath() + QStringLiteral("/.config");
     return config;
 }
-} // namespace
 
 QString AccountName()
 {

@@ -4,6 +4,8 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
+#include <QSysInfo>
 #include <QIODevice>
 #include <QUuid>
 
@@ -68,21 +70,6 @@ PgResult PgConnection::Exec(const char *sql, std::initializer_list<PgParam> para
 // ---- helpers ----
 
 namespace {
-
-std::optional<QStringList> SplitKeyPath(QString path)
-{
-    if (path.startsWith(QLatin1Char('\\')))
-        path.remove(0, 1);
-    if (path.endsWith(QLatin1Char('\\')))
-        path.chop(1);
-    if (path.isEmpty())
-        return QStringList();
-    const QStringList parts = path.split(QLatin1Char('\\'));
-    for (const QString &p : parts)
-        if (p.isEmpty())
-            return std::nullopt;
-    return parts;
-}
 
 // A text[] literal of the given elements, every one quoted.
 QString ArrayLiteral(const QStringList &items)
@@ -150,9 +137,7 @@ QString LocalCopyPath(const QString &address)
     const QString env = qEnvironmentVariable("LUMO_LOCAL_STORE");
     if (!env.isEmpty())
         return env;
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
+    const QString config = ConfigHome();
     const QByteArray hash = QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return config + QStringLiteral("/LUMO/server-") + QString::fromLatin1(hash) + QStringLiteral(".db");
 }
@@ -201,6 +186,18 @@ bool DecodeOps(const QByteArray &bytes, QList<StoreOp> &ops)
     }
     return true;
 }
+
+namespace {
+// This machine's identity, kept with the work it sends.
+QString MachineId()
+{
+    QFile f(QStringLiteral("/etc/machine-id"));
+    QString id;
+    if (f.open(QIODevice::ReadOnly))
+        id = QString::fromLatin1(f.readAll().trimmed());
+    return id.isEmpty() ? QSysInfo::machineHostName() : id;
+}
+} // namespace
 
 // ---- opening ----
 
@@ -340,8 +337,9 @@ int ServerStore::SendQueue()
             continue;
         }
         const int r = RunOnServer([&]() -> int {
-            PgResult fresh = m_conn->Exec("INSERT INTO lumo.received(owner, batch) VALUES($1, $2) ON CONFLICT DO NOTHING",
-                                          {m_owner, QString::fromLatin1(id.text)});
+            PgResult fresh = m_conn->Exec(
+                "INSERT INTO lumo.received(owner, batch, machine, ops) VALUES($1, $2, $3, $4) ON CONFLICT DO NOTHING",
+                {m_owner, QString::fromLatin1(id.text), MachineId(), PgParam::Bytes(ops.text)});
             if (!fresh.Ok())
                 return Failed;
             if (fresh.Affected() == 0)
@@ -402,13 +400,10 @@ int ServerStore::RefreshCopy()
 
 // ---- transactions ----
 
-int ServerStore::RunOnServer(const std::function<int()> &body)
+// Runs a transaction's body one level deeper; a throwing caller counts as a failure, so that
+// the transaction is never left open.
+int ServerStore::RunBody(const std::function<int()> &body)
 {
-    if (!m_conn->Run("BEGIN").Ok() || !m_conn->Exec(kLockHive, {m_owner}).Ok()) {
-        if (Lost())
-            GoOffline(QString());
-        return m_online ? Failed : AccessDenied;
-    }
     ++m_depth;
     int r;
     try {
@@ -417,6 +412,17 @@ int ServerStore::RunOnServer(const std::function<int()> &body)
         r = Failed;
     }
     --m_depth;
+    return r;
+}
+
+int ServerStore::RunOnServer(const std::function<int()> &body)
+{
+    if (!m_conn->Run("BEGIN").Ok() || !m_conn->Exec(kLockHive, {m_owner}).Ok()) {
+        if (Lost())
+            GoOffline(QString());
+        return m_online ? Failed : AccessDenied;
+    }
+    int r = RunBody(body);
     ForgetCaches();
     if (r == Ok && !m_conn->Run("COMMIT").Ok())
         r = AccessDenied;
@@ -434,14 +440,7 @@ int ServerStore::RunLocally(const std::function<int()> &body)
     if (!m_local || !m_local->IsOpen())
         return AccessDenied;
     return m_local->Transaction([&](Store &l) -> int {
-        ++m_depth;
-        int r;
-        try {
-            r = body();
-        } catch (...) {
-            r = Failed;
-        }
-        --m_depth;
+        const int r = RunBody(body);
         if (r != Ok || m_ops.isEmpty())
             return r;
         // The transaction waits in the queue, in the same local transaction as its writes.
@@ -730,9 +729,21 @@ int ServerStore::WriteNumber(const QString &key, const QString &name, quint32 va
 }
 int ServerStore::DeleteValue(const QString &key, const QString &name) { return Write({StoreOp::DeleteValue, key, name, {}, 0}); }
 
+// The name in the index-th row of a listing on the server (sub-keys or values of one key).
+int ServerStore::NameAt(const char *sql, qint64 id, int index, QString &name)
+{
+    PgResult q = m_conn->Exec(sql, {m_owner, id, qint64(index)});
+    if (!q.Ok())
+        return Failed;
+    if (q.Rows() == 0)
+        return NoMoreItems;
+    name = q.Text(0, 0);
+    return Ok;
+}
+
 int ServerStore::EnumKey(const QString &path, int index, QString &name)
 {
-    return Read([&]() -> int {
+    const auto onServer = [&]() -> int {
         qint64 id;
         if (int r = Resolve(path, false, id))
             return r;
@@ -745,80 +756,73 @@ int ServerStore::EnumKey(const QString &path, int index, QString &name)
             name = m_tree.names.value(kids[index]);
             return Ok;
         }
-        PgResult q = m_conn->Exec("SELECT name FROM lumo.keys WHERE owner = $1 AND parent = $2 ORDER BY id LIMIT 1 OFFSET $3",
-                                  {m_owner, id, qint64(index)});
-        if (!q.Ok())
-            return Failed;
-        if (q.Rows() == 0)
-            return NoMoreItems;
-        name = q.Text(0, 0);
-        return Ok;
-    }, [&](Store &l) -> int {
-    if (const auto parts = SplitKeyPath(path); !parts || !parts->isEmpty())
-        return l.EnumKey(path, index, name);
-    // The hive's own level: the queue is not part of it.
-    for (int i = 0, seen = 0;; ++i) {
-        QString n;
-        if (int r = l.EnumKey(path, i, n))
-            return r;
-        if (n == QLatin1String(kQueueKey))
-            continue;
-        if (index < 0)
-            return NoMoreItems;
-        if (seen++ == index) {
-            name = n;
-            return Ok;
+        return NameAt("SELECT name FROM lumo.keys WHERE owner = $1 AND parent = $2 ORDER BY id LIMIT 1 OFFSET $3", id,
+                      index, name);
+    };
+    const auto onCopy = [&](Store &l) -> int {
+        if (const auto parts = SplitKeyPath(path); !parts || !parts->isEmpty())
+            return l.EnumKey(path, index, name);
+        // The hive's own level: the queue is not part of it.
+        for (int i = 0, seen = 0;; ++i) {
+            QString n;
+            if (int r = l.EnumKey(path, i, n))
+                return r;
+            if (n == QLatin1String(kQueueKey))
+                continue;
+            if (index < 0)
+                return NoMoreItems;
+            if (seen++ == index) {
+                name = n;
+                return Ok;
+            }
         }
-    }
-    });
+    };
+    return Read(onServer, onCopy);
 }
 
 int ServerStore::EnumValue(const QString &path, int index, QString &name)
 {
-    return Read([&]() -> int {
-    qint64 id;
-    if (int r = Resolve(path, false, id))
-        return r;
-    if (index < 0)
-        return NoMoreItems;
-    PgResult q = m_conn->Exec("SELECT name FROM lumo.vals WHERE owner = $1 AND key = $2 ORDER BY id LIMIT 1 OFFSET $3",
-                              {m_owner, id, qint64(index)});
-    if (!q.Ok())
-        return Failed;
-    if (q.Rows() == 0)
-        return NoMoreItems;
-    name = q.Text(0, 0);
-    return Ok;
-    }, [&](Store &l) { return l.EnumValue(path, index, name); });
+    const auto onServer = [&]() -> int {
+        qint64 id;
+        if (int r = Resolve(path, false, id))
+            return r;
+        if (index < 0)
+            return NoMoreItems;
+        return NameAt("SELECT name FROM lumo.vals WHERE owner = $1 AND key = $2 ORDER BY id LIMIT 1 OFFSET $3", id,
+                      index, name);
+    };
+    return Read(onServer, [&](Store &l) { return l.EnumValue(path, index, name); });
 }
 
 int ServerStore::ReadValue(const QString &key, const QString &name, Value &out, int maxChars)
 {
-    return Read([&]() -> int {
-    qint64 id;
-    if (int r = Resolve(key, false, id))
-        return r;
-    PgResult q = m_conn->Exec("SELECT type, data, number FROM lumo.vals WHERE owner = $1 AND key = $2 AND folded = $3",
-                              {m_owner, id, name.toCaseFolded()});
-    if (!q.Ok())
-        return Failed;
-    if (q.Rows() == 0)
-        return NotFound;
-    Value v;
-    if (q.Int(0, 0) == kTypeNumber) {
-        v.type = ValueType::Number;
-        v.number = quint32(q.Int(0, 2));
-    } else {
-        v.type = ValueType::Text;
-        v.text = q.Bytes(0, 1);
-        if (maxChars > 0 && v.text.size() + 1 > maxChars) {
-            out = Value{ValueType::Text, QByteArray(), 0};
-            return MoreData;
+    const auto onServer = [&]() -> int {
+        qint64 id;
+        if (int r = Resolve(key, false, id))
+            return r;
+        PgResult q = m_conn->Exec("SELECT type, data, number FROM lumo.vals WHERE owner = $1 AND key = $2 AND folded = $3",
+                                  {m_owner, id, name.toCaseFolded()});
+        if (!q.Ok())
+            return Failed;
+        if (q.Rows() == 0)
+            return NotFound;
+        Value v;
+        if (q.Int(0, 0) == kTypeNumber) {
+            v.type = ValueType::Number;
+            v.number = quint32(q.Int(0, 2));
+        } else {
+            v.type = ValueType::Text;
+            v.text = q.Bytes(0, 1);
+            // Like a too-small buffer: the type is told, the text is not.
+            if (maxChars > 0 && v.text.size() + 1 > maxChars) {
+                out = Value{ValueType::Text, QByteArray(), 0};
+                return MoreData;
+            }
         }
-    }
-    out = v;
-    return Ok;
-    }, [&](Store &l) { return l.ReadValue(key, name, out, maxChars); });
+        out = v;
+        return Ok;
+    };
+    return Read(onServer, [&](Store &l) { return l.ReadValue(key, name, out, maxChars); });
 }
 
 } // namespace lumo::registry

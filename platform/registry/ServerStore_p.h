@@ -18,6 +18,7 @@
 #include <QPair>
 #include <QSet>
 #include <memory>
+#include <optional>
 
 namespace lumo::registry {
 
@@ -68,9 +69,11 @@ private:
     ServerStore() = default;
     int Write(const StoreOp &op);
     int Read(const std::function<int()> &onServer, const std::function<int(Store &)> &onCopy);
+    int NameAt(const char *sql, qint64 id, int index, QString &name);
     int Do(const StoreOp &op);            // one write, online or on the local copy
     int DoOnServer(const StoreOp &op);
     int RunOutermost(const std::function<int()> &body);
+    int RunBody(const std::function<int()> &body);
     int RunOnServer(const std::function<int()> &body);
     int RunLocally(const std::function<int()> &body);
     void GoOffline(const QString &why);
@@ -116,5 +119,9 @@ QString DisplayAddress(const QString &address);
 QString LocalCopyPath(const QString &address);
 // The name of the account the program runs as.
 QString AccountName();
+// The parts of a key path; nullopt when a part inside is empty. The empty path is the hive.
+std::optional<QStringList> SplitKeyPath(QString path);
+// $XDG_CONFIG_HOME, else ~/.config.
+QString ConfigHome();
 
 } // namespace lumo::registry

@@ -35,9 +35,12 @@ const char *const kUpgrades[] = {
     "CREATE INDEX vals_by_key ON lumo.vals(owner, key, id);"
     // The transactions made away from the server that it has received, so that none is
     // applied twice.
+    // The raw writes and the machine they came from stay, for staff to look at.
     "CREATE TABLE lumo.received("
     " owner name NOT NULL DEFAULT current_user,"
     " batch text NOT NULL,"
+    " machine text NOT NULL DEFAULT '',"
+    " ops bytea,"
     " at timestamptz NOT NULL DEFAULT now(),"
     " PRIMARY KEY (owner, batch));",
 };
