@@ -64,6 +64,7 @@ public:
         PQfreemem(p);
         return b;
     }
+    QString Command() const { return m_r ? QString::fromLatin1(PQcmdStatus(m_r)) : QString(); }
     int Affected() const { return m_r ? QByteArray(PQcmdTuples(m_r)).toInt() : 0; }
     QString State() const { return m_r ? QString::fromLatin1(PQresultErrorField(m_r, PG_DIAG_SQLSTATE)) : QString(); }
     QString Error() const { return m_r ? QString::fromUtf8(PQresultErrorMessage(m_r)).trimmed() : QString(); }
@@ -87,9 +88,18 @@ public:
     PgResult Run(const char *sql);
     // A statement with parameters, prepared on first use and kept for the connection's life.
     PgResult Exec(const char *sql, std::initializer_list<PgParam> params = {});
+    // A statement whose answer is not needed at once: sent without waiting for the server
+    // (libpq's pipeline). Every other call, and Flush, waits for all that was sent; a failure
+    // of any of them makes Flush false.
+    bool Queue(const char *sql, std::initializer_list<PgParam> params);
+    bool Flush();
 
 private:
+    bool Prepare(const char *sql, int nParams, std::string &name, PgResult *failure = nullptr);
     PGconn *m_conn = nullptr;
+    int m_queued = 0;   // statements given to Queue since the last Flush
+    int m_sent = 0;     // of those, the ones libpq took
+    bool m_queueFailed = false;
     std::unordered_map<const char *, std::string> m_prepared;
 };
 

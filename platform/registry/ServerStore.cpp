@@ -40,31 +40,102 @@ PgConnection::~PgConnection()
 
 PgResult PgConnection::Run(const char *sql)
 {
+    // A statement sent ahead that failed fails this one too: a COMMIT after it would only
+    // roll back.
+    if (!Flush())
+        return PgResult();
     return PgResult(m_conn ? PQexec(m_conn, sql) : nullptr);
 }
 
-PgResult PgConnection::Exec(const char *sql, std::initializer_list<PgParam> params)
+bool PgConnection::Prepare(const char *sql, int nParams, std::string &name, PgResult *failure)
 {
-    if (!Connected())
-        return PgResult();
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
-        const std::string name = "lumo" + std::to_string(m_prepared.size());
-        PgResult prep(PQprepare(m_conn, name.c_str(), sql, int(params.size()), nullptr));
-        if (!prep.Ok())
-            return prep;
-        it = m_prepared.emplace(sql, name).first;
+        const std::string fresh = "lumo" + std::to_string(m_prepared.size());
+        PgResult prep(PQprepare(m_conn, fresh.c_str(), sql, nParams, nullptr));
+        if (!prep.Ok()) {
+            if (failure)
+                *failure = std::move(prep);
+            return false;
+        }
+        it = m_prepared.emplace(sql, fresh).first;
     }
+    name = it->second;
+    return true;
+}
+
+namespace {
+struct Bound {
     std::vector<const char *> values;
     std::vector<int> lengths;
     std::vector<int> formats;
-    for (const PgParam &p : params) {
-        values.push_back(p.null ? nullptr : p.bytes.constData());
-        lengths.push_back(int(p.bytes.size()));
-        formats.push_back(p.binary ? 1 : 0);
+    explicit Bound(std::initializer_list<PgParam> params)
+    {
+        for (const PgParam &p : params) {
+            values.push_back(p.null ? nullptr : p.bytes.constData());
+            lengths.push_back(int(p.bytes.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
     }
-    return PgResult(PQexecPrepared(m_conn, it->second.c_str(), int(params.size()), values.data(),
-                                   lengths.data(), formats.data(), 0));
+};
+} // namespace
+
+PgResult PgConnection::Exec(const char *sql, std::initializer_list<PgParam> params)
+{
+    std::string name;
+    if (!Flush() || !Connected())
+        return PgResult();
+    if (PgResult failure; !Prepare(sql, int(params.size()), name, &failure))
+        return failure;
+    const Bound b(params);
+    return PgResult(PQexecPrepared(m_conn, name.c_str(), int(params.size()), b.values.data(), b.lengths.data(),
+                                   b.formats.data(), 0));
+}
+
+bool PgConnection::Queue(const char *sql, std::initializer_list<PgParam> params)
+{
+    std::string name;
+    if (!Connected())
+        return false;
+    if (m_prepared.find(sql) == m_prepared.end() && (!Flush() || !Prepare(sql, int(params.size()), name)))
+        return false;
+    Prepare(sql, int(params.size()), name);
+    if (m_queued == 0 && !PQenterPipelineMode(m_conn))
+        return false;
+    const Bound b(params);
+    if (PQsendQueryPrepared(m_conn, name.c_str(), int(params.size()), b.values.data(), b.lengths.data(),
+                            b.formats.data(), 0))
+        ++m_sent;
+    else
+        m_queueFailed = true;
+    ++m_queued;
+    return true;
+}
+
+bool PgConnection::Flush()
+{
+    if (m_queued == 0)
+        return true;
+    const bool synced = PQpipelineSync(m_conn) == 1;
+    bool ok = synced && !m_queueFailed;
+    if (synced) {
+        // Each statement sent gives its results and then a null; the pipeline ends with its sync.
+        for (int i = 0; i < m_sent; ++i) {
+            while (PGresult *r = PQgetResult(m_conn)) {
+                const auto st = PQresultStatus(r);
+                ok = ok && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK);
+                PQclear(r);
+            }
+        }
+        PGresult *sync = PQgetResult(m_conn);
+        ok = ok && sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+    }
+    PQexitPipelineMode(m_conn);
+    m_queued = 0;
+    m_sent = 0;
+    m_queueFailed = false;
+    return ok;
 }
 
 // ---- helpers ----
@@ -290,6 +361,18 @@ void ServerStore::ForgetCaches()
     m_tree = KeyTree();
 }
 
+qint64 ServerStore::NextKeyId()
+{
+    if (m_ids.isEmpty()) {
+        PgResult ids = m_conn->Exec("SELECT nextval('lumo.key_ids') FROM generate_series(1, 256)");
+        for (int row = 0; ids.Ok() && row < ids.Rows(); ++row)
+            m_ids << ids.Int(row, 0);
+        if (m_ids.isEmpty())
+            return -1;
+    }
+    return m_ids.takeFirst();
+}
+
 bool ServerStore::LoadTree()
 {
     if (m_tree.loaded)
@@ -424,8 +507,12 @@ int ServerStore::RunOnServer(const std::function<int()> &body)
     }
     int r = RunBody(body);
     ForgetCaches();
-    if (r == Ok && !m_conn->Run("COMMIT").Ok())
-        r = AccessDenied;
+    // A transaction that failed on the server answers COMMIT with ROLLBACK.
+    if (r == Ok) {
+        PgResult commit = m_conn->Run("COMMIT");
+        if (!commit.Ok() || commit.Command() != QLatin1String("COMMIT"))
+            r = AccessDenied;
+    }
     if (r != Ok)
         m_conn->Run("ROLLBACK");
     if (Lost()) {
@@ -563,11 +650,11 @@ int ServerStore::Resolve(const QString &path, bool create, qint64 &id)
             }
             if (!create)
                 return NotFound;
-            PgResult ins = m_conn->Exec("INSERT INTO lumo.keys(owner, parent, name, folded) VALUES($1, $2, $3, $4) RETURNING id",
-                                        {m_owner, id, (*parts)[i], folded[i]});
-            if (!ins.Ok() || ins.Rows() != 1)
+            // The key's id is taken beforehand, so the insert need not be waited for.
+            const qint64 added = NextKeyId();
+            if (added < 0 || !m_conn->Queue("INSERT INTO lumo.keys(id, owner, parent, name, folded) VALUES($1, $2, $3, $4, $5)",
+                                            {added, m_owner, id, (*parts)[i], folded[i]}))
                 return Lost() ? AccessDenied : Failed;
-            const qint64 added = ins.Int(0, 0);
             m_tree.children[id].append(added);
             m_tree.names.insert(added, (*parts)[i]);
             m_tree.parents.insert(added, id);
@@ -617,9 +704,9 @@ int ServerStore::DeleteRows(qint64 id, bool tree)
             values |= m_tree.withValues.contains(k);
         }
         const QString array = QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}');
-        if (values && !m_conn->Exec("DELETE FROM lumo.vals WHERE owner = $1 AND key = ANY($2::bigint[])", {m_owner, array}).Ok())
+        if (values && !m_conn->Queue("DELETE FROM lumo.vals WHERE owner = $1 AND key = ANY($2::bigint[])", {m_owner, array}))
             return Failed;
-        if (!m_conn->Exec("DELETE FROM lumo.keys WHERE owner = $1 AND id = ANY($2::bigint[])", {m_owner, array}).Ok())
+        if (!m_conn->Queue("DELETE FROM lumo.keys WHERE owner = $1 AND id = ANY($2::bigint[])", {m_owner, array}))
             return Failed;
         const qint64 parent = m_tree.parents.value(id);
         m_tree.children[parent].removeOne(id);
@@ -670,16 +757,18 @@ int ServerStore::DoOnServer(const StoreOp &op)
         if (int r = Resolve(op.key, false, id))
             return r;
         const bool text = op.kind == StoreOp::WriteText;
-        PgResult q = m_conn->Exec(
+        const char *const upsert =
             "INSERT INTO lumo.vals(owner, key, name, folded, type, data, number) VALUES($1, $2, $3, $4, $5, $6, $7)"
-            " ON CONFLICT (owner, key, folded) DO UPDATE SET type = excluded.type, data = excluded.data, number = excluded.number",
-            {m_owner, id, op.name, op.name.toCaseFolded(), text ? kTypeText : kTypeNumber,
-             text ? PgParam::Bytes(op.text) : PgParam::Null(), text ? PgParam::Null() : PgParam(qint64(op.number))});
-        if (!q.Ok())
-            return Failed;
-        if (m_tree.loaded)
+            " ON CONFLICT (owner, key, folded) DO UPDATE SET type = excluded.type, data = excluded.data, number = excluded.number";
+        const auto params = {PgParam(m_owner), PgParam(id), PgParam(op.name), PgParam(op.name.toCaseFolded()),
+                             PgParam(text ? kTypeText : kTypeNumber), text ? PgParam::Bytes(op.text) : PgParam::Null(),
+                             text ? PgParam::Null() : PgParam(qint64(op.number))};
+        if (m_tree.loaded) {
+            // Inside a transaction: sent without waiting; the commit learns of any failure.
             m_tree.withValues.insert(id);
-        return Ok;
+            return m_conn->Queue(upsert, params) ? Ok : Failed;
+        }
+        return m_conn->Exec(upsert, params).Ok() ? Ok : Failed;
     }
     case StoreOp::DeleteValue: {
         if (int r = Resolve(op.key, false, id))

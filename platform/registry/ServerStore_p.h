@@ -105,6 +105,8 @@ private:
         QSet<qint64> withValues;                 // keys that have (or had) values
     } m_tree;
     bool LoadTree();
+    qint64 NextKeyId();
+    QList<qint64> m_ids;   // key ids taken from the server's sequence, not used yet
 };
 
 // Applies one write to any store; used for the local copy, the queue and copying hives.

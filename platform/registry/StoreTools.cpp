@@ -14,8 +14,11 @@ const char *const kPerAccountTables[] = {"lumo.keys", "lumo.vals", "lumo.receive
 // The steps from one version to the next; step i brings the tables from version i to i + 1.
 const char *const kUpgrades[] = {
     // 0 -> 1
+    // Key ids come from a sequence the program draws from in advance, so that a save can send
+    // its new keys without waiting for each one's id.
+    "CREATE SEQUENCE lumo.key_ids AS bigint;"
     "CREATE TABLE lumo.keys("
-    " id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+    " id bigint PRIMARY KEY DEFAULT nextval('lumo.key_ids'),"
     " owner name NOT NULL DEFAULT current_user,"
     " parent bigint NOT NULL,"
     " name text NOT NULL,"
@@ -119,6 +122,7 @@ int PrepareServer(const QString &address, QString &message)
                 break;
         }
     }
+    ok = ok && run("GRANT USAGE ON SEQUENCE lumo.key_ids TO lumo_learner");
     if (ok && have < kServerSchemaVersion) {
         ok = run("DELETE FROM lumo.schema_version")
              && conn.Exec("INSERT INTO lumo.schema_version(version) VALUES($1)", {kServerSchemaVersion}).Ok();

@@ -277,3 +277,35 @@ TEST(LumoStoreTool, CopiesAHiveToTheServerAndBack)
     EXPECT_TRUE(Dump(a).contains(QStringLiteral("username = 1 c1007a")));
     EXPECT_EQ(Dump(b), Dump(a));
 }
+
+TEST(ServerStore, AWriteTheServerRefusesFailsTheWholeTransaction)
+{
+    LUMO_NEED_PG();
+    QTemporaryDir tmp;
+    qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/copy.db")).toUtf8());
+    const QString admin = QStringLiteral("lumo_admin");
+    Store s(pg->Address(pg->NewRole()));
+    ASSERT_TRUE(s.IsOnline());
+    ASSERT_EQ(s.WriteText(QString(), QStringLiteral("before"), "1"), Ok);
+    bool ok = false;
+    pg->Psql(admin, QStringLiteral("REVOKE INSERT ON lumo.keys FROM lumo_learner;"), &ok);
+    ASSERT_TRUE(ok);
+    // The key's insert is sent ahead without waiting; its refusal must still undo every write.
+    const int r = s.Transaction([](Store &t) {
+        t.WriteText(QString(), QStringLiteral("before"), "2");
+        if (int rc = t.CreateKey(QStringLiteral("SOFTWARE\\LUMO")))
+            return rc;
+        return t.WriteText(QStringLiteral("SOFTWARE\\LUMO"), QStringLiteral("v"), "x");
+    });
+    pg->Psql(admin, QStringLiteral("GRANT INSERT ON lumo.keys TO lumo_learner;"), &ok);
+    EXPECT_NE(r, Ok);
+    Value v;
+    EXPECT_EQ(s.ReadValue(QString(), QStringLiteral("before"), v), Ok);
+    EXPECT_EQ(v.text, QByteArray("1"));
+    EXPECT_EQ(s.OpenKey(QStringLiteral("SOFTWARE")), NotFound);
+    // The store goes on working, and this machine's copy took nothing of the failed save.
+    EXPECT_EQ(s.CreateKey(QStringLiteral("SOFTWARE")), Ok);
+    Store copy(tmp.path() + QStringLiteral("/copy.db"));
+    EXPECT_EQ(copy.ReadValue(QString(), QStringLiteral("before"), v), Ok);
+    EXPECT_EQ(v.text, QByteArray("1"));
+}
