@@ -309,3 +309,28 @@ TEST(ServerStore, AWriteTheServerRefusesFailsTheWholeTransaction)
     EXPECT_EQ(copy.ReadValue(QString(), QStringLiteral("before"), v), Ok);
     EXPECT_EQ(v.text, QByteArray("1"));
 }
+
+TEST(ServerStore, ToolsUseTheServerNamedByTheAddress)
+{
+    LUMO_NEED_PG();
+    QTemporaryDir tmp;
+    const QString role = pg->NewRole();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMO_REGISTRY"), pg->Address(role));
+    env.insert(QStringLiteral("LUMO_LOCAL_STORE"), tmp.path() + QStringLiteral("/copy.db"));
+    p.setProcessEnvironment(env);
+    p.start(test::binDir() + QStringLiteral("/lumo-reg"),
+            {QStringLiteral("add"), QStringLiteral("HKCU\\Software\\LUMO\\LUMO_Package"), QStringLiteral("/v"),
+             QStringLiteral("path"), QStringLiteral("/d"), QStringLiteral("/opt/lumo"), QStringLiteral("/f")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // Written to the role's hive on the server, read back under another spelling of the key.
+    EXPECT_EQ(pg->Psql(role, QStringLiteral("SELECT convert_from(data, 'UTF8') FROM lumo.vals WHERE name = 'path';")),
+              QStringLiteral("/opt/lumo"));
+    qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/other.db")).toUtf8());
+    Store s(pg->Address(role));
+    Value v;
+    ASSERT_EQ(s.ReadValue(QString::fromLatin1(kProductKey), QStringLiteral("PATH"), v), Ok);
+    EXPECT_EQ(v.text, QByteArray("/opt/lumo"));
+}
