@@ -1,16 +1,20 @@
 #include "platform/registry/Registry.h"
+#include "platform/registry/ServerStore_p.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QTextStream>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <pwd.h>
 #include <unistd.h>
 
 // Layout of the store file:
@@ -42,7 +46,9 @@ const char *const kSchema =
 
 // The parts of a key path. One leading and one trailing "\" are allowed; an empty part
 // inside ("a\\b") makes the path invalid (nullopt). The empty path is the hive itself.
-std::optional<QStringList> SplitPath(QString path)
+} // namespace
+
+std::optional<QStringList> SplitKeyPath(QString path)
 {
     if (path.startsWith(QLatin1Char('\\')))
         path.remove(0, 1);
@@ -56,6 +62,8 @@ std::optional<QStringList> SplitPath(QString path)
             return std::nullopt;
     return parts;
 }
+
+namespace {
 
 bool IsBusy(int rc)
 {
@@ -137,6 +145,7 @@ private:
 };
 
 struct Store::Impl {
+    std::unique_ptr<ServerStore> server;   // set for a store on a PostgreSQL server
     sqlite3 *db = nullptr;
     QString path;
     QString recovery;
@@ -371,7 +380,7 @@ int Store::Impl::Resolve(const QString &path, bool create, qint64 &id)
             return Ok;
         }
     }
-    const std::optional<QStringList> parts = SplitPath(path);
+    const std::optional<QStringList> parts = SplitKeyPath(path);
     if (!parts)
         return Failed;
     QString prefix;
@@ -437,37 +446,107 @@ int Store::Impl::Write(const std::function<int()> &fn)
     return r;
 }
 
+namespace {
+// The "store = ..." line of a configuration file; empty when there is none.
+QString StoreLine(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed().compare(QLatin1String("store"), Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return QString();
+}
+} // namespace
+
+QString ConfigHome()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config;
+}
+
+QString AccountName()
+{
+    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
 QString Store::DefaultPath()
 {
     const QString env = qEnvironmentVariable("LUMO_REGISTRY");
     if (!env.isEmpty())
         return env;
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
+    const QString config = ConfigHome();
+    QString system = qEnvironmentVariable("LUMO_SYSTEM_CONFIG");
+    if (system.isEmpty())
+        system = QStringLiteral("/etc/lumo");
+    for (const QString &file : {config + QStringLiteral("/lumo/store.conf"), system + QStringLiteral("/store.conf")})
+        if (QString line = StoreLine(file); !line.isEmpty())
+            return line;
     return config + QStringLiteral("/LUMO/registry.db");
+}
+
+bool Store::IsServerAddress(const QString &address)
+{
+    if (address.startsWith(QLatin1String("postgresql://")) || address.startsWith(QLatin1String("postgres://")))
+        return true;
+    // libpq's keyword=value form: starts with a keyword and "=", which a file path does not.
+    static const QRegularExpression keyword(QStringLiteral("^\\s*[a-z_]+\\s*="));
+    return keyword.match(address).hasMatch();
 }
 
 Store::Store(const QString &path) : d(std::make_unique<Impl>())
 {
     d->path = path;
+    if (IsServerAddress(path)) {
+        d->server = ServerStore::Open(path);
+        return;
+    }
     if (d->Open())
         d->BackupIfDue();
 }
 
+Store::Store(std::unique_ptr<ServerStore> server) : d(std::make_unique<Impl>())
+{
+    d->server = std::move(server);
+}
+
 Store::~Store() = default;
 
-bool Store::IsOpen() const { return d->db != nullptr; }
-QString Store::RecoveryMessage() const { return d->recovery; }
+bool Store::IsOpen() const { return d->server ? d->server->IsOpen() : d->db != nullptr; }
+QString Store::RecoveryMessage() const { return d->server ? d->server->Message() : d->recovery; }
+bool Store::IsServer() const { return d->server != nullptr; }
+bool Store::IsOnline() const { return d->server && d->server->Online(); }
+
+QString Store::Owner() const
+{
+    if (d->server)
+        return d->server->Owner();
+    return AccountName();
+}
 
 int Store::OpenKey(const QString &path) const
 {
+    if (d->server)
+        return d->server->OpenKey(path);
     qint64 id;
     return d->Resolve(path, false, id);
 }
 
 int Store::CreateKey(const QString &path)
 {
+    if (d->server)
+        return d->server->CreateKey(path);
     return d->Write([&] {
         qint64 id;
         return d->Resolve(path, true, id);
@@ -476,6 +555,8 @@ int Store::CreateKey(const QString &path)
 
 int Store::DeleteKey(const QString &path)
 {
+    if (d->server)
+        return d->server->DeleteKey(path);
     return d->Write([&]() -> int {
         qint64 id;
         if (int r = d->Resolve(path, false, id))
@@ -491,6 +572,8 @@ int Store::DeleteKey(const QString &path)
 
 int Store::DeleteTree(const QString &path)
 {
+    if (d->server)
+        return d->server->DeleteTree(path);
     return d->Write([&]() -> int {
         qint64 id;
         if (int r = d->Resolve(path, false, id))
@@ -537,6 +620,8 @@ int EnumName(Impl &d, const QString &path, const char *sql, int index, QString &
 
 int Store::EnumKey(const QString &path, int index, QString &name) const
 {
+    if (d->server)
+        return d->server->EnumKey(path, index, name);
     if (d->depth > 0) {
         // Inside a transaction nobody else changes the keys: list each parent once.
         qint64 id;
@@ -564,11 +649,15 @@ int Store::EnumKey(const QString &path, int index, QString &name) const
 
 int Store::EnumValue(const QString &path, int index, QString &name) const
 {
+    if (d->server)
+        return d->server->EnumValue(path, index, name);
     return EnumName(*d, path, "SELECT name FROM vals WHERE key=? ORDER BY rowid LIMIT 1 OFFSET ?", index, name);
 }
 
 int Store::ReadValue(const QString &key, const QString &name, Value &out, int maxChars) const
 {
+    if (d->server)
+        return d->server->ReadValue(key, name, out, maxChars);
     qint64 id;
     if (int r = d->Resolve(key, false, id))
         return r;
@@ -605,6 +694,8 @@ const char *const kUpsertValue =
 
 int Store::WriteText(const QString &key, const QString &name, const QByteArray &data)
 {
+    if (d->server)
+        return d->server->WriteText(key, name, data);
     return d->Write([&]() -> int {
         qint64 id;
         if (int r = d->Resolve(key, false, id))
@@ -619,6 +710,8 @@ int Store::WriteText(const QString &key, const QString &name, const QByteArray &
 
 int Store::WriteNumber(const QString &key, const QString &name, quint32 value)
 {
+    if (d->server)
+        return d->server->WriteNumber(key, name, value);
     return d->Write([&]() -> int {
         qint64 id;
         if (int r = d->Resolve(key, false, id))
@@ -632,6 +725,8 @@ int Store::WriteNumber(const QString &key, const QString &name, quint32 value)
 
 int Store::DeleteValue(const QString &key, const QString &name)
 {
+    if (d->server)
+        return d->server->DeleteValue(key, name);
     return d->Write([&]() -> int {
         qint64 id;
         if (int r = d->Resolve(key, false, id))
@@ -645,6 +740,8 @@ int Store::DeleteValue(const QString &key, const QString &name)
 
 int Store::Transaction(const std::function<int(Store &)> &fn)
 {
+    if (d->server)
+        return d->server->Transaction(*this, fn);
     if (!d->db)
         return AccessDenied;
     if (d->depth > 0) {

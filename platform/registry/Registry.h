@@ -1,6 +1,7 @@
 #pragma once
 // The per-user settings store (the player's "registry"): keys with sub-keys, text values (byte
-// strings) and 32-bit number values, kept in one SQLite file per user.
+// strings) and 32-bit number values, kept in one SQLite file per user, or on a PostgreSQL
+// server for a training room (one hive per database role, the server keeping each role to its own).
 //
 // Key paths are relative to the current user's hive, parts separated by "\"
 // ("SOFTWARE\LUMO\LUMO_Package\Demo_PCK"). Key and value names compare without regard to case
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace lumo::registry {
 
@@ -34,11 +36,22 @@ struct Value {
 // The product key below which every course, learner and progress record lives.
 inline constexpr const char *kProductKey = "SOFTWARE\\LUMO\\LUMO_Package";
 
+class ServerStore;
+
 class Store {
 public:
-    // $LUMO_REGISTRY if set, else $XDG_CONFIG_HOME/LUMO/registry.db (~/.config/LUMO/registry.db).
+    // The store's address: $LUMO_REGISTRY if set; else the "store = ..." line of the user's
+    // $XDG_CONFIG_HOME/lumo/store.conf, else of the system's /etc/lumo/store.conf; else the
+    // SQLite file $XDG_CONFIG_HOME/LUMO/registry.db (~/.config/LUMO/registry.db).
     static QString DefaultPath();
+    // Whether an address names a PostgreSQL server: a "postgresql://" or "postgres://" URI, or
+    // a libpq connection string of keyword=value pairs ("host=/run/lumo dbname=lumo").
+    // Anything else is the path of an SQLite file.
+    static bool IsServerAddress(const QString &address);
 
+    // Opens the store at the address. A server that cannot be reached, or whose tables are
+    // missing or newer than this program understands, leaves the store working on this
+    // machine's copy of the hive; RecoveryMessage() then says so.
     explicit Store(const QString &path = DefaultPath());
     ~Store();
     Store(const Store &) = delete;
@@ -48,8 +61,13 @@ public:
     // non-zero result).
     bool IsOpen() const;
     // A message when the store had to be recovered on opening (moved aside, backup restored),
-    // empty otherwise. Said once.
+    // or when a server store works on the local copy; empty otherwise. Said once.
     QString RecoveryMessage() const;
+    // A store on a server; and whether it reached the server (else it works on the local copy).
+    bool IsServer() const;
+    bool IsOnline() const;
+    // The owner of the hive: the database role on a server, the account's user name otherwise.
+    QString Owner() const;
 
     int OpenKey(const QString &path) const;                  // 0 when the key exists
     int CreateKey(const QString &path);                      // creates every missing key on the path
@@ -73,8 +91,29 @@ public:
     int Transaction(const std::function<int(Store &)> &fn);
 
 private:
+    friend std::vector<struct Hive> OpenReadableHives(const QString &address);
+    explicit Store(std::unique_ptr<ServerStore> server);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// One hive a caller may read, and whose it is.
+struct Hive {
+    QString owner;
+    std::unique_ptr<Store> store;
+};
+
+// The hives readable at an address: on a server, with the staff role every learner's hive
+// (read-only, written by nobody through these); otherwise the account's own hive with owner =
+// its user name (or its database role). Empty when nothing can be opened.
+std::vector<Hive> OpenReadableHives(const QString &address);
+
+// Creates the tables, roles and rules on a server, or upgrades them; run with an
+// administrator's connection. Ok, or a failure with message saying why.
+int PrepareServer(const QString &address, QString &message);
+
+// Copies every key and value of one hive into another in one transaction. The target must be
+// empty unless replace is set, which empties it first.
+int CopyHive(const Store &from, Store &to, bool replace, QString &message);
 
 } // namespace lumo::registry

@@ -1,0 +1,106 @@
+#pragma once
+// A libpq connection with bound parameters and prepared statements (private to the registry).
+// Every value reaches the server as a parameter ($1, $2, ...), never inside the SQL text.
+#include <QByteArray>
+#include <QString>
+#include <initializer_list>
+#include <libpq-fe.h>
+#include <string>
+#include <unordered_map>
+
+namespace lumo::registry {
+
+struct PgParam {
+    QByteArray bytes;
+    bool binary = false;
+    bool null = false;
+    PgParam(const QString &s) : bytes(s.toUtf8()) {}
+    PgParam(const char *s) : bytes(s) {}
+    PgParam(qint64 v) : bytes(QByteArray::number(v)) {}
+    PgParam(int v) : bytes(QByteArray::number(v)) {}
+    static PgParam Bytes(const QByteArray &b)
+    {
+        PgParam p{QString()};
+        p.bytes = b;
+        p.binary = true;
+        return p;
+    }
+    static PgParam Null()
+    {
+        PgParam p{QString()};
+        p.null = true;
+        return p;
+    }
+};
+
+class PgResult {
+public:
+    explicit PgResult(PGresult *r = nullptr) : m_r(r) {}
+    ~PgResult() { PQclear(m_r); }
+    PgResult(PgResult &&o) noexcept : m_r(o.m_r) { o.m_r = nullptr; }
+    PgResult &operator=(PgResult &&o) noexcept
+    {
+        std::swap(m_r, o.m_r);
+        return *this;
+    }
+    PgResult(const PgResult &) = delete;
+
+    // A command or query that worked.
+    bool Ok() const
+    {
+        const auto s = m_r ? PQresultStatus(m_r) : PGRES_FATAL_ERROR;
+        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    }
+    int Rows() const { return m_r ? PQntuples(m_r) : 0; }
+    bool IsNull(int row, int col) const { return PQgetisnull(m_r, row, col); }
+    QString Text(int row, int col) const { return QString::fromUtf8(PQgetvalue(m_r, row, col), PQgetlength(m_r, row, col)); }
+    qint64 Int(int row, int col) const { return QByteArray(PQgetvalue(m_r, row, col)).toLongLong(); }
+    // A bytea column in the text result format (hex).
+    QByteArray Bytes(int row, int col) const
+    {
+        size_t n = 0;
+        unsigned char *p = PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(m_r, row, col)), &n);
+        QByteArray b = p ? QByteArray(reinterpret_cast<const char *>(p), qsizetype(n)) : QByteArray();
+        PQfreemem(p);
+        return b;
+    }
+    QString Command() const { return m_r ? QString::fromLatin1(PQcmdStatus(m_r)) : QString(); }
+    int Affected() const { return m_r ? QByteArray(PQcmdTuples(m_r)).toInt() : 0; }
+    QString State() const { return m_r ? QString::fromLatin1(PQresultErrorField(m_r, PG_DIAG_SQLSTATE)) : QString(); }
+    QString Error() const { return m_r ? QString::fromUtf8(PQresultErrorMessage(m_r)).trimmed() : QString(); }
+
+private:
+    PGresult *m_r;
+};
+
+class PgConnection {
+public:
+    // Connects with libpq's own ways of signing in (~/.pgpass, certificates, Kerberos); waits at
+    // most connectSeconds unless the address sets its own connect_timeout.
+    explicit PgConnection(const QString &address, int connectSeconds = 5);
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+
+    bool Connected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+    QString Error() const { return m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QString(); }
+
+    // A statement run once (no parameters, may hold several commands).
+    PgResult Run(const char *sql);
+    // A statement with parameters, prepared on first use and kept for the connection's life.
+    PgResult Exec(const char *sql, std::initializer_list<PgParam> params = {});
+    // A statement whose answer is not needed at once: sent without waiting for the server
+    // (libpq's pipeline). Every other call, and Flush, waits for all that was sent; a failure
+    // of any of them makes Flush false.
+    bool Queue(const char *sql, std::initializer_list<PgParam> params);
+    bool Flush();
+
+private:
+    bool Prepare(const char *sql, int nParams, std::string &name, PgResult *failure = nullptr);
+    PGconn *m_conn = nullptr;
+    int m_queued = 0;   // statements given to Queue since the last Flush
+    int m_sent = 0;     // of those, the ones libpq took
+    bool m_queueFailed = false;
+    std::unordered_map<const char *, std::string> m_prepared;
+};
+
+} // namespace lumo::registry
