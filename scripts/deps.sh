@@ -17,6 +17,8 @@ packages=(
   python3
   qt6-webengine-dev qt6-webchannel-dev
   haxe
+  librsvg2-bin
+  lintian desktop-file-utils appstream
 )
 # npm fetches the Flash emulator; a Node.js from elsewhere already brings it.
 command -v npm >/dev/null || packages+=(nodejs npm)

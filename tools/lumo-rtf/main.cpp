@@ -4,6 +4,7 @@
 //   lumo-rtf png FILE OUT.png [WIDTH] the page rendered as the player shows it (offscreen)
 #include "platform/rtf/RtfReader.h"
 #include "platform/widgets/RichTextBox.h"
+#include "packaging/ProgramInfo.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,12 +13,13 @@
 
 namespace {
 
+const char *const kUsageText = "usage: lumo-rtf text FILE\n"
+                               "       lumo-rtf html FILE\n"
+                               "       lumo-rtf png FILE OUT.png [WIDTH]\n";
+
 int Usage()
 {
-    std::fputs("usage: lumo-rtf text FILE\n"
-               "       lumo-rtf html FILE\n"
-               "       lumo-rtf png FILE OUT.png [WIDTH]\n",
-               stderr);
+    std::fputs(kUsageText, stderr);
     return 2;
 }
 
@@ -36,6 +38,8 @@ bool ReadAll(const char *path, QByteArray *out)
 
 int main(int argc, char **argv)
 {
+    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-rtf", kUsageText); answered >= 0)
+        return answered;
     if (argc < 3) return Usage();
     const QByteArray command = argv[1];
     if (command == "text" || command == "html") {

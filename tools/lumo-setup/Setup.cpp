@@ -2,6 +2,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/SystemDefaults.h"
 #include "removal/common/Removal.h"
 
 #include <QApplication>
@@ -246,6 +247,45 @@ int AddCourse(const QString &folderArg)
         return Fail(error + QStringLiteral("; the course was not added"));
     }
     Say(QStringLiteral("Added the course %1 to %2").arg(name, install));
+    return 0;
+}
+
+int AddSystemCourse(const QString &folderArg)
+{
+    const QString from = QDir::cleanPath(QFileInfo(folderArg).absoluteFilePath());
+    const QString name = QFileInfo(from).fileName();
+    if (!QFileInfo(from).isDir())
+        return Fail(QStringLiteral("%1 is not a folder").arg(from));
+    if (!IsCoursePackage(name))
+        return Fail(QStringLiteral("%1 is not a course package: its name must contain _PCK").arg(name));
+    const QString install = registry::SystemDefaults::Load().ProgramFolderOrDefault();
+    if (!QFileInfo(install).isDir())
+        return Fail(QStringLiteral("the system installation's folder %1 does not exist").arg(install));
+
+    // A package already in the program folder (as the Debian package installs its courses) is
+    // only listed; any other folder is copied in first.
+    QStringList created;
+    if (!registry::SystemDefaults::SameFolder(QFileInfo(from).absolutePath(), install)) {
+        if (!files::Resolve(files::Join(install, name)).isEmpty())
+            return Fail(QStringLiteral("%1 already holds a course package named %2").arg(install, name));
+        const QString target = QDir(install).filePath(name);
+        QString error;
+        bool ok = QDir().mkdir(target);
+        if (ok)
+            created << target;
+        else
+            error = QStringLiteral("cannot create the folder %1").arg(target);
+        if (!ok || !CopyInto(from, target, created, error)) {
+            Undo(created);
+            return Fail(error + QStringLiteral("; the course was not added"));
+        }
+    }
+    QString error;
+    if (!registry::SystemDefaults::AddCourse(name, install, error)) {
+        Undo(created);
+        return Fail(error + QStringLiteral("; the course was not added"));
+    }
+    Say(QStringLiteral("Added the course %1 to %2 for every account").arg(name, install));
     return 0;
 }
 
