@@ -13,6 +13,8 @@ set(LUMO_PROGRAM_DIR /opt/lumo CACHE PATH "The program folder of an installation
 set(LUMO_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(LUMO_PACKAGE_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
 set(LUMO_APP_ID org.lumo.Player)
+set(LUMO_MAINTAINER "The LUMO developers <lumo@example.org>" CACHE STRING
+  "The maintainer named in the Debian packages (a site building its own sets its address)")
 
 # What every program of the package needs for --help and --version.
 function(lumo_program target)
@@ -76,6 +78,8 @@ foreach(component lumo lumo-demo-courses)
   list(APPEND doc_outputs ${LUMO_PACKAGE_BUILD_DIR}/doc/${component}/changelog.gz)
   install(FILES ${LUMO_PACKAGE_BUILD_DIR}/doc/${component}/changelog.gz ${LUMO_PACKAGING_DIR}/debian/copyright
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${component} COMPONENT ${component})
+  install(FILES ${LUMO_PACKAGING_DIR}/debian/${component}/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${component} COMPONENT ${component})
 endforeach()
 
 # Everything here is set up once every target exists (end of the top folder): the man pages of
@@ -131,9 +135,8 @@ macro(lumo_cpack)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME lumo)
   set(CPACK_PACKAGE_VENDOR "The LUMO developers")
-  set(CPACK_PACKAGE_CONTACT "The LUMO developers <lumo@localhost>")
+  set(CPACK_PACKAGE_CONTACT "${LUMO_MAINTAINER}")
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player for self-paced training courses")
   # The program folder's destination is absolute: install through DESTDIR, with /usr as prefix.
   set(CPACK_SET_DESTDIR ON)
   set(CPACK_INSTALL_PREFIX /usr)
