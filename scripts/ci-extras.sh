@@ -21,10 +21,11 @@ scripts/deps.sh
 echo "== Benchmarks"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_BENCH=ON "${launcher[@]}" >/dev/null
 benches=()
+known=$(cmake --build "$build" --target help)
 for f in bench/*_bench.cpp; do
   n=$(basename "$f" .cpp)
   # A benchmark may be left out of the build when what it measures is not built.
-  if cmake --build "$build" --target help | grep -q "^$n:"; then
+  if grep -q "^$n:" <<<"$known"; then
     benches+=("$n")
   fi
 done
