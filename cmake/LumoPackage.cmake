@@ -20,6 +20,8 @@ set(LUMO_MAINTAINER "The LUMO developers <lumo@example.org>" CACHE STRING
 function(lumo_program target)
   target_compile_definitions(${target} PRIVATE LUMO_VERSION="${PROJECT_VERSION}")
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  # Every symbol bound at start (with the default RELRO, the relocation tables become read-only).
+  target_link_options(${target} PRIVATE -Wl,-z,now)
 endfunction()
 
 # A tool on the PATH, with its man page (packaging/man/<target>.1).
