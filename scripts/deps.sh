@@ -19,6 +19,8 @@ packages=(
   qt6-webengine-dev qt6-webchannel-dev
   haxe
   chromium   # headless, for the browser check of the HTML progress report
+  librsvg2-bin
+  lintian desktop-file-utils appstream
 )
 # npm fetches the Flash emulator; a Node.js from elsewhere already brings it.
 command -v npm >/dev/null || packages+=(nodejs npm)

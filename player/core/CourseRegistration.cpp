@@ -1,6 +1,7 @@
 // The parts of the course scan that ask the settings store. Kept apart from CourseScan.cpp so
 // that code using only the scan's rules does not need the store.
 #include "platform/registry/Registry.h"
+#include "platform/registry/SystemDefaults.h"
 #include "player/core/CourseScan.h"
 
 namespace lumo {
@@ -14,7 +15,14 @@ bool IsCourseRegistered(const registry::Store &store, const QString &folderName)
 
 std::vector<CourseEntry> ScanCourses(const QString &programFolder, const registry::Store &store)
 {
-    return ScanCourses(programFolder, [&store](const QString &name) { return IsCourseRegistered(store, name); });
+    // In the system installation's folder, its courses count for every account whose own
+    // store lacks them.
+    const registry::SystemDefaults system = registry::SystemDefaults::Load();
+    const bool systemFolder = !system.courses.isEmpty() && !programFolder.isEmpty()
+                              && registry::SystemDefaults::SameFolder(programFolder, system.ProgramFolderOrDefault());
+    return ScanCourses(programFolder, [&](const QString &name) {
+        return IsCourseRegistered(store, name) || (systemFolder && system.HasCourse(name));
+    });
 }
 
 } // namespace lumo

@@ -10,6 +10,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
+#include "packaging/ProgramInfo.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,11 +25,15 @@ using namespace lumo;
 
 namespace {
 
+const char *const kUsageText =
+    "usage: lumo-check [--json] PROGRAM_FOLDER [COURSE]\n"
+    "  Checks the registered course packages beside the player (settings store:\n"
+    "  $LUMO_REGISTRY, read and never changed), or only COURSE. Exit status: 0 no problem, 1 problems,\n"
+    "  2 bad arguments.\n";
+
 int usage(QTextStream &err)
 {
-    err << "usage: lumo-check [--json] PROGRAM_FOLDER [COURSE]\n"
-           "  Checks the registered course packages beside the player (settings store:\n"
-           "  $LUMO_REGISTRY, read and never changed), or only COURSE. Exit status: 0 no problem, 1 problems, 2 bad arguments.\n";
+    err << kUsageText;
     return 2;
 }
 
@@ -36,6 +41,8 @@ int usage(QTextStream &err)
 
 int main(int argc, char **argv)
 {
+    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-check", kUsageText); answered >= 0)
+        return answered;
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
     bool json = false;

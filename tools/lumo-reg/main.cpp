@@ -6,6 +6,7 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
+#include "packaging/ProgramInfo.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -297,6 +298,8 @@ int Get(Store &store, const QString &path, const QString &name, bool unscramble)
 
 int main(int argc, char **argv)
 {
+    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-reg", kUsageText); answered >= 0)
+        return answered;
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -7,6 +7,7 @@
 // as a small C tool. html and png need the page's document: lumo-rtf-render, installed beside
 // this program, does them.
 #include "platform/rtf/core/RtfTextSink.h"
+#include "packaging/ProgramInfo.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,12 +19,13 @@
 
 namespace {
 
+const char *const kUsageText = "usage: lumo-rtf text FILE\n"
+                               "       lumo-rtf html FILE\n"
+                               "       lumo-rtf png FILE OUT.png [WIDTH]\n";
+
 int Usage()
 {
-    std::fputs("usage: lumo-rtf text FILE\n"
-               "       lumo-rtf html FILE\n"
-               "       lumo-rtf png FILE OUT.png [WIDTH]\n",
-               stderr);
+    std::fputs(kUsageText, stderr);
     return 2;
 }
 
@@ -76,6 +78,8 @@ int Render(char **argv)
 
 int main(int argc, char **argv)
 {
+    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-rtf", kUsageText); answered >= 0)
+        return answered;
     if (argc < 3) return Usage();
     const std::string command = argv[1];
     if (command == "text") {

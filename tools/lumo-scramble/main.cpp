@@ -4,6 +4,7 @@
 // input or writes standard output; without OUT the result goes to standard output. OUT is
 // replaced whole or not at all, so IN and OUT may be the same file.
 #include "platform/text/Text.h"
+#include "packaging/ProgramInfo.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -65,6 +66,8 @@ bool WriteAll(const QString &name, const QByteArray &bytes, QString &error)
 
 int main(int argc, char **argv)
 {
+    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-scramble", kUsage); answered >= 0)
+        return answered;
     QStringList args;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {

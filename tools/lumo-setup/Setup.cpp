@@ -3,6 +3,7 @@
 #include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/SystemDefaults.h"
 #include "removal/common/Removal.h"
 
 #include <QApplication>
@@ -253,29 +254,56 @@ int Install(const QString &destArg, const Options &options)
     return 0;
 }
 
-int AddCourse(const QString &folderArg)
+namespace {
+
+// The course package named on the command line as an absolute folder; empty after saying why not.
+QString CoursePackageArg(const QString &folderArg)
 {
     const QString from = QDir::cleanPath(QFileInfo(folderArg).absoluteFilePath());
+    if (!QFileInfo(from).isDir()) {
+        Fail(QStringLiteral("%1 is not a folder").arg(from));
+        return {};
+    }
+    if (!IsCoursePackage(QFileInfo(from).fileName())) {
+        Fail(QStringLiteral("%1 is not a course package: its name must contain _PCK").arg(QFileInfo(from).fileName()));
+        return {};
+    }
+    return from;
+}
+
+// Copies the course package into a new folder of its name in install. What it created is in
+// created (for the caller to undo) and, on failure, error says why.
+bool CopyCoursePackage(const QString &from, const QString &install, QList<QByteArray> &created, QString &error)
+{
     const QString name = QFileInfo(from).fileName();
-    if (!QFileInfo(from).isDir())
-        return Fail(QStringLiteral("%1 is not a folder").arg(from));
-    if (!IsCoursePackage(name))
-        return Fail(QStringLiteral("%1 is not a course package: its name must contain _PCK").arg(name));
+    if (!files::Resolve(files::Join(install, name)).isEmpty()) {
+        error = QStringLiteral("%1 already holds a course package named %2").arg(install, name);
+        return false;
+    }
+    const QString target = QDir(install).filePath(name);
+    if (!QDir().mkdir(target)) {
+        error = QStringLiteral("cannot create the folder %1").arg(target);
+        return false;
+    }
+    created << QFile::encodeName(target);
+    return CopyInto(QFile::encodeName(from), QFile::encodeName(target), created, error);
+}
+
+} // namespace
+
+int AddCourse(const QString &folderArg)
+{
+    const QString from = CoursePackageArg(folderArg);
+    if (from.isEmpty())
+        return 1;
+    const QString name = QFileInfo(from).fileName();
     const QString install = InstalledFolder();
     if (install.isEmpty())
         return 1;
-    if (!files::Resolve(files::Join(install, name)).isEmpty())
-        return Fail(QStringLiteral("%1 already holds a course package named %2").arg(install, name));
 
-    const QString target = QDir(install).filePath(name);
     QList<QByteArray> created;
     QString error;
-    bool ok = QDir().mkdir(target);
-    if (ok)
-        created << QFile::encodeName(target);
-    else
-        error = QStringLiteral("cannot create the folder %1").arg(target);
-    ok = ok && CopyInto(QFile::encodeName(from), QFile::encodeName(target), created, error);
+    bool ok = CopyCoursePackage(from, install, created, error);
     const QString log = LogPath(install);
     if (ok && !WriteLog(log, ReadLog(log) + created)) {
         ok = false;
@@ -291,6 +319,31 @@ int AddCourse(const QString &folderArg)
         return Fail(error + QStringLiteral("; the course was not added"));
     }
     Say(QStringLiteral("Added the course %1 to %2").arg(name, install));
+    return 0;
+}
+
+int AddSystemCourse(const QString &folderArg)
+{
+    const QString from = CoursePackageArg(folderArg);
+    if (from.isEmpty())
+        return 1;
+    const QString name = QFileInfo(from).fileName();
+    const QString install = registry::SystemDefaults::Load().ProgramFolderOrDefault();
+    if (!QFileInfo(install).isDir())
+        return Fail(QStringLiteral("the system installation's folder %1 does not exist").arg(install));
+
+    // A package already in the program folder (as the Debian package installs its courses) is
+    // only listed; any other folder is copied in first.
+    QList<QByteArray> created;
+    QString error;
+    bool ok = registry::SystemDefaults::SameFolder(QFileInfo(from).absolutePath(), install)
+              || CopyCoursePackage(from, install, created, error);
+    ok = ok && registry::SystemDefaults::AddCourse(name, install, error);
+    if (!ok) {
+        Undo(created);
+        return Fail(error + QStringLiteral("; the course was not added"));
+    }
+    Say(QStringLiteral("Added the course %1 to %2 for every account").arg(name, install));
     return 0;
 }
 

@@ -5,6 +5,8 @@
 //                                                register the player and its courses
 //   lumo-setup add-course FOLDER                 copy a course package (NAME_PCK) beside the
 //                                                installed player and register it
+//   lumo-setup add-course --system FOLDER        the same for every account, beside the system
+//                                                installation (/opt/lumo)
 //   lumo-setup remove-course NAME [--keep-progress]
 //                                                delete a course package and, unless kept, its
 //                                                learners and progress
@@ -19,7 +21,7 @@ namespace {
 
 const char kUsage[] =
     "usage: lumo-setup install DEST [--from FOLDER]\n"
-    "       lumo-setup add-course FOLDER\n"
+    "       lumo-setup add-course [--system] FOLDER\n"
     "       lumo-setup remove-course NAME [--keep-progress]\n"
     "       lumo-setup uninstall [/n] LOG [--yes]\n"
     "       lumo-setup --help | --version\n";
@@ -54,6 +56,8 @@ int main(int argc, char **argv)
             options.yes = true;
         else if (a == QLatin1String("--keep-progress"))
             options.keepProgress = true;
+        else if (a == QLatin1String("--system") && command == QLatin1String("add-course"))
+            options.system = true;
         else if (a.compare(QLatin1String("/n"), Qt::CaseInsensitive) == 0 && command == QLatin1String("uninstall"))
             continue;  // the uninstaller's switch for a log named on the command line
         else if (a.startsWith(QLatin1String("--")))
@@ -66,7 +70,7 @@ int main(int argc, char **argv)
     if (command == QLatin1String("install"))
         return lumo::setup::Install(operands[0], options);
     if (command == QLatin1String("add-course"))
-        return lumo::setup::AddCourse(operands[0]);
+        return options.system ? lumo::setup::AddSystemCourse(operands[0]) : lumo::setup::AddCourse(operands[0]);
     if (command == QLatin1String("remove-course"))
         return lumo::setup::RemoveCourse(operands[0], options);
     if (command == QLatin1String("uninstall"))

@@ -14,6 +14,7 @@
 #include "tools/lumo-skin/DemoArt.h"
 #include "tools/lumo-skin/SkinPainter.h"
 #include "tools/lumo-skin/Sounds.h"
+#include "packaging/ProgramInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +29,13 @@ namespace {
 
 using namespace lumo::skintool;
 
+const char *const kUsageText = "usage: lumo-skin --skin DIR | --contact-sheet OUT.png | --sounds DIR |\n"
+                               "       --illustration NAME OUT | --splash OUT TITLE MOTIF | --pdf SOURCE OUT |\n"
+                               "       --scramble IN OUT\n";
+
 int Usage()
 {
-    std::fputs("usage: lumo-skin --skin DIR | --contact-sheet OUT.png | --sounds DIR |\n"
-               "       --illustration NAME OUT | --splash OUT TITLE MOTIF | --pdf SOURCE OUT |\n"
-               "       --scramble IN OUT\n", stderr);
+    std::fputs(kUsageText, stderr);
     return 2;
 }
 
@@ -117,6 +120,8 @@ int Scramble(const QString &in, const QString &out)
 
 int main(int argc, char **argv)
 {
+    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-skin", kUsageText); answered >= 0)
+        return answered;
     // Drawing needs fonts but no screen: the offscreen platform works on any build machine.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

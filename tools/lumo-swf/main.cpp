@@ -16,6 +16,7 @@
 // coloured discs, a progress bar that fills over the pauses, and the buttons along the bottom.
 // The last frame stops the movie, so its frame commands are sent once.
 #include "Swf.h"
+#include "packaging/ProgramInfo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -152,6 +153,12 @@ int Usage()
 
 int main(int argc, char **argv)
 {
+    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-swf",
+            "usage: lumo-swf OUT.swf [WIDTHxHEIGHT] [command=argument | --pause N | --title TEXT |\n"
+            "                --text TEXT | --button LABEL|command|argument ...]\n"
+            "Writes a small Flash movie that sends player commands from its frames and buttons.\n");
+        answered >= 0)
+        return answered;
     if (argc < 2)
         return Usage();
     MovieLayout layout;
