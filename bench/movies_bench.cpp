@@ -303,8 +303,9 @@ void PlayerSession(benchmark::State &state, bool withMovie)
     QTemporaryDir dir;
     const QString program = dir.path() + "/program";
     lumo::test::WriteSampleCourse(program);
-    // LUMO_BENCH_PLAYER: another build of LUMO_pack to compare with (the course without Flash).
-    const QString exe = qEnvironmentVariable("LUMO_BENCH_PLAYER", kBin + "/LUMO_pack");
+    // The scripted build of the player, copied in as LUMO_pack. LUMO_BENCH_PLAYER: another
+    // (scripted) build to compare with.
+    const QString exe = qEnvironmentVariable("LUMO_BENCH_PLAYER", kBin + "/LUMO_pack_scripted");
     if (!QFile::copy(exe, program + "/LUMO_pack")
         || (withMovie && !QFile::copy(kBin + "/lumo_flash.so", program + "/lumo_flash.so"))) {
         state.SkipWithError("LUMO_pack or lumo_flash.so not built");

@@ -154,7 +154,8 @@ TEST_F(MoviesSession, QuitFromTheMovieSavesAndEnds)
 
 
 // The demo program folder (build/demo) as an installation copies it, with one of its courses:
-// its LUMO_pack, the Flash plugin and Ruffle beside it, nothing of the build's. The course's
+// the Flash plugin and Ruffle beside the player, nothing of the build's (the player is the
+// scripted build of the demo's LUMO_pack). The course's
 // Flash page shows a movie of the build (lumo-swf's ActionScript 1 movie in the coffee course,
 // the Haxe ActionScript 3 movie in the tea course) that tells its size and module as it starts
 // and flags the module complete after about three seconds.
@@ -188,7 +189,7 @@ protected:
             else
                 ASSERT_TRUE(QFile::copy(path, target)) << target.toStdString();
         }
-        QFile::setPermissions(program + "/LUMO_pack", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        InstallPlayer();  // the same player, with the steps of the script
         env.insert("LUMO_TRACE", "1");
         env.remove("LUMO_RUFFLE_DIR");
         ASSERT_EQ(Reg({"add", CourseKey(), "/f"}).exitCode, 0);
