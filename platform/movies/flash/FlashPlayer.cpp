@@ -84,9 +84,8 @@ function lumoPlayer() {
 function afterSettled(mine, step) {
   settled.then(function () { if (mine === generation) step(); });
 }
-// Starts a movie in the player. It has settled a moment after Ruffle has read it (its ready
-// state "loaded": the first frame is set up just after), when its load fails, or after eight
-// seconds whatever happens.
+// Starts a movie in the player. It has settled once Ruffle has read it (its ready state
+// "loaded"), when its load fails, or after eight seconds whatever happens.
 function start(options) {
   // A player that has played a movie makes way for a new one: Ruffle replacing a running movie
   // in its player calls that movie's dropped callbacks, and a new player starts a movie as fast
@@ -99,7 +98,7 @@ function start(options) {
   var done;
   settled = new Promise(function (resolve) { done = resolve; });
   var waited = 0, ended = false;
-  var end = function () { if (!ended) { ended = true; setTimeout(done, 250); } };
+  var end = function () { if (!ended) { ended = true; done(); } };
   var poll = setInterval(function () {
     waited += 50;
     if (r.readyState >= 2 || waited >= 8000) { clearInterval(poll); end(); }
@@ -132,13 +131,11 @@ function lumoPause() {
   ++generation;
   player.style.visibility = "hidden";
 }
-// A player whose movie has settled goes: suspended first, and removed once a frame in flight
-// has ended (a running movie destroyed at once calls its dropped callbacks).
+// A player whose movie has settled goes, out of sight at once and removed a moment later. It
+// is not suspended first: that holds up the start of the next player's movie.
 function retire(p) {
   if (p === player) player = null;
   p.style.visibility = "hidden";
-  var r = p.ruffle();
-  if (r.suspend) r.suspend();
   setTimeout(function () { p.remove(); }, 300);
 }
 function lumoClear() {
