@@ -1,7 +1,8 @@
 // Flash pages: how long from a movie's start to its first command (cold, after the player was
 // warmed, and for a second movie in the same page), how much memory the player and its web
-// engine processes take while a movie is shown and after it, and LUMO_pack's start and memory
-// for a course without Flash movies, where the web engine must never start.
+// engine processes take while a movie is shown and after it, and the scripted LUMO_pack's time
+// and memory (its process tree's) for a course without Flash movies and for text pages of a
+// course with one, where the web engine must never start.
 //
 // Needs Ruffle (cmake --build build --target ruffle) and lumo-swf; run from the build tree:
 //   build/bench/movies_bench
@@ -17,6 +18,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 
@@ -250,6 +253,7 @@ BENCHMARK(BM_FlashMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 struct PlayerRun {
     double seconds = -1;
     long maxRssKb = 0;
+    Memory peak;  // the largest sum over the player and its web engine processes while it ran
     QByteArray err;
 };
 
@@ -287,7 +291,13 @@ PlayerRun RunPlayer(const QString &program, const QString &registry, const QByte
         return run;
     int status = 0;
     rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
+    // The process tree's memory, sampled until the player ends.
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+        const Memory m = TreeMemory(pid);
+        run.peak.pss = std::max(run.peak.pss, m.pss);
+        run.peak.rss = std::max(run.peak.rss, m.rss);
+        ::usleep(200000);
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         run.seconds = double(t.nsecsElapsed()) / 1e9;
@@ -298,15 +308,22 @@ PlayerRun RunPlayer(const QString &program, const QString &registry, const QByte
     return run;
 }
 
-void PlayerSession(benchmark::State &state, bool withMovie)
+// What the learner does after registering on page 1.
+enum class Reading { TextOnly, FlashPage, TextOfCourseWithFlash };
+
+void PlayerSession(benchmark::State &state, Reading reading)
 {
+    const bool withMovie = reading != Reading::TextOnly;
     QTemporaryDir dir;
     const QString program = dir.path() + "/program";
     lumo::test::WriteSampleCourse(program);
-    // LUMO_BENCH_PLAYER: another build of LUMO_pack to compare with (the course without Flash).
-    const QString exe = qEnvironmentVariable("LUMO_BENCH_PLAYER", kBin + "/LUMO_pack");
+    // The scripted build of the player, copied in as LUMO_pack. LUMO_BENCH_PLAYER: another
+    // (scripted) build to compare with.
+    const QString exe = qEnvironmentVariable("LUMO_BENCH_PLAYER", kBin + "/LUMO_pack_scripted");
+    // LUMO_BENCH_FLASH: the Flash plugin of that other build.
+    const QString plugin = qEnvironmentVariable("LUMO_BENCH_FLASH", kBin + "/lumo_flash.so");
     if (!QFile::copy(exe, program + "/LUMO_pack")
-        || (withMovie && !QFile::copy(kBin + "/lumo_flash.so", program + "/lumo_flash.so"))) {
+        || (withMovie && !QFile::copy(plugin, program + "/lumo_flash.so"))) {
         state.SkipWithError("LUMO_pack or lumo_flash.so not built");
         return;
     }
@@ -317,7 +334,15 @@ void PlayerSession(benchmark::State &state, bool withMovie)
     }
     const QByteArray registerSteps = "click Here_Btn_5\ntype LoginBox Ann\ntype LastNameBox Lee\n"
                                      "type EMailBox ann@example.org\nclick SignIn_Btn\nexpect-page 1\n";
-    const QByteArray steps = registerSteps + (withMovie ? "page 2\nmovie-command ModuleCode\nquit\n" : "page 3\nquit\n");
+    if (reading == Reading::TextOfCourseWithFlash) {
+        // The movie moves to the last page (10): pages 1 to 8 are far from it.
+        lumo::test::WriteSampleFile(program + "/Demo_PCK/Content/000200010000PGE.txt", "");
+        lumo::test::WriteSampleFile(program + "/Demo_PCK/Content/001000020000PGE.txt", "movie.swf\r\n\r\n300\r\n");
+    }
+    const QByteArray steps = registerSteps
+        + (reading == Reading::FlashPage ? "page 2\nmovie-command ModuleCode\nquit\n"
+           : reading == Reading::TextOnly ? "page 3\nquit\n"
+                                          : "next\nrest 1500\nnext\nrest 1500\nnext\nrest 1500\nquit\n");
     int run = 0;
     for (auto _ : state) {
         const QString registry = dir.path() + QStringLiteral("/registry%1.db").arg(run++);
@@ -334,15 +359,22 @@ void PlayerSession(benchmark::State &state, bool withMovie)
         }
         state.SetIterationTime(r.seconds);
         state.counters["max_rss_MB"] = double(r.maxRssKb) / 1024.0;
+        state.counters["tree_pss_MB"] = double(r.peak.pss) / 1024.0;
+        state.counters["tree_rss_MB"] = double(r.peak.rss) / 1024.0;
         state.counters["web_engine_started"] = r.err.contains("lumo: flash-player") ? 1 : 0;
     }
 }
 
-void BM_PlayerCourseWithoutFlash(benchmark::State &state) { PlayerSession(state, false); }
+void BM_PlayerCourseWithoutFlash(benchmark::State &state) { PlayerSession(state, Reading::TextOnly); }
 BENCHMARK(BM_PlayerCourseWithoutFlash)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_PlayerFlashPageToFirstCommand(benchmark::State &state) { PlayerSession(state, true); }
+void BM_PlayerFlashPageToFirstCommand(benchmark::State &state) { PlayerSession(state, Reading::FlashPage); }
 BENCHMARK(BM_PlayerFlashPageToFirstCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A learner reading text pages of a course whose movie is on a page far away (pages 1 to 4,
+// 1.5 s each): the web engine must not start (web_engine_started 0, tree memory as without Flash).
+void BM_PlayerTextPagesOfCourseWithFlash(benchmark::State &state) { PlayerSession(state, Reading::TextOfCourseWithFlash); }
+BENCHMARK(BM_PlayerTextPagesOfCourseWithFlash)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -25,7 +25,8 @@ using namespace lumo;
 
 namespace {
 
-QString PlayerBinary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/LUMO_pack"); }
+// The scripted build of the player (the sign-in is scripted), copied in as LUMO_pack.
+QString PlayerBinary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/LUMO_pack_scripted"); }
 
 // A program folder with the player and a course in it.
 QString PrepareProgramFolder(QTemporaryDir &dir)

@@ -4,6 +4,12 @@
 
 namespace lumo::movies {
 
+namespace {
+// How long after a page change a near Flash page starts the player: the page on show is drawn
+// first (loading the web engine holds the window thread for a moment).
+constexpr int kWarmAfterPageMs = 300;
+} // namespace
+
 QString MovieFileName(const QString &path)
 {
     QString name = path;
@@ -23,6 +29,13 @@ FlashFrame::FlashFrame(QWidget *parent) : FlashControl(parent), m_notice(new QLa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_notice);
     hide();
+    m_warmLater.setSingleShot(true);
+    m_warmLater.setInterval(kWarmAfterPageMs);
+    connect(&m_warmLater, &QTimer::timeout, this, [this] {
+        // A page with its own movie has made the player already.
+        if (m_movie.isEmpty())
+            Warm();
+    });
 }
 
 bool FlashFrame::EnsurePlayer()
@@ -60,6 +73,21 @@ void FlashFrame::Clear()
     if (m_player)
         m_player->Clear();
     hide();
+    m_warmLater.stop();
+    if (m_flashPageNear)
+        QTimer::singleShot(0, this, [this] {
+            // The page change has ended by now: its page is the one on show.
+            if (m_flashPageNear)
+                WarmIfNear(m_flashPageNear());
+        });
+}
+
+void FlashFrame::WarmIfNear(bool flashPageNear)
+{
+    if (flashPageNear && m_movie.isEmpty())
+        m_warmLater.start();
+    else
+        m_warmLater.stop();
 }
 
 void FlashFrame::SetContentFolder(const QString &folder)

@@ -4,10 +4,12 @@
 // Command(command, argument).
 //
 // FlashFrame is the control the main window holds. The real player (Ruffle in a web engine) is
-// a plugin the program loads only for the first Flash page, so a course without one never loads
-// the web engine; until then, and where no player can be made, the frame names its movie.
+// a plugin the program loads only when a Flash page is near (shown, or a step away), so a learner
+// who reads text pages never starts the web engine; until then, and where no player can be made,
+// the frame names its movie.
 #include <QLabel>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -53,6 +55,13 @@ public:
     void SetContentFolder(const QString &folder) override;
     void Warm() override;
 
+    // Starts the player in the background when a Flash page is near the page on show, once that
+    // page has been drawn; a page change before then cancels it (the next page decides again).
+    void WarmIfNear(bool flashPageNear);
+    // Whether a Flash page is near the page on show: asked after every page change (each clears
+    // the frame), so the player is warmed as WarmIfNear does.
+    void SetFlashPageNear(std::function<bool()> flashPageNear) { m_flashPageNear = std::move(flashPageNear); }
+
 private:
     bool EnsurePlayer();
 
@@ -62,6 +71,8 @@ private:
     bool m_tried = false;
     QString m_movie;
     QString m_content;
+    std::function<bool()> m_flashPageNear;
+    QTimer m_warmLater;
 };
 
 } // namespace lumo::movies

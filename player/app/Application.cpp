@@ -4,6 +4,7 @@
 #include "platform/files/Files.h"
 #include "platform/widgets/Skin.h"
 #include "player/core/CourseScan.h"
+#include "player/core/FlashPages.h"
 #include "player/assessment/QuestionFile.h"
 #include "player/assessment/TestEngine.h"
 #include "player/assessment/windows/QuestionForm.h"
@@ -36,9 +37,6 @@
 namespace lumo::app {
 
 namespace {
-// How long after a course with Flash movies opens its player is started.
-constexpr int kFlashWarmDelayMs = 2000;
-
 void Trace(const char *what, int value = -1)
 {
     if (!qEnvironmentVariableIsSet("LUMO_TRACE"))
@@ -536,21 +534,19 @@ void Application::InstallFlashPlayer()
     QObject::connect(m_form1->ShockwaveFlash1, &movies::FlashControl::Command, m_form1.get(),
                      [this](const QString &command, const QString &argument) { MovieCommand(command, argument); },
                      Qt::QueuedConnection);
+    m_form1->ShockwaveFlash1->SetFlashPageNear([this] { return FlashPageNear(m_state.content, m_state.currentPage, m_state.pageCount); });
 }
 
 void Application::FlashCourseOpened()
 {
     const QString images = files::Resolve(files::Join(m_state.CourseFolder(), QStringLiteral("\\Content\\images")));
     m_form1->ShockwaveFlash1->SetContentFolder(images);
-    // A course with Flash movies gets its player started in the background, once the course is
-    // on screen; a course without one never starts the web engine.
-    if (!images.isEmpty() && !files::FindFirst(images, QStringLiteral("*.swf")).isEmpty())
-        QTimer::singleShot(kFlashWarmDelayMs, m_form1.get(), [this] { m_form1->ShockwaveFlash1->Warm(); });
 }
 
 void Application::MovieCommand(const QString &command, const QString &argument)
 {
-    m_movieCommands.insert(command);
+    if (m_movieCommandObserver)
+        m_movieCommandObserver(command);
     if (qEnvironmentVariableIsSet("LUMO_TRACE")) {
         std::fprintf(stderr, "lumo: movie-command %s %s\n", qPrintable(command), qPrintable(argument));
         std::fflush(stderr);

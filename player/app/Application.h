@@ -10,7 +10,7 @@
 #include "player/mainwindow/windows/DialogMessages.h"
 #include "player/mainwindow/windows/Form1.h"
 
-#include <QSet>
+#include <functional>
 #include <QStringList>
 #include <memory>
 
@@ -64,8 +64,8 @@ public:
     PlayerState &State() { return m_state; }
     ui::Form1 *MainWindow() { return m_form1.get(); }
     ui::DialogMessages &Messages() { return m_messages; }
-    // Whether a Flash movie has sent this command in this run (for the script hook).
-    bool MovieCommandReceived(const QString &command) const { return m_movieCommands.contains(command); }
+    // Told of every command a Flash movie sends (a test driver watches them); none by default.
+    void SetMovieCommandObserver(std::function<void(const QString &command)> observer) { m_movieCommandObserver = std::move(observer); }
 
     // SignInHost
     void PlayClick() override;
@@ -127,7 +127,7 @@ private:
     std::unique_ptr<TestEntryPoints> m_testEntry;
     std::unique_ptr<MessageSink> m_linkMessages;  // the page links' messages
     std::unique_ptr<class AppMovieWindows> m_movieWindows;
-    QSet<QString> m_movieCommands;  // names only: a movie sending every frame adds nothing
+    std::function<void(const QString &)> m_movieCommandObserver;
     bool m_courseOpenedBefore = false;
     bool m_firstPageTraced = false;
 };

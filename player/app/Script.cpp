@@ -163,6 +163,7 @@ std::optional<bool> RunWindowStep(const QStringList &w)
 
 Script::Script(Application &app) : m_app(app)
 {
+    m_app.SetMovieCommandObserver([this](const QString &command) { m_movieCommands.insert(command); });
     m_timer.setInterval(kStepMs);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
     m_clock.start();
@@ -170,6 +171,8 @@ Script::Script(Application &app) : m_app(app)
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_frameTimer, &QTimer::timeout, [this] { RecordFrame(); });
 }
+
+Script::~Script() { m_app.SetMovieCommandObserver({}); }
 
 bool Script::Load(const QString &path)
 {
@@ -224,7 +227,7 @@ void Script::Tick()
 std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
 {
     if (cmd == QLatin1String("movie-command")) {
-        return m_app.MovieCommandReceived(arg);
+        return m_movieCommands.contains(arg);
     }
     if (cmd == QLatin1String("movie-painted")) {
         // The web view shows its page's black or a blank white until the movie's first frame.
@@ -242,7 +245,7 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
         // then X,Y a second later, and X,Y again every 45 s while no command has come (long enough
         // for a click that did act to have sent its command on a slow, instrumented build).
         const QStringList w = arg.split(u' ');
-        if (m_app.MovieCommandReceived(w.value(2)))
+        if (m_movieCommands.contains(w.value(2)))
             return true;
         ui::Form1 *form = m_app.MainWindow();
         QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;

@@ -39,6 +39,7 @@
 //                                 movie has sent COMMAND
 //   geometry NAME                 prints "geometry NAME x y width height" of that control of
 //                                 Form1 on stdout
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QElapsedTimer>
@@ -53,7 +54,11 @@ class Application;
 
 class Script {
 public:
+    // Watches the movie commands of app from now on.
     explicit Script(Application &app);
+    ~Script();
+    Script(const Script &) = delete;
+    Script &operator=(const Script &) = delete;
     // An empty path runs nothing. False when the file cannot be read.
     bool Load(const QString &path);
 
@@ -64,6 +69,7 @@ private:
     std::optional<bool> RunMovieStep(const QString &cmd, const QString &arg);
 
     Application &m_app;
+    QSet<QString> m_movieCommands;  // names only: a movie sending every frame adds nothing
     QStringList m_steps;
     int m_next = 0;
     int m_waitedMs = 0;

@@ -141,6 +141,33 @@ TEST_F(MoviesSession, CourseWithoutFlashMoviesNeverStartsThePlayer)
     EXPECT_FALSE(r.err.contains("WebEngine")) << r.err.toStdString();
 }
 
+// A course with a movie on page 5 (page 2's moves there): the player starts only when a Flash
+// page is a step away, never for a learner on far text pages, however long they stay.
+TEST_F(MoviesSession, ThePlayerStartsOnlyNearAFlashPage)
+{
+    MakeMovie({"ModuleCode=module1"});
+    test::writeFile(program + "/Demo_PCK/Content/000200010000PGE.txt", "");
+    test::writeFile(program + "/Demo_PCK/Content/000500010000PGE.txt", "movie.swf\r\n\r\n300\r\n");
+    const struct {
+        const char *steps;
+        bool started;
+        const char *why;
+    } cases[] = {
+        {"page 3\nrest 2500\nquit\n", false, "pages 1 and 3 are two steps from the movie"},
+        {"page 7\nrest 2500\nquit\n", true, "Previous from page 7 passes over the test page 6 to the movie"},
+    };
+    for (const auto &c : cases) {
+        QProcessEnvironment e = env;
+        const QString registry = dir.path() + "/registry-" + QString::number(c.started) + ".db";
+        e.insert("LUMO_REGISTRY", registry);
+        ASSERT_EQ(Run(test::binDir() + "/lumo-reg", {"add", kCourseKey, "/f"}, e).exitCode, 0);
+        e.insert("LUMO_SCRIPT", test::writeFile(dir.path() + "/script.txt", QByteArray(kRegister) + c.steps));
+        const Result r = Run(program + "/LUMO_pack", {}, e);
+        ASSERT_EQ(r.exitCode, 0) << c.why << "\n" << r.err.toStdString();
+        EXPECT_EQ(r.err.contains("lumo: flash-player"), c.started) << c.why << "\n" << r.err.toStdString();
+    }
+}
+
 TEST_F(MoviesSession, QuitFromTheMovieSavesAndEnds)
 {
     MakeMovie({"ModuleCode=module2", "quit"});
@@ -154,7 +181,8 @@ TEST_F(MoviesSession, QuitFromTheMovieSavesAndEnds)
 
 
 // The demo program folder (build/demo) as an installation copies it, with one of its courses:
-// its LUMO_pack, the Flash plugin and Ruffle beside it, nothing of the build's. The course's
+// the Flash plugin and Ruffle beside the player, nothing of the build's (the player is the
+// scripted build of the demo's LUMO_pack). The course's
 // Flash page shows a movie of the build (lumo-swf's ActionScript 1 movie in the coffee course,
 // the Haxe ActionScript 3 movie in the tea course) that tells its size and module as it starts
 // and flags the module complete after about three seconds.
@@ -188,7 +216,7 @@ protected:
             else
                 ASSERT_TRUE(QFile::copy(path, target)) << target.toStdString();
         }
-        QFile::setPermissions(program + "/LUMO_pack", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        InstallPlayer();  // the same player, with the steps of the script
         env.insert("LUMO_TRACE", "1");
         env.remove("LUMO_RUFFLE_DIR");
         ASSERT_EQ(Reg({"add", CourseKey(), "/f"}).exitCode, 0);

@@ -29,6 +29,10 @@ TEST(InstallEndToEnd, InstalledPlayerListsItsCoursesAndAnAddedOne)
     Installation inst;
     const QString dest = inst.Install(demo);
     ASSERT_TRUE(QFileInfo(dest + QStringLiteral("/LUMO_pack")).isExecutable());
+    // The installed program carries no script steps: the scripted build of the same player takes
+    // its place and name.
+    ASSERT_TRUE(QFile::remove(dest + QStringLiteral("/LUMO_pack")));
+    ASSERT_TRUE(QFile::copy(binDir() + QStringLiteral("/LUMO_pack_scripted"), dest + QStringLiteral("/LUMO_pack")));
 
     const QStringList courses = QDir(dest).entryList({QStringLiteral("*_PCK")}, QDir::Dirs);
     ASSERT_EQ(courses.size(), 2);

@@ -1,9 +1,10 @@
 #pragma once
-// A fixture for end-to-end tests: LUMO_pack and lumo-reg run as separate processes on a
+// A fixture for end-to-end tests: the player and lumo-reg run as separate processes on a
 // program folder inside a temporary folder, with a settings store of the test's own.
 //
-// A test fills `program` with courses, calls InstallPlayer(), registers its courses with Reg()
-// and runs the player with a script of steps (see player/app/Script.h).
+// A test fills `program` with courses, calls InstallPlayer() (the scripted player, copied in as
+// LUMO_pack), registers its courses with Reg() and runs the player with a script of steps (see
+// player/app/Script.h).
 #include "support/RunProgram.h"
 #include "support/TestSupport.h"
 
@@ -23,7 +24,7 @@ protected:
         env = PlayerEnvironment(dir.path() + QStringLiteral("/registry.db"));
     }
 
-    // Copies the built player into the program folder.
+    // Copies the built scripted player into the program folder as LUMO_pack.
     void InstallPlayer() { ASSERT_TRUE(test::InstallPlayer(program)); }
 
     using Result = ProgramResult;

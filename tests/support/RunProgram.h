@@ -1,5 +1,5 @@
 #pragma once
-// Runs a program of the build to its end, as the end-to-end tests drive LUMO_pack and lumo-reg.
+// Runs a program of the build to its end, as the end-to-end tests drive the player and lumo-reg.
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -33,11 +33,14 @@ inline ProgramResult RunProgram(const QString &program, const QStringList &args,
     return r;
 }
 
-// Copies the built LUMO_pack into a program folder; false when it cannot.
+// Puts the built player into a program folder as LUMO_pack, in place of one already there; false
+// when it cannot. The player of the tests is LUMO_pack_scripted (the program users run plus the
+// steps of LUMO_SCRIPT), so that a test can drive it.
 inline bool InstallPlayer(const QString &programFolder)
 {
     const QString exe = programFolder + QStringLiteral("/LUMO_pack");
-    return QFile::copy(binDir() + QStringLiteral("/LUMO_pack"), exe)
+    QFile::remove(exe);
+    return QFile::copy(binDir() + QStringLiteral("/LUMO_pack_scripted"), exe)
         && QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/movies/FlashControl.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 using lumo::movies::FlashControl;
 using lumo::movies::FlashFrame;
@@ -64,6 +65,41 @@ TEST(FlashFrame, MakesItsPlayerOnTheFirstMovieAndRelaysItsCommands)
     EXPECT_EQ(commands[0], (QVariantList{"ModuleCode", "module3"}));
 }
 
+// Every page change clears the frame; afterwards it asks whether a Flash page is near and, if
+// so, starts its player in the background once the page is drawn, never on the page's own
+// movie and never for a page left before then.
+TEST(FlashFrame, WarmsItsPlayerOnlyWhenAFlashPageIsNear)
+{
+    QWidget page;
+    FlashFrame frame(&page);
+    RecordingPlayer *player = nullptr;
+    frame.SetPlayerFactory([&](QWidget *parent) { return player = new RecordingPlayer(parent); });
+    bool near = false;
+    frame.SetFlashPageNear([&] { return near; });
+
+    frame.Clear();  // a text page far from any Flash page
+    QTest::qWait(600);
+    EXPECT_EQ(player, nullptr) << "the web engine started for a text page";
+
+    near = true;
+    frame.Clear();  // a page before a Flash page, left again at once for a far one
+    QCoreApplication::processEvents();
+    near = false;
+    frame.Clear();
+    QTest::qWait(600);
+    EXPECT_EQ(player, nullptr) << "warmed for a page already left";
+
+    near = true;
+    frame.Clear();  // the page before a Flash page, staying
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player != nullptr; }, 2000));
+    EXPECT_EQ(player->calls.filter("warm").size(), 1);
+
+    frame.Clear();  // the Flash page itself: its movie, no warming on top
+    frame.SetMovieFile(QStringLiteral("/c/images/a.swf"));
+    QTest::qWait(600);
+    EXPECT_EQ(player->calls.filter("warm").size(), 1) << player->calls.join(u',').toStdString();
+}
+
 } // namespace
 
 #ifndef LUMO_HAVE_MOVIES
@@ -82,6 +118,9 @@ TEST(FlashPlayer, CommandsArrive)
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 using lumo::movies::FlashPlayer;
 
@@ -245,6 +284,102 @@ TEST_F(FlashPlayerMovies, LetsItsPageGoWithoutAMovieAndLoadsItAgainForTheNext)
     player.Clear();
     ASSERT_TRUE(play());
     EXPECT_EQ(reinterpret_cast<QWidget *>(player.View()), view);
+}
+
+// What this process writes to stderr while it lives (the page's console with LUMO_TRACE set).
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        m_file = std::tmpfile();
+        if (m_file)
+            ::dup2(::fileno(m_file), 2);
+    }
+    ~StderrCapture() { Stop(); }
+    QByteArray Stop()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, 2);
+            ::close(m_saved);
+            m_saved = -1;
+            if (m_file) {
+                std::rewind(m_file);
+                char buffer[4096];
+                size_t n = 0;
+                while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
+                    m_text.append(buffer, qsizetype(n));
+                std::fclose(m_file);
+                m_file = nullptr;
+            }
+        }
+        return m_text;
+    }
+
+private:
+    int m_saved = -1;
+    std::FILE *m_file = nullptr;
+    QByteArray m_text;
+};
+
+// Leaving a page while its movie is still starting, for a text page or for the next Flash
+// page, at several moments of the start: the movie goes without a word from Ruffle, and the
+// player goes on playing the next movies.
+TEST_F(FlashPlayerMovies, AMovieLeftWhileItStartsGoesQuietly)
+{
+    ASSERT_TRUE(MakeMovie("First.swf", {QStringLiteral("ModuleCode=module1")}));
+    ASSERT_TRUE(MakeMovie("Next.swf", {QStringLiteral("ModuleCode=module2")}));
+    qputenv("LUMO_TRACE", "1");
+    StderrCapture capture;
+    std::fprintf(stderr, "capture-start\n");
+
+    QWidget page;
+    page.resize(400, 300);
+    FlashPlayer player(ruffle, &page);
+    QStringList commands;
+    QObject::connect(&player, &FlashPlayer::Command, [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
+    player.SetContentFolder(images.path());
+    player.SetSize(200, 100);
+    page.show();
+    player.Warm();
+    if (!WaitFor([&] { return player.IsWarm(); }, 120000)) {
+        capture.Stop();
+        qunsetenv("LUMO_TRACE");
+        GTEST_SKIP() << "the web engine did not start in this environment";
+    }
+    for (int afterMs : {0, 30, 100, 250}) {
+        player.SetMovieFile(QStringLiteral("First.swf"));
+        player.show();
+        QTest::qWait(afterMs);
+        player.Clear();  // to a text page
+        QTest::qWait(afterMs);
+        player.SetMovieFile(QStringLiteral("First.swf"));
+        player.show();
+        QTest::qWait(afterMs);
+        player.Clear();  // to the next Flash page
+        player.SetMovieFile(QStringLiteral("Next.swf"));
+        player.show();
+        QTest::qWait(afterMs);
+        player.Clear();
+    }
+    commands.clear();
+    player.SetMovieFile(QStringLiteral("Next.swf"));
+    player.show();
+    const bool played = WaitFor([&] { return commands.contains(QStringLiteral("ModuleCode module2")); }, 120000);
+    QTest::qWait(3000);  // errors of the movies left come late
+    player.Clear();
+    QTest::qWait(1000);
+    const QByteArray err = capture.Stop();
+    qunsetenv("LUMO_TRACE");
+
+    ASSERT_TRUE(err.contains("capture-start")) << "stderr was not captured";
+    EXPECT_TRUE(played) << err.right(2000).toStdString();
+    // Only the movie on show speaks: nothing of the movies left behind.
+    EXPECT_FALSE(commands.contains(QStringLiteral("ModuleCode module1"))) << commands.join(u'|').toStdString();
+    for (const char *line : {"closure invoked", "Instance ID does not exist", "panicked", "Uncaught"})
+        EXPECT_FALSE(err.contains(line)) << line << "\n" << err.right(4000).toStdString();
 }
 
 } // namespace

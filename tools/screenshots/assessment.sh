@@ -13,7 +13,7 @@
 #
 #   tools/screenshots/assessment.sh [build-dir] [out-dir]   (defaults: build, build/screenshots/assessment)
 #
-# Needs the targets LUMO_pack lumo-reg lumo_demo ui_question_form_test ui_status_test.
+# Needs the targets LUMO_pack_scripted lumo-reg lumo_demo ui_question_form_test ui_status_test.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$PWD
@@ -21,9 +21,9 @@ build=$(realpath "${1:-build}")
 out=$(realpath -m "${2:-$build/screenshots/assessment}")
 demo="$build/demo"
 course=Coffee_Brewing
-for f in "$build/bin/LUMO_pack" "$build/bin/lumo-reg" "$build/tests/ui_question_form_test" \
+for f in "$build/bin/LUMO_pack_scripted" "$build/bin/lumo-reg" "$build/tests/ui_question_form_test" \
          "$build/tests/ui_status_test" "$demo/${course}_PCK/Content"; do
-  [ -e "$f" ] || { echo "missing $f: build LUMO_pack lumo-reg lumo_demo ui_question_form_test ui_status_test" >&2; exit 1; }
+  [ -e "$f" ] || { echo "missing $f: build LUMO_pack_scripted lumo-reg lumo_demo ui_question_form_test ui_status_test" >&2; exit 1; }
 done
 rm -f "$out"/*.png
 mkdir -p "$out"
@@ -44,7 +44,8 @@ for entry in "$demo"/*; do
   case "$name" in *_PCK) [ "$name" = "${course}_PCK" ] || continue ;; LUMO*) continue ;; esac
   cp -r "$entry" "$program/"
 done
-cp "$build/bin/LUMO_pack" "$program/"
+# The scripted build of the player (the demo's LUMO_pack runs no script), under the program's name.
+cp "$build/bin/LUMO_pack_scripted" "$program/LUMO_pack"
 export LUMO_REGISTRY="$work/registry.db"
 "$build/bin/lumo-reg" add "SOFTWARE\\LUMO\\LUMO_Package\\${course}_PCK" /f >/dev/null
 

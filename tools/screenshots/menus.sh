@@ -16,8 +16,8 @@ cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build}")
 out=$(realpath -m "${2:-$build/screenshots/menus}")
 demo="$build/demo"
-if [ ! -d "$demo/GUIimages" ] || [ ! -x "$build/bin/LUMO_pack" ]; then
-  echo "menus.sh: build LUMO_pack, lumo-reg and the demo folder first (cmake --build $build --target LUMO_pack lumo-reg demo)" >&2
+if [ ! -d "$demo/GUIimages" ] || [ ! -x "$build/bin/LUMO_pack_scripted" ]; then
+  echo "menus.sh: build LUMO_pack_scripted, lumo-reg and the demo folder first (cmake --build $build --target LUMO_pack_scripted lumo-reg lumo_demo)" >&2
   exit 2
 fi
 mkdir -p "$out"
@@ -34,7 +34,8 @@ for entry in "$demo"/*; do
     *) ln -s "$entry" "$program/" ;;
   esac
 done
-cp "$build/bin/LUMO_pack" "$program/"
+# The scripted build of the player (the demo's LUMO_pack runs no script), under the program's name.
+cp "$build/bin/LUMO_pack_scripted" "$program/LUMO_pack"
 
 # The course: page files NNNN (page) MMMM (module) TTTT (topic) + kind, with companions that
 # name the module and topic titles.

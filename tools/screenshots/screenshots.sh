@@ -12,10 +12,17 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-program="$build/demo"
-if ! compgen -G "$program/*_PCK" >/dev/null || [ ! -x "$program/LUMO_pack" ]; then
+[ -x "$build/bin/LUMO_pack_scripted" ] || { echo "screenshots.sh: build LUMO_pack_scripted and lumo-reg first" >&2; exit 2; }
+demo="$build/demo"
+program="$work/program"
+mkdir -p "$program"
+if compgen -G "$demo/*_PCK" >/dev/null; then
+  # The demo program folder, its own LUMO_pack (which runs no script) left out.
+  for entry in "$demo"/*; do
+    [ "$(basename "$entry")" = LUMO_pack ] || ln -s "$entry" "$program/"
+  done
+else
   # A course of its own: page 1 text only, page 2 text with two pictures.
-  program="$work/program"
   content="$program/Sample_PCK/Content"
   mkdir -p "$content/images"
   printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs28\\b Welcome to the course\\b0\\par\\fs24 This page holds text only: it shows the header line, the page area and the navigation buttons of the main window.\\par Use Next to go on.\\par}' > "$content/000100010000MOD.rtf"
@@ -26,9 +33,10 @@ if ! compgen -G "$program/*_PCK" >/dev/null || [ ! -x "$program/LUMO_pack" ]; th
   : > "$content/000300010000PGE.txt"
   convert -size 400x300 gradient:'#3366cc'-'#99ccff' -fill white -pointsize 28 -gravity center -annotate 0 'Chart' "$content/images/chart.png"
   convert -size 300x300 xc:'#ffcc66' -fill '#663300' -draw 'circle 150,150 150,40' "$content/images/photo.png"
-  cp "$build/bin/LUMO_pack" "$program/"
   [ -d "$build/demo/GUIimages" ] && cp -r "$build/demo/GUIimages" "$program/"
 fi
+# The scripted build of the player, under the program's name.
+cp "$build/bin/LUMO_pack_scripted" "$program/LUMO_pack"
 
 # The courses are registered in a settings store of this run only.
 export LUMO_REGISTRY="$work/registry.db"
@@ -49,7 +57,7 @@ grab $out/form1_page1.png
 next
 STEPS
 # The demo's page 2 is the pre-test: its question window is left through its close button.
-[ "$program" = "$build/demo" ] && echo "click Command4" >> "$work/script.txt"
+[ -L "$program/GUIimages" ] && echo "click Command4" >> "$work/script.txt"
 cat >> "$work/script.txt" <<STEPS
 grab $out/form1_page2.png
 next

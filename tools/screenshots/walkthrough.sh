@@ -22,14 +22,23 @@ cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build}")
 out=$(realpath -m "${2:-$build/screenshots/walkthrough}")
 demo="$build/demo"
-if [ ! -d "$demo/Coffee_Brewing_PCK" ] || [ ! -x "$build/bin/LUMO_pack" ] || [ ! -x "$build/bin/lumo-reg" ]; then
-  echo "walkthrough.sh: build LUMO_pack, lumo-reg and lumo_demo first" >&2
+if [ ! -d "$demo/Coffee_Brewing_PCK" ] || [ ! -x "$build/bin/LUMO_pack_scripted" ] || [ ! -x "$build/bin/lumo-reg" ]; then
+  echo "walkthrough.sh: build LUMO_pack_scripted, lumo-reg and lumo_demo first" >&2
   exit 2
 fi
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.log
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The demo program folder with the scripted build of the player in place of its LUMO_pack (which
+# runs no script).
+program="$work/program"
+mkdir -p "$program"
+for entry in "$demo"/*; do
+  [ "$(basename "$entry")" = LUMO_pack ] || ln -s "$entry" "$program/"
+done
+cp "$build/bin/LUMO_pack_scripted" "$program/LUMO_pack"
 
 export LUMO_REGISTRY="$work/registry.db"
 for course in "$demo"/*_PCK; do
@@ -38,7 +47,7 @@ done
 
 run() {  # run SESSION-NAME: runs the steps in $work/script.txt
   local rc=0
-  LUMO_SCRIPT="$work/script.txt" xvfb-run -a -s "-screen 0 1024x768x24" "$demo/LUMO_pack" \
+  LUMO_SCRIPT="$work/script.txt" xvfb-run -a -s "-screen 0 1024x768x24" "$program/LUMO_pack" \
     2> "$out/$1.log" || rc=$?
   echo "$1: exit $rc"
 }

@@ -39,6 +39,22 @@ unmuteOverlay:"hidden",splashScreen:false,contextMenu:"off",letterbox:"off"}};</
 </head><body><div id="host"></div>
 <script>
 var lumo = null, player = null;
+// Each movie's start, and the player's end, wait until the one before has settled: Ruffle torn
+// down or handed a new movie in the middle of a start throws from its callbacks ("closure
+// invoked recursively or after being dropped", "Instance ID does not exist"). The generation
+// counts the movies asked for; a step of an older one is dropped.
+var settled = Promise.resolve(), generation = 0;
+// A player destroyed while its sound starts leaves Ruffle's own resume of the closed sound
+// context to fail: nothing is lost, and it is not an error of the movie.
+window.addEventListener("unhandledrejection", function (e) {
+  if (e.reason && e.reason.name === "InvalidStateError" && /context that has been closed/.test(String(e.reason.message)))
+    e.preventDefault();
+});
+// Ruffle destroying a movie that has run may still get a call of its own for it (a frame or a
+// resize under way), which its callbacks refuse with this error: the movie is gone already.
+window.addEventListener("error", function (e) {
+  if (/closure invoked recursively or after being dropped/.test(String(e.message))) e.preventDefault();
+});
 new QWebChannel(qt.webChannelTransport, function (ch) { lumo = ch.objects.lumo; lumo.ready(); });
 function hideNotice(p) {
   var tries = 0;
@@ -50,42 +66,84 @@ function hideNotice(p) {
 }
 function lumoPlayer() {
   if (!player) {
-    player = window.RufflePlayer.newest().createPlayer();
-    player.style.width = "100%";
-    player.style.height = "100%";
-    document.getElementById("host").appendChild(player);
-    player.ruffle().addFSCommandHandler(function (c, a) {
-      if (lumo) lumo.command(String(c), a === undefined ? "" : String(a));
+    var p = window.RufflePlayer.newest().createPlayer();
+    p.style.width = "100%";
+    p.style.height = "100%";
+    document.getElementById("host").appendChild(p);
+    p.ruffle().addFSCommandHandler(function (c, a) {
+      // Only the movie asked for last speaks; one that has been left says nothing more.
+      if (lumo && p === player && p.lumoGeneration === generation)
+        lumo.command(String(c), a === undefined ? "" : String(a));
     });
+    player = p;
+    hideNotice(p);
   }
-  hideNotice(player);
   return player;
+}
+// Runs step once the movie before has settled, unless another movie has been asked for since.
+function afterSettled(mine, step) {
+  settled.then(function () { if (mine === generation) step(); });
+}
+// Starts a movie in the player. It has settled once Ruffle has read it (its ready state
+// "loaded"), when its load fails, or after eight seconds whatever happens.
+function start(options) {
+  // A player that has played a movie makes way for a new one: Ruffle replacing a running movie
+  // in its player calls that movie's dropped callbacks, and a new player starts a movie as fast
+  // as the first one.
+  if (player && player.lumoStarted) retire(player);
+  var p = lumoPlayer(), r = p.ruffle();
+  p.lumoStarted = true;
+  p.lumoGeneration = generation;
+  p.style.visibility = "visible";
+  var done;
+  settled = new Promise(function (resolve) { done = resolve; });
+  var waited = 0, ended = false;
+  var end = function () { if (!ended) { ended = true; done(); } };
+  var poll = setInterval(function () {
+    waited += 50;
+    if (r.readyState >= 2 || waited >= 8000) { clearInterval(poll); end(); }
+  }, 50);
+  var loading = r.load(options);
+  if (loading && loading.then)
+    loading.then(null, function (e) { console.log("movie not loaded: " + e); clearInterval(poll); end(); });
 }
 // Ruffle compiles its engine for the first movie it plays: an empty movie of one frame gets that
 // done ahead of the course's first movie.
 function lumoWarm() {
   if (player) return;
-  var done = function () { if (lumo) lumo.warmed(); };
-  lumoPlayer().ruffle().load({data: new Uint8Array([0x46,0x57,0x53,6,17,0,0,0,0,0,12,1,0,0x40,0,0,0])})
-    .then(done, done);
+  var mine = ++generation;
+  afterSettled(mine, function () {
+    start({data: new Uint8Array([0x46,0x57,0x53,6,17,0,0,0,0,0,12,1,0,0x40,0,0,0])});
+    settled.then(function () { if (lumo) lumo.warmed(); });
+  });
 }
 function lumoLoad(url) {
-  lumoPlayer();
+  var mine = ++generation;
   // The movie comes from another host of the scheme than this page; without script access
   // Ruffle would drop its fscommand calls.
-  var r = player.ruffle();
-  var p = r.load({url: url, base: "lumo://movie/", allowScriptAccess: true});
-  if (p && p.then)
-    p.then(function () { if (r.suspended && r.resume) r.resume(); },
-           function (e) { console.log("movie not loaded: " + e); });
+  afterSettled(mine, function () { start({url: url, base: "lumo://movie/", allowScriptAccess: true}); });
 }
-// Ruffle 0.6's player suspends; older players pause.
+// The movie is left: out of sight and silent at once. It is not suspended: the next movie
+// replaces it in the running player (which starts it as fast as a fresh one; a suspended player
+// starts it later), or lumoClear stops it at the next turn.
 function lumoPause() {
   if (!player) return;
-  var r = player.ruffle();
-  if (r.suspend) r.suspend(); else if (r.pause) r.pause();
+  ++generation;
+  player.style.visibility = "hidden";
 }
-function lumoClear() { if (player) { player.remove(); player = null; } }
+// A player whose movie has settled goes, out of sight at once and removed a moment later. It
+// is not suspended first: that holds up the start of the next player's movie.
+function retire(p) {
+  if (p === player) player = null;
+  p.style.visibility = "hidden";
+  setTimeout(function () { p.remove(); }, 300);
+}
+function lumoClear() {
+  if (!player) return;
+  var mine = ++generation, p = player;
+  p.style.visibility = "hidden";
+  afterSettled(mine, function () { if (p === player) retire(p); });
+}
 </script></body></html>)HTML";
 
 // Qt 6.4 refuses fetch() on custom schemes; Ruffle fetches its wasm and the movie with it.
@@ -393,6 +451,9 @@ void FlashPlayer::Clear()
 void FlashPlayer::Warm()
 {
     EnsureView();
+    // Warmed for a page that may never come: let go again like a page whose movie has gone.
+    if (m_pending.isEmpty() && !m_keepPage)
+        m_idle.start();
 }
 
 void FlashPlayer::MovieCommand(const QString &command, const QString &argument)

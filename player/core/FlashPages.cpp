@@ -1,0 +1,46 @@
+#include "player/core/FlashPages.h"
+
+#include "platform/text/Text.h"
+#include "player/core/CompanionFile.h"
+#include "player/core/ContentIndex.h"
+
+#include <algorithm>
+
+namespace lumo {
+
+namespace {
+bool Has(const QString &name, const char *code) { return name.contains(QLatin1String(code), Qt::CaseInsensitive); }
+} // namespace
+
+bool IsFlashPage(const ContentIndex &index, int page)
+{
+    const QString file = ModuleInfo::PageFileName(index, page);
+    if (file.isEmpty())
+        return false;
+    auto stream = text::OpenTextForReading(index.listing.Folder(), QStringLiteral("\\") + ModuleInfo::CompanionNameOf(file));
+    if (!stream)
+        return false;
+    const CompanionFile companion = ParseCompanionFile(stream->Content(), CompanionTitleLines(file));
+    return std::any_of(companion.media.begin(), companion.media.end(), [](const MediaEntry &m) {
+        return m.kind == MediaEntry::Kind::Flash && !m.file.trimmed().isEmpty();
+    });
+}
+
+bool FlashPageNear(const ContentIndex &index, int page, int pageCount)
+{
+    if (page < 1 || page > pageCount)
+        return false;
+    if (IsFlashPage(index, page) || (page < pageCount && IsFlashPage(index, page + 1)))
+        return true;
+    // Previous skips back over test pages to a content page (or page 1).
+    int previous = page - 1;
+    while (previous > 1) {
+        const QString file = ModuleInfo::PageFileName(index, previous);
+        if (Has(file, "PGE") || Has(file, "MOD") || Has(file, "TOP"))
+            break;
+        --previous;
+    }
+    return previous >= 1 && IsFlashPage(index, previous);
+}
+
+} // namespace lumo
