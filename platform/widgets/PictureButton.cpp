@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace lumo::ui {
 namespace {
@@ -249,11 +250,15 @@ void PictureButton::Press()
 {
     if (!isEnabled() || !isVisible())
         return;
+    QPointer<PictureButton> self(this);
     emit pressed();
-    // A window may hide or disable the button on its press; the click goes on as the mouse's
-    // release would, since the release reached the button too.
+    // A window that disables or hides the button on its press gets no release from the mouse
+    // either; what it does on the release does not stop the click.
+    if (!self || !isEnabled() || !isVisible())
+        return;
     emit released();
-    emit clicked();
+    if (self)
+        emit clicked();
 }
 
 // Reached by Tab only: a mouse click never takes focus away from a field being typed in.

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,4 +167,50 @@ TEST(Contrast, TitlesOnTheDemoSkinsBands)
         EXPECT_GE(m.worst, 4.5) << t.picture << " \"" << t.text << "\": " << Describe(m);
     }
     ui::Skin::SetProgramFolder(QString());
+}
+
+// Labels that paint their own background, as the main and question windows' titles, footers
+// and counters do. The measuring tells today's failures from the colours that replace them.
+TEST(Contrast, LabelsOnTheirOwnFill)
+{
+    const struct Case {
+        const char *what;
+        QColor text, fill;
+        bool readable;
+    } cases[] = {
+        {"title and footer, white on #999999", Qt::white, QColor(0x99, 0x99, 0x99), false},
+        {"question counter, #AFCBE2 on white", QColor(0xAF, 0xCB, 0xE2), Qt::white, false},
+        {"disabled question button caption, #7EABD0 on white", QColor(0x7E, 0xAB, 0xD0), Qt::white, false},
+        {"title and footer, white on the band's #222554", Qt::white, QColor(34, 37, 84), true},
+        {"question counter, the buttons' #0D62A6 on white", QColor(13, 98, 166), Qt::white, true},
+        {"disabled question button caption, #556987 on white", QColor(85, 105, 135), Qt::white, true},
+        {"tool tip, black on #FFFFC0", Qt::black, QColor(0xFF, 0xFF, 0xC0), true},
+    };
+    for (const Case &c : cases) {
+        QWidget window;
+        window.resize(400, 40);
+        QLabel *label = ui::MakeLabel(&window, QStringLiteral("Label"), 0, 0, 6000, 600, 14.25, c.text);
+        label->setAutoFillBackground(true);
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, c.fill);
+        label->setPalette(p);
+        const Measured m = MeasureText(&window, label->geometry(), [&](bool on) {
+            label->setText(on ? QStringLiteral("Module 3: Water, 7 of 12") : QString());
+        });
+        ASSERT_GT(m.textPixels, 30) << c.what;
+        EXPECT_NEAR(m.worst, Contrast(c.text.rgb(), c.fill.rgb()), 0.05) << c.what << ": " << Describe(m);
+        EXPECT_EQ(m.worst >= 4.5, c.readable) << c.what << ": " << Describe(m);
+    }
+}
+
+TEST(Contrast, TypedTextInTheSignInFields)
+{
+    QWidget window;
+    window.resize(400, 60);
+    QLineEdit *field = ui::MakeField(&window, QStringLiteral("LoginBox"), 0, 0, 4185, 450);
+    const Measured m = MeasureText(&window, field->geometry(), [&](bool on) {
+        field->setText(on ? QStringLiteral("Wilhelmina") : QString());
+    });
+    ASSERT_GT(m.textPixels, 30);
+    EXPECT_GE(m.worst, 4.5) << Describe(m);
 }

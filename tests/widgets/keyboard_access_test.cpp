@@ -130,6 +130,24 @@ TEST(KeyboardAccess, EnterAndSpacePressTheFocusedButtonAsAClickDoes)
     QApplication::sendEvent(w.cancel, &repeat);
     EXPECT_EQ(cancelClicks.count(), 3);
 
+    // A window that disables the button on its press: no release and no click, as with the
+    // mouse, whose release never reaches a disabled button.
+    {
+        PictureButton *b = w.help;
+        QSignalSpy released(b, &PictureButton::released);
+        QSignalSpy clicked(b, &PictureButton::clicked);
+        auto c = QObject::connect(b, &PictureButton::pressed, b, [b] { b->setEnabled(false); });
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(released.count(), 0);
+        b->setEnabled(true);
+        b->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(b, Qt::Key_Space);
+        EXPECT_EQ(released.count(), 0);
+        EXPECT_EQ(clicked.count(), 0);
+        QObject::disconnect(c);
+        b->setEnabled(true);
+    }
+
     // A button disabled while focused: nothing, as a click on it does nothing.
     w.cancel->setEnabled(false);
     QTest::keyClick(w.cancel, Qt::Key_Space);
