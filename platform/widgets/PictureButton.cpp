@@ -68,6 +68,12 @@ public:
         s.focusable = button()->focusPolicy() != Qt::NoFocus;
         return s;
     }
+    // A leaf, as a push button is: its caption label and focus mark are part of it, so the
+    // caption is not read a second time as text of its own.
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
     QStringList actionNames() const override
     {
         return button()->isEnabled() ? QStringList{pressAction()} : QStringList{};

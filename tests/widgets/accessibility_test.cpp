@@ -58,6 +58,7 @@ TEST(Accessibility, PictureButtonsArePushButtonsNamedByCaptionElseToolTip)
         EXPECT_EQ(i->text(QAccessible::Name), QString::fromUtf8(c.name));
         EXPECT_EQ(i->text(QAccessible::Description), QString::fromUtf8(c.description)) << c.name;
         EXPECT_TRUE(i->state().focusable) << c.name;
+        EXPECT_EQ(i->childCount(), 0) << c.name << ": the caption is read once, as the button's name";
     }
 
     // A caption set later renames the button.
