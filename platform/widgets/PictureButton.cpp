@@ -3,17 +3,109 @@
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/Twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace lumo::ui {
+namespace {
+
+// The keyboard focus mark: a 2 px outline, white under black dashes, so it stands out on the
+// deep bands, on the light paper and on the button's own picture alike. It lies above the
+// label, lets the mouse through, and is shown only while the button has keyboard focus.
+class FocusMark : public QWidget {
+public:
+    explicit FocusMark(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawRect(r);
+        QPen dash(Qt::black, 2, Qt::CustomDashLine, Qt::FlatCap);
+        dash.setDashPattern({2, 2});
+        p.setPen(dash);
+        p.drawRect(r);
+    }
+};
+
+// What a screen reader sees of a picture button: a push button with its caption (or tool
+// tip text) as name, and a press action that does what Enter does.
+class PictureButtonAccessible : public QAccessibleWidget {
+public:
+    explicit PictureButtonAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Button) {}
+
+    PictureButton *button() const { return static_cast<PictureButton *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return button()->AccessibleText();
+        case QAccessible::Description: {
+            const QString tip = button()->toolTip();
+            return tip != button()->AccessibleText() ? tip : QString();
+        }
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = button()->focusPolicy() != Qt::NoFocus;
+        return s;
+    }
+    // A leaf, as a push button is: its caption label and focus mark are part of it, so the
+    // caption is not read a second time as text of its own.
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    QStringList actionNames() const override
+    {
+        return button()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            button()->Press();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+QAccessibleInterface *PictureButtonFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("lumo::ui::PictureButton") && object && object->isWidgetType())
+        return new PictureButtonAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 PictureButton::PictureButton(QWidget *parent, const QString &name)
     : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(PictureButtonFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setObjectName(name);
     setMouseTracking(true);
+    updateFocusPolicy();
     m_label = new QLabel(this);
     m_label->setObjectName(name.isEmpty() ? QString() : name + QStringLiteral("_label"));
     m_label->setAlignment(Qt::AlignCenter);
@@ -22,11 +114,13 @@ PictureButton::PictureButton(QWidget *parent, const QString &name)
     m_label->setAutoFillBackground(false);
     m_label->setFont(DesignFont(QStringLiteral("Arial"), 9, true));
     m_label->hide();
+    m_focusMark = new FocusMark(this);
 }
 
 void PictureButton::SetPlaceTwips(int x, int y, int w, int h)
 {
     setGeometry(TwRect(x, y, w, h));
+    m_focusMark->setGeometry(rect());
     if (!m_labelPlaced)
         m_label->setGeometry(rect());
 }
@@ -76,7 +170,7 @@ void PictureButton::applyLook()
         fore = Qt::black;
         break;
     case LabelLook::Disabled:
-        back = palette().color(QPalette::Button);
+        back = DisabledBack();
         fore = DisabledText();
         break;
     }
@@ -90,7 +184,7 @@ void PictureButton::applyLook()
 void PictureButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QPixmap pm = Skin::Picture(m_picture);
+    const QPixmap pm = Skin::Picture(m_picture, devicePixelRatioF());
     if (!pm.isNull()) {
         p.drawPixmap(rect(), pm);
         return;
@@ -98,7 +192,7 @@ void PictureButton::paintEvent(QPaintEvent *)
     // No picture: a plain look in the colours of the label's state.
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = m_look == LabelLook::Hover ? HoverBack()
-                  : m_look == LabelLook::Disabled || !isEnabled() ? palette().color(QPalette::Button)
+                  : m_look == LabelLook::Disabled || !isEnabled() ? DisabledBack()
                                                                    : RestBack();
     const bool on = m_picture.contains(QLatin1String("on"), Qt::CaseInsensitive)
                     && !m_picture.contains(QLatin1String("off"), Qt::CaseInsensitive);
@@ -140,9 +234,100 @@ void PictureButton::mouseDoubleClickEvent(QMouseEvent *e)
 
 void PictureButton::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::EnabledChange)
+    if (e->type() == QEvent::EnabledChange) {
+        updateFocusPolicy();
         update();
+    }
     QWidget::changeEvent(e);
+}
+
+QString PictureButton::AccessibleText() const
+{
+    if (!accessibleName().isEmpty())
+        return accessibleName();
+    if (!m_label->isHidden() && !m_label->text().trimmed().isEmpty())
+        return m_label->text().trimmed();
+    if (!m_toolTipText.isEmpty())
+        return m_toolTipText;
+    return toolTip();
+}
+
+void PictureButton::Press()
+{
+    if (!isEnabled() || !isVisible())
+        return;
+    QPointer<PictureButton> self(this);
+    emit pressed();
+    // A window that disables or hides the button on its press gets no release from the mouse
+    // either; what it does on the release does not stop the click.
+    if (!self || !isEnabled() || !isVisible())
+        return;
+    emit released();
+    if (self)
+        emit clicked();
+}
+
+// Reached by Tab only: a mouse click never takes focus away from a field being typed in.
+// A disabled button is left out of the Tab order.
+void PictureButton::updateFocusPolicy()
+{
+    setFocusPolicy(isEnabled() ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void PictureButton::keyPressEvent(QKeyEvent *e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool space = e->key() == Qt::Key_Space;
+    if ((!enter && !space) || e->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (!m_keyFocus) {
+        // Focus that arrived without the keyboard (the window's first control when it opened)
+        // shows no mark: Enter goes on to the window's default button, Space shows the mark.
+        if (enter) {
+            e->ignore();
+            return;
+        }
+        m_keyFocus = true;
+        m_focusMark->setGeometry(rect());
+        m_focusMark->raise();
+        m_focusMark->show();
+        return;
+    }
+    if (e->isAutoRepeat())
+        return;
+    Press();
+}
+
+void PictureButton::focusInEvent(QFocusEvent *e)
+{
+    switch (e->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_keyFocus = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+        break;  // the window came back: the focus keeps the look it had
+    default:
+        m_keyFocus = false;
+        break;
+    }
+    if (m_keyFocus) {
+        m_focusMark->setGeometry(rect());
+        m_focusMark->raise();
+        m_focusMark->show();
+    }
+    QWidget::focusInEvent(e);
+}
+
+void PictureButton::focusOutEvent(QFocusEvent *e)
+{
+    m_focusMark->hide();
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        m_keyFocus = false;
+    QWidget::focusOutEvent(e);
 }
 
 } // namespace lumo::ui

@@ -3,6 +3,10 @@
 // its mouse events to the button, so the window sees one control. The button holds no rule of
 // its own: windows set its picture and label look as their hover, leave and timer rules say.
 // When the picture is missing it draws a plain look of the same state, never an error.
+//
+// By keyboard: Tab reaches an enabled, visible button; while it holds focus given by the
+// keyboard it shows a focus mark, and Enter or Space press it as a mouse click does. Screen
+// readers see a push button named by its caption, else by its tool tip text.
 #include <QLabel>
 #include <QWidget>
 
@@ -31,6 +35,18 @@ public:
     void SetLabelPlaceTwips(int x, int y, int w, int h);
     QLabel *Label() { return m_label; }
 
+    // The tool tip text of the interface text file, when the window shows it itself rather
+    // than through QWidget::toolTip(). Names the button for screen readers.
+    void SetToolTipText(const QString &text) { m_toolTipText = text; }
+    // The name a screen reader gives: the caption, else the tool tip text.
+    QString AccessibleText() const;
+
+    // Presses the button as a click of the mouse does: pressed, released, clicked. Nothing
+    // when it is disabled or hidden.
+    void Press();
+    // True while the button shows its keyboard focus mark.
+    bool ShowsFocusMark() const { return hasFocus() && m_keyFocus; }
+
 signals:
     void clicked();
     void pressed();
@@ -45,15 +61,22 @@ protected:
     void mouseMoveEvent(QMouseEvent *) override;
     void mouseDoubleClickEvent(QMouseEvent *) override;
     void changeEvent(QEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
 
 private:
     void applyLook();
+    void updateFocusPolicy();
 
     QString m_picture;
     QLabel *m_label = nullptr;
+    QWidget *m_focusMark = nullptr;
     bool m_labelPlaced = false;
     LabelLook m_look = LabelLook::Rest;
     bool m_pressed = false;
+    bool m_keyFocus = false;
+    QString m_toolTipText;
 };
 
 } // namespace lumo::ui

@@ -2,6 +2,7 @@
 
 #include "platform/files/Files.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 
@@ -31,7 +32,10 @@ QPixmap Skin::PictureAt(const QString &path)
     if (!real.isEmpty()) {
         QImageReader reader(real);
         reader.setDecideFormatFromContent(true);
-        const QImage img = reader.read();
+        QImage img = reader.read();
+        // A "name@2x" picture holds twice the pixels of its control.
+        if (!img.isNull() && QFileInfo(path).completeBaseName().endsWith(QLatin1String("@2x"), Qt::CaseInsensitive))
+            img.setDevicePixelRatio(2);
         if (!img.isNull())
             pm = QPixmap::fromImage(img);
     }
@@ -47,6 +51,20 @@ QPixmap Skin::Picture(const QString &name)
     while (n.startsWith(u'\\') || n.startsWith(u'/'))
         n.remove(0, 1);
     return PictureAt(files::Join(files::Join(g_programFolder, QStringLiteral("GUIimages")), n));
+}
+
+QPixmap Skin::Picture(const QString &name, qreal devicePixelRatio)
+{
+    if (devicePixelRatio > 1) {
+        const int dot = name.lastIndexOf(u'.');
+        const int slash = std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/'));
+        if (dot > slash + 1) {
+            const QPixmap large = Picture(name.left(dot) + QStringLiteral("@2x") + name.mid(dot));
+            if (!large.isNull())
+                return large;
+        }
+    }
+    return Picture(name);
 }
 
 void Skin::ClearCache() { g_cache.clear(); }

@@ -29,7 +29,8 @@ inline QLabel *MakeLabel(QWidget *parent, const QString &name, int x, int y, int
     return l;
 }
 
-// A borderless input field: white Arial 11.25 bold on RGB(102,102,255).
+// A borderless input field: white Arial 11.25 bold on the blue of the buttons' captions
+// (white on RGB(102,102,255) reached only 4.3 : 1).
 inline QLineEdit *MakeField(QWidget *parent, const QString &name, int x, int y, int w, int h)
 {
     auto *e = new QLineEdit(parent);
@@ -37,7 +38,7 @@ inline QLineEdit *MakeField(QWidget *parent, const QString &name, int x, int y, 
     e->setGeometry(TwRect(x, y, w, h));
     e->setFont(DesignFont(QStringLiteral("Arial"), 11.25, true));
     e->setFrame(false);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(102,102,255); color: white; padding: 0 4px; }"));
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: white; padding: 0 4px; }").arg(RestBack().name()));
     return e;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/SkinnedDialog.h"
 
+#include "platform/widgets/PictureButton.h"
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/Twips.h"
 
@@ -64,7 +65,7 @@ void SkinnedDialog::Unload()
 void SkinnedDialog::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QPixmap pm = Skin::Picture(m_background);
+    const QPixmap pm = Skin::Picture(m_background, devicePixelRatioF());
     if (!pm.isNull()) {
         p.drawPixmap(rect(), pm);
         return;
@@ -102,6 +103,12 @@ void SkinnedDialog::keyPressEvent(QKeyEvent *e)
     if (e->key() == Qt::Key_Escape) {
         if (OnUserClose())
             reject();
+        return;
+    }
+    // Enter that no focused button took (a marked button presses itself) goes to the default.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        if (m_default && !e->isAutoRepeat())
+            m_default->Press();
         return;
     }
     QDialog::keyPressEvent(e);

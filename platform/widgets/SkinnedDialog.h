@@ -3,7 +3,10 @@
 // (a calm drawn background when it is missing), not shown in the task bar. It reports mouse moves
 // over its background, so windows can return hovered buttons to rest, and tells a close request
 // made by the user apart from one made by the program.
+#include "platform/widgets/PictureButton.h"
+
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 namespace lumo::ui {
@@ -20,6 +23,11 @@ public:
     // Centres the window over its owner (or the screen when it has none).
     void CentreOverOwner();
     void CentreOnScreen();
+
+    // The button that Enter presses (OK, sign in, register) unless the keyboard focus is on
+    // another button. Enter does nothing while it is disabled or hidden, as a click could not.
+    void SetDefaultButton(PictureButton *button) { m_default = button; }
+    PictureButton *DefaultButton() const { return m_default; }
 
     // Closes the window without asking, as the program does when it unloads its windows.
     void Unload();
@@ -48,6 +56,7 @@ private:
     QColor m_color;
     bool m_unloading = false;
     QTimer *m_activeTimer = nullptr;
+    QPointer<PictureButton> m_default;
 };
 
 } // namespace lumo::ui

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 namespace {
 
@@ -101,6 +102,34 @@ TEST_F(SkinTool, MainWindowsBottomRuleLiesAboveTheButtons)
         const QColor rule = background.pixelColor(x, 734);
         EXPECT_GT(rule.blue() - rule.red(), 60) << "x " << x << ": " << rule.name().toStdString();
         EXPECT_GT(rule.lightness(), 100) << "x " << x << ": " << rule.name().toStdString();
+    }
+}
+
+
+TEST_F(SkinTool, EveryPictureHasATwiceAsLargeTwinWithTheSameLook)
+{
+    const QString dir = tmp.filePath(QStringLiteral("GUIimages"));
+    ASSERT_EQ(RunSkinTool({QStringLiteral("--skin"), dir}), 0);
+    for (const auto &info : lumo::skin::AllPictures()) {
+        const QString name = QString::fromLatin1(info.name);
+        const int dot = name.lastIndexOf(u'.');
+        const QImage normal(dir + QStringLiteral("/") + name);
+        const QImage large(dir + QStringLiteral("/") + name.left(dot) + QStringLiteral("@2x") + name.mid(dot));
+        ASSERT_FALSE(normal.isNull()) << info.name;
+        ASSERT_FALSE(large.isNull()) << info.name << ": no @2x twin";
+        EXPECT_EQ(large.size(), normal.size() * 2) << info.name;
+        // Scaled down, the large picture is the normal one: same places, same colours.
+        const QImage down = large.scaled(normal.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+        const QImage base = normal.convertToFormat(QImage::Format_RGB32);
+        double diff = 0;
+        for (int y = 0; y < base.height(); ++y)
+            for (int x = 0; x < base.width(); ++x) {
+                const QRgb a = base.pixel(x, y), b = down.pixel(x, y);
+                diff += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        diff /= 3.0 * base.width() * base.height();
+        EXPECT_LT(diff, 12.0) << info.name << ": mean difference " << diff;
     }
 }
 

@@ -46,5 +46,37 @@ TEST(PictureButton, LabelForwardsClicksAndShowsItsLook)
     EXPECT_EQ(b.Label()->palette().color(QPalette::Window), ui::HoverBack());
     EXPECT_EQ(b.Label()->palette().color(QPalette::WindowText), QColor(Qt::black));
     b.SetLabelLook(ui::LabelLook::Rest);
-    EXPECT_EQ(b.Label()->palette().color(QPalette::Window), QColor(0x66, 0x66, 0xFF));
+    EXPECT_EQ(b.Label()->palette().color(QPalette::Window), ui::RestBack());
+}
+
+TEST(PictureButton, HighDensityScreensGetTheDoubleSizePictureWhereTheSkinHasOne)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/GUIimages");
+    const auto save = [&](const QString &name, QSize size, Qt::GlobalColor colour) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(colour);
+        ASSERT_TRUE(img.save(dir.path() + "/GUIimages/" + name, "JPG"));
+    };
+    save("NextOff.jpg", QSize(51, 33), Qt::green);
+    save("nextoff@2X.JPG", QSize(102, 66), Qt::red);  // found without regard to case
+    save("PrevOff.jpg", QSize(51, 33), Qt::blue);
+    ui::Skin::SetProgramFolder(dir.path());
+
+    const QPixmap normal = ui::Skin::Picture("\\NextOff.jpg", 1.0);
+    EXPECT_EQ(normal.size(), QSize(51, 33));
+    EXPECT_EQ(normal.devicePixelRatio(), 1.0);
+    EXPECT_GT(normal.toImage().pixelColor(10, 10).green(), 200);
+
+    for (qreal dpr : {1.5, 2.0, 3.0}) {
+        const QPixmap sharp = ui::Skin::Picture("\\NextOff.jpg", dpr);
+        EXPECT_EQ(sharp.size(), QSize(102, 66)) << dpr;
+        EXPECT_EQ(sharp.devicePixelRatio(), 2.0) << "drawn at the control's logical size";
+        EXPECT_GT(sharp.toImage().pixelColor(10, 10).red(), 200);
+    }
+    // No double-size picture: the normal one, at every ratio; a missing picture stays missing.
+    EXPECT_EQ(ui::Skin::Picture("\\PrevOff.jpg", 2.0).size(), QSize(51, 33));
+    EXPECT_TRUE(ui::Skin::Picture("\\Missing.jpg", 2.0).isNull());
+    EXPECT_TRUE(ui::Skin::Picture(QString(), 2.0).isNull());
+    ui::Skin::SetProgramFolder(QString());
 }

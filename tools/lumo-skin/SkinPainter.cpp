@@ -428,14 +428,18 @@ void SplashPicture(QPainter &p, const QRectF &r, const char *text)
 
 } // namespace
 
-QImage DrawPicture(const PictureInfo &info)
+QImage DrawPicture(const PictureInfo &info, int scale)
 {
-    QImage img(info.WidthPixels(), info.HeightPixels(), QImage::Format_RGB32);
+    // Drawn in the control's own pixels; at scale 2 every line and letter gets twice the
+    // pixels, for screens that show the design at twice its size.
+    scale = qBound(1, scale, 4);
+    QImage img(info.WidthPixels() * scale, info.HeightPixels() * scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
     img.fill(kPaper);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF r(0, 0, img.width(), img.height());
+    const QRectF r(0, 0, info.WidthPixels(), info.HeightPixels());
     const QString name = QString::fromLatin1(info.name);
     switch (info.role) {
     case PictureRole::Background:
@@ -515,6 +519,12 @@ QImage DrawPicture(const PictureInfo &info)
     }
     p.end();
     return img;
+}
+
+QString DoubleSizeName(const QString &fileName)
+{
+    const int dot = fileName.lastIndexOf(u'.');
+    return dot < 0 ? fileName + QStringLiteral("@2x") : fileName.left(dot) + QStringLiteral("@2x") + fileName.mid(dot);
 }
 
 } // namespace lumo::skintool

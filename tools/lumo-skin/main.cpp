@@ -1,6 +1,7 @@
 // lumo-skin: draws the player's skin pictures and the demo's pictures, documents and sounds.
 //
-//   lumo-skin --skin DIR                       every GUIimages picture, as JPEG, into DIR
+//   lumo-skin --skin DIR                       every GUIimages picture, as JPEG, into DIR, each
+//                                              with its twice-as-large NAME@2x.jpg beside it
 //   lumo-skin --contact-sheet OUT.png          all skin pictures on one sheet, with their names
 //   lumo-skin --sounds DIR                     clickfast.wav, click.wav and menu.wav into DIR
 //   lumo-skin --illustration NAME OUT          one page illustration (PNG or JPEG by extension)
@@ -58,6 +59,9 @@ int WriteSkin(const QString &dir)
         const QString path = QDir(dir).filePath(QString::fromLatin1(info.name));
         if (!SaveImage(DrawPicture(info), path))
             return Fail(QStringLiteral("cannot write %1").arg(path));
+        const QString path2x = QDir(dir).filePath(DoubleSizeName(QString::fromLatin1(info.name)));
+        if (!SaveImage(DrawPicture(info, 2), path2x))
+            return Fail(QStringLiteral("cannot write %1").arg(path2x));
     }
     return 0;
 }

@@ -1,0 +1,37 @@
+#include "platform/widgets/ScreenScale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumo::ui {
+
+QPoint ScreenScale::Map(const QPoint &designPoint) const
+{
+    return origin + QPoint(int(std::lround(designPoint.x() * factor)), int(std::lround(designPoint.y() * factor)));
+}
+
+ScreenScale FitDesign(const QRect &area, double devicePixelRatio)
+{
+    ScreenScale s;
+    if (area.width() <= 0 || area.height() <= 0) {
+        s.origin = area.topLeft();
+        s.size = QSize(kDesignWidth, kDesignHeight);
+        return s;
+    }
+    const double dpr = devicePixelRatio > 0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
+    double f = std::min(double(area.width()) / kDesignWidth, double(area.height()) / kDesignHeight);
+    // Whole device pixels per design pixel keep pictures and lines sharp: give up a sliver of
+    // the screen for them, never more than 3 %, and never grow past the area.
+    const double device = f * dpr;
+    const double whole = std::floor(device + 1e-9);
+    if (whole >= 1 && device - whole <= 0.03 * whole)
+        f = whole / dpr;
+    s.factor = f;
+    // The size rounds down so the design never spills over the area's edge.
+    s.size = QSize(std::min(area.width(), int(std::floor(kDesignWidth * f + 1e-6))),
+                   std::min(area.height(), int(std::floor(kDesignHeight * f + 1e-6))));
+    s.origin = area.topLeft() + QPoint((area.width() - s.size.width()) / 2, (area.height() - s.size.height()) / 2);
+    return s;
+}
+
+} // namespace lumo::ui
