@@ -12,6 +12,7 @@
 #include "support/RunProgram.h"
 #include "support/SampleCourse.h"
 #include "support/TestSupport.h"
+#include "platform/pg_test_server.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -602,6 +603,41 @@ TEST_F(LumoReportPage, RendersAndSortsInARealBrowser)
     const auto byName = Browser({QStringLiteral("--dump-dom"), url + QStringLiteral("#sort=-name")});
     ASSERT_EQ(byName.exitCode, 0);
     EXPECT_EQ(RowOrder(QString::fromUtf8(byName.out)).first(), QStringLiteral("dee roe"));
+}
+
+// On a training room's server, the staff role's report holds every learner account's hive; a
+// learner's own role sees only its own.
+TEST_F(LumoReport, StaffOnTheServerSeeEveryAccountsLearnersAndALearnerOnlyTheirOwn)
+{
+    LUMO_NEED_PG();
+    test::PgTestServer &server = *pg;
+    const QString ann = server.NewRole(), dee = server.NewRole(), staff = server.NewRole("lumo_staff");
+    {
+        Store a(server.Address(ann));
+        ASSERT_TRUE(a.IsOpen() && a.RecoveryMessage().isEmpty()) << a.RecoveryMessage().toStdString();
+        OpenCourse c(program);
+        c.Register(a, QStringLiteral("Ann"), QStringLiteral("Lee"));
+        c.Study(a, 8, {{"module1", {0, 1}, {"1111"}}});
+    }
+    {
+        Store d(server.Address(dee));
+        OpenCourse c(program);
+        c.Register(d, QStringLiteral("Dee"), QStringLiteral("Roe"));
+        c.Study(d, 3, {{"module1", {0}, {}}});
+    }
+    const QJsonObject all = Json(Stores({server.Address(staff)}));
+    QStringList names;
+    for (const QJsonValue v : all[QStringLiteral("learners")].toArray())
+        names << v[QStringLiteral("name")].toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Ann Lee")) && names.contains(QStringLiteral("Dee Roe")))
+        << names.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(LearnerNamed(all, QStringLiteral("Ann Lee"))[QStringLiteral("lastPage")].toInt(), 8);
+
+    const QJsonObject own = Json(Stores({server.Address(dee)}));
+    names.clear();
+    for (const QJsonValue v : own[QStringLiteral("learners")].toArray())
+        names << v[QStringLiteral("name")].toString();
+    EXPECT_EQ(names, QStringList{QStringLiteral("Dee Roe")});
 }
 
 } // namespace

@@ -87,11 +87,21 @@ bool IsServerAddress(const QString &address)
 
 OpenedSource OpenServerHives(const QString &address)
 {
-    // The server's staff role lists every hive it may read; each becomes one ReportHive:
-    //   for (auto &h : registry::OpenReadableHives(address))
-    //       s.hives.push_back({h.owner, std::move(h.store), nullptr});
-    return Failure(address, QStringLiteral("this build of lumo-report reads store files only; "
-                                           "server stores are not supported yet"));
+    // The server's staff role lists every hive it may read (a learner's role only its own);
+    // each becomes one ReportHive. A server that cannot be reached is a failure of this source,
+    // not a report of the machine's own copy.
+    std::vector<registry::Hive> hives = registry::OpenReadableHives(address);
+    if (hives.empty())
+        return Failure(address, QStringLiteral("the server could not be read"));
+    OpenedSource s;
+    for (registry::Hive &h : hives) {
+        if (!h.store || !h.store->IsOpen())
+            return Failure(address, QStringLiteral("the server could not be read"));
+        if (const QString problem = h.store->RecoveryMessage(); !problem.isEmpty())
+            return Failure(address, problem);
+        s.hives.push_back({h.owner, std::move(h.store), nullptr});
+    }
+    return s;
 }
 
 OpenedSource OpenHives(const QString &address, const QString &ownerForFile)
