@@ -169,16 +169,13 @@ void TestEngine::RunTest(TestKind kind)
     m_view.Resize_Form();
 }
 
-void TestEngine::HandleStartTestCommand(const QString &argument)
+void TestEngine::HandleStartTestCommand(std::optional<TestKind> test)
 {
-    if (argument == QLatin1String("1")) {
-        if (!StartTest(TestKind::Module))
+    if (test) {
+        if (!StartTest(*test))
             return;
-    } else if (argument == QLatin1String("2")) {
-        if (!StartTest(TestKind::PreTest))
-            return;
-    } else if (!m_run.started) {
-        return;  // no test to show again
+    } else if (!Active()) {
+        return;  // no test running to show again
     }
     PresentNextQuestion();
     m_view.Resize_Form();
