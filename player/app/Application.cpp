@@ -10,6 +10,7 @@
 #include "player/core/windows/CourseSelection.h"
 #include "player/core/windows/Help.h"
 #include "player/core/windows/SplashScreen.h"
+#include "player/learners/LearnerStore.h"
 #include "player/learners/windows/NewUserLogin.h"
 #include "player/learners/windows/ProfileBox.h"
 #include "player/learners/windows/UserLogin.h"
@@ -83,13 +84,7 @@ bool Application::Start()
     ui::Skin::SetProgramFolder(m_state.programFolder);
     m_courseSelection = std::make_unique<CourseSelection>();
     m_courseSelection->playClick = [this] { m_session->PlayClick(); };
-    for (const ControlText &t : ApplyCourseSelectionTexts(m_state.programFolder)) {
-        const QString key = t.control == QLatin1String("Label2")   ? QStringLiteral("Title")
-                            : t.control == QLatin1String("OKlbl")   ? QStringLiteral("Okay")
-                            : t.control == QLatin1String("Cancellbl") ? QStringLiteral("Cancel")
-                                                                      : t.control;
-        m_courseSelection->ApplyText(key, t.text);
-    }
+    ui::ApplyCourseSelectionTexts(*m_courseSelection, ApplyCourseSelectionTexts(m_state.programFolder));
     QObject::connect(m_courseSelection.get(), &CourseSelection::openCourse, [this](const QString &name) {
         m_session->OpenCourse(name);
         ShowMainWindow();
@@ -240,7 +235,7 @@ void Application::ToolbarAction(int position)
         ShowGlossary();
         break;
     case 4:
-        m_profileBox->ShowModal(m_state.learner.userfname, m_state.learner.userlname, m_state.learner.useremail);
+        m_profileBox->ShowModal(m_state.learner->userfname, m_state.learner->userlname, m_state.learner->useremail);
         break;
     case 5:
         m_session->ChangeCourse();

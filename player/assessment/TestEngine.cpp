@@ -128,7 +128,7 @@ TestEngine::TestEngine(PlayerState &state, QuestionView &view, TestHost &host, R
 
 const QuestionSlot *TestEngine::CurrentSlot() const
 {
-    return m_run.started ? m_state.questions.Slot(m_run.slot) : nullptr;
+    return m_run.started ? m_state.questions->Slot(m_run.slot) : nullptr;
 }
 
 const QuestionRecord *TestEngine::QuestionOf(const AnswerRecord &entry) const
@@ -195,7 +195,7 @@ void TestEngine::RecordModuleResult(const QString &results)
 
 bool TestEngine::StartTest(TestKind kind)
 {
-    const QuestionTables &tables = m_state.questions;
+    const QuestionTables &tables = *m_state.questions;
     int slot = 0;
     switch (kind) {
     case TestKind::PreTest: slot = tables.PreTestSlot(); break;

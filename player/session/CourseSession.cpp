@@ -272,7 +272,7 @@ void CourseSession::Register(const QString &login, const QString &lastName, cons
 
 void CourseSession::SaveProfile(const QString &firstName, const QString &lastName, const QString &email)
 {
-    LearnerRecord r = m_state.learner;
+    LearnerRecord r = *m_state.learner;
     r.username = firstName + QLatin1Char(' ') + lastName;
     r.userfname = firstName;
     r.userlname = lastName;

@@ -224,7 +224,7 @@ TEST_F(CourseSessionTest, StartTestRunsTheNamedTestOrShowsNothing)
     Make({"Demo"});
     OpenAndSignIn("Ann", "Lee");
     // One question in each module's test; the module 2 test has two.
-    QuestionTables &q = state.questions;
+    QuestionTables &q = *state.questions;
     ASSERT_EQ(q.moduleCount, 2);
     for (int module : {1, 2}) {
         const auto parsed = QFileParser::ParseQuestionText(module == 1 ? "001^One?@a@b" : "002^Two?@a@b^More?@c@d");

@@ -116,13 +116,13 @@ struct Fixture : ::testing::Test {
     void Course(int m)
     {
         state.questions = QuestionTables{};
-        state.questions.moduleCount = m;
-        state.questions.testSlots.resize(size_t(m + 3));
+        state.questions->moduleCount = m;
+        state.questions->testSlots.resize(size_t(m + 3));
     }
     void Slot(int slot, const QString &plain)
     {
         auto parsed = QF::ParseQuestionText(plain);
-        QuestionSlot &s = state.questions.testSlots[size_t(slot)];
+        QuestionSlot &s = state.questions->testSlots[size_t(slot)];
         s.fileFound = true;
         s.askCount = parsed.askCount;
         s.questions = parsed.questions;

@@ -8,6 +8,7 @@
 #include "player/mainwindow/windows/MenuWidgets.h"
 #include "player/session/CourseSession.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -111,6 +112,7 @@ void Form1::Timer1_Timer()
     Timer1->stop();
     if (m_session)
         m_session->SignInDecision();
+    QCoreApplication::processEvents();  // what the sign-in windows left pending
 }
 
 void Form1::CloseMenus()

@@ -3,6 +3,7 @@
 #include "player/assessment/windows/QuestionForm.h"
 #include "player/assessment/windows/Status.h"
 #include "player/core/windows/About.h"
+#include "player/core/windows/CourseSelection.h"
 #include "player/core/windows/Help.h"
 #include "player/learners/windows/NewUserLogin.h"
 #include "player/learners/windows/UserLogin.h"
@@ -88,6 +89,17 @@ void ApplyWindowTexts(const TextWindows &w, const std::vector<ControlText> &cont
                                : t.control == QLatin1String("Label1") ? QStringLiteral("Message")
                                                                        : QStringLiteral("Close"),
                                t.text);
+    }
+}
+
+void ApplyCourseSelectionTexts(CourseSelection &window, const std::vector<ControlText> &controls)
+{
+    for (const ControlText &t : controls) {
+        const QString key = t.control == QLatin1String("Label2")      ? QStringLiteral("Title")
+                            : t.control == QLatin1String("OKlbl")     ? QStringLiteral("Okay")
+                            : t.control == QLatin1String("Cancellbl") ? QStringLiteral("Cancel")
+                                                                      : t.control;
+        window.ApplyText(key, t.text);
     }
 }
 

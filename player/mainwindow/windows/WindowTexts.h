@@ -8,6 +8,7 @@
 
 namespace lumo {
 class About;
+class CourseSelection;
 class Help;
 class QuestionForm;
 class Status;
@@ -37,5 +38,7 @@ struct TextWindows {
 };
 
 void ApplyWindowTexts(const TextWindows &windows, const std::vector<ControlText> &controls);
+// The course list's own texts, applied before any course is open.
+void ApplyCourseSelectionTexts(CourseSelection &window, const std::vector<ControlText> &controls);
 
 } // namespace lumo::ui
