@@ -6,6 +6,7 @@
 //                          no more than 10%, counter "growth_pct")
 // The start-up runs use a small generated course, registered in a settings store of their own.
 #include "player/core/FolderCourse.h"
+#include "player/core/PageDisplay.h"
 #include "player/core/PlayerState.h"
 #include "player/mainwindow/windows/DialogMessages.h"
 #include "player/mainwindow/windows/Form1.h"
@@ -125,6 +126,7 @@ struct BigCourse {
     Services services{state, nullptr, nullptr, &messages, nullptr};
     FolderCourse course{state};
     std::unique_ptr<ui::Form1> form;
+    std::unique_ptr<PageDisplay> pages;
 
     BigCourse()
     {
@@ -138,19 +140,20 @@ struct BigCourse {
         test::WriteSampleFile(content + "000200010000PGE.txt", "");
         state.programFolder = dir.path();
         state.courseFolderName = QStringLiteral("\\Big_PCK");
-        form = std::make_unique<ui::Form1>(services, course);
+        form = std::make_unique<ui::Form1>(services);
+        pages = std::make_unique<PageDisplay>(services, course, *form);
         course.ResetCourseTables();
         state.pageCount = std::int16_t(course.CountPages());
         form->show();
-        form->Pages().ShowPage(1);
+        pages->ShowPage(1);
     }
 
     void Change()
     {
         if (state.currentPage == 1)
-            form->Pages().NextPage();
+            pages->NextPage();
         else
-            form->Pages().PreviousPage();
+            pages->PreviousPage();
         form->repaint();
     }
 };

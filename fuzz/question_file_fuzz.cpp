@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     PlayerState state;
     state.pageCount = 10;
     state.currentPage = 3;
-    state.questions.moduleCount = 1;
-    state.questions.testSlots.resize(4);
-    for (QuestionSlot &s : state.questions.testSlots) {
+    state.questions->moduleCount = 1;
+    state.questions->testSlots.resize(4);
+    for (QuestionSlot &s : state.questions->testSlots) {
         s.fileFound = true;
         s.askCount = std::min<std::int16_t>(f.askCount, 40);
         s.questions = f.questions;
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         engine.RunTest(kind);
         if (!view.IsShown())
             continue;
-        const int ask = state.questions.testSlots[0].askCount;
+        const int ask = state.questions->testSlots[0].askCount;
         for (int i = 0; i < ask + 2; ++i) {
             engine.Submit();
             engine.Next();

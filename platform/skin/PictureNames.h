@@ -12,6 +12,9 @@
 
 namespace lumo::skin {
 
+// A picture as the windows name it to the skin: "\" + its file name ("\nextOff.jpg").
+inline QString GuiPicture(const char *fileName) { return QStringLiteral("\\") + QLatin1String(fileName); }
+
 // Button and slot pictures named by the windows.
 inline constexpr char kATC_close_off[] = "ATC_close_off.jpg";
 inline constexpr char kATC_close_on[] = "ATC_close_on.jpg";

@@ -3,33 +3,26 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/files/Files.h"
 #include "platform/widgets/Skin.h"
-#include "player/core/CourseScan.h"
 #include "player/core/FlashPages.h"
-#include "player/assessment/QuestionFile.h"
-#include "player/assessment/TestEngine.h"
 #include "player/assessment/windows/QuestionForm.h"
 #include "player/assessment/windows/Status.h"
+#include "player/core/CourseScan.h"
 #include "player/core/windows/About.h"
-#include "player/core/MessageSink.h"
-#include "player/core/OpenWithApplication.h"
-#include "player/core/windows/Help.h"
-#include "player/mainwindow/windows/PrinterDialog.h"
-#include "player/reference/windows/Glossary.h"
-#include "player/reference/windows/Repository.h"
-#include "player/mainwindow/windows/MenuWidgets.h"
 #include "player/core/windows/CourseSelection.h"
+#include "player/core/windows/Help.h"
 #include "player/core/windows/SplashScreen.h"
+#include "player/learners/LearnerStore.h"
 #include "player/learners/windows/NewUserLogin.h"
 #include "player/learners/windows/ProfileBox.h"
 #include "player/learners/windows/UserLogin.h"
 #include "player/learners/windows/Welcome.h"
-
-#include "player/mainwindow/MovieCommands.h"
-#include "platform/widgets/Twips.h"
+#include "player/mainwindow/windows/MenuWidgets.h"
+#include "player/mainwindow/windows/PrinterDialog.h"
+#include "player/reference/windows/Glossary.h"
+#include "player/reference/windows/Repository.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QHash>
 #include <QLibrary>
 #include <QTimer>
 #include <cstdio>
@@ -61,43 +54,18 @@ private:
     std::unique_ptr<desktop::Desktop> m_desktop;
 };
 
-// The links' messages, shown with the player's message boxes.
-class LinkMessages : public MessageSink {
-public:
-    explicit LinkMessages(MessageBoxes &boxes) : m_boxes(boxes) {}
-    void ShowMessage(const QString &title, const QString &text, MessageIcon icon) override
-    {
-        m_boxes.Show(text, title,
-                     icon == MessageIcon::Critical      ? MessageBoxes::Icon::Error
-                     : icon == MessageIcon::Exclamation ? MessageBoxes::Icon::Exclamation
-                     : icon == MessageIcon::Question    ? MessageBoxes::Icon::Question
-                                                        : MessageBoxes::Icon::Information);
-    }
-
-private:
-    MessageBoxes &m_boxes;
-};
-
 } // namespace
 
 Application::Application()
-    : m_desktop(std::make_unique<ProgramDesktop>(m_state)),
-      m_services{m_state, &m_store, m_desktop.get(), &m_messages, nullptr}, m_course(m_state, &m_store)
+    : m_desktop(std::make_unique<ProgramDesktop>(m_state)), m_services{m_state, &m_store, m_desktop.get(), &m_messages, nullptr}
 {
 }
 
 Application::~Application()
 {
-    // The dialogs belong to Form1; Form1 goes before the course list.
+    // The dialogs belong to Form1; the session goes first, then Form1, then the course list.
+    m_session.reset();
     m_form1.reset();
-}
-
-QStringList Application::ScanCourses() const
-{
-    QStringList names;
-    for (const CourseEntry &c : lumo::ScanCourses(m_state.programFolder, m_store))
-        names << c.name;
-    return names;
 }
 
 bool Application::Start()
@@ -108,341 +76,144 @@ bool Application::Start()
         if (note.startsWith(QLatin1String("LUMO: ")))
             note = note.mid(6);
         note[0] = note[0].toUpper();
-        m_messages.Show(note, QStringLiteral("LUMO"), MessageBoxes::Icon::Information);
+        m_messages.Show(note, QStringLiteral("LUMO"), MessageIcon::Information);
     }
     SetProgramFolder(m_state);
     ui::Skin::SetProgramFolder(m_state.programFolder);
     m_courseSelection = std::make_unique<CourseSelection>();
-    m_courseSelection->playClick = [this] { PlayClick(); };
-    for (const ControlText &t : ApplyCourseSelectionTexts(m_state.programFolder)) {
-        const QString key = t.control == QLatin1String("Label2")   ? QStringLiteral("Title")
-                            : t.control == QLatin1String("OKlbl")   ? QStringLiteral("Okay")
-                            : t.control == QLatin1String("Cancellbl") ? QStringLiteral("Cancel")
-                                                                      : t.control;
-        m_courseSelection->ApplyText(key, t.text);
-    }
-
-    const QStringList courses = ScanCourses();
-    if (courses.isEmpty()) {
-        m_messages.Show(QStringLiteral("No course currently detected."), QStringLiteral("Course Selection Error"),
-                        MessageBoxes::Icon::Error);
-        return false;
-    }
-    m_courseSelection->SetCourses(courses);
+    m_courseSelection->playClick = [this] { m_session->PlayClick(); };
+    ui::ApplyCourseSelectionTexts(*m_courseSelection, ApplyCourseSelectionTexts(m_state.programFolder));
     QObject::connect(m_courseSelection.get(), &CourseSelection::openCourse, [this](const QString &name) {
-        OpenCourse(name);
-        m_form1->show();
-        m_courseSelection->hide();
+        m_session->OpenCourse(name);
+        ShowMainWindow();
     });
     QObject::connect(m_courseSelection.get(), &CourseSelection::closedWithoutChoice, [this] {
         // At start-up nothing else is loaded: the program ends. During a change of course the
         // open course stays.
-        if (!m_form1)
+        if (!m_session->CourseOpened())
             EndAtOnce();
     });
-    if (courses.size() > 1) {
-        m_state.severalCourses = true;
-        m_courseSelection->show();
-        QTimer::singleShot(0, [] { Trace("first-window"); });
-        return true;
-    }
-    m_courseSelection->hide();
-    OpenCourse(courses.front());
-    m_courseSelection->hide();
-    m_form1->show();
-    m_state.severalCourses = false;
+    LoadWindows();
+    if (!m_session->Start())
+        return false;
     QTimer::singleShot(0, [] { Trace("first-window"); });
     return true;
 }
 
-void Application::OpenCourse(const QString &courseName)
-{
-    if (m_courseOpenedBefore)
-        m_course.SaveProgress();
-    m_courseOpenedBefore = true;
-    // The listed name drops the folder name's last four characters; the folder is opened by
-    // its real name ("A_pck_old" is listed as "A_pck").
-    m_state.courseFolderName =
-        QStringLiteral("\\") + CourseFolderOf(lumo::ScanCourses(m_state.programFolder, m_store), courseName);
-    SplashScreen splash;
-    splash.ShowFor(m_state.CourseFolder());
-    if (m_form1) {
-        m_form1->InitNewCourse();
-    } else {
-        m_form1 = std::make_unique<ui::Form1>(m_services, m_course);
-        m_form1->SetSignInDecision([this] { SignInDecision(); });
-        m_form1->SetUnloadAll([this] { UnloadAll(); });
-        m_form1->SetCoursePreparation([this] { PrepareCourse(); });
-        LoadWindows();
-        InstallFlashPlayer();
-        m_form1->InitNewCourse();
-    }
-    FlashCourseOpened();
-    splash.hide();
-}
-
-// What the test engine asks of the player.
-class AppTestHost : public TestHost {
-public:
-    AppTestHost(PlayerState &state, Services &services, ui::Form1 &form1)
-        : m_state(state), m_services(services), m_form1(form1) {}
-    QString Text(const QString &key) override { return m_services.Text(key); }
-    int CurrentModuleNumber() override
-    {
-        if (m_state.progress.records.empty())
-            return 0;
-        QString name = m_state.progress.records.front().name;
-        name.remove(QStringLiteral("module"), Qt::CaseInsensitive);
-        return name.toInt();
-    }
-    QString ModuleTitle(int moduleNumber) override { return ModuleInfo::ModuleTitle(m_state.content, moduleNumber); }
-    void ShowPage(int page) override { m_form1.Pages().ShowPage(page); }
-    void EditCurrentModuleRecord(const std::function<void(ModuleTestRecord &)> &edit) override
-    {
-        if (m_state.progress.records.empty())
-            return;
-        ProgressRecord &p = m_state.progress.records.front();
-        ModuleTestRecord r{p.complete, p.currentTest, p.highestTest, p.taken};
-        edit(r);
-        p.complete = r.complete;
-        p.currentTest = r.currentTest;
-        p.highestTest = r.highestTest;
-        p.taken = r.taken;
-    }
-
-private:
-    PlayerState &m_state;
-    Services &m_services;
-    ui::Form1 &m_form1;
-};
-
-// The progress view's double-click jumps.
-class AppJumpHost : public ProgressJumpHost {
-public:
-    AppJumpHost(ui::Form1 &form1, FolderCourse &course) : m_form1(form1), m_course(course) {}
-    void SetReturnPoint() override { m_form1.Pages().SetReturnPoint(); }
-    void MakeModuleCurrent(const QString &moduleName) override { m_course.MakeModuleCurrent(moduleName); }
-    void GoToPage(int page) override { m_form1.Pages().ShowPage(page); }
-
-private:
-    ui::Form1 &m_form1;
-    FolderCourse &m_course;
-};
-
-// What the movie commands act on: the progress store, the test engine, the modal windows over
-// Form1, the desktop and Form1's Flash frame.
-class AppMovieWindows : public MovieWindows {
-public:
-    AppMovieWindows(FolderCourse &course, TestEngine &engine, Status &status,
-                    reference::Repository &repository, reference::Glossary &glossary, ui::Form1 &form1,
-                    std::function<void(const QString &)> printDocument, std::function<void()> endProgram)
-        : m_course(course), m_engine(engine), m_status(status), m_repository(repository),
-          m_glossary(glossary), m_form1(form1), m_printDocument(std::move(printDocument)),
-          m_endProgram(std::move(endProgram))
-    {
-    }
-
-    void MakeModuleCurrent(const QString &moduleName) override { m_course.MakeModuleCurrent(moduleName); }
-    // The engine's own "startTest" steps: a test that cannot start shows nothing, and without
-    // a test prepared before there is nothing to show again.
-    void StartModuleTest() override { m_startArgument = QStringLiteral("1"); }
-    void StartPreTest() override { m_startArgument = QStringLiteral("2"); }
-    void PresentNextQuestion() override
-    {
-        const QString argument = std::exchange(m_startArgument, QString());
-        m_engine.HandleStartTestCommand(argument);
-    }
-    void ResizeQuestionForm() override {}  // done by the engine when the window has closed
-    void ShowRepository() override { m_repository.ShowModal(); }
-    void ShowGlossary() override { m_glossary.ShowModal(); }
-    void ClearStatus() override { m_status.Clear_Form(); }
-    void FillProgressView() override { m_status.FillProgressView(); }
-    void ShowStatus() override { m_status.ShowModal(); }
-    void FlagModuleComplete() override { m_engine.FlagModuleComplete(); }
-    void SaveProgress() override { m_course.SaveProgress(); }
-    void EndProgram() override { m_endProgram(); }
-    void PrintDocumentMinimized(const QString &path) override { m_printDocument(path); }
-
-    int TwipsPerPixel() const override { return ui::ToTwips(1); }
-    void SetFlashHeight(int twips) override { Flash()->resize(Flash()->width(), ui::Tw(twips)); }
-    void SetFlashWidth(int twips) override { Flash()->resize(ui::Tw(twips), Flash()->height()); }
-    int FlashHeight() const override { return ui::ToTwips(Flash()->height()); }
-    int FlashWidth() const override { return ui::ToTwips(Flash()->width()); }
-    void SetPicture5Height(int twips) override { m_form1.Picture5->resize(m_form1.Picture5->width(), ui::Tw(twips)); }
-    void SetPicture5Width(int twips) override { m_form1.Picture5->resize(ui::Tw(twips), m_form1.Picture5->height()); }
-    void MoveFlash(int left, int top) override { Flash()->move(ui::Tw(left), ui::Tw(top)); }
-
-private:
-    QWidget *Flash() const { return m_form1.ShockwaveFlash1; }
-
-    FolderCourse &m_course;
-    TestEngine &m_engine;
-    Status &m_status;
-    reference::Repository &m_repository;
-    reference::Glossary &m_glossary;
-    ui::Form1 &m_form1;
-    std::function<void(const QString &)> m_printDocument;
-    std::function<void()> m_endProgram;
-    QString m_startArgument;
-};
-
-namespace {
-// Interface-text keys of the question window and the progress view, by the control they set.
-QString QuestionFormKey(const ControlText &t)
-{
-    static const QHash<int, QString> byLabel7{{0, "Command1"}, {3, "Command2"}, {2, "Command3"},
-                                              {6, "Submit_Btn"}, {5, "Next_Btn"}, {4, "Exit_Btn"}};
-    return t.control == QLatin1String("Label7") ? byLabel7.value(t.index) : QString();
-}
-
-QString StatusKey(const ControlText &t)
-{
-    static const QHash<int, QString> byLabel2{{5, "Label1"}, {2, "ModStatus"}, {3, "TopStatus"},
-                                              {1, "Command1"}, {0, "Command2"}};
-    static const QHash<int, QString> byLabel1{{0, "Label2"}, {3, "Label3"}, {4, "Label4"}, {2, "Label5"},
-                                              {5, "Label6"}, {6, "Label7"}, {1, "Label8"}};
-    if (t.control == QLatin1String("Label2"))
-        return byLabel2.value(t.index);
-    if (t.control == QLatin1String("Label1"))
-        return byLabel1.value(t.index);
-    return {};
-}
-
-// The keys of the document and glossary windows, by their Label2 index.
-QString RepositoryKey(const ControlText &t)
-{
-    static const QHash<int, QString> byLabel2{{5, "Title"},     {0, "Help_Btn"},  {1, "Detach_Btn"},
-                                              {2, "View_Btn"},  {3, "Print_Btn"}, {4, "Cancel_Btn"}};
-    return t.control == QLatin1String("Label2") ? byLabel2.value(t.index) : QString();
-}
-
-QString GlossaryKey(const ControlText &t)
-{
-    static const QHash<int, QString> byLabel2{{5, "Title"}, {0, "Print_Btn"}, {1, "Cancel_Btn"}};
-    return t.control == QLatin1String("Label2") ? byLabel2.value(t.index) : QString();
-}
-
-QString HelpKey(const ControlText &t)
-{
-    if (t.control != QLatin1String("Label2"))
-        return {};
-    return t.index == 5 ? QStringLiteral("Title") : t.index == 1 ? QStringLiteral("Command1") : QString();
-}
-} // namespace
-
 void Application::LoadWindows()
 {
-    // Made once, owned by Form1, shown modally over it and hidden again until the end.
-    // In the order the main window loads them: Status, Repository, QuestionForm, Glossary, Help.
-    m_help = new Help(m_form1.get());
-    m_help->playClick = [this] { PlayClick(); };
-    m_status = new Status(m_state, m_form1.get());
-    m_repository = new reference::Repository(m_state, m_help, m_form1.get());
-    m_questionForm = new QuestionForm(m_form1.get());
-    m_glossary = new reference::Glossary(m_state, m_help, m_form1.get());
-    m_printerDialog = new mainwindow::frmPrinterDialog(m_form1.get());
-    m_printerDialog->pageWindow = m_form1.get();
+    // Made once, owned by Form1, shown modally over it and hidden again until the end, in the
+    // order the main window loads them.
+    m_form1 = std::make_unique<ui::Form1>(m_services);
+    m_form1->SetUnloadAll([this] { UnloadAll(); });
+    QWidget *owner = m_form1.get();
     auto *desk = &static_cast<ProgramDesktop *>(m_desktop.get())->System();
-    if (!m_linkMessages)
-        m_linkMessages = std::make_unique<LinkMessages>(m_messages);
-    m_printerDialog->PrintDocumentsWith(*desk, *m_linkMessages, m_state.text);
-    m_repository->playClick = [this] { PlayClick(); };
-    m_repository->openDocument = [this, desk](const QString &path, bool maximized) {
-        OpenWithApplication(*desk, *m_linkMessages, m_state.text, path,
-                            maximized ? desktop::ShowMode::Maximized : desktop::ShowMode::Shown, QString(), QString(),
-                            QStringLiteral("open"));
+    ui::TextWindows &w = m_windows;
+    w.help = new Help(owner);
+    w.status = new Status(m_state, owner);
+    w.repository = new reference::Repository(m_state, w.help, owner);
+    w.questionForm = new QuestionForm(owner);
+    w.glossary = new reference::Glossary(m_state, w.help, owner);
+    m_printerDialog = new mainwindow::frmPrinterDialog(owner);
+    m_printerDialog->pageWindow = owner;
+
+    m_session = std::make_unique<CourseSession>(
+        m_services, desk, SessionViews{*m_form1, m_form1->Menu(), *w.questionForm, *this, *m_form1});
+    CourseSession &s = *m_session;
+    m_form1->SetSession(&s);
+    // A document print goes through OpenWithApplication, which tells why it failed.
+    m_printerDialog->PrintDocumentsWith(*desk, s.Messages(), m_state.text);
+    s.Menu().SetToolbarAction([this](int position) { ToolbarAction(position); });
+    const auto click = [&s] { s.PlayClick(); };
+    const auto sound = [this](const QString &name) { m_services.PlaySound(name); };
+    w.help->playClick = click;
+    w.repository->playClick = click;
+    w.repository->openDocument = [&s](const QString &path, bool maximized) {
+        s.OpenDocument(path, maximized, QStringLiteral("open"));
     };
-    m_repository->printDocument = [this](const QString &path) {
+    w.repository->printDocument = [this](const QString &path) {
         m_printerDialog->InitPrintDlg(path, 1);
         m_printerDialog->ShowModal();
     };
-    m_glossary->playClick = [this] { PlayClick(); };
-    m_questionForm->openRepository = [this] { ShowRepository(); };
-    m_testHost = std::make_unique<AppTestHost>(m_state, m_services, *m_form1);
-    m_jumpHost = std::make_unique<AppJumpHost>(*m_form1, m_course);
-    m_engine = std::make_unique<TestEngine>(m_state, *m_questionForm, *m_testHost);
-    m_testEntry = std::make_unique<TestEntryPoints>(*m_engine);
-    m_questionForm->SetEngine(m_engine.get());
-    m_questionForm->playSound = [this](const QString &name) { m_services.PlaySound(name); };
-    m_form1->Pages().SetTestStarter(m_testEntry.get());
-    m_status->jumps = m_jumpHost.get();
-    m_status->helpWindow = m_help;
-    m_status->playSound = [this](const QString &name) { m_services.PlaySound(name); };
-    if (auto *bar = m_form1->findChild<ui::MenuBar *>()) {
-        bar->SetToolbarAction([this](int position) { ToolbarAction(position); });
-        LinkActions actions;
-        actions.desktop = &static_cast<ProgramDesktop *>(m_desktop.get())->System();
-        actions.messages = m_linkMessages.get();
-        actions.text = &m_state.text;
-        actions.programFolder = m_state.programFolder;
-        actions.jumpToPage = [this](const QString &target) { m_form1->Pages().JumpToPage(target); };
-        actions.showRepository = [this] { ShowRepository(); };
-        bar->SetLinkActions(actions);
-    }
-    m_movieWindows = std::make_unique<AppMovieWindows>(
-        m_course, *m_engine, *m_status, *m_repository, *m_glossary, *m_form1,
-        [this, desk](const QString &path) {
-            OpenWithApplication(*desk, *m_linkMessages, m_state.text, path, desktop::ShowMode::Minimized, QString(),
-                                QString(), QStringLiteral("print"));
-        },
-        [this] { EndAtOnce(); });
-    m_newUserLogin = new learners::NewUserLogin(*this, m_form1.get());
-    m_userLogin = new learners::UserLogin(m_state, *this, m_form1.get());
-    m_welcome = new learners::Welcome(m_state, *this, m_form1.get());
-    m_profileBox = new learners::ProfileBox(*this, m_form1.get());
-    m_about = new About(m_form1.get());
-    m_about->playClick = [this] { PlayClick(); };
-    m_welcome->SetUserLogin(m_userLogin);
-    m_userLogin->SetNewUserLogin(m_newUserLogin);
-    m_newUserLogin->SetSignInWindow(m_userLogin);
+    w.glossary->playClick = click;
+    w.questionForm->openRepository = [this] { ShowRepository(); };
+    w.questionForm->SetEngine(&s.Engine());
+    w.questionForm->playSound = sound;
+    w.status->jumps = &s.Jumps();
+    w.status->helpWindow = w.help;
+    w.status->playSound = sound;
+    w.newUserLogin = new learners::NewUserLogin(s, owner);
+    w.userLogin = new learners::UserLogin(m_state, s, owner);
+    w.welcome = new learners::Welcome(m_state, s, owner);
+    m_profileBox = new learners::ProfileBox(s, owner);
+    w.about = new About(owner);
+    w.about->playClick = click;
+    w.welcome->SetUserLogin(w.userLogin);
+    w.userLogin->SetNewUserLogin(w.newUserLogin);
+    w.newUserLogin->SetSignInWindow(w.userLogin);
+    // After the sign-in decision's windows have closed, the course's first page is on show.
+    QObject::connect(m_form1->Timer1, &QTimer::timeout, m_form1.get(), [this] { TraceFirstPage(); });
+    InstallFlashPlayer();
 }
 
-void Application::PrepareCourse()
+// ---- the windows as the session sees them ----
+
+void Application::ShowCourseList(const QStringList &courses)
 {
-    if (m_repository)
-        m_repository->InitRepository();
-    QFileParser::LoadQuestionFiles(m_state);
-    ApplyWindowTexts();
+    m_courseSelection->SetCourses(courses);
+    m_courseSelection->CentreOnScreen();
+    m_courseSelection->show();
+    m_courseSelection->raise();
 }
 
-void Application::ShowProgressView()
+void Application::ShowMainWindow()
 {
-    if (m_status)
-        m_status->ShowModal();
+    m_form1->show();
+    m_courseSelection->hide();
 }
 
-void Application::ApplyWindowTexts()
+void Application::ShowSplash(const QString &courseFolder)
 {
-    for (const ControlText &t : m_state.text.controls) {
-        if (t.window == QLatin1String("QuestionForm")) {
-            if (const QString key = QuestionFormKey(t); !key.isEmpty())
-                m_questionForm->ApplyText(key, t.text);
-        } else if (t.window == QLatin1String("Status")) {
-            if (const QString key = StatusKey(t); !key.isEmpty())
-                m_status->ApplyText(key, t.text);
-        } else if (t.window == QLatin1String("Help")) {
-            if (const QString key = HelpKey(t); !key.isEmpty())
-                m_help->ApplyText(key, t.text);
-        } else if (t.window == QLatin1String("Repository")) {
-            if (const QString key = RepositoryKey(t); !key.isEmpty() && m_repository)
-                m_repository->ApplyText(key, t.text);
-        } else if (t.window == QLatin1String("Glossary")) {
-            if (const QString key = GlossaryKey(t); !key.isEmpty() && m_glossary)
-                m_glossary->ApplyText(key, t.text);
-        }
-        if (t.window == QLatin1String("Welcome"))
-            m_welcome->ApplyText(t.control, t.index, t.text);
-        else if (t.window == QLatin1String("UserLogin"))
-            m_userLogin->ApplyText(t.control, t.index, t.text);
-        else if (t.window == QLatin1String("NewUserLogin"))
-            m_newUserLogin->ApplyText(t.control, t.index, t.text);
-        else if (t.window == QLatin1String("About"))
-            m_about->ApplyText(t.control == QLatin1String("Label2")   ? QStringLiteral("Title")
-                               : t.control == QLatin1String("Label1") ? QStringLiteral("Message")
-                                                                       : QStringLiteral("Close"),
-                               t.text);
-    }
+    m_splash = std::make_unique<SplashScreen>();
+    m_splash->ShowFor(courseFolder);
 }
+
+void Application::HideSplash()
+{
+    m_splash.reset();
+    FlashCourseOpened();
+}
+
+void Application::InitRepository() { m_windows.repository->InitRepository(); }
+
+void Application::SetCourseName(const QString &name)
+{
+    m_form1->CourseNameLbl->setText(name);
+    m_form1->CloseMenus();
+}
+
+void Application::ApplyTexts(const std::vector<ControlText> &controls)
+{
+    m_form1->ApplyControlTexts(controls);
+    ui::ApplyWindowTexts(m_windows, controls);
+}
+
+void Application::StartSignInTimer() { m_form1->Timer1->start(); }
+
+void Application::ShowWelcome(const QString &learnerName)
+{
+    m_windows.welcome->SetLearnerName(learnerName);
+    m_windows.welcome->CentreOverOwner();
+    m_windows.welcome->exec();
+}
+
+void Application::ShowUserLogin() { m_windows.userLogin->ShowModal(); }
+
+void Application::ShowProgressView() { m_windows.status->ShowModal(); }
+
+void Application::ShowRepository() { m_windows.repository->ShowModal(); }
+
+void Application::ShowGlossary() { m_windows.glossary->ShowModal(); }
 
 void Application::ToolbarAction(int position)
 {
@@ -453,33 +224,27 @@ void Application::ToolbarAction(int position)
         m_printerDialog->InitPrintDlg(QString(), 2);
         m_printerDialog->ShowModal();
         break;
+    case 1:
+        ShowProgressView();
+        break;
     case 2:
         ShowRepository();
         break;
     case 3:
-        m_glossary->ShowModal();
-        break;
-    case 1:
-        ShowProgressView();
+        ShowGlossary();
         break;
     case 4:
-        m_profileBox->ShowModal(m_state.learner.userfname, m_state.learner.userlname, m_state.learner.useremail);
+        m_profileBox->ShowModal(m_state.learner->userfname, m_state.learner->userlname, m_state.learner->useremail);
         break;
     case 5:
-        ChangeCourse();
+        m_session->ChangeCourse();
         break;
     case 6:
-        m_about->ShowModal();
+        m_windows.about->ShowModal();
         break;
     default:
         break;
     }
-}
-
-void Application::ShowRepository()
-{
-    if (m_repository)
-        m_repository->ShowModal();
 }
 
 namespace {
@@ -551,144 +316,29 @@ void Application::MovieCommand(const QString &command, const QString &argument)
         std::fprintf(stderr, "lumo: movie-command %s %s\n", qPrintable(command), qPrintable(argument));
         std::fflush(stderr);
     }
-    if (m_movieWindows)
-        HandleMovieCommand(*m_movieWindows, command, argument);
-}
-
-void Application::ChangeCourse()
-{
-    const QStringList courses = ScanCourses();
-    if (courses.isEmpty()) {
-        m_messages.Show(QStringLiteral("No course currently detected."), QStringLiteral("Course Selection Error"),
-                        MessageBoxes::Icon::Error);
-        EndAtOnce();
-        return;
-    }
-    if (courses.size() == 1) {
-        OpenCourse(courses.front());
-        m_state.severalCourses = false;
-        return;
-    }
-    m_state.severalCourses = true;
-    m_courseSelection->SetCourses(courses);
-    m_courseSelection->CentreOnScreen();
-    m_courseSelection->show();
-    m_courseSelection->raise();
-}
-
-void Application::SignInDecision()
-{
-    m_state.links.LoadLinkFile(m_state.CourseFolder());
-    const learners::LearnerListing list = ListLearners();
-    if (list.keyNames.size() == 1) {
-        m_welcome->SetLearnerName(list.displayNames.first());
-        m_welcome->CentreOverOwner();
-        m_welcome->exec();
-    } else {
-        m_userLogin->ShowModal();
-    }
-    if (m_state.quitRequested) {
-        EndAtOnce();
-        return;
-    }
-    QCoreApplication::processEvents();
+    m_session->HandleMovieCommand(command, argument);
 }
 
 void Application::EndAtOnce() { QCoreApplication::exit(0); }
 
 void Application::UnloadAll()
 {
-    for (QWidget *w : {static_cast<QWidget *>(m_newUserLogin), static_cast<QWidget *>(m_userLogin),
-                       static_cast<QWidget *>(m_welcome), static_cast<QWidget *>(m_courseSelection.get()),
-                       static_cast<QWidget *>(m_profileBox), static_cast<QWidget *>(m_about),
-                       static_cast<QWidget *>(m_status), static_cast<QWidget *>(m_questionForm),
-                       static_cast<QWidget *>(m_help), static_cast<QWidget *>(m_repository),
-                       static_cast<QWidget *>(m_glossary), static_cast<QWidget *>(m_printerDialog)})
-        if (w)
-            w->hide();
+    const ui::TextWindows &w = m_windows;
+    for (QWidget *window : std::initializer_list<QWidget *>{
+             w.newUserLogin, w.userLogin, w.welcome, m_courseSelection.get(), m_profileBox, w.about, w.status,
+             w.questionForm, w.help, w.repository, w.glossary, m_printerDialog})
+        if (window)
+            window->hide();
     m_form1->hide();
     QCoreApplication::exit(0);
 }
 
-// ---- the sign-in windows' host ----
-
-void Application::PlayClick() { m_services.PlaySound(QStringLiteral("\\clickfast.wav")); }
-
-QString Application::Message(const QString &key) const { return m_services.Text(key); }
-
-bool Application::AskYesNo(QWidget *, const QString &title, const QString &text)
-{
-    return m_messages.AskYesNo(text, title);
-}
-
-void Application::Warn(QWidget *, const QString &title, const QString &text)
-{
-    m_messages.Show(text, title, MessageBoxes::Icon::Exclamation);
-}
-
-void Application::Inform(QWidget *, const QString &title, const QString &text)
-{
-    m_messages.Show(text, title, MessageBoxes::Icon::Information);
-}
-
-learners::LearnerListing Application::ListLearners()
-{
-    const LearnerList list = UserInfo::ListLearners(m_state, m_store);
-    return {list.displayNames, list.keyNames};
-}
-
-QString Application::FindLearnerKey(const QString &displayName)
-{
-    return UserInfo::FindLearnerKey(m_state, m_store, displayName).value_or(QString());
-}
-
 void Application::TraceFirstPage()
 {
-    if (m_firstPageTraced)
+    if (m_firstPageTraced || m_state.currentPage < 1)
         return;
     m_firstPageTraced = true;
     QTimer::singleShot(0, [this] { Trace("first-page", m_state.currentPage); });
-}
-
-void Application::SignIn(const QString &key)
-{
-    if (!key.isEmpty()) {
-        m_state.learnerKey = key;
-        if (UserInfo::LoadLearner(m_state, m_store, key) == UserInfo::LearnerNotFound)
-            m_messages.Show(QString::fromLatin1(UserInfo::kUserNotFoundText),
-                            QString::fromLatin1(UserInfo::kUserNotFoundTitle), MessageBoxes::Icon::Error);
-    }
-    m_form1->Pages().StartCourseAfterSignIn();
-    TraceFirstPage();
-    ShowProgressView();
-}
-
-void Application::Register(const QString &login, const QString &lastName, const QString &email)
-{
-    if (UserInfo::SetNewLearner(m_state, login, lastName, email) != UserInfo::LearnerOk) {
-        // A "\" would make the learner's key a path of nested keys.
-        m_messages.Show(QStringLiteral("A name may not contain \"\\\"."), m_services.Text(QStringLiteral("LoginErrHdr")),
-                        MessageBoxes::Icon::Exclamation);
-        return;
-    }
-    UserInfo::SaveNewLearner(m_state, m_store);
-    m_course.ResetCourseTables();
-    QFileParser::LoadQuestionFiles(m_state);
-    LoadInterfaceText(m_state);
-    m_form1->ApplyControlTexts(m_state.text.controls);
-    ApplyWindowTexts();
-    m_form1->Pages().ShowPage(1);
-    TraceFirstPage();
-}
-
-void Application::SaveProfile(const QString &firstName, const QString &lastName, const QString &email)
-{
-    LearnerRecord r = m_state.learner;
-    r.username = firstName + QLatin1Char(' ') + lastName;
-    r.userfname = firstName;
-    r.userlname = lastName;
-    r.useremail = email;
-    UserInfo::SaveProfile(m_state, m_store, r);
 }
 
 } // namespace lumo::app

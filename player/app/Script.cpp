@@ -305,9 +305,9 @@ bool Script::Run(const QStringList &w)
     else if (cmd == QLatin1String("return"))
         emit form->Return_Btn->released();
     else if (cmd == QLatin1String("page"))
-        form->Pages().ShowPage(arg.toInt());
+        m_app.Session().Pages().ShowPage(arg.toInt());
     else if (cmd == QLatin1String("goto"))
-        form->Pages().JumpToPage(arg);
+        m_app.Session().Pages().JumpToPage(arg);
     else if (cmd == QLatin1String("answer") && AnswerShownMessage(arg == QLatin1String("ok")))
         ;
     else if (cmd == QLatin1String("answer"))

@@ -128,7 +128,7 @@ TestEngine::TestEngine(PlayerState &state, QuestionView &view, TestHost &host, R
 
 const QuestionSlot *TestEngine::CurrentSlot() const
 {
-    return m_run.started ? m_state.questions.Slot(m_run.slot) : nullptr;
+    return m_run.started ? m_state.questions->Slot(m_run.slot) : nullptr;
 }
 
 const QuestionRecord *TestEngine::QuestionOf(const AnswerRecord &entry) const
@@ -169,16 +169,13 @@ void TestEngine::RunTest(TestKind kind)
     m_view.Resize_Form();
 }
 
-void TestEngine::HandleStartTestCommand(const QString &argument)
+void TestEngine::HandleStartTestCommand(std::optional<TestKind> test)
 {
-    if (argument == QLatin1String("1")) {
-        if (!StartTest(TestKind::Module))
+    if (test) {
+        if (!StartTest(*test))
             return;
-    } else if (argument == QLatin1String("2")) {
-        if (!StartTest(TestKind::PreTest))
-            return;
-    } else if (!m_run.started) {
-        return;  // no test to show again
+    } else if (!Active()) {
+        return;  // no test running to show again
     }
     PresentNextQuestion();
     m_view.Resize_Form();
@@ -198,7 +195,7 @@ void TestEngine::RecordModuleResult(const QString &results)
 
 bool TestEngine::StartTest(TestKind kind)
 {
-    const QuestionTables &tables = m_state.questions;
+    const QuestionTables &tables = *m_state.questions;
     int slot = 0;
     switch (kind) {
     case TestKind::PreTest: slot = tables.PreTestSlot(); break;

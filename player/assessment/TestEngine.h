@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace lumo {
@@ -107,9 +108,10 @@ public:
     // has been hidden again the window is laid out once more. A test that cannot start (its
     // slot has no question to ask) leaves everything as it was and shows nothing.
     void RunTest(TestKind kind);
-    // The movie command "startTest": "1" the current module's test, "2" the pre-test; any
-    // other argument shows the window with the test left from before.
-    void HandleStartTestCommand(const QString &argument);
+    // The movie command "startTest": the named test (the current module's test or the
+    // pre-test) starts; without one, a test still running shows its next question. A test
+    // that ended or never started shows nothing: its buttons would no longer act.
+    void HandleStartTestCommand(std::optional<TestKind> test);
     // The movie command "compleFlag".
     void FlagModuleComplete();
 

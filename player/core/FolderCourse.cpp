@@ -3,6 +3,7 @@
 #include "player/core/ContentIndex.h"
 #include "player/core/CourseScan.h"
 #include "player/core/PlayerState.h"
+#include "platform/registry/Registry.h"
 
 namespace lumo {
 
@@ -49,16 +50,32 @@ void FolderCourse::MarkTopicVisited(int k)
     ModuleInfo::MarkTopicVisited(m_state.progress, CurrentModuleName(), std::int16_t(k));
 }
 
+void FolderCourse::MarkPageSeen(int page) { MarkTopicVisited(TopicIndexOf(TopicTitleOfPage(page))); }
+
+void FolderCourse::LoadStoredProgress()
+{
+    if (!m_store || m_store->OpenKey(ModuleInfo::ModulesKeyPath(m_state)) != registry::Ok)
+        return;
+    const std::int16_t page = m_state.currentPage;
+    ModuleInfo::LoadProgress(m_state, *m_store, {});
+    m_state.currentPage = page;
+}
+
 void FolderCourse::LoadProgress(const std::function<void(int)> &showPage)
 {
+    // A first visit starts at page 1 with its topic visited, whatever kind of page it is.
+    const auto firstVisit = [&] {
+        showPage(1);
+        MarkPageSeen(m_state.currentPage);
+    };
     if (m_store) {
-        ModuleInfo::LoadProgress(m_state, *m_store, [&](PlayerState &) { showPage(1); });
+        ModuleInfo::LoadProgress(m_state, *m_store, [&](PlayerState &) { firstVisit(); });
         return;
     }
     // Progress of this run only: a learner seen before resumes at the page kept for them.
     auto it = m_lastPages.find(m_state.learnerKey);
     if (it == m_lastPages.end()) {
-        showPage(1);
+        firstVisit();
         SaveProgress();
         return;
     }

@@ -33,6 +33,12 @@ public:
     void LoadProgress(const std::function<void(int)> &showPage) override;
     void SaveProgress() override;
 
+    // Records the page's topic as visited in the current module, whatever the kind of page.
+    void MarkPageSeen(int page);
+    // Reads the learner's stored progress list, when the store holds one, without changing
+    // the page on show.
+    void LoadStoredProgress();
+
     const QList<ProgressRecord> &Progress() const;
 
 private:

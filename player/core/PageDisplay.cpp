@@ -1,12 +1,15 @@
 #include "player/core/PageDisplay.h"
 
 #include "platform/files/Files.h"
+#include "platform/skin/PictureNames.h"
 #include "platform/text/Text.h"
 #include "player/core/CompanionFile.h"
 #include "player/core/ContentIndex.h"
 #include "player/core/PlayerState.h"
 
 namespace lumo {
+
+using skin::GuiPicture;
 
 namespace {
 
@@ -90,13 +93,13 @@ void PageDisplay::ShowPage(int n)
     m_view.SetHeader(HeaderLine());
 
     if (m_state.currentPage <= 1)
-        m_view.SetPrevButton(false, QStringLiteral("\\backdis.jpg"));
+        m_view.SetPrevButton(false, GuiPicture(skin::kbackdis));
     else
-        m_view.SetPrevButton(true, QStringLiteral("\\previousOff.jpg"));
+        m_view.SetPrevButton(true, GuiPicture(skin::kpreviousOff));
     if (m_state.currentPage >= m_state.pageCount)
-        m_view.SetNextButton(false, QStringLiteral("\\nextDis.jpg"));
+        m_view.SetNextButton(false, GuiPicture(skin::knextDis));
     else
-        m_view.SetNextButton(true, QStringLiteral("\\nextOff.jpg"));
+        m_view.SetNextButton(true, GuiPicture(skin::knextOff));
 
     ClearPage();
     if (!f.isEmpty()) {
@@ -183,7 +186,7 @@ void PageDisplay::RemoveMiddleDots()
 void PageDisplay::NextPage()
 {
     if (m_state.currentPage < m_state.pageCount) {
-        m_view.SetPrevButton(true, QStringLiteral("\\previousOff.jpg"));
+        m_view.SetPrevButton(true, GuiPicture(skin::kpreviousOff));
         m_services.PlaySound(QStringLiteral("\\clickfast.wav"));
         ShowPage(m_state.currentPage + 1);
     }
@@ -192,7 +195,7 @@ void PageDisplay::NextPage()
 void PageDisplay::PreviousPage()
 {
     if (m_state.currentPage >= 2) {
-        m_view.SetNextButton(true, QStringLiteral("\\nextOff.jpg"));
+        m_view.SetNextButton(true, GuiPicture(skin::knextOff));
         m_services.PlaySound(QStringLiteral("\\clickfast.wav"));
         ShowPage(m_state.currentPage - 1);
     }
@@ -210,7 +213,7 @@ void PageDisplay::SetReturnPoint()
 void PageDisplay::ReturnToPoint()
 {
     m_services.PlaySound(QStringLiteral("\\clickfast.wav"));
-    m_view.SetReturnButton(false, QStringLiteral("\\ReturnButtonDisabled.jpg"));
+    m_view.SetReturnButton(false, GuiPicture(skin::kReturnButtonDisabled));
     m_view.HideToolTip();
     if (m_state.returnPage > 0)
         ShowPage(m_state.returnPage);
@@ -232,11 +235,11 @@ void PageDisplay::JumpToPage(const QString &target)
     const int page = found.left(4).toInt(&ok);
     if (found.isEmpty() || !ok) {
         m_services.Message(QStringLiteral("Unknown Go to error"), QStringLiteral("Go to error"),
-                           MessageBoxes::Icon::Error);
+                           MessageBoxes::Icon::Critical);
         return;
     }
     SetReturnPoint();
-    m_view.SetReturnButton(true, QStringLiteral("\\ReturnButtonOff.jpg"));
+    m_view.SetReturnButton(true, GuiPicture(skin::kReturnButtonOff));
     ShowPage(page);
 }
 

@@ -2,17 +2,20 @@
 // PlayerState: the one process-wide record of the player. The application owns one instance
 // and hands references to the code that needs it; nothing keeps a global copy.
 // Each subsystem keeps its fields in its own struct below.
+#include "player/core/Attached.h"
 #include "player/core/ContentIndex.h"
 #include "player/core/InterfaceText.h"
 #include "player/core/Hyperlinks.h"
-#include "player/assessment/QuestionFile.h"
 #include "player/core/ProgressStore.h"
-#include "player/learners/LearnerStore.h"
 
 #include <QString>
 #include <cstdint>
 
 namespace lumo {
+
+// Fields of the subsystems above the core, reached with "->" (state.questions->testSlots).
+struct QuestionTables;  // player/assessment/QuestionFile.h
+struct LearnerRecord;   // player/learners/LearnerStore.h
 
 struct PlayerState {
     // Start-up and the open course.
@@ -28,9 +31,9 @@ struct PlayerState {
 
     ContentIndex content;     // modules and topics of the open course
     InterfaceText text;       // kept interface texts and toolbar entries
-    QuestionTables questions; // the question tables of the open course, by test slot
+    Attached<QuestionTables> questions;  // the question tables of the open course, by test slot
     ProgressState progress;       // the progress list and progressUpper
-    LearnerRecord learner;        // the signed-in learner's account values
+    Attached<LearnerRecord> learner;     // the signed-in learner's account values
     CHyperlinks links;            // the link collection and the links located on the page
 
     // Subsystem records (added by their owners):
@@ -38,8 +41,8 @@ struct PlayerState {
     //   progress list        -> ProgressState progress;       (player/core/ProgressStore.h)
     //   interface text       -> InterfaceText text;           (player/core/InterfaceText.h)
     //   link collection      -> CHyperlinks links;            (player/core/Hyperlinks.h)
-    //   signed-in learner    -> LearnerRecord learner;        (player/learners/LearnerStore.h)
-    //   question tables      -> QuestionTables questions;     (player/assessment/QuestionFile.h)
+    //   signed-in learner    -> Attached<LearnerRecord> learner;      (player/learners/LearnerStore.h)
+    //   question tables      -> Attached<QuestionTables> questions;   (player/assessment/QuestionFile.h)
 
     // The course folder: programFolder + courseFolderName, as a native path.
     QString CourseFolder() const;

@@ -2,6 +2,8 @@
 // Services: what the application hands to the windows and the page logic besides the state
 // record: the settings store, the desktop (sounds, connection check), message boxes and the
 // interface texts. Each is a small interface so tests can record or script it.
+#include "player/core/MessageSink.h"
+
 #include <QString>
 
 namespace lumo {
@@ -17,17 +19,6 @@ public:
     virtual void PlaySound(const QString &name) = 0;
     // Whether the computer has a network connection.
     virtual bool IsOnline() = 0;
-};
-
-class MessageBoxes {
-public:
-    enum class Icon { Information, Error, Exclamation, Question };
-    virtual ~MessageBoxes() = default;
-    virtual void Show(const QString &text, const QString &title, Icon icon) = 0;
-    // OK and Cancel; true for OK.
-    virtual bool AskOkCancel(const QString &text, const QString &title) = 0;
-    // Yes and No; true for Yes.
-    virtual bool AskYesNo(const QString &text, const QString &title) = 0;
 };
 
 class InterfaceTexts {

@@ -114,7 +114,7 @@ int LoadLearner(PlayerState &state, const Store &store, const QString &keyName)
         return LearnerNotFound;
     for (const Field &f : kFields)
         if (const auto value = ReadText(store, key, f.name))
-            state.learner.*f.member = *value;
+            (*state.learner).*f.member = *value;
     return LearnerOk;
 }
 
@@ -122,7 +122,7 @@ int SetNewLearner(PlayerState &state, const QString &first, const QString &last,
 {
     if (!IsValidKeyName(first) || !IsValidKeyName(last))
         return LearnerBadName;
-    LearnerRecord &r = state.learner;
+    LearnerRecord &r = *state.learner;
     r.username = first + QLatin1Char(' ') + last;
     r.userfname = first;
     r.userlname = last;
@@ -134,13 +134,13 @@ int SetNewLearner(PlayerState &state, const QString &first, const QString &last,
 
 int SaveNewLearner(const PlayerState &state, Store &store)
 {
-    return SaveAccount(state, store, state.learner, true);
+    return SaveAccount(state, store, *state.learner, true);
 }
 
 int SaveProfile(PlayerState &state, Store &store, const LearnerRecord &record)
 {
     const int rc = SaveAccount(state, store, record, false);
-    LearnerRecord &r = state.learner;
+    LearnerRecord &r = *state.learner;
     r.username = record.username;
     r.userfname = record.userfname;
     r.userlname = record.userlname;

@@ -23,14 +23,11 @@ std::optional<int> WholePixels(const QString &text)
     return value;
 }
 
-void ResizeFlash(MovieWindows &w, const QString &argument)
+void ResizeFlash(MovieWindows &w, const MovieSize &size)
 {
-    const auto size = ParseMovieSize(argument);
-    if (!size)
-        return;
     const int factor = w.TwipsPerPixel();
-    w.SetFlashHeight(static_cast<int>(std::lround(double(size->height) * factor)));
-    w.SetFlashWidth(static_cast<int>(std::lround(double(size->width) * factor)));
+    w.SetFlashHeight(static_cast<int>(std::lround(double(size.height) * factor)));
+    w.SetFlashWidth(static_cast<int>(std::lround(double(size.width) * factor)));
     w.SetPicture5Height(w.FlashHeight());
     w.SetPicture5Width(w.FlashWidth());
     w.MoveFlash(0, 0);
@@ -50,40 +47,71 @@ std::optional<MovieSize> ParseMovieSize(const QString &argument)
     return MovieSize{*width, *height};
 }
 
-void HandleMovieCommand(MovieWindows &w, const QString &command, const QString &argument)
+MovieCommand ParseMovieCommand(const QString &command, const QString &argument)
 {
-    if (command == QLatin1String("ModuleCode")) {
-        w.MakeModuleCurrent(argument);
-    } else if (command == QLatin1String("startTest")) {
+    using Name = MovieCommand::Name;
+    static const std::pair<const char *, Name> kNames[] = {
+        {"ModuleCode", Name::ModuleCode},   {"startTest", Name::StartTest},     {"repositoryOpen", Name::RepositoryOpen},
+        {"quit", Name::Quit},               {"progressOpen", Name::ProgressOpen}, {"glossary", Name::Glossary},
+        {"compleFlag", Name::CompleFlag},   {"toggleWin", Name::ToggleWin},     {"openFileMin", Name::OpenFile},
+        {"openFileMax", Name::OpenFile},    {"size", Name::Size},
+    };
+    MovieCommand c;
+    c.argument = argument;
+    for (const auto &[name, value] : kNames)
+        if (command == QLatin1String(name))
+            c.name = value;
+    if (c.name == Name::StartTest) {
         if (argument == QLatin1String("1"))
-            w.StartModuleTest();
+            c.test = TestStarter::Kind::Module;
         else if (argument == QLatin1String("2"))
-            w.StartPreTest();
-        w.PresentNextQuestion();
-        w.ResizeQuestionForm();
-    } else if (command == QLatin1String("repositoryOpen")) {
+            c.test = TestStarter::Kind::PreTest;
+    } else if (c.name == Name::Size) {
+        c.size = ParseMovieSize(argument);
+    }
+    return c;
+}
+
+void HandleMovieCommand(MovieWindows &w, const MovieCommand &c)
+{
+    using Name = MovieCommand::Name;
+    switch (c.name) {
+    case Name::ModuleCode:
+        w.MakeModuleCurrent(c.argument);
+        break;
+    case Name::StartTest:
+        w.StartTest(c.test);
+        break;
+    case Name::RepositoryOpen:
         w.ShowRepository();
-    } else if (command == QLatin1String("quit")) {
+        break;
+    case Name::Quit:
         // The program ends even when the save fails.
         try {
             w.SaveProgress();
         } catch (...) {
         }
         w.EndProgram();
-    } else if (command == QLatin1String("progressOpen")) {
-        w.ClearStatus();
-        w.FillProgressView();
-        w.ShowStatus();
-    } else if (command == QLatin1String("glossary")) {
+        break;
+    case Name::ProgressOpen:
+        w.ShowProgressView();
+        break;
+    case Name::Glossary:
         w.ShowGlossary();
-    } else if (command == QLatin1String("compleFlag")) {
+        break;
+    case Name::CompleFlag:
         w.FlagModuleComplete();
-    } else if (command == QLatin1String("toggleWin")) {
-        // Recognised; it has no effect.
-    } else if (command == QLatin1String("openFileMin") || command == QLatin1String("openFileMax")) {
-        w.PrintDocumentMinimized(argument);
-    } else if (command == QLatin1String("size")) {
-        ResizeFlash(w, argument);
+        break;
+    case Name::OpenFile:
+        w.PrintDocumentMinimized(c.argument);
+        break;
+    case Name::Size:
+        if (c.size)
+            ResizeFlash(w, *c.size);
+        break;
+    case Name::ToggleWin:  // recognised; it has no effect
+    case Name::Unknown:
+        break;
     }
 }
 

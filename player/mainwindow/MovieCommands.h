@@ -1,43 +1,20 @@
 #pragma once
-// ShockWave: turns the commands a Flash movie sends into actions of the player. The dispatcher
-// keeps no state; it acts through MovieWindows, which the main window implements and tests
-// record.
+// ShockWave: turns the commands a Flash movie sends into actions of the player. Each command is
+// read once into a MovieCommand; the dispatcher keeps no state and acts through MovieWindows,
+// which the course session implements and tests record.
+#include "player/core/CourseModel.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace lumo {
 
-// What the movie commands act on: the progress store, the test engine, the modal windows, the
-// desktop and the Flash frame (ShockwaveFlash1 inside Picture5). Sizes are in twips.
-class MovieWindows {
+// The Flash frame of the main window (ShockwaveFlash1 inside Picture5), for the movie's "size"
+// command. Sizes are in twips.
+class FlashFrameView {
 public:
-    virtual ~MovieWindows() = default;
-
-    virtual void MakeModuleCurrent(const QString &moduleName) = 0;
-
-    // "startTest"
-    virtual void StartModuleTest() = 0;     // the current module's test
-    virtual void StartPreTest() = 0;
-    virtual void PresentNextQuestion() = 0; // shows QuestionForm modally when not yet visible
-    virtual void ResizeQuestionForm() = 0;  // QuestionForm's Resize_Form
-
-    virtual void ShowRepository() = 0;      // modal, owned by Form1
-    virtual void ShowGlossary() = 0;        // modal, owned by Form1
-    virtual void ClearStatus() = 0;         // Status's Clear_Form
-    virtual void FillProgressView() = 0;
-    virtual void ShowStatus() = 0;          // modal, owned by Form1
-
-    virtual void FlagModuleComplete() = 0;
-
-    // "quit": the save, then the end of the program without any question or further saving.
-    virtual void SaveProgress() = 0;
-    virtual void EndProgram() = 0;
-
-    // Hands a document to the desktop with the verb, minimised, no parameters, no working folder,
-    // owned by Form1; failures are told to the learner by that operation.
-    virtual void PrintDocumentMinimized(const QString &path) = 0;
-
+    virtual ~FlashFrameView() = default;
     // The screen's twips per pixel (15 at the design resolution).
     virtual int TwipsPerPixel() const = 0;
     virtual void SetFlashHeight(int twips) = 0;
@@ -49,6 +26,34 @@ public:
     virtual void MoveFlash(int left, int top) = 0;  // within Picture5
 };
 
+// What the movie commands act on: the progress store, the test engine, the modal windows, the
+// desktop and the Flash frame (ShockwaveFlash1 inside Picture5). Sizes are in twips.
+class MovieWindows : public FlashFrameView {
+public:
+    virtual ~MovieWindows() = default;
+
+    virtual void MakeModuleCurrent(const QString &moduleName) = 0;
+
+    // "startTest": prepares the named test (none: the test left from before), shows QuestionForm
+    // modally when not yet visible and lays it out again once it has closed.
+    virtual void StartTest(std::optional<TestStarter::Kind> test) = 0;
+
+    virtual void ShowRepository() = 0;      // modal, owned by Form1
+    virtual void ShowGlossary() = 0;        // modal, owned by Form1
+    // Status: Clear_Form, FillProgressView, then shown modally, owned by Form1.
+    virtual void ShowProgressView() = 0;
+
+    virtual void FlagModuleComplete() = 0;
+
+    // "quit": the save, then the end of the program without any question or further saving.
+    virtual void SaveProgress() = 0;
+    virtual void EndProgram() = 0;
+
+    // Hands a document to the desktop with the verb, minimised, no parameters, no working folder,
+    // owned by Form1; failures are told to the learner by that operation.
+    virtual void PrintDocumentMinimized(const QString &path) = 0;
+};
+
 // The width and height in pixels of a "size" argument: two whole numbers joined by the first
 // "x" or "X". Nothing when there is no x or a part is not a whole number of at least 0.
 struct MovieSize {
@@ -57,7 +62,24 @@ struct MovieSize {
 };
 std::optional<MovieSize> ParseMovieSize(const QString &argument);
 
-// One command of a Flash movie; names are compared exactly and a name not known does nothing.
-void HandleMovieCommand(MovieWindows &windows, const QString &command, const QString &argument);
+// One command of a Flash movie as read: names are compared exactly; a name not known is Unknown.
+struct MovieCommand {
+    enum class Name {
+        Unknown, ModuleCode, StartTest, RepositoryOpen, Quit, ProgressOpen, Glossary, CompleFlag, ToggleWin,
+        OpenFile, Size
+    };
+    Name name = Name::Unknown;
+    QString argument;
+    std::optional<TestStarter::Kind> test;  // "startTest": "1" the module test, "2" the pre-test
+    std::optional<MovieSize> size;          // "size": nothing when the argument is not a size
+};
+MovieCommand ParseMovieCommand(const QString &command, const QString &argument);
+
+// Carries out one command; an unknown name does nothing.
+void HandleMovieCommand(MovieWindows &windows, const MovieCommand &command);
+inline void HandleMovieCommand(MovieWindows &windows, const QString &command, const QString &argument)
+{
+    HandleMovieCommand(windows, ParseMovieCommand(command, argument));
+}
 
 } // namespace lumo

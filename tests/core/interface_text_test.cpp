@@ -40,10 +40,12 @@ struct RecordingSink : MessageSink {
         MessageIcon icon;
     };
     std::vector<Message> shown;
-    void ShowMessage(const QString &title, const QString &text, MessageIcon icon) override
+    void Show(const QString &text, const QString &title, MessageIcon icon) override
     {
         shown.push_back({title, text, icon});
     }
+    bool AskOkCancel(const QString &, const QString &) override { return true; }
+    bool AskYesNo(const QString &, const QString &) override { return true; }
 };
 
 } // namespace

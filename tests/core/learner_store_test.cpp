@@ -67,7 +67,7 @@ TEST_F(LearnerStoreTest, RegistrationWritesEveryValueScrambled)
     PlayerState other;
     other.courseFolderName = state.courseFolderName;
     ASSERT_EQ(LoadLearner(other, store, QStringLiteral("ann lee")), LearnerOk);
-    EXPECT_EQ(other.learner, (LearnerRecord{"Ann Lee", "Ann", "Lee", "ann@example.org", "F"}));
+    EXPECT_EQ(*other.learner, (LearnerRecord{"Ann Lee", "Ann", "Lee", "ann@example.org", "F"}));
 }
 
 TEST_F(LearnerStoreTest, ListingSkipsKeysWithoutUsernameAndKeepsStoreOrder)
@@ -89,7 +89,7 @@ TEST_F(LearnerStoreTest, ProfileChangeKeepsTheKey)
     Register(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("a@x"));
     LearnerRecord changed{"Anne Lee", "Anne", "Lee", "anne@x", "ignored"};
     ASSERT_EQ(SaveProfile(state, store, changed), LearnerOk);
-    EXPECT_EQ(state.learner, (LearnerRecord{"Anne Lee", "Anne", "Lee", "anne@x", "F"}));
+    EXPECT_EQ(*state.learner, (LearnerRecord{"Anne Lee", "Anne", "Lee", "anne@x", "F"}));
     EXPECT_EQ(text::ScrambleText(Raw(QStringLiteral("Ann Lee"), QStringLiteral("FT"))), QByteArray("F"));
 
     const LearnerList list = ListLearners(state, store);
@@ -124,12 +124,12 @@ TEST_F(LearnerStoreTest, RegisteringAnExistingNameReplacesValuesAndKeepsProgress
 TEST_F(LearnerStoreTest, BackslashInANameIsRefused)
 {
     state.learnerKey = QStringLiteral("Previous");
-    state.learner.username = QStringLiteral("Previous");
+    state.learner->username = QStringLiteral("Previous");
     const std::pair<const char *, const char *> names[] = {{"A\\nn", "Lee"}, {"Ann", "L\\ee"}, {"\\", ""}};
     for (const auto &[first, last] : names) {
         EXPECT_EQ(SetNewLearner(state, QString::fromUtf8(first), QString::fromUtf8(last), QString()), LearnerBadName);
         EXPECT_EQ(state.learnerKey, QStringLiteral("Previous"));
-        EXPECT_EQ(state.learner.username, QStringLiteral("Previous"));
+        EXPECT_EQ(state.learner->username, QStringLiteral("Previous"));
     }
     // A key name set some other way is refused at saving too; nothing is created.
     state.learnerKey = QStringLiteral("Ann\\Lee");
@@ -142,14 +142,14 @@ TEST_F(LearnerStoreTest, LoadingKeepsFieldsTheStoreLacks)
 {
     state.learner = LearnerRecord{"Old", "O", "Ld", "o@x", "T"};
     EXPECT_EQ(LoadLearner(state, store, QStringLiteral("Nobody")), LearnerNotFound);
-    EXPECT_EQ(state.learner.username, QStringLiteral("Old"));
+    EXPECT_EQ(state.learner->username, QStringLiteral("Old"));
 
     const QString key = kCourse + QStringLiteral("\\Partial");
     store.CreateKey(key);
     store.WriteText(key, QStringLiteral("username"), text::ScrambleText("Part Ial"));
     store.WriteNumber(key, QStringLiteral("useremail"), 3);   // not text: ignored
     ASSERT_EQ(LoadLearner(state, store, QStringLiteral("Partial")), LearnerOk);
-    EXPECT_EQ(state.learner, (LearnerRecord{"Part Ial", "O", "Ld", "o@x", "T"}));
+    EXPECT_EQ(*state.learner, (LearnerRecord{"Part Ial", "O", "Ld", "o@x", "T"}));
 }
 
 TEST_F(LearnerStoreTest, LongAndNonAsciiNamesSurvive)
@@ -162,7 +162,7 @@ TEST_F(LearnerStoreTest, LongAndNonAsciiNamesSurvive)
     PlayerState other;
     other.courseFolderName = state.courseFolderName;
     ASSERT_EQ(LoadLearner(other, store, list.keyNames.first()), LearnerOk);
-    EXPECT_EQ(other.learner, state.learner);
+    EXPECT_EQ(*other.learner, *state.learner);
 
     // A value written by an older player in the Windows code page still reads back.
     const QString key = kCourse + QStringLiteral("\\Legacy");

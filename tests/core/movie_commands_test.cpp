@@ -22,15 +22,15 @@ struct FakeWindows : MovieWindows {
         ModuleInfo::MakeModuleCurrent(progress, m);
         calls << "MakeModuleCurrent " + m;
     }
-    void StartModuleTest() override { calls << "StartModuleTest"; }
-    void StartPreTest() override { calls << "StartPreTest"; }
-    void PresentNextQuestion() override { calls << "PresentNextQuestion"; }
-    void ResizeQuestionForm() override { calls << "ResizeQuestionForm"; }
+    void StartTest(std::optional<TestStarter::Kind> test) override
+    {
+        calls << (!test ? QStringLiteral("StartTest left from before")
+                  : *test == TestStarter::Kind::Module ? QStringLiteral("StartTest module")
+                                                       : QStringLiteral("StartTest pre-test"));
+    }
     void ShowRepository() override { calls << "ShowRepository"; }
     void ShowGlossary() override { calls << "ShowGlossary"; }
-    void ClearStatus() override { calls << "ClearStatus"; }
-    void FillProgressView() override { calls << "FillProgressView"; }
-    void ShowStatus() override { calls << "ShowStatus"; }
+    void ShowProgressView() override { calls << "ShowProgressView"; }
     void FlagModuleComplete() override
     {
         QFileParser::FlagModuleComplete(progress.records[0]);
@@ -62,14 +62,14 @@ TEST(MovieCommands, EachCommandDoesItsActionsInOrder)
 {
     const Case cases[] = {
         {"ModuleCode", "module3", {"MakeModuleCurrent module3"}},
-        {"startTest", "1", {"StartModuleTest", "PresentNextQuestion", "ResizeQuestionForm"}},
-        {"startTest", "2", {"StartPreTest", "PresentNextQuestion", "ResizeQuestionForm"}},
-        {"startTest", "3", {"PresentNextQuestion", "ResizeQuestionForm"}},
-        {"startTest", "", {"PresentNextQuestion", "ResizeQuestionForm"}},
-        {"startTest", " 1", {"PresentNextQuestion", "ResizeQuestionForm"}},
+        {"startTest", "1", {"StartTest module"}},
+        {"startTest", "2", {"StartTest pre-test"}},
+        {"startTest", "3", {"StartTest left from before"}},
+        {"startTest", "", {"StartTest left from before"}},
+        {"startTest", " 1", {"StartTest left from before"}},
         {"repositoryOpen", "anything", {"ShowRepository"}},
         {"quit", "", {"SaveProgress", "EndProgram"}},
-        {"progressOpen", "", {"ClearStatus", "FillProgressView", "ShowStatus"}},
+        {"progressOpen", "", {"ShowProgressView"}},
         {"glossary", "", {"ShowGlossary"}},
         {"compleFlag", "", {"FlagModuleComplete"}},
         {"toggleWin", "", {}},

@@ -143,7 +143,7 @@ TEST(QuestionFile, LoadsEverySlotOfACourseWithoutRegardToCase)
     test::writeFile(q + "Module4.txt", Stored("001^not a slot of this course"));
 
     QFileParser::LoadQuestionFiles(state);
-    const QuestionTables &t = state.questions;
+    const QuestionTables &t = *state.questions;
     ASSERT_EQ(t.testSlots.size(), 6u);
     EXPECT_EQ(t.FinalSlot(), 4);
     EXPECT_EQ(t.SurveySlot(), 5);
@@ -169,8 +169,8 @@ TEST(QuestionFile, LoadsEverySlotOfACourseWithoutRegardToCase)
     // A reload rebuilds from scratch: a removed file empties its slot.
     QFile::remove(q + "module3.TXT");
     QFileParser::LoadQuestionFiles(state);
-    EXPECT_FALSE(state.questions.Slot(3)->fileFound);
-    EXPECT_EQ(state.questions.Slot(3)->questionCount(), 0);
+    EXPECT_FALSE(state.questions->Slot(3)->fileFound);
+    EXPECT_EQ(state.questions->Slot(3)->questionCount(), 0);
 }
 
 TEST(QuestionFile, CourseWithoutModulesHasThreeSlots)

@@ -116,13 +116,13 @@ struct Fixture : ::testing::Test {
     void Course(int m)
     {
         state.questions = QuestionTables{};
-        state.questions.moduleCount = m;
-        state.questions.testSlots.resize(size_t(m + 3));
+        state.questions->moduleCount = m;
+        state.questions->testSlots.resize(size_t(m + 3));
     }
     void Slot(int slot, const QString &plain)
     {
         auto parsed = QF::ParseQuestionText(plain);
-        QuestionSlot &s = state.questions.testSlots[size_t(slot)];
+        QuestionSlot &s = state.questions->testSlots[size_t(slot)];
         s.fileFound = true;
         s.askCount = parsed.askCount;
         s.questions = parsed.questions;
@@ -447,7 +447,7 @@ TEST_F(Fixture, TestsWithoutQuestionsDoNotStart)
         SCOPED_TRACE(c.name);
         host.moduleNumber = c.module;
         engine.RunTest(c.kind);
-        engine.HandleStartTestCommand("1");
+        engine.HandleStartTestCommand(TestKind::Module);
         EXPECT_TRUE(view.setUps.empty());
         EXPECT_EQ(view.modalShows, 0);
         EXPECT_EQ(view.resizes, 0);
@@ -476,17 +476,23 @@ TEST_F(Fixture, MovieStartTestCommand)
 {
     Slot(0, SingleChoiceFile(2, 2));
     Slot(2, SingleChoiceFile(1, 1));
-    engine.HandleStartTestCommand("3");  // nothing started yet: nothing to show
+    engine.HandleStartTestCommand(std::nullopt);  // nothing started yet: nothing to show
     EXPECT_EQ(view.modalShows, 0);
 
-    engine.HandleStartTestCommand("2");
+    engine.HandleStartTestCommand(TestKind::PreTest);
     EXPECT_EQ(view.setUps.back().first, TestKind::PreTest);
     view.Hide();
-    engine.HandleStartTestCommand("1");
+    engine.HandleStartTestCommand(TestKind::Module);
     EXPECT_EQ(view.setUps.back(), std::make_pair(TestKind::Module, 2));
     view.Hide();
-    engine.HandleStartTestCommand("");  // the selection left from before, next question
+    engine.HandleStartTestCommand(std::nullopt);  // the selection left from before, next question
     EXPECT_EQ(view.setUps.size(), 2u);
     EXPECT_EQ(view.modalShows, 3);
     EXPECT_EQ(LoggedNumbers(), (std::vector<int>{0, 0}));
+
+    // Once that test has ended its buttons no longer act: no window is shown for it.
+    engine.Leave();
+    view.Hide();
+    engine.HandleStartTestCommand(std::nullopt);
+    EXPECT_EQ(view.modalShows, 3);
 }

@@ -38,15 +38,16 @@ struct RecordingSounds : DesktopServices {
     bool IsOnline() override { return true; }
 };
 
-struct RecordingMessages : MessageBoxes, MessageSink {
+struct RecordingMessages : MessageBoxes {
     QStringList shown;  // title + "|" + text
-    void Show(const QString &text, const QString &title, Icon) override { shown << title + QStringLiteral("|") + text; }
-    bool AskOkCancel(const QString &, const QString &) override { return true; }
-    bool AskYesNo(const QString &, const QString &) override { return true; }
-    void ShowMessage(const QString &title, const QString &text, MessageIcon) override
+    std::vector<Icon> icons;
+    void Show(const QString &text, const QString &title, Icon icon) override
     {
         shown << title + QStringLiteral("|") + text;
+        icons.push_back(icon);
     }
+    bool AskOkCancel(const QString &, const QString &) override { return true; }
+    bool AskYesNo(const QString &, const QString &) override { return true; }
 };
 
 // A course shown through page display, with every window and sound recorded.

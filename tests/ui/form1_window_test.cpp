@@ -1,16 +1,23 @@
 #include "platform/files/Files.h"
 #include "platform/widgets/PictureButton.h"
 #include "platform/widgets/Skin.h"
-#include "player/core/FolderCourse.h"
+#include "platform/registry/Registry.h"
 #include "player/core/PlayerState.h"
+#include "player/core/ProgressStore.h"
 #include "player/mainwindow/windows/DialogMessages.h"
 #include "player/mainwindow/windows/Form1.h"
+#include "player/mainwindow/windows/MenuWidgets.h"
+#include "player/session/CourseSession.h"
 #include "support/SampleCourse.h"
+#include "support/SessionFakes.h"
 #include "support/TestSupport.h"
 
 #include <QCursor>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTextCursor>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -48,17 +55,6 @@ struct Texts : InterfaceTexts {
     }
 };
 
-// The course with its progress kept in memory; counts the saves.
-struct Course : FolderCourse {
-    using FolderCourse::FolderCourse;
-    int saves = 0;
-    void SaveProgress() override
-    {
-        ++saves;
-        FolderCourse::SaveProgress();
-    }
-};
-
 class Form1Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,29 +67,46 @@ protected:
         Open();
     }
 
-    // Makes the window, prepares the course and waits for the sign-in decision to show a page.
+    // Makes the window and its session, prepares the course and waits for the sign-in decision
+    // to show a page.
     void Open()
     {
-        form = std::make_unique<Form1>(services, course);
-        form->SetSignInDecision([this] { form->Pages().StartCourseAfterSignIn(); });
+        session.reset();
+        form = std::make_unique<Form1>(services);
+        session = std::make_unique<CourseSession>(
+            services, nullptr, SessionViews{*form, form->Menu(), questions, windows, *form});
+        form->SetSession(session.get());
+        windows.onStartSignInTimer = [this] { form->Timer1->start(); };
+        windows.onSignInWindow = [this] { session->StartCourseAfterSignIn(); };
         form->SetUnloadAll([this] { unloaded = true; });
         state.courseFolderName = QStringLiteral("\\Demo_PCK");
         state.currentPage = 0;
-        form->InitNewCourse();
+        session->InitNewCourse();
         form->show();
         ASSERT_TRUE(WaitFor([this] { return state.currentPage > 0; }));
+    }
+
+    // The last page stored for the learner.
+    int StoredPage()
+    {
+        PlayerState stored = state;
+        ModuleInfo::LoadProgress(stored, store, {});
+        return stored.currentPage;
     }
 
     void Release(ui::PictureButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
 
     QTemporaryDir dir;
+    registry::Store store{dir.path() + QStringLiteral("/registry.db")};
     PlayerState state;
     RecordingDesktop desktop;
     ui::DialogMessages messages;
     Texts texts;
-    Services services{state, nullptr, &desktop, &messages, &texts};
-    Course course{state};
+    Services services{state, &store, &desktop, &messages, &texts};
+    test::RecordingQuestionView questions;
+    test::RecordingCourseWindows windows;
     std::unique_ptr<Form1> form;
+    std::unique_ptr<CourseSession> session;
     bool unloaded = false;
 };
 
@@ -103,11 +116,11 @@ TEST_F(Form1Test, SignInShowsTheResumePageAndALaterStartResumesThere)
 {
     EXPECT_EQ(state.currentPage, 1);
     EXPECT_EQ(form->Label1->text(), "Module One:  Getting started");
-    EXPECT_EQ(form->CourseNameLbl->text(), "Demo");
+    EXPECT_EQ(windows.courseName, "Demo");
     EXPECT_TRUE(form->RichTextBox1->toPlainText().contains("Page one"));
     EXPECT_FALSE(form->Timer1->isActive());
 
-    form->Pages().ShowPage(5);
+    session->Pages().ShowPage(5);
     messages.QueueAnswer(true);
     form->Exit_Pic_Click();
     EXPECT_TRUE(unloaded);
@@ -131,7 +144,7 @@ TEST_F(Form1Test, NextOnLastAndPreviousOnFirstDoNothing)
     EXPECT_TRUE(form->Picture5->isVisible());  // page 2 holds the Flash frame
     EXPECT_EQ(form->Picture5->geometry().topLeft(), QPoint(qRound(220 / 15.0), qRound(540 / 15.0)));
 
-    form->Pages().ShowPage(10);
+    session->Pages().ShowPage(10);
     EXPECT_FALSE(form->NextBtn->isEnabled());
     EXPECT_EQ(form->NextBtn->PictureName(), "\\nextDis.jpg");
     Release(form->NextBtn);
@@ -141,7 +154,7 @@ TEST_F(Form1Test, NextOnLastAndPreviousOnFirstDoNothing)
 
 TEST_F(Form1Test, PreviousPassesOverTheModuleTestPage)
 {
-    form->Pages().ShowPage(7);
+    session->Pages().ShowPage(7);
     Release(form->Prev);
     EXPECT_EQ(state.currentPage, 5);
     EXPECT_EQ(form->Label1->text(), "Module One:  Details");
@@ -150,9 +163,9 @@ TEST_F(Form1Test, PreviousPassesOverTheModuleTestPage)
 
 TEST_F(Form1Test, GoToJumpArmsReturnWithItsToolTip)
 {
-    form->Pages().ShowPage(3);
+    session->Pages().ShowPage(3);
     EXPECT_FALSE(form->Return_Btn->isEnabled());
-    form->Pages().JumpToPage("00010012");
+    session->Pages().JumpToPage("00010012");
     EXPECT_EQ(state.currentPage, 7);
     ASSERT_TRUE(form->Return_Btn->isEnabled());
     EXPECT_EQ(form->Return_Btn->PictureName(), "\\ReturnButtonOff.jpg");
@@ -214,11 +227,11 @@ TEST_F(Form1Test, HoverDoesNothingWhileNoCourseIsOpen)
 
 TEST_F(Form1Test, ExitQuestionCancelSavesNothingOkSavesAndEnds)
 {
-    form->Pages().ShowPage(4);
-    course.saves = 0;
+    session->Pages().ShowPage(4);
+    ASSERT_EQ(StoredPage(), 1);  // the first visit's save
     messages.QueueAnswer(false);
     form->Exit_Pic_Click();
-    EXPECT_EQ(course.saves, 0);
+    EXPECT_EQ(StoredPage(), 1);
     EXPECT_FALSE(unloaded);
     EXPECT_EQ(state.currentPage, 4);
     EXPECT_EQ(messages.Log().last(), "LUMO|Are you sure you want to exit?");
@@ -226,14 +239,14 @@ TEST_F(Form1Test, ExitQuestionCancelSavesNothingOkSavesAndEnds)
 
     messages.QueueAnswer(true);
     form->Exit_Pic_Click();
-    EXPECT_EQ(course.saves, 1);
+    EXPECT_EQ(StoredPage(), 4);
     EXPECT_TRUE(unloaded);
 }
 
 TEST_F(Form1Test, MissingPicturesChangeOnlyTheLook)
 {
     // Page 3 names pic.jpg, which is not there, and no GUIimages exist: the page still shows.
-    form->Pages().ShowPage(3);
+    session->Pages().ShowPage(3);
     const QString header = form->Label1->text();
     const QString text = form->RichTextBox1->toPlainText();
     EXPECT_TRUE(form->ContentPic[0]->isVisible());
@@ -251,7 +264,7 @@ TEST_F(Form1Test, MissingPicturesChangeOnlyTheLook)
     files::ClearListingCache();
     ui::Skin::ClearCache();
 
-    form->Pages().ShowPage(3);
+    session->Pages().ShowPage(3);
     EXPECT_EQ(form->Label1->text(), header);
     EXPECT_EQ(form->RichTextBox1->toPlainText(), text);
     EXPECT_EQ(form->ContentPic[0]->size(), QSize(40, 30));
@@ -269,4 +282,47 @@ TEST_F(Form1Test, PressingOnThePageClosesTheMenus)
     emit form->Modules->clicked();
     QTest::mouseClick(form->Label1, Qt::LeftButton);  // the header line does not close them
     EXPECT_TRUE(form->MenuFrame->isVisible());
+}
+
+TEST_F(Form1Test, ToolTipDelayRunsFromEnteringTheButton)
+{
+    // The mouse keeps moving over Next, a move every 100 ms: the tip still comes.
+    QCursor::setPos(form->NextBtn->mapToGlobal(form->NextBtn->rect().center()));
+    for (int i = 0; i < 12 && !form->ToolTip->isVisible(); ++i) {
+        emit form->NextBtn->mouseMoved();
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(form->ToolTip->isVisible());
+    EXPECT_EQ(form->ToolTip->text(), " Next page ");
+
+    // Another button starts a delay of its own.
+    emit form->Exit_Pic->mouseMoved();
+    EXPECT_GT(form->ToolTipTimer->remainingTime(), 500);
+}
+
+TEST_F(Form1Test, DoubleClickOnALinkActsOnce)
+{
+    // Page 1 reads "Page one: welcome."; its link goes to page 7.
+    test::WriteSampleFile(dir.path() + "/Demo_PCK/Content/Links.txt", "welcome <00010012\r\n");
+    Open();
+    ASSERT_EQ(state.currentPage, 1);
+    QTextCursor at(form->RichTextBox1->document());
+    at.setPosition(int(form->RichTextBox1->toPlainText().indexOf("welcome")) + 2);
+    const QPoint point = form->RichTextBox1->cursorRect(at).center();
+    QWidget *viewport = form->RichTextBox1->viewport();
+    QTest::mouseMove(viewport, point);
+
+    // A real double-click: press, release, double-click, release.
+    const QPointF global = viewport->mapToGlobal(QPointF(point));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(point), global, Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+    EXPECT_EQ(state.currentPage, 7);
+    EXPECT_EQ(state.returnPage, 1);
+
+    Release(form->Return_Btn);
+    EXPECT_EQ(state.currentPage, 1);
 }

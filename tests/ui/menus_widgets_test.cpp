@@ -5,7 +5,9 @@
 #include "player/core/PlayerState.h"
 #include "player/mainwindow/windows/Form1.h"
 #include "player/mainwindow/windows/MenuWidgets.h"
+#include "player/session/CourseSession.h"
 #include "support/CourseFakes.h"
+#include "support/SessionFakes.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -56,15 +58,17 @@ protected:
         const QString demo = test::binaryDir() + QStringLiteral("/demo");
         ui::Skin::SetProgramFolder(QFileInfo::exists(demo + QStringLiteral("/GUIimages")) ? demo : dir.path());
         ui::Skin::ClearCache();
-        form = std::make_unique<Form1>(services, course);
-        bar = form->findChild<MenuBar *>();
-        ASSERT_NE(bar, nullptr);
-        bar->SetLinkActions(LinkActions{&desktop, &messages, &state.text, dir.path(), {}, {}});
-        bar->SetToolbarAction([this](int p) { actions.push_back(p); });
+        state.programFolder = dir.path();
+        form = std::make_unique<Form1>(services);
+        session = std::make_unique<CourseSession>(
+            services, &desktop, SessionViews{*form, form->Menu(), questions, windows, *form});
+        form->SetSession(session.get());
+        bar = &form->Menu();
+        session->Menu().SetToolbarAction([this](int p) { actions.push_back(p); });
         OpenCourse(dir.path(), QStringLiteral("Menu"));
         state.text.toolBar = QStringList{"Print page", "Progress", "Documents", "Glossary", "Profile", "Change course", "About"};
         form->show();
-        form->Pages().ShowPage(1);
+        session->Pages().ShowPage(1);
     }
 
     void Save(const QString &name) { form->grab().save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png")); }
@@ -84,7 +88,10 @@ protected:
 
     QTemporaryDir dir;
     desktop::RecordingDesktop desktop;
+    test::RecordingQuestionView questions;
+    test::RecordingCourseWindows windows;
     std::unique_ptr<Form1> form;
+    std::unique_ptr<CourseSession> session;
     MenuBar *bar = nullptr;
     std::vector<int> actions;
 };
@@ -186,7 +193,7 @@ TEST_F(MenusWidgetTest, PageLinksAreColouredAndOpenOnAClick)
     // Page 3 is a topic page of module 1; its text names a link of the course.
     test::WriteSampleFile(dir.path() + QStringLiteral("/Menu_PCK/Content/Links.txt"), "page <www.example.com\r\n");
     state.links.LoadLinkFile(state.CourseFolder());
-    form->Pages().ShowPage(3);
+    session->Pages().ShowPage(3);
     ASSERT_EQ(state.links.GetLinkName(0), "page");
     Save(QStringLiteral("5_page_with_link"));
 
@@ -224,7 +231,7 @@ TEST_F(MenusWidgetTest, LeavingATopicArrowAndChangingCourseForgetTheHoveredTopic
     QCursor::setPos(form->mapToGlobal(QPoint(900, 400)));
     form->tmrMouseLeave_Timer();
     EXPECT_EQ(down->PictureName(), "\\TopicMenuScrollDownOff.jpg");
-    EXPECT_EQ(bar->Logic().State().lastTopicSlot, -1);
+    EXPECT_EQ(session->Menu().State().lastTopicSlot, -1);
     emit form->TopicSlice[1]->mouseMoved();
     EXPECT_EQ(form->TopicSlice[1]->GetLabelLook(), LabelLook::Hover);
 
@@ -241,11 +248,11 @@ TEST_F(MenusWidgetTest, LeavingATopicArrowAndChangingCourseForgetTheHoveredTopic
 
     // A course change forgets the hovered slots of the last course.
     emit form->TopicSlice[2]->mouseMoved();
-    ASSERT_EQ(bar->Logic().State().lastTopicSlot, 2);
-    form->InitNewCourse();
+    ASSERT_EQ(session->Menu().State().lastTopicSlot, 2);
+    session->InitNewCourse();
     EXPECT_TRUE(form->MenuFrame->isHidden());
-    EXPECT_EQ(bar->Logic().State().lastModuleSlot, -1);
-    EXPECT_EQ(bar->Logic().State().lastTopicSlot, -1);
+    EXPECT_EQ(session->Menu().State().lastModuleSlot, -1);
+    EXPECT_EQ(session->Menu().State().lastTopicSlot, -1);
     emit form->Modules->clicked();
     RestOn(0);
     emit form->TopicSlice[2]->mouseMoved();

@@ -69,9 +69,9 @@ struct Fixture {
     {
         state.pageCount = 30;
         state.currentPage = 12;
-        state.questions.moduleCount = 1;
-        state.questions.testSlots.resize(4);
-        for (QuestionSlot &s : state.questions.testSlots) {
+        state.questions->moduleCount = 1;
+        state.questions->testSlots.resize(4);
+        for (QuestionSlot &s : state.questions->testSlots) {
             s.fileFound = true;
             s.askCount = static_cast<std::int16_t>(askCount);
             s.questions = {
@@ -469,7 +469,7 @@ TEST(QuestionForm, ScreensForReview)
     }
     // Twelve right answers: the pre-test's other message.
     Fixture f(12);
-    f.state.questions.testSlots[0].questions = {Question("Which water temperature suits green tea?", {"80 degrees", "100 degrees"})};
+    f.state.questions->testSlots[0].questions = {Question("Which water temperature suits green tea?", {"80 degrees", "100 degrees"})};
     f.form.show();
     ASSERT_TRUE(f.engine.StartTest(TestKind::PreTest));
     f.engine.PresentNextQuestion();

@@ -17,26 +17,33 @@ using namespace lumo::learners;
 namespace {
 
 // Records what the windows ask of the player; answers questions as told.
-struct FakeHost : SignInHost {
+struct FakeHost : SignInHost, MessageBoxes {
     LearnerListing learners;
     bool answerYes = false;
     QStringList calls;
     QString warnedTitle, warnedText;
+    std::vector<std::pair<QString, Icon>> shown;  // title and icon of each message
 
     void PlayClick() override { calls << "click"; }
     QString Message(const QString &key) const override { return "<" + key + ">"; }
-    bool AskYesNo(QWidget *, const QString &title, const QString &text) override
+    MessageBoxes &Messages() override { return *this; }
+    bool AskYesNo(const QString &text, const QString &title) override
     {
         calls << "ask " + title + " " + text;
         return answerYes;
     }
-    void Warn(QWidget *, const QString &title, const QString &text) override
+    bool AskOkCancel(const QString &, const QString &) override { return true; }
+    void Show(const QString &text, const QString &title, Icon icon) override
     {
-        warnedTitle = title;
-        warnedText = text;
-        calls << "warn " + text;
+        shown.push_back({title, icon});
+        if (icon == Icon::Exclamation) {
+            warnedTitle = title;
+            warnedText = text;
+            calls << "warn " + text;
+        } else {
+            calls << "inform " + text;
+        }
     }
-    void Inform(QWidget *, const QString &, const QString &text) override { calls << "inform " + text; }
     LearnerListing ListLearners() override { return learners; }
     QString FindLearnerKey(const QString &name) override
     {
@@ -174,6 +181,8 @@ TEST(SignInWindows, ProfileChecksInItsOwnOrder)
     w.FirstNameField->setText("");
     w.OkayClicked();
     EXPECT_TRUE(host.calls.contains("inform error"));
+    // A plain box under the program's title: the message has no title of its own.
+    EXPECT_EQ(host.shown.back(), std::make_pair(QString("LUMO"), MessageIcon::None));
     EXPECT_TRUE(w.isVisible());
     w.FirstNameField->setText("Anne ");
     w.OkayClicked();

@@ -22,12 +22,13 @@ using namespace lumo::learners;
 
 namespace {
 
-struct QuietHost : SignInHost {
+struct QuietHost : SignInHost, MessageBoxes {
     void PlayClick() override {}
     QString Message(const QString &key) const override { return key; }
-    bool AskYesNo(QWidget *, const QString &, const QString &) override { return false; }
-    void Warn(QWidget *, const QString &, const QString &) override {}
-    void Inform(QWidget *, const QString &, const QString &) override {}
+    MessageBoxes &Messages() override { return *this; }
+    void Show(const QString &, const QString &, Icon) override {}
+    bool AskOkCancel(const QString &, const QString &) override { return false; }
+    bool AskYesNo(const QString &, const QString &) override { return false; }
     LearnerListing ListLearners() override { return {}; }
     QString FindLearnerKey(const QString &) override { return {}; }
     void SignIn(const QString &) override {}

@@ -118,14 +118,14 @@ void NewUserLogin::SignInClicked()
     QApplication::restoreOverrideCursor();
     switch (result) {
     case CheckResult::LeadingBlank:
-        m_host.Warn(this, m_host.Message("LoginErrHdr"), m_host.Message("LoginPreceedingSpcErr"));
+        m_host.Warn(m_host.Message("LoginErrHdr"), m_host.Message("LoginPreceedingSpcErr"));
         return;
     case CheckResult::Backslash:
-        m_host.Warn(this, m_host.Message("LoginErrHdr"),
+        m_host.Warn(m_host.Message("LoginErrHdr"),
                     tr("A name cannot contain the character \"\\\". Please choose another name."));
         return;
     case CheckResult::BadEmail:
-        m_host.Warn(this, m_host.Message("EmailAddHdr"), m_host.Message("EmailAddErr"));
+        m_host.Warn(m_host.Message("EmailAddHdr"), m_host.Message("EmailAddErr"));
         return;
     default:
         break;

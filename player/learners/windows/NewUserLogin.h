@@ -2,7 +2,7 @@
 // NewUserLogin: registers a first-time learner (login name, last name, e-mail address).
 #include "platform/widgets/ButtonSet.h"
 #include "platform/widgets/SkinnedDialog.h"
-#include "player/learners/windows/SignInHost.h"
+#include "player/learners/SignInHost.h"
 
 #include <QTimer>
 

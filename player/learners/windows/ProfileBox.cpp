@@ -60,17 +60,17 @@ void ProfileBox::OkayClicked()
         LastNameField->setText(p.lastName);
     switch (result) {
     case CheckResult::EmptyField:
-        m_host.Inform(this, QString(), QStringLiteral("error"));
+        m_host.Messages().Show(QStringLiteral("error"), QString::fromLatin1(kProgramTitle), MessageIcon::None);
         return;
     case CheckResult::LeadingBlank:
-        m_host.Warn(this, m_host.Message("LoginErrHdr"), m_host.Message("LoginPreceedingSpcErr"));
+        m_host.Warn(m_host.Message("LoginErrHdr"), m_host.Message("LoginPreceedingSpcErr"));
         return;
     case CheckResult::Backslash:
-        m_host.Warn(this, m_host.Message("LoginErrHdr"),
+        m_host.Warn(m_host.Message("LoginErrHdr"),
                     tr("A name cannot contain the character \"\\\". Please choose another name."));
         return;
     case CheckResult::BadEmail:
-        m_host.Warn(this, m_host.Message("EmailAddHdr"), m_host.Message("EmailAddErr"));
+        m_host.Warn(m_host.Message("EmailAddHdr"), m_host.Message("EmailAddErr"));
         return;
     case CheckResult::Ok:
         break;

@@ -2,7 +2,7 @@
 // ProfileBox: edits the signed-in learner's first name, last name and e-mail address.
 #include "platform/widgets/ButtonSet.h"
 #include "platform/widgets/SkinnedDialog.h"
-#include "player/learners/windows/SignInHost.h"
+#include "player/learners/SignInHost.h"
 
 class QLineEdit;
 

@@ -127,7 +127,7 @@ void UserLogin::ExitClicked() { Leave(); }
 bool UserLogin::Leave()
 {
     exit_Btn->SetPicture(skin::kUL_exit_off);
-    if (m_host.AskYesNo(this, m_host.Message("ExitHdr"), m_host.Message("ExitWrn"))) {
+    if (m_host.Messages().AskYesNo(m_host.Message("ExitWrn"), m_host.Message("ExitHdr"))) {
         hide();
         m_state.quitRequested = true;
         return true;

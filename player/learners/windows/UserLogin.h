@@ -2,7 +2,7 @@
 // UserLogin: the list of the course's learners; sign in, register, or leave.
 #include "platform/widgets/ButtonSet.h"
 #include "platform/widgets/SkinnedDialog.h"
-#include "player/learners/windows/SignInHost.h"
+#include "player/learners/SignInHost.h"
 
 #include <QTimer>
 

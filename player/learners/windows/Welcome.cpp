@@ -101,7 +101,7 @@ void Welcome::ExitClicked()
 bool Welcome::Leave()
 {
     Exit_btn->SetPicture(skin::kWS_exit_off);
-    if (m_host.AskYesNo(this, m_host.Message("ExitHdr"), m_host.Message("ExitWrn"))) {
+    if (m_host.Messages().AskYesNo(m_host.Message("ExitWrn"), m_host.Message("ExitHdr"))) {
         hide();
         m_state.quitRequested = true;
         return true;

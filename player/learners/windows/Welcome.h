@@ -2,7 +2,7 @@
 // Welcome: greets the only learner of a course by name; "sign in" or "switch id".
 #include "platform/widgets/ButtonSet.h"
 #include "platform/widgets/SkinnedDialog.h"
-#include "player/learners/windows/SignInHost.h"
+#include "player/learners/SignInHost.h"
 
 class QLabel;
 

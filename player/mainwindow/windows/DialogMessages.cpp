@@ -24,10 +24,11 @@ void DialogMessages::Show(const QString &text, const QString &title, Icon icon)
     QMessageBox box(Owner());
     box.setWindowTitle(title);
     box.setText(text);
-    box.setIcon(icon == Icon::Error         ? QMessageBox::Critical
+    box.setIcon(icon == Icon::Critical      ? QMessageBox::Critical
                 : icon == Icon::Exclamation ? QMessageBox::Warning
                 : icon == Icon::Question    ? QMessageBox::Question
-                                            : QMessageBox::Information);
+                : icon == Icon::Information ? QMessageBox::Information
+                                            : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Form1: the full-screen course window. It frames the page area (rich text, the Director and
 // Flash frames, eight picture holders), carries the navigation, menu and exit buttons with
-// their hover pictures, the home-made tool tip and the mouse-leave watch, and shows pages for
-// the page logic through PageView. It holds no rule of page navigation itself.
+// their hover pictures, the home-made tool tip and the mouse-leave watch, shows pages for the
+// course session through PageView and its Flash frame through FlashFrameView. It holds no rule
+// of the player: its buttons call the session it is given.
 #include "player/core/InterfaceText.h"
-#include "player/core/PageDisplay.h"
 #include "player/core/PageView.h"
+#include "player/core/Services.h"
+#include "player/session/SessionViews.h"
 #include "platform/widgets/RichTextBox.h"
 #include "platform/movies/DirectorStandIn.h"
 #include "platform/movies/FlashControl.h"
@@ -18,27 +20,28 @@
 #include <functional>
 #include <memory>
 
+namespace lumo {
+class CourseSession;
+}
+
 namespace lumo::ui {
 
 class PictureButton;
+class MenuBar;
 
-class Form1 : public QWidget, public PageView {
+class Form1 : public QWidget, public PageView, public FlashFrameView {
     Q_OBJECT
 public:
-    Form1(Services &services, CourseModel &course, QWidget *parent = nullptr);
+    explicit Form1(Services &services, QWidget *parent = nullptr);
     ~Form1() override;
 
-    PageDisplay &Pages() { return *m_pages; }
+    // The session whose pages, menus and sign-in decision the window's controls drive.
+    void SetSession(CourseSession *session);
+    // The menu controls' view (owned by this window).
+    MenuBar &Menu() { return *m_menuBar; }
 
-    // Prepares the window for the course named in the state and starts the sign-in timer.
-    void InitNewCourse();
-    // Run by the first tick of Timer1: the application's sign-in decision.
-    void SetSignInDecision(std::function<void()> decide) { m_signInDecision = std::move(decide); }
     // Run when the learner confirms leaving (after the progress is saved): unloads the windows.
     void SetUnloadAll(std::function<void()> unload) { m_unloadAll = std::move(unload); }
-    // Extra work of a course preparation done by other parts (repository, questions, the texts
-    // of the other windows), run after the interface text is loaded.
-    void SetCoursePreparation(std::function<void()> prepare) { m_prepareCourse = std::move(prepare); }
 
     void ShowToolTip(QWidget *anchor, bool show, const QString &text);
     void WatchMouseLeave(QWidget *control);
@@ -46,8 +49,6 @@ public:
     // Applies the "Form1" control texts of the interface text file (ModLabel, ToolLabel,
     // Label4, the tool tips of the menu arrows).
     void ApplyControlTexts(const std::vector<ControlText> &texts);
-    // Run at the end of CloseMenus: the installed menus close their own parts too.
-    std::function<void()> onCloseMenus;
     // Which menu is open, for the hover pictures of Modules and toolBar_But.
     void SetMenuOpen(bool module, bool toolBar) { m_moduleMenuOpen = module; m_toolBarMenuOpen = toolBar; }
 
@@ -70,6 +71,16 @@ public:
     void SetNextButton(bool enabled, const QString &picture) override;
     void SetReturnButton(bool enabled, const QString &picture) override;
     void HideToolTip() override;
+
+    // FlashFrameView
+    int TwipsPerPixel() const override;
+    void SetFlashHeight(int twips) override;
+    void SetFlashWidth(int twips) override;
+    int FlashHeight() const override;
+    int FlashWidth() const override;
+    void SetPicture5Height(int twips) override;
+    void SetPicture5Width(int twips) override;
+    void MoveFlash(int left, int top) override;
 
     // Controls, by their names.
     QWidget *Picture2 = nullptr;
@@ -111,23 +122,24 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void BuildControls();
+    void BuildControls();  // Form1Controls.cpp
     void ConnectButtons();
     bool CourseOpen() const;
+    // Hover looks (Form1Hover.cpp).
     void HoverNext();
     void HoverPrev();
     void HoverReturn();
     void HoverExit();
     void HoverModules();
     void HoverToolBar();
+    void LeftControl(QWidget *control);
 
     Services &m_services;
     PlayerState &m_state;
-    CourseModel &m_course;
-    std::unique_ptr<PageDisplay> m_pages;
-    std::function<void()> m_signInDecision;
+    CourseSession *m_session = nullptr;
+    MenuBar *m_menuBar = nullptr;
     std::function<void()> m_unloadAll;
-    std::function<void()> m_prepareCourse;
+    QPointer<QWidget> m_tipAnchor;  // the control whose tool tip is waiting or on show
     bool m_moduleMenuOpen = false;
     bool m_toolBarMenuOpen = false;
 };

@@ -2,39 +2,30 @@
 
 #include "platform/skin/PictureNames.h"
 #include "platform/widgets/PictureButton.h"
-#include "player/core/PlayerState.h"
 #include "player/mainwindow/windows/Form1.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <algorithm>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <utility>
 
 namespace lumo::ui {
+
+using skin::GuiPicture;
 
 namespace {
 
 constexpr int kModuleSlots = 10;
 constexpr int kGapPixels = 4;
 
-// A GUIimages picture name as the buttons take it ("\ModuleMenu_Off.jpg").
-QString Pic(const char *name) { return QStringLiteral("\\") + QLatin1String(name); }
-
 void Look(PictureButton *b, const char *picture, LabelLook look)
 {
-    b->SetPicture(Pic(picture));
+    b->SetPicture(GuiPicture(picture));
     b->SetLabelLook(look);
 }
 
 } // namespace
-
-MenuBar *MenuBar::Install(Form1 *form, Services &services, CourseModel &course, CHyperlinks &links)
-{
-    auto *bar = new MenuBar(form, services, course, links);
-    bar->SetLinkActions({});
-    bar->Connect();
-    return bar;
-}
 
 MenuBar::~MenuBar()
 {
@@ -43,20 +34,9 @@ MenuBar::~MenuBar()
         m_links.SetRichTextBox(nullptr);
 }
 
-void MenuBar::SetLinkActions(LinkActions actions)
-{
-    if (!actions.jumpToPage) {
-        Form1 *form = m_form;
-        actions.jumpToPage = [form](const QString &target) { form->Pages().JumpToPage(target); };
-    }
-    m_links.SetActions(std::move(actions));
-}
-
-MenuBar::MenuBar(Form1 *form, Services &services, CourseModel &course, CHyperlinks &links)
-    : QObject(form), m_form(form), m_links(links)
+MenuBar::MenuBar(Form1 *form, CHyperlinks &links) : QObject(form), m_form(form), m_links(links)
 {
     setObjectName(QStringLiteral("MenuBar"));
-    m_menus = std::make_unique<Menus>(services, course, form->Pages(), *form, *this);
     m_clock.start();
     m_rollTimer.setInterval(kRollStepMs);
     m_rollTimer.setTimerType(Qt::PreciseTimer);
@@ -78,59 +58,64 @@ MenuBar::MenuBar(Form1 *form, Services &services, CourseModel &course, CHyperlin
     });
     links.SetRichTextBox(m_linkArea.get());
     text->viewport()->installEventFilter(this);
+    Connect();
 }
 
 void MenuBar::Connect()
 {
     Form1 *f = m_form;
-    Menus *m = m_menus.get();
+    // The menu logic is asked for at each event: it is the session's, given after the window.
+    const auto m = [this] { return m_menus; };
     // The menu buttons act by the menu rules, not by Form1's plain show-and-hide.
     disconnect(f->Modules, &PictureButton::clicked, f, nullptr);
     disconnect(f->toolBar_But, &PictureButton::clicked, f, nullptr);
-    connect(f->Modules, &PictureButton::clicked, this, [m] { m->ModulesClick(); });
-    connect(f->toolBar_But, &PictureButton::clicked, this, [m] { m->ToolBarClick(); });
-    f->onCloseMenus = [m] { m->CloseMenus(); };
+    connect(f->Modules, &PictureButton::clicked, this, [m] { if (m()) m()->ModulesClick(); });
+    connect(f->toolBar_But, &PictureButton::clicked, this, [m] { if (m()) m()->ToolBarClick(); });
 
     for (int i = 0; i < kModuleSlots; ++i) {
         connect(f->MenuSlice[size_t(i)], &PictureButton::mouseMoved, this,
-                [this, m, i] { m->ModuleSlotHover(i, m_clock.elapsed()); });
-        connect(f->TopicSlice[size_t(i)], &PictureButton::mouseMoved, this, [m, i] { m->TopicSlotHover(i); });
-        connect(f->TopicSlice[size_t(i)], &PictureButton::clicked, this, [m, i] { m->JumpToTopic(i); });
+                [this, m, i] { if (m()) m()->ModuleSlotHover(i, m_clock.elapsed()); });
+        connect(f->TopicSlice[size_t(i)], &PictureButton::mouseMoved, this, [m, i] { if (m()) m()->TopicSlotHover(i); });
+        connect(f->TopicSlice[size_t(i)], &PictureButton::clicked, this, [m, i] { if (m()) m()->JumpToTopic(i); });
     }
     for (int i = 0; i < kToolbarSlots; ++i) {
-        connect(f->toolBar_Slice[size_t(i)], &PictureButton::mouseMoved, this, [m, i] { m->ToolbarSlotHover(i); });
-        connect(f->toolBar_Slice[size_t(i)], &PictureButton::clicked, this, [m, i] { m->ToolbarSlotClick(i); });
+        connect(f->toolBar_Slice[size_t(i)], &PictureButton::mouseMoved, this, [m, i] { if (m()) m()->ToolbarSlotHover(i); });
+        connect(f->toolBar_Slice[size_t(i)], &PictureButton::clicked, this, [m, i] { if (m()) m()->ToolbarSlotClick(i); });
     }
-    connect(f->Timer3, &QTimer::timeout, this, [this, m] { m->RestTimerTick(m_clock.elapsed()); });
+    connect(f->Timer3, &QTimer::timeout, this, [this, m] { if (m()) m()->RestTimerTick(m_clock.elapsed()); });
 
-    connect(f->MenuScrlDwn, &PictureButton::clicked, this, [m] { m->MenuScrlDwnClick(); });
-    connect(f->MenuScrlUp, &PictureButton::clicked, this, [m] { m->MenuScrlUpClick(); });
-    connect(f->TopicScrlDwn, &PictureButton::clicked, this, [m] { m->TopicScrlDwnClick(); });
-    connect(f->TopicScrlup, &PictureButton::clicked, this, [m] { m->TopicScrlupClick(); });
+    connect(f->MenuScrlDwn, &PictureButton::clicked, this, [m] { if (m()) m()->MenuScrlDwnClick(); });
+    connect(f->MenuScrlUp, &PictureButton::clicked, this, [m] { if (m()) m()->MenuScrlUpClick(); });
+    connect(f->TopicScrlDwn, &PictureButton::clicked, this, [m] { if (m()) m()->TopicScrlDwnClick(); });
+    connect(f->TopicScrlup, &PictureButton::clicked, this, [m] { if (m()) m()->TopicScrlupClick(); });
     connect(f->MenuScrlDwn, &PictureButton::mouseMoved, this, [f, m] {
-        m->MenuScrlDwnHover();
-        f->MenuScrlDwn->SetPicture(Pic(skin::kMenuScrlDwnOn));
+        if (!m())
+            return;
+        m()->MenuScrlDwnHover();
+        f->MenuScrlDwn->SetPicture(GuiPicture(skin::kMenuScrlDwnOn));
         f->WatchMouseLeave(f->MenuScrlDwn);
     });
     connect(f->MenuScrlUp, &PictureButton::mouseMoved, this, [f, m] {
-        m->MenuScrlUpHover();
-        f->MenuScrlUp->SetPicture(Pic(skin::kMenuScrlUpOn));
+        if (!m())
+            return;
+        m()->MenuScrlUpHover();
+        f->MenuScrlUp->SetPicture(GuiPicture(skin::kMenuScrlUpOn));
         f->WatchMouseLeave(f->MenuScrlUp);
     });
     connect(f->TopicScrlDwn, &PictureButton::mouseMoved, this, [f, m] {
-        m->TopicScrlHover();
-        f->TopicScrlDwn->SetPicture(Pic(skin::kTopicMenuScrollDownOn));
+        if (!m())
+            return;
+        m()->TopicScrlHover();
+        f->TopicScrlDwn->SetPicture(GuiPicture(skin::kTopicMenuScrollDownOn));
         f->WatchMouseLeave(f->TopicScrlDwn);
     });
     connect(f->TopicScrlup, &PictureButton::mouseMoved, this, [f, m] {
         // With no highlighted topic slot this arrow does not react.
-        if (!m->TopicScrlHover())
+        if (!m() || !m()->TopicScrlHover())
             return;
-        f->TopicScrlup->SetPicture(Pic(skin::kTopicMenuScrollUpOn));
+        f->TopicScrlup->SetPicture(GuiPicture(skin::kTopicMenuScrollUpOn));
         f->WatchMouseLeave(f->TopicScrlup);
     });
-
-    f->Pages().SetLinkLocator([this] { m_links.LinkPostion(); });
 }
 
 int MenuBar::Gap() const { return kGapPixels; }
@@ -251,7 +236,7 @@ void MenuBar::PlaceModuleArrows()
 
 void MenuBar::SetModulesOpen()
 {
-    m_form->Modules->SetPicture(Pic(skin::kModuleMenu_ButtonOpenOff));
+    m_form->Modules->SetPicture(GuiPicture(skin::kModuleMenu_ButtonOpenOff));
     m_form->SetMenuOpen(true, false);
 }
 
@@ -268,7 +253,7 @@ void MenuBar::HighlightModuleSlot(int slot)
 void MenuBar::ReleaseModuleSlot(int slot)
 {
     if (slot >= 0 && slot < kModuleSlots)
-        m_form->MenuSlice[size_t(slot)]->SetPicture(Pic(skin::kModuleMenu_Off));
+        m_form->MenuSlice[size_t(slot)]->SetPicture(GuiPicture(skin::kModuleMenu_Off));
 }
 
 bool MenuBar::ModuleMenuVisible() const { return !m_form->MenuFrame->isHidden(); }
@@ -311,7 +296,7 @@ void MenuBar::ShowTopicMenu(int s, const QStringList &captions, bool offerUp, bo
     }
     if (offerUp) {
         f->TopicScrlup->move(frame->x(), top - f->TopicScrlup->height() - g);
-        f->TopicScrlup->SetPicture(Pic(skin::kTopicMenuScrollUpOff));
+        f->TopicScrlup->SetPicture(GuiPicture(skin::kTopicMenuScrollUpOff));
         f->TopicScrlup->show();
         f->TopicScrlup->raise();
     } else {
@@ -405,11 +390,15 @@ int MenuBar::CharAt(const QPoint &viewportPoint) const
 bool MenuBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched && watched == m_textViewport) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseMove) {
-            m_links.MouseOverPosition(CharAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
-        } else if (event->type() == QEvent::MouseButtonRelease
-                   && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            m_links.Click();
+            m_links.MouseOverPosition(CharAt(mouse->position().toPoint()));
+        } else if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+            // A double-click is one click: its second release opens nothing.
+            m_doubleClicked = true;
+        } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+            if (!std::exchange(m_doubleClicked, false))
+                m_links.Click();
         }
     }
     return QObject::eventFilter(watched, event);

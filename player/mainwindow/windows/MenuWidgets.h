@@ -1,6 +1,7 @@
 #pragma once
 // The module, topic and toolbar menus on Form1's menu controls, and the links of the page
-// shown in RichTextBox1. MenuBar draws what the menu logic (Menus) decides: slot places,
+// shown in RichTextBox1. MenuBar is the menus' view: it draws what the menu logic (Menus, the
+// course session's) decides: slot places,
 // pictures and label looks, the page arrows, and the 20 ms roll of a module page change,
 // driven by a timer so the rest of the program keeps running.
 #include "player/core/Hyperlinks.h"
@@ -15,11 +16,6 @@
 #include <utility>
 #include <vector>
 
-namespace lumo {
-class CourseModel;
-struct Services;
-} // namespace lumo
-
 namespace lumo::ui {
 
 class Form1;
@@ -30,19 +26,13 @@ class MenuBar : public QObject, public MenuView {
 public:
     static constexpr int kRollStepMs = 20;
 
-    // Takes over Form1's menu controls (Modules, toolBar_But, the slots and arrows, Timer3)
-    // and the links of its page area. The MenuBar belongs to the form (form->findChild).
-    static MenuBar *Install(Form1 *form, Services &services, CourseModel &course, CHyperlinks &links);
-
-    // What opening a link does (the desktop, messages, program folder, repository window);
-    // an empty page jump becomes the jump of Form1's page display.
-    void SetLinkActions(LinkActions actions);
-
+    // Takes over Form1's menu controls (Modules, toolBar_But, the slots and arrows, Timer3) and
+    // the links of its page area. It belongs to the form.
+    MenuBar(Form1 *form, CHyperlinks &links);
     ~MenuBar() override;
 
-    Menus &Logic() { return *m_menus; }
-    // Runs the action of a toolbar position (print, progress, repository, ...).
-    void SetToolbarAction(std::function<void(int)> action) { m_menus->SetToolbarAction(std::move(action)); }
+    // The menu logic the controls drive (the course session's); none: the controls do nothing.
+    void SetMenus(Menus *menus) { m_menus = menus; }
     // True while a module page change is rolling in.
     bool Rolling() const { return m_rollTimer.isActive(); }
 
@@ -67,7 +57,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MenuBar(Form1 *form, Services &services, CourseModel &course, CHyperlinks &links);
     void Connect();
     void PlaceModuleArrows();
     void RollStep();
@@ -78,7 +67,8 @@ private:
     CHyperlinks &m_links;
     QPointer<QTextEdit> m_text;       // the page area
     QPointer<QWidget> m_textViewport; // where its mouse events arrive
-    std::unique_ptr<Menus> m_menus;
+    Menus *m_menus = nullptr;
+    bool m_doubleClicked = false;  // the release after a double-click opens no link again
     std::unique_ptr<DocumentLinkArea> m_linkArea;
     QElapsedTimer m_clock;
     QTimer m_rollTimer;

@@ -1,11 +1,11 @@
 #pragma once
-// What the sign-in windows ask of the rest of the player. The application implements it; tests
-// fake it. The windows keep their own control behaviour; every rule of the learner store, the
-// course start and the messages' texts lives behind this interface.
+// What the sign-in windows ask of the rest of the player. The course session implements it;
+// tests fake it. The windows keep their own control behaviour; every rule of the learner store,
+// the course start and the messages' texts lives behind this interface.
+#include "player/core/MessageSink.h"
+
 #include <QString>
 #include <QStringList>
-
-class QWidget;
 
 namespace lumo::learners {
 
@@ -20,9 +20,7 @@ public:
 
     virtual void PlayClick() = 0;                          // "\clickfast.wav", without waiting
     virtual QString Message(const QString &key) const = 0; // a kept text of "ErrMessages"
-    virtual bool AskYesNo(QWidget *owner, const QString &title, const QString &text) = 0;
-    virtual void Warn(QWidget *owner, const QString &title, const QString &text) = 0;
-    virtual void Inform(QWidget *owner, const QString &title, const QString &text) = 0;
+    virtual MessageBoxes &Messages() = 0;
 
     virtual LearnerListing ListLearners() = 0;
     // "" when no learner has that display name.
@@ -30,10 +28,14 @@ public:
     // learnerKey = key, load the account, start the course at the resume page and show the
     // progress view modally; returns when the learner has closed it.
     virtual void SignIn(const QString &key) = 0;
-    // Registers and starts the course at page 1 (stored progress is not read).
+    // Registers and starts the course at page 1; a learner registered again keeps the progress
+    // stored for them.
     virtual void Register(const QString &login, const QString &lastName, const QString &email) = 0;
     // Writes the profile of the signed-in learner.
     virtual void SaveProfile(const QString &firstName, const QString &lastName, const QString &email) = 0;
+
+    // A refused input: the text under the title, with the warning icon.
+    void Warn(const QString &title, const QString &text) { Messages().Show(text, title, MessageIcon::Exclamation); }
 };
 
 } // namespace lumo::learners

@@ -1,0 +1,44 @@
+#pragma once
+// The interface text file names a window's controls by their design names (Label2(5),
+// Label7(3)); the windows take their texts by key ("Title", "Submit_Btn"). This maps one onto the
+// other for each window the main window loads.
+#include "player/core/InterfaceText.h"
+
+#include <vector>
+
+namespace lumo {
+class About;
+class CourseSelection;
+class Help;
+class QuestionForm;
+class Status;
+namespace reference {
+class Glossary;
+class Repository;
+}
+namespace learners {
+class NewUserLogin;
+class UserLogin;
+class Welcome;
+}
+}
+
+namespace lumo::ui {
+
+struct TextWindows {
+    QuestionForm *questionForm = nullptr;
+    Status *status = nullptr;
+    Help *help = nullptr;
+    reference::Repository *repository = nullptr;
+    reference::Glossary *glossary = nullptr;
+    learners::Welcome *welcome = nullptr;
+    learners::UserLogin *userLogin = nullptr;
+    learners::NewUserLogin *newUserLogin = nullptr;
+    About *about = nullptr;
+};
+
+void ApplyWindowTexts(const TextWindows &windows, const std::vector<ControlText> &controls);
+// The course list's own texts, applied before any course is open.
+void ApplyCourseSelectionTexts(CourseSelection &window, const std::vector<ControlText> &controls);
+
+} // namespace lumo::ui

@@ -1,0 +1,286 @@
+#include "player/session/CourseSession.h"
+
+#include "platform/desktop/Desktop.h"
+#include "platform/skin/PictureNames.h"
+#include "player/assessment/ProgressView.h"
+#include "player/assessment/QuestionFile.h"
+#include "player/core/InterfaceText.h"
+#include "player/core/OpenWithApplication.h"
+#include "player/core/PlayerState.h"
+#include "player/learners/LearnerStore.h"
+#include "player/mainwindow/MovieCommands.h"
+
+namespace lumo {
+
+// What the test engine, the progress view's jumps and the movies' commands ask of the player.
+class CourseSession::Hosts : public TestHost, public ProgressJumpHost, public MovieWindows {
+public:
+    explicit Hosts(CourseSession &s) : m_s(s) {}
+
+    // TestHost
+    QString Text(const QString &key) override { return m_s.m_services.Text(key); }
+    int CurrentModuleNumber() override { return m_s.m_course.CurrentModuleNumber(); }
+    QString ModuleTitle(int moduleNumber) override { return m_s.m_course.ModuleTitle(moduleNumber); }
+    void ShowPage(int page) override { m_s.m_pages.ShowPage(page); }
+    void EditCurrentModuleRecord(const std::function<void(ModuleTestRecord &)> &edit) override
+    {
+        auto &records = m_s.m_state.progress.records;
+        if (records.empty())
+            return;
+        ProgressRecord &p = records.front();
+        ModuleTestRecord r{p.complete, p.currentTest, p.highestTest, p.taken};
+        edit(r);
+        p.complete = r.complete;
+        p.currentTest = r.currentTest;
+        p.highestTest = r.highestTest;
+        p.taken = r.taken;
+    }
+
+    // ProgressJumpHost: the jump leaves the way back armed on the Return button.
+    void SetReturnPoint() override
+    {
+        m_s.m_pages.SetReturnPoint();
+        m_s.m_views.page.SetReturnButton(true, skin::GuiPicture(skin::kReturnOff));
+    }
+    void GoToPage(int page) override
+    {
+        PlayerState &st = m_s.m_state;
+        st.currentPage = static_cast<std::int16_t>(page);
+        m_s.m_pages.ShowPage(page);
+        FolderCourse &c = m_s.m_course;
+        c.MarkTopicVisited(c.TopicIndexOf(c.TopicTitleOfPage(st.currentPage)));
+    }
+
+    // MovieWindows (MakeModuleCurrent serves the jumps too)
+    void MakeModuleCurrent(const QString &moduleName) override { m_s.m_course.MakeModuleCurrent(moduleName); }
+    void StartTest(std::optional<TestKind> test) override { m_s.m_engine->HandleStartTestCommand(test); }
+    void ShowRepository() override { m_s.m_views.windows.ShowRepository(); }
+    void ShowGlossary() override { m_s.m_views.windows.ShowGlossary(); }
+    void ShowProgressView() override { m_s.m_views.windows.ShowProgressView(); }
+    void FlagModuleComplete() override { m_s.m_engine->FlagModuleComplete(); }
+    void SaveProgress() override { m_s.SaveProgress(); }
+    void EndProgram() override { m_s.m_views.windows.EndProgram(); }
+    void PrintDocumentMinimized(const QString &path) override { m_s.OpenDocument(path, false, QStringLiteral("print")); }
+    int TwipsPerPixel() const override { return Flash().TwipsPerPixel(); }
+    void SetFlashHeight(int twips) override { Flash().SetFlashHeight(twips); }
+    void SetFlashWidth(int twips) override { Flash().SetFlashWidth(twips); }
+    int FlashHeight() const override { return Flash().FlashHeight(); }
+    int FlashWidth() const override { return Flash().FlashWidth(); }
+    void SetPicture5Height(int twips) override { Flash().SetPicture5Height(twips); }
+    void SetPicture5Width(int twips) override { Flash().SetPicture5Width(twips); }
+    void MoveFlash(int left, int top) override { Flash().MoveFlash(left, top); }
+
+private:
+    FlashFrameView &Flash() const { return m_s.m_views.flash; }
+    CourseSession &m_s;
+};
+
+CourseSession::CourseSession(Services &services, desktop::Desktop *desktop, SessionViews views)
+    : m_services(services), m_state(services.state), m_desktop(desktop), m_views(views),
+      m_course(services.state, services.store), m_pages(services, m_course, views.page),
+      m_menus(services, m_course, m_pages, views.page, views.menus), m_hosts(std::make_unique<Hosts>(*this)),
+      m_engine(std::make_unique<TestEngine>(services.state, views.questions, *m_hosts)),
+      m_testEntry(std::make_unique<TestEntryPoints>(*m_engine))
+{
+    m_pages.SetTestStarter(m_testEntry.get());
+    m_pages.SetLinkLocator([this] { m_state.links.LinkPostion(); });
+    LinkActions actions;
+    actions.desktop = m_desktop;
+    actions.messages = m_services.messages;
+    actions.text = &m_state.text;
+    actions.programFolder = m_state.programFolder;
+    actions.jumpToPage = [this](const QString &target) { m_pages.JumpToPage(target); };
+    actions.showRepository = [this] { m_views.windows.ShowRepository(); };
+    m_state.links.SetActions(std::move(actions));
+}
+
+CourseSession::~CourseSession() = default;
+
+ProgressJumpHost &CourseSession::Jumps() { return *m_hosts; }
+
+// ---- start and the open sequence ----
+
+bool CourseSession::ScanCourses()
+{
+    m_courses = m_services.store ? lumo::ScanCourses(m_state.programFolder, *m_services.store)
+                                 : std::vector<CourseEntry>{};
+    if (!m_courses.empty())
+        return true;
+    m_services.Message(QStringLiteral("No course currently detected."), QStringLiteral("Course Selection Error"),
+                       MessageIcon::None);
+    return false;
+}
+
+QStringList CourseSession::CourseNames() const
+{
+    QStringList names;
+    for (const CourseEntry &c : m_courses)
+        names << c.name;
+    return names;
+}
+
+bool CourseSession::Start()
+{
+    if (!ScanCourses())
+        return false;
+    if (m_courses.size() > 1) {
+        m_state.severalCourses = true;
+        m_views.windows.ShowCourseList(CourseNames());
+        return true;
+    }
+    OpenCourse(m_courses.front().name);
+    m_views.windows.ShowMainWindow();
+    m_state.severalCourses = false;
+    return true;
+}
+
+void CourseSession::ChangeCourse()
+{
+    if (!ScanCourses()) {
+        m_views.windows.EndProgram();
+        return;
+    }
+    if (m_courses.size() == 1) {
+        OpenCourse(m_courses.front().name);
+        m_state.severalCourses = false;
+        return;
+    }
+    m_state.severalCourses = true;
+    m_views.windows.ShowCourseList(CourseNames());
+}
+
+void CourseSession::OpenCourse(const QString &listedName)
+{
+    if (m_courseOpenedBefore)
+        SaveProgress();
+    m_courseOpenedBefore = true;
+    // The listed name drops the folder name's last four characters; the folder is opened by
+    // its real name ("A_pck_old" is listed as "A_pck").
+    m_state.courseFolderName = QStringLiteral("\\") + CourseFolderOf(m_courses, listedName);
+    m_views.windows.ShowSplash(m_state.CourseFolder());
+    InitNewCourse();
+    m_views.windows.HideSplash();
+}
+
+void CourseSession::InitNewCourse()
+{
+    m_views.windows.InitRepository();
+    QString name = m_state.courseFolderName.mid(1);
+    if (name.endsWith(QLatin1String("_PCK"), Qt::CaseInsensitive))
+        name.chop(4);
+    m_views.windows.SetCourseName(name);
+    m_state.quitRequested = false;
+    m_menus.CloseMenus();
+    m_menus.InitNewCourse();
+    m_course.ResetCourseTables();
+    // The question tables are sized by the modules the content index has just found.
+    QFileParser::LoadQuestionFiles(m_state);
+    m_state.pageCount = static_cast<std::int16_t>(m_course.CountPages());
+    LoadInterfaceText(m_state);
+    m_views.windows.ApplyTexts(m_state.text.controls);
+    m_views.windows.StartSignInTimer();
+}
+
+void CourseSession::SignInDecision()
+{
+    // The page links: the course's link file, located on the page on show.
+    m_state.links.LoadLinkFile(m_state.CourseFolder());
+    m_state.links.LinkPostion();
+    const learners::LearnerListing list = ListLearners();
+    if (list.keyNames.size() == 1)
+        m_views.windows.ShowWelcome(list.displayNames.first());
+    else
+        m_views.windows.ShowUserLogin();
+    if (m_state.quitRequested)
+        m_views.windows.EndProgram();
+}
+
+void CourseSession::StartCourseAfterSignIn() { m_pages.StartCourseAfterSignIn(); }
+
+void CourseSession::SaveProgress() { m_course.SaveProgress(); }
+
+void CourseSession::HandleMovieCommand(const QString &command, const QString &argument)
+{
+    lumo::HandleMovieCommand(*m_hosts, ParseMovieCommand(command, argument));
+}
+
+void CourseSession::OpenDocument(const QString &path, bool maximized, const QString &verb)
+{
+    if (!m_desktop || !m_services.messages)
+        return;
+    const auto mode = verb == QLatin1String("print") ? desktop::ShowMode::Minimized
+                      : maximized                   ? desktop::ShowMode::Maximized
+                                                    : desktop::ShowMode::Shown;
+    OpenWithApplication(*m_desktop, *m_services.messages, m_state.text, path, mode, QString(), QString(), verb);
+}
+
+// ---- the sign-in windows' host ----
+
+void CourseSession::PlayClick() { m_services.PlaySound(QStringLiteral("\\clickfast.wav")); }
+
+QString CourseSession::Message(const QString &key) const { return m_services.Text(key); }
+
+MessageBoxes &CourseSession::Messages() { return *m_services.messages; }
+
+learners::LearnerListing CourseSession::ListLearners()
+{
+    if (!m_services.store)
+        return {};
+    const LearnerList list = UserInfo::ListLearners(m_state, *m_services.store);
+    return {list.displayNames, list.keyNames};
+}
+
+QString CourseSession::FindLearnerKey(const QString &displayName)
+{
+    if (!m_services.store)
+        return {};
+    return UserInfo::FindLearnerKey(m_state, *m_services.store, displayName).value_or(QString());
+}
+
+void CourseSession::SignIn(const QString &key)
+{
+    if (!key.isEmpty()) {
+        m_state.learnerKey = key;
+        if (m_services.store && UserInfo::LoadLearner(m_state, *m_services.store, key) == UserInfo::LearnerNotFound)
+            m_services.Message(QString::fromLatin1(UserInfo::kUserNotFoundText),
+                               QString::fromLatin1(UserInfo::kUserNotFoundTitle), MessageIcon::Exclamation);
+    }
+    StartCourseAfterSignIn();
+    m_views.windows.ShowProgressView();
+}
+
+void CourseSession::Register(const QString &login, const QString &lastName, const QString &email)
+{
+    if (UserInfo::SetNewLearner(m_state, login, lastName, email) != UserInfo::LearnerOk) {
+        // A "\" would make the learner's key a path of nested keys.
+        m_services.Message(QStringLiteral("A name may not contain \"\\\"."), m_services.Text(QStringLiteral("LoginErrHdr")),
+                           MessageIcon::Exclamation);
+        return;
+    }
+    if (m_services.store)
+        UserInfo::SaveNewLearner(m_state, *m_services.store);
+    m_course.ResetCourseTables();
+    // A name registered again keeps the progress stored for it: the next save writes the
+    // whole list, so the stored records must be in it.
+    m_course.LoadStoredProgress();
+    QFileParser::LoadQuestionFiles(m_state);
+    LoadInterfaceText(m_state);
+    m_views.windows.ApplyTexts(m_state.text.controls);
+    m_pages.ShowPage(1);
+    m_course.MarkPageSeen(m_state.currentPage);
+}
+
+void CourseSession::SaveProfile(const QString &firstName, const QString &lastName, const QString &email)
+{
+    LearnerRecord r = *m_state.learner;
+    r.username = firstName + QLatin1Char(' ') + lastName;
+    r.userfname = firstName;
+    r.userlname = lastName;
+    r.useremail = email;
+    if (m_services.store)
+        UserInfo::SaveProfile(m_state, *m_services.store, r);
+    else
+        m_state.learner = r;
+}
+
+} // namespace lumo

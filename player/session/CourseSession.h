@@ -1,0 +1,99 @@
+#pragma once
+// The course session: the player's sequence from the course scan to the end of a course. It owns
+// the open course (FolderCourse), page display, the menus and the test engine, and the hosts
+// through which the progress view's jumps, the tests and the movies' commands reach them. It
+// reaches the windows only through their views; the windows receive the session and call it.
+//
+//   Start            the scan: no course (message, false), the list, or the only course opened
+//   OpenCourse       the open sequence shared by the one-course start and the list's OK; with
+//                    a course open already its progress is saved first (a change of course)
+//   InitNewCourse    prepares the course; the sign-in timer's tick runs SignInDecision
+//   SignIn/Register  the sign-in windows' outcomes (SignInHost), ending in the course on show
+//   HandleMovieCommand, SaveProgress, ChangeCourse
+#include "player/assessment/TestEngine.h"
+#include "player/core/CourseScan.h"
+#include "player/core/FolderCourse.h"
+#include "player/core/PageDisplay.h"
+#include "player/core/Services.h"
+#include "player/learners/SignInHost.h"
+#include "player/mainwindow/Menus.h"
+#include "player/session/SessionViews.h"
+
+#include <memory>
+#include <vector>
+
+namespace lumo {
+
+namespace desktop { class Desktop; }
+class ProgressJumpHost;
+
+struct SessionViews {
+    PageView &page;
+    MenuView &menus;
+    QuestionView &questions;
+    CourseWindows &windows;
+    FlashFrameView &flash;
+};
+
+class CourseSession : public learners::SignInHost {
+public:
+    // services.store may be null (progress then lives for the run only); desktop opens and
+    // prints documents (null: links and movie documents open nothing).
+    CourseSession(Services &services, desktop::Desktop *desktop, SessionViews views);
+    ~CourseSession() override;
+
+    bool Start();
+    void OpenCourse(const QString &listedName);
+    void InitNewCourse();
+    void SignInDecision();
+    void StartCourseAfterSignIn();
+    // The toolbar's change of course: the scan again, then the list or the only course.
+    void ChangeCourse();
+    void HandleMovieCommand(const QString &command, const QString &argument);
+    void SaveProgress();
+    // Opens a document with its application (verb "open" or "print"); failures are told.
+    void OpenDocument(const QString &path, bool maximized, const QString &verb);
+
+    // Whether a course has been opened in this run.
+    bool CourseOpened() const { return m_courseOpenedBefore; }
+    // The names of the last scan, in list order.
+    QStringList CourseNames() const;
+
+    PlayerState &State() { return m_state; }
+    Services &Svc() { return m_services; }
+    FolderCourse &Course() { return m_course; }
+    PageDisplay &Pages() { return m_pages; }
+    Menus &Menu() { return m_menus; }
+    TestEngine &Engine() { return *m_engine; }
+    ProgressJumpHost &Jumps();
+
+    // SignInHost
+    void PlayClick() override;
+    QString Message(const QString &key) const override;
+    MessageBoxes &Messages() override;
+    learners::LearnerListing ListLearners() override;
+    QString FindLearnerKey(const QString &displayName) override;
+    void SignIn(const QString &key) override;
+    void Register(const QString &login, const QString &lastName, const QString &email) override;
+    void SaveProfile(const QString &firstName, const QString &lastName, const QString &email) override;
+
+private:
+    class Hosts;
+    // The scan of a start or a change of course; false, told to the learner, without a course.
+    bool ScanCourses();
+
+    Services &m_services;
+    PlayerState &m_state;
+    desktop::Desktop *m_desktop;
+    SessionViews m_views;
+    FolderCourse m_course;
+    PageDisplay m_pages;
+    Menus m_menus;
+    std::unique_ptr<Hosts> m_hosts;
+    std::unique_ptr<TestEngine> m_engine;
+    std::unique_ptr<TestEntryPoints> m_testEntry;
+    std::vector<CourseEntry> m_courses;
+    bool m_courseOpenedBefore = false;
+};
+
+} // namespace lumo
