@@ -378,7 +378,9 @@ TEST_F(CupsServer, GlossaryPrintArrivesWithItsPagesAndHalfInchMargins)
 // The document print as the player wires it (the real desktop through OpenWithApplication).
 struct SilentMessages : MessageSink {
     QStringList said;
-    void ShowMessage(const QString &, const QString &text, MessageIcon) override { said << text; }
+    void Show(const QString &text, const QString &, Icon) override { said << text; }
+    bool AskOkCancel(const QString &, const QString &) override { return true; }
+    bool AskYesNo(const QString &, const QString &) override { return true; }
 };
 
 bool Lpadmin(const QStringList &args)

@@ -161,7 +161,9 @@ TEST(PrinterDialogDocuments, FailuresAreToldInTheInterfaceTextsWords)
 {
     struct Recorder : MessageSink {
         QStringList said;
-        void ShowMessage(const QString &title, const QString &text, MessageIcon) override { said << title + "|" + text; }
+        void Show(const QString &text, const QString &title, Icon) override { said << title + "|" + text; }
+        bool AskOkCancel(const QString &, const QString &) override { return true; }
+        bool AskYesNo(const QString &, const QString &) override { return true; }
     } messages;
     InterfaceText text;
     text.RepyErrHdr = "Documents";
