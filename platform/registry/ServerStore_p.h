@@ -23,6 +23,7 @@
 namespace lumo::registry {
 
 class PgConnection;
+struct ProgressSnapshot;
 
 // One write as the store received it; the unit of the local copy and of the queue.
 struct StoreOp {
@@ -82,6 +83,10 @@ private:
     int HasChildren(qint64 id);
     int DeleteRows(qint64 id, bool tree);
     int SendQueue();
+    int SendBatch(const QString &batchKey, const QByteArray &id, const QByteArray &ops, const QList<StoreOp> &list);
+    int WriteProgressOnServer(const QString &modulesKey, const ProgressSnapshot &snapshot);
+    void NoteProgressBefore(const StoreOp &op);
+    int StampProgressSaves();
     int RefreshCopy();
     void ForgetCaches();
 
@@ -94,6 +99,11 @@ private:
     bool m_readOnly = false;
     int m_depth = 0;
     QList<StoreOp> m_ops;          // writes of the running transaction
+    // Away from the server: each learner's progress as it was before the running transaction
+    // first changed it (by modules key), queued with the transaction so that the server can
+    // merge the save with others instead of overwriting them.
+    QList<QPair<QString, QByteArray>> m_progressBefore;
+    QString m_machine;             // this machine (and local copy), ordering saves of equal count
     // The hive's keys, read once inside a transaction, when the hive is locked and nobody else
     // changes them; lookups and listings are then answered without asking the server.
     struct KeyTree {
@@ -107,6 +117,17 @@ private:
     bool LoadTree();
     qint64 NextKeyId();
     QList<qint64> m_ids;   // key ids taken from the server's sequence, not used yet
+};
+
+// While one lives (on this thread), writes are stored as they stand and progress saves are not
+// counted: copying a hive keeps the counters it holds.
+class VerbatimWrites {
+public:
+    VerbatimWrites();
+    ~VerbatimWrites();
+    VerbatimWrites(const VerbatimWrites &) = delete;
+    VerbatimWrites &operator=(const VerbatimWrites &) = delete;
+    static bool Active();
 };
 
 // Applies one write to any store; used for the local copy, the queue and copying hives.

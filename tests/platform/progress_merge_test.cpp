@@ -1,6 +1,6 @@
 // Merging two saves of one learner's progress: each field by what it means, the same result
 // in whatever order machines' saves arrive, every test taken counted once.
-#include "platform/registry/ProgressMerge.h"
+#include "merge_test_support.h"
 
 #include <gtest/gtest.h>
 
