@@ -11,6 +11,8 @@
 // reached, the store works on the copy and queues each transaction there, under a hidden
 // top-level key; the next start that reaches the server sends the queue first, each
 // transaction exactly once (the server remembers which it has received), then refreshes the copy.
+// A queued save of a learner's progress that finds the learner saved on the server meanwhile
+// (by another machine) is merged with that save instead of overwriting it (ProgressMerge.h).
 #include "platform/registry/Registry.h"
 
 #include <QHash>

@@ -40,7 +40,7 @@ PlayerState Learner(const QString &learner)
 }
 
 // The results text machine m gets in session k: differing right answers, so the best is known.
-QString Result(int machine, int session)
+QString Results(int machine, int session)
 {
     const int right = (machine + session) % 5;
     return QString(right, QLatin1Char('1')) + QString(4 - right, QLatin1Char('0'));
@@ -62,7 +62,7 @@ int Study(Store &store, const QString &learner, int machine, int session)
     ModuleInfo::MakeModuleCurrent(st.progress, QStringLiteral("module1"));
     ModuleInfo::MarkTopicVisited(st.progress, QStringLiteral("module1"), std::int16_t(10 * (machine + 1) + session));
     ProgressRecord &r = st.progress.records[0];
-    r.currentTest = Result(machine, session);
+    r.currentTest = Results(machine, session);
     if (r.highestTest == QStringLiteral("-1") || r.currentTest.count(QLatin1Char('1')) > r.highestTest.count(QLatin1Char('1')))
         r.highestTest = r.currentTest;
     r.taken = QString::number(r.taken.toInt() + 1);
@@ -211,4 +211,64 @@ TEST(ServerMerge, ThreeMachinesAwayReachTheServerInEveryOrder)
         EXPECT_EQ(s.saveCount, quint32(2 + kSessions));
         EXPECT_EQ(s.records[0].name, "module1");
     }
+}
+
+// A learner studies away on one machine while another studies online; a second learner only
+// away. The online work survives the offline machine's return, both raw saves stay for staff,
+// and only the learner whose saves met is marked merged.
+TEST(ServerMerge, OfflineSaveMeetsANewerOnlineOne)
+{
+    LUMO_NEED_PG();
+    QTemporaryDir tmp;
+    const QString role = pg->NewRole();
+    const QString address = pg->Address(role);
+    const QString away = tmp.path() + QStringLiteral("/away.db"), online = tmp.path() + QStringLiteral("/online.db");
+    const auto study = [&](int machine, int session, const QStringList &learners) {
+        return [=] {
+            Store s(address);
+            int bad = 0;
+            for (const QString &l : learners)
+                bad += Study(s, l, machine, session) != Ok;
+            return bad;
+        };
+    };
+    ASSERT_EQ(RunMachine(away, study(0, 1, kLearners)), 0);   // both learners once, online
+    ASSERT_EQ(RunMachine(online, study(1, 1, {})), 0);        // the second machine syncs
+    // The first machine loses the server (a wrong socket is as unreachable as a stopped server).
+    const QString unreachable = QStringLiteral("host=%1/none dbname=lumo user=%2").arg(tmp.path(), role);
+    ASSERT_EQ(RunMachine(away, [&] {
+                  Store s(unreachable);
+                  int bad = s.IsOnline();
+                  for (int k = 2; k <= 3; ++k)
+                      for (const QString &l : kLearners)
+                          bad += Study(s, l, 0, k) != Ok;
+                  return bad;
+              }), 0);
+    // Meanwhile Ann studies on the second machine, online, three times (its save is the later).
+    for (int k = 2; k <= 4; ++k)
+        ASSERT_EQ(RunMachine(online, study(1, k, {kLearners[0]})), 0);
+    ASSERT_EQ(RunMachine(away, [&] { return Store(address).IsOnline() ? 0 : 1; }), 0);
+
+    qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/check.db")).toUtf8());
+    Store s(address);
+    ASSERT_TRUE(s.IsOnline());
+    const ProgressSnapshot ann = ReadProgressSnapshot(s, LearnerKey(kLearners[0]) + QStringLiteral("\\modules"));
+    const ProgressSnapshot bo = ReadProgressSnapshot(s, LearnerKey(kLearners[1]) + QStringLiteral("\\modules"));
+    EXPECT_TRUE(WasMerged(s, LearnerKey(kLearners[0])));
+    EXPECT_FALSE(WasMerged(s, LearnerKey(kLearners[1])));   // nobody else saved Bo: the save stands
+    ASSERT_FALSE(ann.records.isEmpty());
+    EXPECT_EQ(ann.records[0].name, "module1");
+    EXPECT_EQ(ann.records[0].taken, "6");                    // 1 + 2 away + 3 online
+    EXPECT_EQ(ann.records[0].currentTest, Results(1, 4).toUtf8());   // the online save is the later
+    EXPECT_EQ(ann.lastPage, 204u);
+    for (const char *t : {"1", "12", "13", "22", "23", "24"})
+        EXPECT_TRUE(ann.records[0].topics.contains(QLatin1String(t))) << t;
+    EXPECT_EQ(ann.records.size(), 3);                        // module1, and each machine's own
+    ASSERT_FALSE(bo.records.isEmpty());
+    EXPECT_EQ(bo.records[0].taken, "3");
+    EXPECT_EQ(bo.lastPage, 103u);
+    // The raw saves: the offline machine's four transactions, and the server's save of Ann that
+    // each of its two transactions for Ann met.
+    EXPECT_EQ(pg->Psql(role, QStringLiteral("SELECT count(*) FILTER (WHERE machine <> 'server'), count(*) FILTER (WHERE machine = 'server') FROM lumo.received;")),
+              QStringLiteral("4|2"));
 }
