@@ -1,5 +1,6 @@
 #include "platform/registry/PgConnection_p.h"
 #include "platform/registry/ServerStore_p.h"
+#include "platform/registry/ProgressMerge.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -277,6 +278,11 @@ std::unique_ptr<ServerStore> ServerStore::Open(const QString &address)
     std::unique_ptr<ServerStore> s(new ServerStore);
     s->m_address = address;
     s->m_local = std::make_unique<Store>(LocalCopyPath(address));
+    // Several local copies may share one machine (several accounts or stores on it): each
+    // is a machine of its own when saves are ordered.
+    s->m_machine = MachineId() + QLatin1Char('/')
+                   + QString::fromLatin1(QCryptographicHash::hash(LocalCopyPath(address).toUtf8(), QCryptographicHash::Sha1)
+                                             .toHex().left(8));
     const QString shown = DisplayAddress(address);
     auto conn = std::make_shared<PgConnection>(address);
     QString why;
@@ -419,25 +425,157 @@ int ServerStore::SendQueue()
             });
             continue;
         }
-        const int r = RunOnServer([&]() -> int {
-            PgResult fresh = m_conn->Exec(
-                "INSERT INTO lumo.received(owner, batch, machine, ops) VALUES($1, $2, $3, $4) ON CONFLICT DO NOTHING",
-                {m_owner, QString::fromLatin1(id.text), MachineId(), PgParam::Bytes(ops.text)});
-            if (!fresh.Ok())
-                return Failed;
-            if (fresh.Affected() == 0)
-                return Ok;   // the server has it already (a start that died after sending it)
-            for (const StoreOp &op : list) {
-                const int rc = DoOnServer(op);
-                if (rc != Ok && rc != NotFound && rc != HasSubKeys)
-                    return rc;
-            }
-            return Ok;
-        });
+        const int r = RunOnServer([&] { return SendBatch(key, id.text, ops.text, list); });
         if (r != Ok || !m_online)
             return r == Ok ? Failed : r;
         m_local->DeleteTree(key);
     }
+}
+
+namespace {
+struct QueuedProgress {
+    QString key;
+    ProgressSnapshot before, after;
+};
+
+QList<QueuedProgress> DecodeQueuedProgress(const QByteArray &bytes)
+{
+    QList<QueuedProgress> list;
+    QDataStream in(bytes);
+    qint32 n = 0;
+    in >> n;
+    for (qint32 i = 0; i < n && in.status() == QDataStream::Ok; ++i) {
+        QueuedProgress p;
+        QByteArray before, after;
+        in >> p.key >> before >> after;
+        if (in.status() != QDataStream::Ok || !DecodeSnapshot(before, p.before) || !DecodeSnapshot(after, p.after))
+            break;
+        list << p;
+    }
+    return list;
+}
+
+StoreOp ToStoreOp(const ProgressWrite &w)
+{
+    const StoreOp::Kind kind = w.kind == ProgressWrite::CreateKey   ? StoreOp::CreateKey
+                               : w.kind == ProgressWrite::WriteText ? StoreOp::WriteText
+                                                                    : StoreOp::WriteNumber;
+    return StoreOp{kind, w.key, w.name, w.text, w.number};
+}
+} // namespace
+
+// One queued transaction, inside a server transaction: recorded as received (once), its writes
+// replayed, and each learner's progress it saved merged with what the server holds when
+// other machines saved that learner since this machine's save began.
+int ServerStore::SendBatch(const QString &batchKey, const QByteArray &id, const QByteArray &ops, const QList<StoreOp> &list)
+{
+    PgResult fresh = m_conn->Exec(
+        "INSERT INTO lumo.received(owner, batch, machine, ops) VALUES($1, $2, $3, $4) ON CONFLICT DO NOTHING",
+        {m_owner, QString::fromLatin1(id), m_machine, PgParam::Bytes(ops)});
+    if (!fresh.Ok())
+        return Failed;
+    if (fresh.Affected() == 0)
+        return Ok;   // the server has it already (a start that died after sending it)
+    Value saved;
+    const QList<QueuedProgress> progress =
+        m_local->ReadValue(batchKey, QStringLiteral("progress"), saved) == Ok ? DecodeQueuedProgress(saved.text)
+                                                                              : QList<QueuedProgress>();
+    QList<ProgressSnapshot> onServer;
+    for (const QueuedProgress &p : progress)
+        onServer << ReadProgressSnapshot(*this, p.key);
+    for (const StoreOp &op : list) {
+        const int rc = DoOnServer(op);
+        if (rc != Ok && rc != NotFound && rc != HasSubKeys)
+            return rc;
+    }
+    for (int i = 0; i < progress.size(); ++i) {
+        const QueuedProgress &p = progress[i];
+        const ProgressSnapshot &server = onServer[i];
+        // Nothing to merge with when the learner is gone on either side, or when nobody saved
+        // the learner on the server since this machine's save began (the save stands as made).
+        if (!p.after.exists || !server.exists
+            || (server.saveCount == p.before.saveCount && server.savedOn == p.before.savedOn))
+            continue;
+        // The server's save is kept beside the offline one, for staff.
+        QList<StoreOp> serverOps;
+        for (const ProgressWrite &w : ProgressWrites(p.key, server))
+            serverOps << ToStoreOp(w);
+        if (!m_conn->Exec("INSERT INTO lumo.received(owner, batch, machine, ops) VALUES($1, $2, $3, $4) ON CONFLICT DO NOTHING",
+                          {m_owner, QString::fromLatin1(id) + QStringLiteral(" server %1").arg(i), QStringLiteral("server"),
+                           PgParam::Bytes(EncodeOps(serverOps))})
+                 .Ok())
+            return Failed;
+        if (int rc = WriteProgressOnServer(p.key, MergeProgress(server, p.after, p.before)))
+            return rc;
+    }
+    return Ok;
+}
+
+int ServerStore::WriteProgressOnServer(const QString &modulesKey, const ProgressSnapshot &snapshot)
+{
+    // The numbered record keys go, so that the list holds exactly the merged records.
+    QString name;
+    for (int j = 0; EnumKey(modulesKey, j, name) == Ok;) {
+        bool number = false;
+        name.toInt(&number);
+        if (!number) {
+            ++j;
+            continue;
+        }
+        if (int rc = DoOnServer({StoreOp::DeleteTree, modulesKey + QLatin1Char('\\') + name, {}, {}, 0}))
+            return rc;
+    }
+    for (const ProgressWrite &w : ProgressWrites(modulesKey, snapshot))
+        if (int rc = DoOnServer(ToStoreOp(w)))
+            return rc;
+    return Ok;
+}
+
+// Away from the server: remembers a learner's progress before the transaction first changes it.
+void ServerStore::NoteProgressBefore(const StoreOp &op)
+{
+    if (m_online || !m_local)
+        return;
+    const QString key = ProgressKeyOf(op.key);
+    if (key.isEmpty())
+        return;
+    for (const auto &[k, before] : std::as_const(m_progressBefore))
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return;
+    m_progressBefore.append({key, EncodeSnapshot(ReadProgressSnapshot(*m_local, key))});
+}
+
+namespace {
+thread_local int t_verbatim = 0;
+}
+VerbatimWrites::VerbatimWrites() { ++t_verbatim; }
+VerbatimWrites::~VerbatimWrites() { --t_verbatim; }
+bool VerbatimWrites::Active() { return t_verbatim > 0; }
+
+// Raises the save counter of every learner whose progress the transaction changed, and says
+// which machine saved; run at the end of the transaction, inside it.
+int ServerStore::StampProgressSaves()
+{
+    if (VerbatimWrites::Active())
+        return Ok;
+    QStringList keys;
+    for (const StoreOp &op : std::as_const(m_ops)) {
+        const QString key = ProgressKeyOf(op.key);
+        if (!key.isEmpty() && !keys.contains(key, Qt::CaseInsensitive))
+            keys << key;
+    }
+    for (const QString &key : keys) {
+        if (OpenKey(key) != Ok)
+            continue;   // the learner's progress was deleted
+        Value count;
+        const quint32 n = ReadValue(key, QString::fromLatin1(kSaveCountValue), count, 0) == Ok
+                                  && count.type == ValueType::Number ? count.number : 0;
+        if (int rc = WriteNumber(key, QString::fromLatin1(kSaveCountValue), n + 1))
+            return rc;
+        if (int rc = WriteText(key, QString::fromLatin1(kSavedOnValue), m_machine.toUtf8()))
+            return rc;
+    }
+    return Ok;
 }
 
 int ServerStore::RefreshCopy()
@@ -541,19 +679,34 @@ int ServerStore::RunLocally(const std::function<int()> &body)
             return rc;
         if (int rc = l.WriteText(key, QStringLiteral("id"), QUuid::createUuid().toByteArray(QUuid::WithoutBraces)))
             return rc;
+        if (!m_progressBefore.isEmpty()) {
+            QByteArray progress;
+            QDataStream out(&progress, QIODevice::WriteOnly);
+            out << qint32(m_progressBefore.size());
+            for (const auto &[modules, before] : std::as_const(m_progressBefore))
+                out << modules << before << EncodeSnapshot(ReadProgressSnapshot(l, modules));
+            if (int rc = l.WriteText(key, QStringLiteral("progress"), progress))
+                return rc;
+        }
         return l.WriteText(key, QStringLiteral("ops"), EncodeOps(m_ops));
     });
 }
 
-int ServerStore::RunOutermost(const std::function<int()> &body)
+int ServerStore::RunOutermost(const std::function<int()> &userBody)
 {
     m_ops.clear();
+    m_progressBefore.clear();
+    const auto body = [&]() -> int {
+        const int r = userBody();
+        return r == Ok ? StampProgressSaves() : r;
+    };
     int r;
     if (m_online) {
         r = RunOnServer(body);
         if (!m_online) {
             // The server went away in the middle: the same transaction on the local copy.
             m_ops.clear();
+            m_progressBefore.clear();
             r = RunLocally(body);
         } else if (r == Ok && !m_ops.isEmpty() && m_local && m_local->IsOpen()) {
             const QList<StoreOp> ops = m_ops;
@@ -567,6 +720,7 @@ int ServerStore::RunOutermost(const std::function<int()> &body)
         r = RunLocally(body);
     }
     m_ops.clear();
+    m_progressBefore.clear();
     return r;
 }
 
@@ -610,12 +764,14 @@ int ServerStore::Write(const StoreOp &op)
     if (!IsOpen())
         return AccessDenied;
     if (m_depth > 0) {
+        NoteProgressBefore(op);
         const int r = Do(op);
         if (r == Ok)
             m_ops << op;
         return r;
     }
     return RunOutermost([&] {
+        NoteProgressBefore(op);
         const int r = Do(op);
         if (r == Ok)
             m_ops << op;

@@ -11,6 +11,8 @@
 // reached, the store works on the copy and queues each transaction there, under a hidden
 // top-level key; the next start that reaches the server sends the queue first, each
 // transaction exactly once (the server remembers which it has received), then refreshes the copy.
+// A queued save of a learner's progress that finds the learner saved on the server meanwhile
+// (by another machine) is merged with that save instead of overwriting it (ProgressMerge.h).
 #include "platform/registry/Registry.h"
 
 #include <QHash>
@@ -23,6 +25,7 @@
 namespace lumo::registry {
 
 class PgConnection;
+struct ProgressSnapshot;
 
 // One write as the store received it; the unit of the local copy and of the queue.
 struct StoreOp {
@@ -82,6 +85,10 @@ private:
     int HasChildren(qint64 id);
     int DeleteRows(qint64 id, bool tree);
     int SendQueue();
+    int SendBatch(const QString &batchKey, const QByteArray &id, const QByteArray &ops, const QList<StoreOp> &list);
+    int WriteProgressOnServer(const QString &modulesKey, const ProgressSnapshot &snapshot);
+    void NoteProgressBefore(const StoreOp &op);
+    int StampProgressSaves();
     int RefreshCopy();
     void ForgetCaches();
 
@@ -94,6 +101,11 @@ private:
     bool m_readOnly = false;
     int m_depth = 0;
     QList<StoreOp> m_ops;          // writes of the running transaction
+    // Away from the server: each learner's progress as it was before the running transaction
+    // first changed it (by modules key), queued with the transaction so that the server can
+    // merge the save with others instead of overwriting them.
+    QList<QPair<QString, QByteArray>> m_progressBefore;
+    QString m_machine;             // this machine (and local copy), ordering saves of equal count
     // The hive's keys, read once inside a transaction, when the hive is locked and nobody else
     // changes them; lookups and listings are then answered without asking the server.
     struct KeyTree {
@@ -107,6 +119,17 @@ private:
     bool LoadTree();
     qint64 NextKeyId();
     QList<qint64> m_ids;   // key ids taken from the server's sequence, not used yet
+};
+
+// While one lives (on this thread), writes are stored as they stand and progress saves are not
+// counted: copying a hive keeps the counters it holds.
+class VerbatimWrites {
+public:
+    VerbatimWrites();
+    ~VerbatimWrites();
+    VerbatimWrites(const VerbatimWrites &) = delete;
+    VerbatimWrites &operator=(const VerbatimWrites &) = delete;
+    static bool Active();
 };
 
 // Applies one write to any store; used for the local copy, the queue and copying hives.

@@ -190,6 +190,7 @@ int CopyHive(const Store &from, Store &to, bool replace, QString &message)
         message = QStringLiteral("a store cannot be opened");
         return AccessDenied;
     }
+    const VerbatimWrites verbatim;   // a copy, not a learner's save
     const int r = to.Transaction([&](Store &t) -> int {
         QString name;
         if (t.EnumKey(QString(), 0, name) == Ok) {
