@@ -391,7 +391,7 @@ TEST_F(LumoReport, BadArgumentsAndMissingPiecesAreRefusedClearly)
          "does not exist"},
         // No "path" recorded in the store: the program folder must be named.
         {{QStringLiteral("-s"), storeA, QStringLiteral("Demo")}, 1, "--program-folder"},
-        {{QStringLiteral("-s"), QStringLiteral("postgresql://staff@server/lumo"), QStringLiteral("Demo")}, 1, "not supported"},
+        {{QStringLiteral("-s"), QStringLiteral("postgresql:///lumo?host=/nonexistent-lumo-socket&user=staff"), QStringLiteral("Demo")}, 1, "cannot read the store postgresql:///lumo"},
         // The own store does not exist: nothing is created.
         {{QStringLiteral("Demo")}, 1, "no such store file"},
     };
@@ -618,6 +618,9 @@ TEST_F(LumoReport, StaffOnTheServerSeeEveryAccountsLearnersAndALearnerOnlyTheirO
         OpenCourse c(program);
         c.Register(a, QStringLiteral("Ann"), QStringLiteral("Lee"));
         c.Study(a, 8, {{"module1", {0, 1}, {"1111"}}});
+        // As the server marks a learner whose offline and online saves met and were merged.
+        ASSERT_EQ(a.WriteNumber(QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee\\modules"),
+                                QStringLiteral("merged"), 1), registry::Ok);
     }
     {
         Store d(server.Address(dee));
@@ -632,6 +635,8 @@ TEST_F(LumoReport, StaffOnTheServerSeeEveryAccountsLearnersAndALearnerOnlyTheirO
     EXPECT_TRUE(names.contains(QStringLiteral("Ann Lee")) && names.contains(QStringLiteral("Dee Roe")))
         << names.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(LearnerNamed(all, QStringLiteral("Ann Lee"))[QStringLiteral("lastPage")].toInt(), 8);
+    EXPECT_FALSE(LearnerNamed(all, QStringLiteral("Ann Lee"))[QStringLiteral("mergedSaves")].toString().isEmpty());
+    EXPECT_TRUE(LearnerNamed(all, QStringLiteral("Dee Roe"))[QStringLiteral("mergedSaves")].isNull());
 
     const QJsonObject own = Json(Stores({server.Address(dee)}));
     names.clear();

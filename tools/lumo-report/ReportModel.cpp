@@ -1,5 +1,6 @@
 #include "ReportModel.h"
 
+#include "platform/registry/ProgressMerge.h"
 #include "platform/files/Files.h"
 #include "platform/text/Text.h"
 #include "player/assessment/ProgressView.h"
@@ -118,10 +119,10 @@ QString ProgramFolderFromStore(const registry::Store &store)
 
 std::optional<QString> ReadMergeNote(const registry::Store &store, const QString &learnerKeyPath)
 {
-    // Stores that merge the saves of one learner made on several machines mark the learner
-    // here; the note they keep is shown beside the learner. This build's stores keep none.
-    Q_UNUSED(store);
-    Q_UNUSED(learnerKeyPath);
+    // A server store marks a learner whose offline and online saves were merged; both raw saves
+    // stay on the server for staff to look at.
+    if (registry::WasMerged(store, learnerKeyPath))
+        return QStringLiteral("saves from several machines merged; the raw saves are kept on the server");
     return std::nullopt;
 }
 
