@@ -2,6 +2,7 @@
 
 #include "platform/desktop/Desktop.h"
 #include "platform/files/Files.h"
+#include "platform/movies/FlashLoader.h"
 #include "platform/widgets/Skin.h"
 #include "player/core/FlashPages.h"
 #include "player/assessment/windows/QuestionForm.h"
@@ -23,7 +24,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QTimer>
 #include <cstdio>
 
@@ -248,52 +248,21 @@ void Application::ToolbarAction(int position)
 }
 
 namespace {
-// Ruffle's folder: LUMO_RUFFLE_DIR, else "ruffle" in the program folder, else the one the build
-// fetched beside the program's folder. Empty when none holds ruffle.js.
-QString RuffleFolder(const QString &programFolder)
+// Where the build put the Flash plugin, for a program folder made by copying the program alone.
+QString BuildPluginDir()
 {
-    QStringList candidates;
-    if (qEnvironmentVariableIsSet("LUMO_RUFFLE_DIR"))
-        candidates << qEnvironmentVariable("LUMO_RUFFLE_DIR");
-    candidates << programFolder + QStringLiteral("/ruffle")
-               << QCoreApplication::applicationDirPath() + QStringLiteral("/../ruffle");
-    for (const QString &c : candidates)
-        if (QFileInfo::exists(c + QStringLiteral("/ruffle.js")))
-            return QFileInfo(c).canonicalFilePath();
-    return {};
-}
-
-// The Flash player from the plugin beside the program; nullptr, said once on stderr, when the
-// plugin or Ruffle is missing (the frame then names its movie).
-movies::FlashControl *MakeFlashPlayer(const QString &programFolder, QWidget *parent)
-{
-    const QString ruffle = RuffleFolder(programFolder);
-    if (ruffle.isEmpty()) {
-        std::fprintf(stderr, "LUMO_pack: the Flash emulator Ruffle is not installed; Flash pages show their movie's name\n");
-        return nullptr;
-    }
-    Trace("flash-player");
-    // Beside the program, else where the build put it (a program folder made by copying the
-    // program alone, as the demo's).
-    QLibrary plugin(QCoreApplication::applicationDirPath() + QStringLiteral("/lumo_flash"));
 #ifdef LUMO_FLASH_BUILD_DIR
-    if (!QFileInfo::exists(plugin.fileName() + QStringLiteral(".so")))
-        plugin.setFileName(QStringLiteral(LUMO_FLASH_BUILD_DIR "/lumo_flash"));
+    return QStringLiteral(LUMO_FLASH_BUILD_DIR);
+#else
+    return QString();
 #endif
-    using Create = movies::FlashControl *(*)(const QString &, QWidget *);
-    const auto create = reinterpret_cast<Create>(plugin.resolve("lumo_create_flash_player"));
-    if (!create) {
-        std::fprintf(stderr, "LUMO_pack: no Flash player: %s\n", qPrintable(plugin.errorString()));
-        return nullptr;
-    }
-    return create(ruffle, parent);  // the plugin stays loaded for the rest of the run
 }
 } // namespace
 
 void Application::InstallFlashPlayer()
 {
     m_form1->ShockwaveFlash1->SetPlayerFactory(
-        [this](QWidget *parent) { return MakeFlashPlayer(m_state.programFolder, parent); });
+        [this](QWidget *parent) { return movies::LoadFlashPlayer(m_state.programFolder, parent, BuildPluginDir()); });
     // Movie commands run after the player's call has returned: a command that opens a window
     // waits there until the window is closed.
     QObject::connect(m_form1->ShockwaveFlash1, &movies::FlashControl::Command, m_form1.get(),
