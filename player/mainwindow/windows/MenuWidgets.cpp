@@ -389,7 +389,11 @@ int MenuBar::CharAt(const QPoint &viewportPoint) const
 
 bool MenuBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched && watched == m_textViewport) {
+    const QEvent::Type type = event->type();
+    const bool isMouse = type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick
+                         || type == QEvent::MouseButtonRelease;
+    if (watched && watched == m_textViewport && isMouse) {
+        // Only mouse events are read as such: the viewport also receives paint, resize and others.
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseMove) {
             m_links.MouseOverPosition(CharAt(mouse->position().toPoint()));
