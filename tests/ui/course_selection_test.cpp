@@ -3,9 +3,12 @@
 #include "player/core/windows/Help.h"
 
 #include <QTemporaryDir>
+#include "support/Contrast.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <cmath>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,4 +81,47 @@ TEST(HelpWindow, ShowsEachCallersFileAndOpensWithoutOne)
     EXPECT_EQ(w.Command1->PictureName(), "Help_CloseOff.jpg");
     w.CloseReleased();
     EXPECT_FALSE(w.isVisible());
+}
+
+namespace {
+
+// The strongest contrast between a row's background (its left edge) and any pixel of the row.
+double RowContrast(const QImage &img, const QRect &row)
+{
+    const QRgb back = img.pixel(row.left() + 1, std::min(row.center().y(), img.height() - 1));
+    double best = 1;
+    const QRect r = row.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            best = std::max(best, test::Contrast(back, img.pixel(x, y)));
+        }
+    return best;
+}
+
+} // namespace
+
+// Every row of the opened course list reads, not only the one under the pointer or chosen:
+// the list's rows once painted white on white.
+TEST(CourseSelectionWindow, EveryRowOfTheOpenListReads)
+{
+    CourseSelection w;
+    w.SetCourses({"Water Safety", "Budgeting Basics", "First Aid"});
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.CourseList->setCurrentIndex(0);
+    w.CourseList->showPopup();
+    QAbstractItemView *view = w.CourseList->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    QTest::qWait(50);
+    const QImage img = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double dpr = img.devicePixelRatio();
+    for (int row = 0; row < w.CourseList->count(); ++row) {
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        const QRect px(int(r.left() * dpr), int(r.top() * dpr), int(r.width() * dpr) - 1, int(r.height() * dpr) - 1);
+        EXPECT_GE(RowContrast(img, px), 4.5) << "row " << row << " " << w.CourseList->itemText(row).toStdString();
+    }
+    w.CourseList->hidePopup();
+    // The closed box: white text on the buttons' blue.
+    const QImage box = w.CourseList->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GE(RowContrast(box, box.rect().adjusted(0, 2, -30, -2)), 4.5);
 }

@@ -8,6 +8,7 @@
 #include "player/mainwindow/windows/Form1.h"
 #include "player/mainwindow/windows/MenuWidgets.h"
 #include "player/session/CourseSession.h"
+#include "support/Contrast.h"
 #include "support/SampleCourse.h"
 #include "support/SessionFakes.h"
 #include "support/TestSupport.h"
@@ -325,4 +326,18 @@ TEST_F(Form1Test, DoubleClickOnALinkActsOnce)
 
     Release(form->Return_Btn);
     EXPECT_EQ(state.currentPage, 1);
+}
+
+// The title, the "for" and the course name at the foot read against what Form1 paints behind
+// them (4.5 : 1): they once lay white on grey and black on a white patch.
+TEST_F(Form1Test, TitleAndFooterTextsReadOnWhatLiesBehindThem)
+{
+    for (QLabel *label : {form->Label1, form->Label4, form->CourseNameLbl}) {
+        const QString text = label->text().isEmpty() ? QStringLiteral("Water safety") : label->text();
+        const test::Measured m = test::MeasureText(form.get(), label->geometry(), [&](bool on) {
+            label->setText(on ? text : QString());
+        });
+        ASSERT_GT(m.textPixels, 20) << label->objectName().toStdString();
+        EXPECT_GE(m.worst, 4.5) << label->objectName().toStdString() << ": " << test::Describe(m);
+    }
 }

@@ -3,6 +3,7 @@
 #include "player/assessment/TestEngine.h"
 #include "player/assessment/windows/QuestionForm.h"
 #include "player/core/PlayerState.h"
+#include "support/Contrast.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -213,7 +214,7 @@ TEST(QuestionForm, NextButtonPicturesAndHoverLooks)
     EXPECT_EQ(form.Next_Btn->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00A6620D));
     // A disabled Back keeps its disabled picture and colours.
     EXPECT_EQ(form.Command1->PictureName(), skin::kFT_BackDis);
-    EXPECT_EQ(form.Command1->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00D0AB7E));
+    EXPECT_EQ(form.Command1->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00876955));
 
     // Through to the last question: Next off, Finish on; Back on from the second question.
     form.NextReleased();
@@ -245,7 +246,7 @@ TEST(QuestionForm, ButtonTextsKeepTheLabelLook)
         EXPECT_EQ(b->Label()->palette().color(QPalette::Window), QColor(Qt::white)) << b->objectName().toStdString();
         EXPECT_EQ(b->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00A6620D)) << b->objectName().toStdString();
     }
-    EXPECT_EQ(f.form.Command1->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00D0AB7E));
+    EXPECT_EQ(f.form.Command1->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00876955));
     EXPECT_EQ(f.form.Submit_Btn->LabelText(), "label of Submit_Btn");
 }
 
@@ -483,4 +484,26 @@ TEST(QuestionForm, ScreensForReview)
     f.form.FinishClicked();
     EXPECT_EQ(f.form.Label1->text(), "Well done: 12 of 12. You may skip ahead.");
     EXPECT_TRUE(f.form.grab().save(out + "/question_pretest_result_high.png"));
+}
+
+// The question counter and a disabled button's caption read against what the window paints
+// behind them (4.5 : 1): they were a pale blue on white.
+TEST(QuestionForm, CounterAndDisabledCaptionRead)
+{
+    Fixture f;
+    f.form.show();
+    f.engine.StartTest(TestKind::PreTest);
+    f.engine.PresentNextQuestion();
+    QuestionForm &form = f.form;
+    ASSERT_FALSE(form.Command1->isEnabled());
+    QLabel *caption = form.Command1->Label();
+    const QString captionText = caption->text();
+    const QString counterText = form.Label4->text();
+    for (auto [label, text] : {std::pair{form.Label4, counterText}, std::pair{caption, captionText}}) {
+        ASSERT_FALSE(text.isEmpty());
+        const QRect area(label->mapTo(&form, QPoint(0, 0)), label->size());
+        const test::Measured m = test::MeasureText(&form, area, [&](bool on) { label->setText(on ? text : QString()); });
+        ASSERT_GT(m.textPixels, 20) << label->objectName().toStdString();
+        EXPECT_GE(m.worst, 4.5) << label->objectName().toStdString() << ": " << test::Describe(m);
+    }
 }

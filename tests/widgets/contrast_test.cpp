@@ -7,6 +7,7 @@
 #include "platform/widgets/SkinLabel.h"
 #include "platform/widgets/SkinnedDialog.h"
 #include "platform/skin/PictureNames.h"
+#include "support/Contrast.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -20,69 +21,10 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::test;
 
 namespace {
 
-double Channel(int v)
-{
-    const double c = v / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(QRgb c)
-{
-    return 0.2126 * Channel(qRed(c)) + 0.7152 * Channel(qGreen(c)) + 0.0722 * Channel(qBlue(c));
-}
-
-double Contrast(QRgb a, QRgb b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-struct Measured {
-    int textPixels = 0;
-    QRgb text = 0;
-    double worst = 0;  // the text colour against the least contrasting pixel behind it
-};
-
-// Grabs host with setText(true) and setText(false) and measures the text in area (host pixels).
-Measured MeasureText(QWidget *host, const QRect &area, const std::function<void(bool)> &setText)
-{
-    setText(false);
-    const QImage bare = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    setText(true);
-    const QImage with = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    Measured m;
-    double strongest = -1;
-    QList<QPoint> glyphs;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb a = bare.pixel(x, y), b = with.pixel(x, y);
-            if (a == b)
-                continue;
-            glyphs.append(QPoint(x, y));
-            const double c = Contrast(a, b);
-            if (c > strongest) {
-                strongest = c;
-                m.text = b;
-            }
-        }
-    m.textPixels = int(glyphs.size());
-    m.worst = 1e9;
-    for (const QPoint &p : glyphs)
-        m.worst = std::min(m.worst, Contrast(m.text, bare.pixel(p)));
-    return m;
-}
-
-std::string Describe(const Measured &m)
-{
-    return QStringLiteral("text #%1, %2 : 1 over %3 pixels")
-        .arg(m.text & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-        .arg(m.worst, 0, 'f', 2)
-        .arg(m.textPixels)
-        .toStdString();
-}
 
 // A program folder with the demo skin: the built demo's, else one drawn now by the skin tool.
 QString DemoSkinFolder(QTemporaryDir &scratch, std::string *why)

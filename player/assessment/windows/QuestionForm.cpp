@@ -21,7 +21,7 @@ using namespace ui;
 namespace {
 
 const unsigned kLabelText = 0x00A6620D;      // button label text at rest, hover background
-const unsigned kLabelDisabled = 0x00D0AB7E;
+const unsigned kLabelDisabled = 0x00876955;  // 5.6 : 1 on white
 const unsigned kFrame = 0x00C8AF86;
 const int kFitWidth = 6700;      // every fitted control
 const int kWrapWidth = 6600;     // room a wrapped line may take
@@ -140,7 +140,7 @@ QuestionForm::QuestionForm(QWidget *parent)
     Picture3->setPixmap(Skin::Picture(skin::kQF_Illustration));
     SetPlace(Picture3, 0, 240, 1785, 2520);
 
-    Label4 = MakeLabel(Picture2, "Label4", 2160, 240, 3975, 375, 14.25, Bgr(0x00E2CBAF), Qt::AlignLeft | Qt::AlignVCenter, false);
+    Label4 = MakeLabel(Picture2, "Label4", 2160, 240, 3975, 375, 14.25, Bgr(kLabelText), Qt::AlignLeft | Qt::AlignVCenter, false);
     SetPlace(Label4, 2160, 240, 3975, 375);
     auto textLabel = [this](const char *name, int x, int y, int h, const QString &family, bool bold) {
         QLabel *l = MakeLabel(Picture2, name, x, y, 6600, h, 12, Qt::black, Qt::AlignLeft | Qt::AlignTop, bold);

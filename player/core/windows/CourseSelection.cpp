@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QStyledItemDelegate>
 
 namespace lumo {
 
@@ -25,9 +26,18 @@ CourseSelection::CourseSelection(QWidget *parent)
     CourseList->setEditable(false);
     CourseList->setGeometry(TwRect(2520, 1680, 5655, 390));
     CourseList->setFont(DesignFont(QStringLiteral("Arial"), 11.25, true));
+    // The closed box is white on the buttons' blue; the open list black on white, its chosen row
+    // white on the blue. The styled delegate paints the rows from the list's own style: the
+    // combo box's menu delegate would paint them in the box's white, white on white.
+    CourseList->setItemDelegate(new QStyledItemDelegate(CourseList));
     CourseList->setStyleSheet(QStringLiteral(
-        "QComboBox { background: rgb(102,102,255); color: white; padding-left: 4px; }"
-        "QComboBox QAbstractItemView { background: white; color: black; selection-background-color: rgb(204,204,255); }"));
+        "QComboBox { background: %1; color: white; border: 0px; padding-left: 4px; }"
+        "QComboBox QAbstractItemView { background: white; color: black; outline: 0; }"
+        "QComboBox QAbstractItemView::item { color: black; background: white; min-height: %2px; }"
+        "QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover"
+        " { color: white; background: %1; }")
+        .arg(RestBack().name())
+        .arg(Tw(390) - 4));
 
     BeginCourse = new PictureButton(this, "BeginCourse");
     BeginCourse->SetPlaceTwips(5325, 3855, 1335, 495);

@@ -81,8 +81,9 @@ void Form1::BuildControls()
     Picture2->setGeometry(TwRect(0, 0, kFormWidth, kFormHeight));
     Picture2->setMouseTracking(true);
 
-    const QColor grey = Bgr(0x00999999);
-    Label1 = MakeLabel(Picture2, "Label1", 210, 120, 13095, 375, QStringLiteral("Module: Topic"), Qt::white, grey, 14.25);
+    // The title and footer lie on the skin's band colour: white on it reads at 13 : 1.
+    const QColor band = Bgr(0x00542522);
+    Label1 = MakeLabel(Picture2, "Label1", 210, 120, 13095, 375, QStringLiteral("Module: Topic"), Qt::white, band, 14.25);
     toolBar_But = MakeButton(Picture2, QStringLiteral("toolBar_But"), 13500, 0, 1185, 615, GuiPicture(skin::kToolbarMenu_ClosedOff));
     toolBar_But->SetLabelFont(DesignFont(QStringLiteral("Arial"), 11.25, true));
     toolBar_But->SetLabelPlaceTwips(195, 150, 855, 255);
@@ -162,8 +163,8 @@ void Form1::BuildControls()
     Modules->SetLabelPlaceTwips(210, 120, 1005, 225);
     Modules->SetLabelText(QStringLiteral("Modules"));
     Modules->Label()->setObjectName(QStringLiteral("ModLabel"));
-    Label4 = MakeLabel(Picture2, "Label4", 1515, 11145, 450, 255, QStringLiteral("for"), Qt::black, Qt::white, 11.25);
-    CourseNameLbl = MakeLabel(Picture2, "CourseNameLbl", 2160, 11145, 9255, 315, QStringLiteral("Course Name"), Qt::white, grey, 11.25);
+    Label4 = MakeLabel(Picture2, "Label4", 1515, 11145, 450, 255, QStringLiteral("for"), Qt::white, band, 11.25);
+    CourseNameLbl = MakeLabel(Picture2, "CourseNameLbl", 2160, 11145, 9255, 315, QStringLiteral("Course Name"), Qt::white, band, 11.25);
     Return_Btn = MakeButton(Picture2, QStringLiteral("Return_Btn"), 11760, 11025, 885, 495, GuiPicture(skin::kReturnButtonDisabled));
     Return_Btn->setEnabled(false);
     Prev = MakeButton(Picture2, QStringLiteral("Prev"), 13230, 11025, 765, 495, GuiPicture(skin::kpreviousOff));

@@ -73,11 +73,11 @@ Glossary::Glossary(PlayerState &state, Help *help, QWidget *parent)
 
     MSFlexGrid1 = MakeGrid(this, QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setGeometry(TwRect(2400, 960, 11535, 5775));
-    MSFlexGrid1->setFont(DesignFont(QStringLiteral("Arial"), 8.25, false));
+    MSFlexGrid1->setFont(DesignFont(QStringLiteral("Arial"), 12, false));  // as large as the page text
     MSFlexGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     MSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MSFlexGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MSFlexGrid1->verticalHeader()->setDefaultSectionSize(Tw(255));
+    MSFlexGrid1->verticalHeader()->setDefaultSectionSize(Tw(360));
     MSFlexGrid1->viewport()->installEventFilter(this);
     connect(MSFlexGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, &Glossary::ListScrolled);
 
