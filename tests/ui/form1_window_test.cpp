@@ -301,6 +301,23 @@ TEST_F(Form1Test, ToolTipDelayRunsFromEnteringTheButton)
     EXPECT_GT(form->ToolTipTimer->remainingTime(), 500);
 }
 
+// The pointer goes straight from Next onto the module menu's button, which has no tip: Next's
+// tip neither comes later nor stays.
+TEST_F(Form1Test, ToolTipGoesWhenThePointerMovesStraightToAnotherButton)
+{
+    for (bool shownFirst : {false, true}) {
+        QCursor::setPos(form->NextBtn->mapToGlobal(form->NextBtn->rect().center()));
+        emit form->NextBtn->mouseMoved();
+        if (shownFirst) {
+            ASSERT_TRUE(WaitFor([this] { return form->ToolTip->isVisible(); }));
+        }
+        QCursor::setPos(form->Modules->mapToGlobal(form->Modules->rect().center()));
+        emit form->Modules->mouseMoved();
+        QTest::qWait(900);
+        EXPECT_FALSE(form->ToolTip->isVisible()) << "tip shown first: " << shownFirst;
+    }
+}
+
 TEST_F(Form1Test, DoubleClickOnALinkActsOnce)
 {
     // Page 1 reads "Page one: welcome."; its link goes to page 7.

@@ -45,6 +45,8 @@ public:
 
     void ShowToolTip(QWidget *anchor, bool show, const QString &text);
     void WatchMouseLeave(QWidget *control);
+    // A watched control the pointer has left: its tip goes, its picture is put back.
+    void ControlLeft(QWidget *control);
     void CloseMenus();
     // Applies the "Form1" control texts of the interface text file (ModLabel, ToolLabel,
     // Label4, the tool tips of the menu arrows).

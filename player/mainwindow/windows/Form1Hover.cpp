@@ -111,6 +111,10 @@ void Form1::HideToolTip() { ShowToolTip(nullptr, false, QString()); }
 
 void Form1::WatchMouseLeave(QWidget *control)
 {
+    // The pointer went straight from one watched control onto another: the first is left now,
+    // or its tip would come (or stay) over the other.
+    if (hoverControl && hoverControl != control)
+        ControlLeft(hoverControl);
     hoverControl = control;
     tmrMouseLeave->start();
 }
@@ -129,11 +133,14 @@ void Form1::tmrMouseLeave_Timer()
     if (left <= x && x < left + ToTwips(g.width()) && top <= y && y < top + ToTwips(g.height()))
         return;
     tmrMouseLeave->stop();
-    QWidget *c = hoverControl;
-    if (c == NextBtn || c == Prev || c == Return_Btn) {
-        ShowToolTip(c, false, QString());
-    } else if (c == Exit_Pic) {
-        ShowToolTip(c, false, QString());
+    ControlLeft(hoverControl);
+}
+
+void Form1::ControlLeft(QWidget *c)
+{
+    if (c == m_tipAnchor)
+        HideToolTip();
+    if (c == Exit_Pic) {
         Exit_Pic->SetPicture(GuiPicture(skin::kExitButtonOff));
     } else if (c == Modules) {
         if (m_moduleMenuOpen) {
