@@ -1,4 +1,4 @@
-#include "player/mainwindow/Menus.h"
+#include "player/navigation/Menus.h"
 
 #include "player/core/ContentIndex.h"
 #include "player/core/CourseModel.h"

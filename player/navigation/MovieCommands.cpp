@@ -1,4 +1,4 @@
-#include "player/mainwindow/MovieCommands.h"
+#include "player/navigation/MovieCommands.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "player/core/FolderCourse.h"
 #include "player/core/PageDisplay.h"
 #include "player/core/PlayerState.h"
-#include "player/mainwindow/Menus.h"
+#include "player/navigation/Menus.h"
 #include "support/CourseFakes.h"
 #include "support/TestSupport.h"
 #include "platform/text/Text.h"

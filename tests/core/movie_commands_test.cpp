@@ -1,6 +1,6 @@
 #include "player/assessment/TestEngine.h"
 #include "player/core/ProgressStore.h"
-#include "player/mainwindow/MovieCommands.h"
+#include "player/navigation/MovieCommands.h"
 
 #include <gtest/gtest.h>
 

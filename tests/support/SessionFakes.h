@@ -3,7 +3,7 @@
 // course, the question window, the menus and the Flash frame. Page display, menus, test engine
 // and progress store stay real; only what a window would show is recorded here.
 #include "player/assessment/QuestionView.h"
-#include "player/mainwindow/Menus.h"
+#include "player/navigation/Menus.h"
 #include "player/session/SessionViews.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 // pictures and label looks, the page arrows, and the 20 ms roll of a module page change,
 // driven by a timer so the rest of the program keeps running.
 #include "player/core/Hyperlinks.h"
-#include "player/mainwindow/Menus.h"
+#include "player/navigation/Menus.h"
 
 #include <QElapsedTimer>
 #include <QObject>

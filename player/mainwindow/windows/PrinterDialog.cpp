@@ -1,5 +1,6 @@
 #include "player/mainwindow/windows/PrinterDialog.h"
 
+#include "platform/widgets/PrinterPaper.h"
 #include "platform/widgets/Twips.h"
 #include "player/core/OpenWithApplication.h"
 
@@ -39,16 +40,6 @@ PrinterPort ParsePrinterPorts(const QString &value)
     if (f.size() < 3)
         return {};  // no second comma: no port
     return {f[0].trimmed(), f[1].trimmed()};
-}
-
-void UsePrinterPaper(QPrinter &printer, const QString &destination)
-{
-    // Asked of CUPS with a time limit: Qt's printer information can wait for minutes on a
-    // server that accepts but never answers.
-    const print::Paper paper = print::DefaultPaper(destination);
-    if (paper.isValid())
-        printer.setPageSize(QPageSize(QSizeF(paper.widthMm, paper.heightMm), QPageSize::Millimeter, QString(),
-                                      QPageSize::FuzzyMatch));
 }
 
 namespace {
@@ -264,7 +255,7 @@ bool frmPrinterDialog::PrintWindowPage(QWidget *window)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setColorMode(QPrinter::Color);
-    UsePrinterPaper(printer, m_current);
+    ui::UsePrinterPaper(printer, m_current);
     printer.setPageOrientation(picture.height() < picture.width() ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer))

@@ -40,10 +40,6 @@ struct PrinterPort {
 };
 PrinterPort ParsePrinterPorts(const QString &value);
 
-// Lays out printer on the default paper of destination (empty: the user's default printer);
-// leaves the paper as it is when CUPS does not say.
-void UsePrinterPaper(QPrinter &printer, const QString &destination);
-
 class frmPrinterDialog : public QDialog {
 public:
     explicit frmPrinterDialog(QWidget *parent = nullptr);

@@ -2,12 +2,12 @@
 
 #include "platform/files/Files.h"
 #include "platform/print/Print.h"
+#include "platform/widgets/PrinterPaper.h"
 #include "platform/skin/PictureNames.h"
 #include "platform/widgets/RichTextBox.h"
 #include "platform/widgets/SkinLabel.h"
 #include "player/core/PlayerState.h"
 #include "player/core/windows/Help.h"
-#include "player/mainwindow/windows/PrinterDialog.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -274,7 +274,7 @@ int Glossary::PrintRTF(widgets::RichTextBox &box, int left, int top, int right, 
         return 0;
     const QString pdf = dir.filePath(QStringLiteral("glossary.pdf"));
     QPrinter printer(QPrinter::HighResolution);
-    mainwindow::UsePrinterPaper(printer, QString());
+    ui::UsePrinterPaper(printer, QString());
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setColorMode(QPrinter::Color);
