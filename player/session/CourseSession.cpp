@@ -8,7 +8,7 @@
 #include "player/core/OpenWithApplication.h"
 #include "player/core/PlayerState.h"
 #include "player/learners/LearnerStore.h"
-#include "player/mainwindow/MovieCommands.h"
+#include "player/navigation/MovieCommands.h"
 
 namespace lumo {
 

@@ -16,7 +16,7 @@
 #include "player/core/PageDisplay.h"
 #include "player/core/Services.h"
 #include "player/learners/SignInHost.h"
-#include "player/mainwindow/Menus.h"
+#include "player/navigation/Menus.h"
 #include "player/session/SessionViews.h"
 
 #include <memory>

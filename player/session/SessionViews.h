@@ -2,7 +2,7 @@
 // What the course session asks of the windows besides the page, the menus, the question window
 // and the Flash frame (PageView, MenuView, QuestionView, FlashFrameView). The application implements these over its windows;
 // tests record them.
-#include "player/mainwindow/MovieCommands.h"
+#include "player/navigation/MovieCommands.h"
 
 #include <QString>
 #include <QStringList>
