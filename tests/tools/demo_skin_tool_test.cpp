@@ -134,3 +134,23 @@ TEST_F(SkinTool, EveryPictureHasATwiceAsLargeTwinWithTheSameLook)
 }
 
 } // namespace
+
+// Only a module entry opens a menu of its own: its lit picture carries the arrow that says so,
+// the lit topic and toolbar entries carry none.
+TEST_F(SkinTool, OnlyTheModuleEntryShowsASubMenuArrow)
+{
+    const QString dir = tmp.filePath(QStringLiteral("GUIimages"));
+    ASSERT_EQ(RunSkinTool({QStringLiteral("--skin"), dir}), 0);
+    // Dark pixels in the entry's right end, inside its outline: the arrow's strokes.
+    const auto arrowPixels = [&](const char *name) {
+        const QImage img(dir + QStringLiteral("/") + QLatin1String(name));
+        int dark = 0;
+        for (int y = 3; y < img.height() - 3; ++y)
+            for (int x = img.width() - 22; x < img.width() - 3; ++x)
+                dark += img.pixelColor(x, y).lightness() < 140 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_GT(arrowPixels(lumo::skin::kModuleMenu_ON), 8);
+    EXPECT_EQ(arrowPixels(lumo::skin::kTopicMenuBlankOn), 0);
+    EXPECT_EQ(arrowPixels(lumo::skin::kToolbarMenu_PrintPageOn), 0);
+}

@@ -165,7 +165,9 @@ void CloseButton(QPainter &p, const QRectF &r, PictureState s)
     p.drawLine(c + QPointF(-a, a), c + QPointF(a, -a));
 }
 
-void MenuSlot(QPainter &p, const QRectF &r, PictureState s)
+// A menu entry; only a module entry opens a menu of its own (its topics), and only it carries
+// the arrow that says so.
+void MenuSlot(QPainter &p, const QRectF &r, PictureState s, bool opensMenu)
 {
     if (s == PictureState::On) {
         p.fillRect(r, C(kHoverBack));
@@ -173,7 +175,8 @@ void MenuSlot(QPainter &p, const QRectF &r, PictureState s)
         p.setPen(QPen(kOutlineHover, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
-        Chevron(p, QPointF(r.right() - 12, r.center().y()), 10, 1, kOutlineHover, 2.2);
+        if (opensMenu)
+            Chevron(p, QPointF(r.right() - 12, r.center().y()), 10, 1, kOutlineHover, 2.2);
     } else {
         QLinearGradient g(r.topLeft(), r.bottomLeft());
         g.setColorAt(0, QColor(116, 116, 255));
@@ -503,7 +506,7 @@ QImage DrawPicture(const PictureInfo &info, int scale)
         ReturnButton(p, r.adjusted(1, 1, -1, -1), info.state);
         break;
     case PictureRole::MenuSlot:
-        MenuSlot(p, r, info.state);
+        MenuSlot(p, r, info.state, std::strcmp(info.name, skin::kModuleMenu_ON) == 0);
         break;
     case PictureRole::ArrowUp:
     case PictureRole::ArrowDown:
