@@ -87,8 +87,18 @@ std::vector<QString> WrapDefinition(const QString &definition, const TextMeasure
     while (pos < n) {
         QString line(definition.at(pos++));
         for (;;) {
-            if (pos >= n || measure.WidthTwips(line) >= kCutAtTwips)
+            if (pos >= n)
                 break;
+            if (measure.WidthTwips(line) >= kCutAtTwips) {
+                // Cut inside a word: the word goes whole to the next line when a blank before
+                // it allows; a word longer than a line is still cut.
+                const qsizetype blank = line.lastIndexOf(u' ');
+                if (definition.at(pos) != u' ' && blank > 0) {
+                    pos -= line.size() - blank - 1;
+                    line.truncate(blank);
+                }
+                break;
+            }
             line += definition.at(pos++);
             if (pos < n && definition.at(pos) == u' ' && measure.WidthTwips(line) > kWrapAfterTwips) {
                 ++pos;  // the blank at the break is dropped

@@ -111,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"BlankAt7300ExactlyKept", X(73) + QStringLiteral(" ab"), {X(73) + QStringLiteral(" ab")}},
         // A word running to 8000 twips is cut there.
         WrapCase{"CutAt8000", X(85), {X(80), X(5)}},
+        WrapCase{"WordReachingTheCutMovesWhole", X(72) + QStringLiteral(" ") + X(20), {X(72), X(20)}},
+        WrapCase{"CutAtAWordsEndKeepsTheLine", X(70) + QStringLiteral(" ") + X(9) + QStringLiteral(" z"),
+                 {X(70) + QStringLiteral(" ") + X(9), QStringLiteral("z")}},
         WrapCase{"LastLineOfOneCharacter", X(81), {X(80), X(1)}},
         WrapCase{"ExactlyEightyCharacters", X(80), {X(80)}},
         WrapCase{"SingleCharacter", QStringLiteral("x"), {QStringLiteral("x")}},
