@@ -167,6 +167,8 @@ TEST(StoreAddress, ChosenByEnvironmentThenUserThenSystemFile)
 {
     QTemporaryDir tmp;
     const QByteArray oldReg = qgetenv("LUMO_REGISTRY");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
     qunsetenv("LUMO_REGISTRY");
     qputenv("XDG_CONFIG_HOME", (tmp.path() + QStringLiteral("/user")).toUtf8());
     qputenv("LUMO_SYSTEM_CONFIG", (tmp.path() + QStringLiteral("/etc")).toUtf8());
@@ -180,7 +182,10 @@ TEST(StoreAddress, ChosenByEnvironmentThenUserThenSystemFile)
     EXPECT_EQ(Store::DefaultPath(), QStringLiteral("/tmp/own.db"));
     qputenv("LUMO_REGISTRY", oldReg);
     qunsetenv("LUMO_SYSTEM_CONFIG");
-    qunsetenv("XDG_CONFIG_HOME");
+    if (hadConfig)
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 
     const struct {
         const char *address;

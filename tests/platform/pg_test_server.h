@@ -85,6 +85,10 @@ private:
         }
         ::chmod(tmpl, 0755);
         s->m_dir = QString::fromLocal8Bit(tmpl);
+        // The stores' local copies of server data go under the server's folder, never into the
+        // account's own settings.
+        if (!qEnvironmentVariableIsSet("LUMO_LOCAL_STORE"))
+            qputenv("XDG_CONFIG_HOME", (s->m_dir + QStringLiteral("/config")).toUtf8());
         const int rc = s->ScriptStatus("start");
         if (rc == 77) {
             why() = "PostgreSQL server programs not installed (scripts/deps.sh installs postgresql-15)";

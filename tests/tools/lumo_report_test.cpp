@@ -182,6 +182,8 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LUMO_REGISTRY"), ownStore.isEmpty() ? tmp.filePath(QStringLiteral("own.db")) : ownStore);
+        // A server store's local copy stays in the test's folder.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
         return test::RunProgram(ReportProgram(), args, env, 60000);
     }
 
