@@ -10,9 +10,9 @@
 # the Flash movie, taken after the Flash player has started (it must stay above the main window).
 # The screens: 1024x768, 1920x1080, 2560x1440, and 1920x1080 with QT_SCALE_FACTOR=2.
 #
-# At 1024 x 768 it also saves form1.png (the main window alone); give a second build directory
-# (a build of the player from before a change) to check that this picture is pixel for pixel
-# the same as that build's.
+# At 1024 x 768 it also saves form1.png (the main window alone) and screen.png (the whole
+# screen); give a second build directory (a build of the player from before a change: its
+# bin/LUMO_pack_scripted) to check that these pictures are pixel for pixel that build's.
 #
 #   scripts/screenshots.sh [build-dir] [reference-build-dir]     (pictures: build-dir/screenshots/screens)
 set -euo pipefail
@@ -118,21 +118,24 @@ for screen in 1024x768 1920x1080 2560x1440 1920x1080@2; do
   done
 done
 
-# At the design's own size the main window is today's picture, pixel for pixel.
+# At the design's own size the main window is today's picture, pixel for pixel: the window
+# alone (form1.png) and the whole screen (screen.png).
 printf 'type CourseList Coffee_Brewing\nclick BeginCourse\n' > "$work/form1.steps"
 grep -v '^#' tools/screenshots/register-learner.steps >> "$work/form1.steps"
-printf 'rest 300\ngrab %s\nexit ok\n' "$out/form1.png" >> "$work/form1.steps"
+printf 'rest 300\ngrab %s\ngrab-screen %s\nexit ok\n' "$out/form1.png" "$out/screen.png" >> "$work/form1.steps"
 run form1 1024x768 none "$work/form1.steps" || status=1
 if [ -n "$reference" ]; then
   program_folder "$reference" "$work/reference"
-  sed "s|$out/form1.png|$out/form1-reference.png|" "$work/form1.steps" > "$work/reference.steps"
+  sed "s|$out/\([a-z0-9]*\).png|$out/\1-reference.png|g" "$work/form1.steps" > "$work/reference.steps"
   run reference 1024x768 none "$work/reference.steps" "$work/reference" || status=1
-  if differing=$(compare -metric AE "$out/form1.png" "$out/form1-reference.png" /dev/null 2>&1) && [ "$differing" = 0 ]; then
-    echo "1024x768: the main window is pixel for pixel the reference build's"
-  else
-    echo "1024x768: the main window differs from the reference build's in $differing pixels" >&2
-    status=1
-  fi
+  for picture in form1 screen; do
+    if differing=$(compare -metric AE "$out/$picture.png" "$out/$picture-reference.png" /dev/null 2>&1) && [ "$differing" = 0 ]; then
+      echo "1024x768: $picture.png is pixel for pixel the reference build's"
+    else
+      echo "1024x768: $picture.png differs from the reference build's in $differing pixels" >&2
+      status=1
+    fi
+  done
 fi
 find "$out" -name '*.png' | sort
 exit $status
