@@ -1,6 +1,7 @@
 // The main window on a screen larger than its design: the stage around it, the window manager's
 // close acting as the exit button, and the windows a learner must answer kept above it.
 #include "platform/widgets/Skin.h"
+#include "platform/widgets/SkinnedDialog.h"
 #include "platform/registry/Registry.h"
 #include "player/core/PlayerState.h"
 #include "player/core/ProgressStore.h"
@@ -118,6 +119,11 @@ TEST_F(MainStageTest, TheStageCentresTheDesignAndPaintsTheMarginInTheBandColour)
     // 960 x 540 logical, scaled by 0.703125, gives the same): the design stands in the middle.
     stage->Cover(QRect(0, 0, 1365, 768));
     EXPECT_EQ(form->geometry(), QRect(170, 0, 1024, 768));
+    // The main window's dialogs stand over the design, not over the stage's corner.
+    ui::SkinnedDialog dialog(form.get(), QStringLiteral("Welcome"), 6000, 3000);
+    dialog.CentreOverOwner();
+    const QPoint off = dialog.geometry().center() - QPoint(170 + 511, 383);
+    EXPECT_LE(off.manhattanLength(), 2) << "centred within a pixel's rounding";
     // A 5:4 screen: bands above and below.
     stage->Cover(QRect(0, 0, 1024, 960));
     EXPECT_EQ(form->geometry(), QRect(0, 96, 1024, 768));
