@@ -37,12 +37,14 @@ void SkinnedDialog::SetBackgroundColor(const QColor &c)
 
 void SkinnedDialog::CentreOverOwner()
 {
-    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!owner || !owner->isVisible()) {
+    QWidget *owner = parentWidget();
+    if (!owner || !owner->window()->isVisible()) {
         CentreOnScreen();
         return;
     }
-    const QRect o = owner->frameGeometry();
+    // Over the owner itself: the main window's design lies inside a stage that covers the
+    // screen, and the window belongs over the design.
+    const QRect o = owner->isWindow() ? owner->frameGeometry() : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
     move(o.center() - QPoint(width() / 2, height() / 2));
 }
 

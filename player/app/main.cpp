@@ -6,9 +6,64 @@
 #endif
 
 #include "packaging/ProgramInfo.h"
+#include "platform/widgets/ScreenScale.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QScreen>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr char kScaleVariable[] = "QT_SCALE_FACTOR";
+
+// The scale factor the user set for Qt programs (1 when none or not a usable number).
+double UserScaleFactor()
+{
+    bool ok = false;
+    const double f = qEnvironmentVariable(kScaleVariable).toDouble(&ok);
+    return ok && f > 0 && std::isfinite(f) ? f : 1.0;
+}
+
+bool ScreenlessPlatform(int argc, char **argv)
+{
+    QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            platform = QString::fromLocal8Bit(argv[i + 1]);
+    return platform.startsWith(QLatin1String("offscreen")) || platform.startsWith(QLatin1String("minimal"));
+}
+
+// The one factor by which the whole 1024 x 768 design, every window, menu, font and picture,
+// grows (or shrinks) to fill the primary screen, learned from a short-lived connection to the
+// window system made before the program's own. Nothing when the design stays as it is: no
+// screen to fill, or a factor of 1.
+std::optional<double> DesignScale(int argc, char **argv)
+{
+    if (ScreenlessPlatform(argc, argv))
+        return std::nullopt;
+    // The probe gets its own copy of the arguments: a Qt application takes its options out.
+    std::vector<QByteArray> copies(argv, argv + argc);
+    std::vector<char *> args;
+    for (QByteArray &a : copies)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    int probeArgc = argc;
+    double factor = 1.0;
+    {
+        QGuiApplication probe(probeArgc, args.data());
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            factor = lumo::ui::FitDesign(screen->availableGeometry(), screen->devicePixelRatio()).factor;
+    }
+    if (std::abs(factor - 1.0) < 1e-9)
+        return std::nullopt;
+    return factor;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -22,7 +77,21 @@ int main(int argc, char **argv)
     // The Flash player's web engine (a plugin loaded when a Flash page is near) draws with GL
     // contexts shared with the application's, which must be asked for before it exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt scales everything by QT_SCALE_FACTOR (on top of the screen's own ratio), read once as
+    // the application starts; the user's own factor stays part of it. Afterwards the user's
+    // setting comes back, so the programs the player starts (document viewers) keep theirs.
+    const bool userScaleSet = qEnvironmentVariableIsSet(kScaleVariable);
+    const QByteArray userScale = qgetenv(kScaleVariable);
+    const std::optional<double> scale = DesignScale(argc, argv);
+    if (scale)
+        qputenv(kScaleVariable, QByteArray::number(UserScaleFactor() * *scale, 'g', 17));
     QApplication qapp(argc, argv);
+    if (scale) {
+        if (userScaleSet)
+            qputenv(kScaleVariable, userScale);
+        else
+            qunsetenv(kScaleVariable);
+    }
     QApplication::setApplicationName(QStringLiteral("LUMO_pack"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("lumo")));
     QApplication::setQuitOnLastWindowClosed(false);

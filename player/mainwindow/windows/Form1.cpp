@@ -5,9 +5,11 @@
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/Twips.h"
 #include "player/core/PlayerState.h"
+#include "player/mainwindow/windows/MainStage.h"
 #include "player/mainwindow/windows/MenuWidgets.h"
 #include "player/session/CourseSession.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTextCursor>
@@ -36,9 +38,35 @@ Form1::Form1(Services &services, QWidget *parent)
     BuildControls();
     ConnectButtons();
     m_menuBar = new MenuBar(this, m_state.links);
+    KeepAnswerWindowsAbove(this);
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    if (m_stage) {
+        // The stage is the window's parent: take the window off it before the stage goes.
+        MainStage *stage = m_stage;
+        m_stage = nullptr;
+        setParent(nullptr);
+        delete stage;
+    }
+}
+
+MainStage *Form1::PlaceOnStage()
+{
+    if (!m_stage && isWindow())
+        m_stage = new MainStage(this);
+    return m_stage;
+}
+
+void Form1::setVisible(bool visible)
+{
+    if (visible && !m_stage && isWindow() && MainStage::Wanted())
+        PlaceOnStage();
+    QWidget::setVisible(visible);
+    if (m_stage)
+        m_stage->setVisible(visible);
+}
 
 void Form1::SetSession(CourseSession *session)
 {
@@ -162,15 +190,35 @@ void Form1::mousePressEvent(QMouseEvent *event)
 
 void Form1::Exit_Pic_Click()
 {
+    if (m_askingExit)
+        return;
     m_services.PlaySound(QStringLiteral("\\menu.wav"));
-    if (!m_services.AskOkCancel(QStringLiteral("Are you sure you want to exit?"), QString::fromLatin1(kProgramTitle)))
+    m_askingExit = true;
+    const bool leave = m_services.AskOkCancel(QStringLiteral("Are you sure you want to exit?"), QString::fromLatin1(kProgramTitle));
+    m_askingExit = false;
+    if (!leave)
         return;
     if (m_session)
         m_session->SaveProgress();
-    if (m_unloadAll)
+    if (m_unloadAll) {
         m_unloadAll();
-    else
-        close();
+    } else {
+        m_closing = true;
+        window()->close();
+        m_closing = false;
+    }
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // Left hidden, the program would run on with no window and the learner's place unsaved:
+    // ask as the exit button does, once the window system's call has returned.
+    event->ignore();
+    QTimer::singleShot(0, this, &Form1::Exit_Pic_Click);
 }
 
 // ---- the page area (PageView) ----

@@ -28,6 +28,7 @@ namespace lumo::ui {
 
 class PictureButton;
 class MenuBar;
+class MainStage;
 
 class Form1 : public QWidget, public PageView, public FlashFrameView {
     Q_OBJECT
@@ -53,6 +54,13 @@ public:
     void ApplyControlTexts(const std::vector<ControlText> &texts);
     // Which menu is open, for the hover pictures of Modules and toolBar_But.
     void SetMenuOpen(bool module, bool toolBar) { m_moduleMenuOpen = module; m_toolBarMenuOpen = toolBar; }
+
+    // Puts the window on a stage that covers the screen (MainStage), as showing it does on a
+    // real screen. The stage then is the top-level window.
+    MainStage *PlaceOnStage();
+    MainStage *Stage() const { return m_stage; }
+    // Shows or hides the window, and its stage with it.
+    void setVisible(bool visible) override;
 
     // Event handlers, public so the application and tests can run them as the window would.
     void Exit_Pic_Click();
@@ -122,6 +130,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // A close asked for from outside (the window manager's close, Alt+F4) is the exit button.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void BuildControls();  // Form1Controls.cpp
@@ -144,6 +154,9 @@ private:
     QPointer<QWidget> m_tipAnchor;  // the control whose tool tip is waiting or on show
     bool m_moduleMenuOpen = false;
     bool m_toolBarMenuOpen = false;
+    MainStage *m_stage = nullptr;
+    bool m_closing = false;      // the exit path itself closes the window
+    bool m_askingExit = false;   // the exit question is on show
 };
 
 } // namespace lumo::ui

@@ -62,7 +62,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QPixmap pm = Skin::Picture(GuiPicture(skin::kForm1_Background));
+        const QPixmap pm = Skin::Picture(GuiPicture(skin::kForm1_Background), devicePixelRatioF());
         if (pm.isNull())
             p.fillRect(rect(), Bgr(0x00999999));
         else
