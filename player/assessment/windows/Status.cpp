@@ -2,6 +2,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/skin/PictureNames.h"
+#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
 #include "player/core/PlayerState.h"
 #include "player/core/windows/Help.h"
@@ -163,6 +164,8 @@ Status::Status(PlayerState &state, QWidget *parent)
     connect(this, &SkinnedDialog::backgroundMouseMoved, this, [this] { m_buttons.BackgroundMoved(); });
     connect(Prog_Help, &PictureButton::released, this, &Status::HelpReleased);
     connect(Prog_Cancel, &PictureButton::released, this, &Status::CloseReleased);
+    NameWindowAfter(this, title);
+    SetTabOrderByPlace(this);
 
     Clear_Form();
 }

@@ -3,6 +3,7 @@
 #include "platform/files/Files.h"
 #include "platform/print/Print.h"
 #include "platform/skin/PictureNames.h"
+#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/RichTextBox.h"
 #include "platform/widgets/SkinLabel.h"
 #include "player/core/PlayerState.h"
@@ -96,6 +97,9 @@ Glossary::Glossary(PlayerState &state, Help *help, QWidget *parent)
     connect(Glos_Print, &PictureButton::released, this, &Glossary::PrintReleased);
     connect(Glos_Close, &PictureButton::released, this, &Glossary::CloseReleased);
     connect(this, &SkinnedDialog::backgroundMouseMoved, this, &Glossary::ListOrBackgroundMoved);
+
+    NameWindowAfter(this, TitleLabel);
+    SetTabOrderByPlace(this);
 
     printPdf = [](const QString &pdf, const QString &title) {
         return print::PrintPdf(print::DefaultDestination(), pdf, title).ok;
