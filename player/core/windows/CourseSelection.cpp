@@ -69,7 +69,7 @@ CourseSelection::CourseSelection(QWidget *parent)
 
     // By keyboard: the list first, Enter begins the chosen course.
     Exit_Btn->SetToolTipText(tr("exit"));
-    Label1->setBuddy(CourseList);
+    Label1->setBuddy(CourseList);  // screen readers name the list by the label (a relation)
     SetDefaultButton(BeginCourse);
     SetTabOrderByPlace(this);
     CourseList->setFocus(Qt::OtherFocusReason);

@@ -62,7 +62,7 @@ UserLogin::UserLogin(PlayerState &state, SignInHost &host, QWidget *parent)
 
     // By keyboard: the list first, Enter signs in the chosen learner.
     exit_Btn->SetToolTipText(tr("exit"));
-    listLabel->setBuddy(UserName_Cmb_3);
+    listLabel->setBuddy(UserName_Cmb_3);  // screen readers name the list by the label (a relation)
     SetDefaultButton(SignIN_Btn_5);
     SetTabOrderByPlace(this);
     UserName_Cmb_3->setFocus(Qt::OtherFocusReason);

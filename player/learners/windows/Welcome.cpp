@@ -53,6 +53,7 @@ Welcome::Welcome(PlayerState &state, SignInHost &host, QWidget *parent)
     Exit_btn->SetToolTipText(tr("exit"));
     SetDefaultButton(SignIn_Btn_2);
     SetTabOrderByPlace(this);
+    SignIn_Btn_2->setFocus(Qt::OtherFocusReason);
 }
 
 void Welcome::SetLearnerName(const QString &displayName)

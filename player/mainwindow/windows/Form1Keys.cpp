@@ -70,9 +70,16 @@ bool Form1::KeyPressed(int key, bool autoRepeat)
 void Form1::BuildKeys()
 {
     installEventFilter(new Form1Keys(this));
-    NextBtn->SetToolTipSource([this] { return m_services.Text(QStringLiteral("Next_Btn")); });
-    Prev->SetToolTipSource([this] { return m_services.Text(QStringLiteral("Prev_Btn")); });
-    Exit_Pic->SetToolTipSource([this] { return m_services.Text(QStringLiteral("Exit")); });
+    // Their tool tip texts (an interface text file may lack them: then a plain name).
+    const auto text = [this](const char *key, const char *fallback) {
+        return [this, key, fallback] {
+            const QString t = m_services.Text(QLatin1String(key));
+            return t.isEmpty() ? QCoreApplication::translate("Form1", fallback) : t;
+        };
+    };
+    NextBtn->SetToolTipSource(text("Next_Btn", "next page"));
+    Prev->SetToolTipSource(text("Prev_Btn", "previous page"));
+    Exit_Pic->SetToolTipSource(text("Exit", "exit"));
     Return_Btn->SetToolTipSource([this] {
         return m_state.returnText.isEmpty() ? QCoreApplication::translate("Form1", "return") : m_state.returnText;
     });
