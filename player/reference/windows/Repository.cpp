@@ -74,6 +74,9 @@ Repository::Repository(PlayerState &state, Help *help, QWidget *parent)
 
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &Repository::UpdateButtons);
+    // By keyboard: the arrows choose a document in the list, Enter opens it (the open button,
+    // once it is enabled for the choice).
+    SetDefaultButton(View_Btn);
     NameWindowAfter(this, TitleLabel);
     SetTabOrderByPlace(this);
     List1->setFocus(Qt::OtherFocusReason);
