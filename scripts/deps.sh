@@ -21,6 +21,7 @@ packages=(
   chromium   # headless, for the browser check of the HTML progress report
   librsvg2-bin
   lintian desktop-file-utils appstream
+  dbus at-spi2-core python3-pyatspi   # the screen-reader test over AT-SPI
 )
 # npm fetches the Flash emulator; a Node.js from elsewhere already brings it.
 command -v npm >/dev/null || packages+=(nodejs npm)

@@ -249,6 +249,11 @@ QString PictureButton::AccessibleText() const
         return m_label->text().trimmed();
     if (!m_toolTipText.isEmpty())
         return m_toolTipText;
+    if (m_toolTipSource) {
+        const QString text = m_toolTipSource();
+        if (!text.isEmpty())
+            return text;
+    }
     return toolTip();
 }
 

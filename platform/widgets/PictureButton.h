@@ -9,6 +9,7 @@
 // readers see a push button named by its caption, else by its tool tip text.
 #include <QLabel>
 #include <QWidget>
+#include <functional>
 
 namespace lumo::ui {
 
@@ -38,6 +39,9 @@ public:
     // The tool tip text of the interface text file, when the window shows it itself rather
     // than through QWidget::toolTip(). Names the button for screen readers.
     void SetToolTipText(const QString &text) { m_toolTipText = text; }
+    // The same, for a text that is known only later (read from the interface text file or the
+    // page when a screen reader asks); used when no tool tip text is set.
+    void SetToolTipSource(std::function<QString()> source) { m_toolTipSource = std::move(source); }
     // The name a screen reader gives: the caption, else the tool tip text.
     QString AccessibleText() const;
 
@@ -77,6 +81,7 @@ private:
     bool m_pressed = false;
     bool m_keyFocus = false;
     QString m_toolTipText;
+    std::function<QString()> m_toolTipSource;
 };
 
 } // namespace lumo::ui

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -159,10 +162,148 @@ std::optional<bool> RunWindowStep(const QStringList &w)
     }
     return std::nullopt;
 }
+
+// Where a key goes: the focused control of the window on top (a modal window, else the active
+// one, else the course list or Form1 on show), else that window itself. That window is made
+// the active one first if it is not, as a window manager makes a window active when it opens
+// (the offscreen platform does not activate a window shown a second time: its window stays
+// the focus window it was when hidden).
+QWidget *KeyTarget()
+{
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    if (!window)
+        window = ShownNonModalWindow();
+    if (!window) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QLatin1String("Form1"))
+                window = w;
+    }
+    if (!window)
+        return nullptr;
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    QWidget *focus = QApplication::focusWidget();
+    return focus && focus->window() == window ? focus : window;
+}
+
+// Presses and releases one key as the keyboard does: the shortcut check first (the player has
+// no shortcuts, so the press follows whatever its answer), then the press (which goes on to
+// the parents while no control takes it), then the release.
+void SendKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QWidget *target = KeyTarget();
+    if (!target)
+        return;
+    if (qEnvironmentVariableIsSet("LUMO_TRACE"))
+        std::fprintf(stderr, "lumo: key %d to %s (%s) active %s modal %s\n", key, qPrintable(target->objectName()),
+                     qPrintable(target->window()->objectName()),
+                     QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "-",
+                     QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->objectName()) : "-");
+    QPointer<QWidget> to(target);
+    QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
+    QApplication::sendEvent(to, &shortcut);
+    if (!to)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(to, &press);
+    // The press may have moved the focus or closed the window: the release goes where the
+    // keyboard now is.
+    QWidget *now = KeyTarget();
+    if (!now)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(now, &release);
+}
+
+// key NAME | keys TEXT | expect-focus NAME. Empty when the step is none of these.
+std::optional<bool> RunKeyStep(const QStringList &w)
+{
+    const QString cmd = w.value(0);
+    if (cmd == QLatin1String("key")) {
+        const QKeySequence sequence = QKeySequence::fromString(w.value(1), QKeySequence::PortableText);
+        if (sequence.isEmpty()) {
+            std::fprintf(stderr, "lumo: unknown key: %s\n", qPrintable(w.value(1)));
+            QCoreApplication::exit(3);
+            return true;
+        }
+        const QKeyCombination c = sequence[0];
+        int key = c.key();
+        Qt::KeyboardModifiers modifiers = c.keyboardModifiers();
+        if (key == Qt::Key_Tab && modifiers & Qt::ShiftModifier)
+            key = Qt::Key_Backtab;  // as the keyboard reports Shift+Tab
+        QString text;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            text = QStringLiteral("\r");
+        else if (key == Qt::Key_Space)
+            text = QStringLiteral(" ");
+        else if (key == Qt::Key_Tab)
+            text = QStringLiteral("\t");
+        SendKey(key, modifiers, text);
+        return true;
+    }
+    if (cmd == QLatin1String("keys")) {
+        for (const QChar ch : w.mid(1).join(QLatin1Char(' '))) {
+            const QChar upper = ch.toUpper();
+            const int key = upper.unicode() < 0x80 ? int(upper.unicode()) : int(Qt::Key_unknown);
+            SendKey(key, ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(ch));
+        }
+        return true;
+    }
+    if (cmd == QLatin1String("tab-to")) {
+        // NAME* takes any control whose name begins so (the answers of a question: Tab enters
+        // a group of option buttons on one of them, the arrows go on from there).
+        const QWidget *focus = QApplication::focusWidget();
+        const QString name = w.value(1);
+        if (focus && (name.endsWith(QLatin1Char('*')) ? focus->objectName().startsWith(name.chopped(1))
+                                                       : focus->objectName() == name))
+            return true;
+        SendKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        return false;
+    }
+    if (cmd == QLatin1String("expect-focus")) {
+        const QWidget *focus = QApplication::focusWidget();
+        return focus && focus->objectName() == w.value(1);
+    }
+    return std::nullopt;
+}
 } // namespace
+
+// Counts the mouse events that reach the program, each once (not again for every parent it
+// is passed on to).
+class Script::MouseCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            if (event != m_last) {
+                m_last = event;
+                ++count;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QEvent *m_last = nullptr;
+};
 
 Script::Script(Application &app) : m_app(app)
 {
+    m_mouseCounter = new MouseCounter;
+    qApp->installEventFilter(m_mouseCounter);
     m_app.SetMovieCommandObserver([this](const QString &command) { m_movieCommands.insert(command); });
     m_timer.setInterval(kStepMs);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
@@ -172,7 +313,11 @@ Script::Script(Application &app) : m_app(app)
     QObject::connect(&m_frameTimer, &QTimer::timeout, [this] { RecordFrame(); });
 }
 
-Script::~Script() { m_app.SetMovieCommandObserver({}); }
+Script::~Script()
+{
+    m_app.SetMovieCommandObserver({});
+    delete m_mouseCounter;
+}
 
 bool Script::Load(const QString &path)
 {
@@ -297,6 +442,13 @@ bool Script::Run(const QStringList &w)
 
     if (const std::optional<bool> done = RunWindowStep(w))
         return *done;
+    if (const std::optional<bool> done = RunKeyStep(w))
+        return *done;
+    if (cmd == QLatin1String("mouse-events")) {
+        std::printf("mouse-events %d\n", m_mouseCounter->count);
+        std::fflush(stdout);
+        return true;
+    }
 
     if (cmd == QLatin1String("next"))
         emit form->NextBtn->released();

@@ -39,6 +39,19 @@
 //                                 movie has sent COMMAND
 //   geometry NAME                 prints "geometry NAME x y width height" of that control of
 //                                 Form1 on stdout
+//
+// Steps of the keyboard (the key goes to the control with the keyboard focus, else to the
+// window on top, and on to its parents as a real key press does):
+//   key NAME                      presses and releases a key: Tab, Shift+Tab, Return, Space,
+//                                 Right, Left, Down, Up, PgDown, PgUp, Escape, ... (names as
+//                                 Qt spells key sequences)
+//   keys TEXT                     types TEXT, one key per character
+//   tab-to NAME | tab-to PREFIX*  presses Tab, one press a step, until the control of that
+//                                 object name (or a name that begins so) has the focus (fails as
+//                                 a control that never comes)
+//   expect-focus NAME             waits until the control of that object name has the focus
+//   mouse-events                  prints "mouse-events N" on stdout: how many mouse events
+//                                 (presses, releases, moves, wheel turns) the program got so far
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -76,6 +89,9 @@ private:
     int m_stepWaitedMs = 0;  // how long the running step has waited so far (m_waitedMs is 0 while it runs)
     bool m_scheduled = false;
     QTimer m_timer;
+    // Mouse events seen by the whole program, for "mouse-events".
+    class MouseCounter;
+    MouseCounter *m_mouseCounter = nullptr;
 
     // The menu picture steps.
     bool RunMenuStep(const QString &cmd, const QStringList &words);

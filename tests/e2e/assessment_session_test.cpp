@@ -3,65 +3,30 @@
 // then holds the module's graded result; a second session takes the test again.
 #include "support/PlayerSession.h"
 
-#include <QDirIterator>
-
 using namespace lumo;
 
 namespace {
 
 const QString kCourse = QStringLiteral("Coffee_Brewing_PCK");
 
-// Copies a folder tree; false on the first file that cannot be copied.
-bool CopyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + path.mid(from.size());
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(path, target)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 class AssessmentSession : public test::PlayerSession {
 protected:
     void SetUp() override
     {
-        const QString demo = test::binaryDir() + "/demo";
-        if (!QFileInfo::exists(demo + "/" + kCourse + "/Content"))
+        if (!QFileInfo::exists(DemoFolder() + "/" + kCourse + "/Content"))
             GTEST_SKIP() << "build the demo program folder first: cmake --build build --target lumo_demo";
         PlayerSession::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         // The demo's program folder with the coffee course only, so no course list comes first.
-        for (const QFileInfo &entry : QDir(demo).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString name = entry.fileName();
-            if (entry.isDir() && name.endsWith("_PCK") && name != kCourse)
-                continue;
-            if (name == "LUMO_pack" || name == "LUMOREMOVE" || name == "LUMOUNIST")
-                continue;
-            const QString target = program + "/" + name;
-            ASSERT_TRUE(entry.isDir() ? CopyTree(entry.filePath(), target) : QFile::copy(entry.filePath(), target))
-                << name.toStdString();
-        }
+        CopyDemo({kCourse});
+        ASSERT_FALSE(HasFatalFailure());
         InstallPlayer();
         ASSERT_EQ(Reg({"add", CourseKey(), "/f"}).exitCode, 0);
     }
 
     static QString CourseKey() { return "SOFTWARE\\LUMO\\LUMO_Package\\" + kCourse; }
 
-    // The page number of the course's first page of a kind ("SAT" the first module's test),
-    // from the names of its page files ("PPPPMMMMKKKKSAT.rtf").
-    int FirstPageOfKind(const QString &kind) const
-    {
-        QStringList pages = QDir(program + "/" + kCourse + "/Content").entryList({"*" + kind + ".rtf"}, QDir::Files, QDir::Name);
-        return pages.isEmpty() ? 0 : pages.first().left(4).toInt();
-    }
+    int FirstPageOfKind(const QString &kind) const { return PlayerSession::FirstPageOfKind(kCourse, kind); }
 
     // The stored progress record of a module: its key below the learner's modules key, found
     // by its name (records move within the list as the learner changes modules).

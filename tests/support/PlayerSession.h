@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,49 @@ protected:
         program = dir.path() + QStringLiteral("/program");
         QDir().mkpath(program);
         env = PlayerEnvironment(dir.path() + QStringLiteral("/registry.db"));
+    }
+
+    // The demo program folder the build makes (cmake --build build --target lumo_demo).
+    static QString DemoFolder() { return binaryDir() + QStringLiteral("/demo"); }
+
+    // Copies the demo program folder into the program folder with only the course packages
+    // named (without its players and removal programs: InstallPlayer puts the scripted player in).
+    void CopyDemo(const QStringList &courses)
+    {
+        const QStringList entries = QDir(DemoFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &name : entries) {
+            const QFileInfo entry(DemoFolder() + QLatin1Char('/') + name);
+            if (entry.isDir() && name.endsWith(QLatin1String("_PCK")) && !courses.contains(name))
+                continue;
+            if (name == QLatin1String("LUMO_pack") || name == QLatin1String("LUMOREMOVE") || name == QLatin1String("LUMOUNIST"))
+                continue;
+            const QString target = program + QLatin1Char('/') + name;
+            ASSERT_TRUE(entry.isDir() ? CopyTree(entry.filePath(), target) : QFile::copy(entry.filePath(), target))
+                << name.toStdString();
+        }
+    }
+
+    // The page number of a course's first page of a kind ("SAT" the first module's test), from
+    // the names of its page files ("PPPPMMMMKKKKSAT.rtf").
+    int FirstPageOfKind(const QString &course, const QString &kind) const
+    {
+        const QStringList pages = QDir(program + QLatin1Char('/') + course + QStringLiteral("/Content"))
+                                      .entryList({QLatin1Char('*') + kind + QStringLiteral(".rtf")}, QDir::Files, QDir::Name);
+        return pages.isEmpty() ? 0 : pages.first().left(4).toInt();
+    }
+
+    // Copies a folder tree; false on the first file that cannot be copied.
+    static bool CopyTree(const QString &from, const QString &to)
+    {
+        QDir().mkpath(to);
+        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString target = to + path.mid(from.size());
+            if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
+                return false;
+        }
+        return true;
     }
 
     // Copies the built scripted player into the program folder as LUMO_pack.

@@ -18,7 +18,10 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTextCursor>
+#include <QAccessible>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -357,4 +360,85 @@ TEST_F(Form1Test, TitleAndFooterTextsReadOnWhatLiesBehindThem)
         ASSERT_GT(m.textPixels, 20) << label->objectName().toStdString();
         EXPECT_GE(m.worst, 4.5) << label->objectName().toStdString() << ": " << test::Describe(m);
     }
+
+// Page keys act as the Next and Previous buttons, and only where a click on them could: not
+// while the button is disabled or hidden, not while a window is shown over Form1, once per
+// press. Escape closes an open menu and does nothing more.
+TEST_F(Form1Test, PageKeysActAsTheButtonsOnlyWhereTheMouseCould)
+{
+    form->activateWindow();
+    ASSERT_EQ(state.currentPage, 1);
+    struct Step {
+        Qt::Key key;
+        int page;
+    } steps[] = {
+        {Qt::Key_Left, 1}, {Qt::Key_PageUp, 1},  // Previous is disabled on the first page
+        {Qt::Key_Right, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_Left, 2}, {Qt::Key_PageUp, 1},
+        {Qt::Key_Up, 1}, {Qt::Key_Space, 1},     // no page keys
+    };
+    for (const Step &s : steps) {
+        QTest::keyClick(form.get(), s.key);
+        EXPECT_EQ(state.currentPage, s.page) << QKeySequence(s.key).toString().toStdString();
+    }
+
+    // From a focused button the key reaches the window as well.
+    form->Modules->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Modules, Qt::Key_Right);
+    EXPECT_EQ(state.currentPage, 2);
+
+    // A held key turns one page; Ctrl+Right none.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(form.get(), &repeat);
+    QTest::keyClick(form.get(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(state.currentPage, 2);
+
+    // Disabled, hidden, or under a modal window: nothing.
+    form->NextBtn->setEnabled(false);
+    QTest::keyClick(form.get(), Qt::Key_Right);
+    form->NextBtn->setEnabled(true);
+    form->NextBtn->hide();
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    form->NextBtn->show();
+    {
+        QDialog modal(form.get());
+        modal.setModal(true);
+        modal.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+        QTest::keyClick(form.get(), Qt::Key_Right);
+    }
+    EXPECT_EQ(state.currentPage, 2);
+    session->Pages().ShowPage(10);
+    QTest::keyClick(form.get(), Qt::Key_Right);
+    EXPECT_EQ(state.currentPage, 10) << "Next is disabled on the last page";
+
+    // Escape: the open menu closes, and nothing else happens (also with no menu open).
+    emit form->Modules->clicked();
+    ASSERT_FALSE(form->MenuFrame->isHidden());
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form->MenuFrame->isHidden());
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(unloaded);
+    EXPECT_EQ(state.currentPage, 10);
+}
+
+// What a screen reader is told of the main window: its name is the course's, the buttons
+// without a caption are named by their tool tip texts, even once Return's tool tip is cleared.
+TEST_F(Form1Test, ScreenReadersHearTheCourseAndTheButtonsNames)
+{
+    form->CourseNameLbl->setText(QStringLiteral("Coffee brewing"));
+    auto name = [](QWidget *w) {
+        QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
+        return i ? i->text(QAccessible::Name) : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(name(form.get()), "Coffee brewing");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);
+    EXPECT_EQ(name(form->NextBtn), "Next page");
+    EXPECT_EQ(name(form->Exit_Pic), "Leave the course");
+    EXPECT_EQ(name(form->Modules), "Modules");
+    EXPECT_FALSE(name(form->Prev).isEmpty());
+    form->SetReturnButton(false, QString());
+    EXPECT_FALSE(name(form->Return_Btn).isEmpty());
+    state.returnText = QStringLiteral("Back to Details");
+    EXPECT_EQ(name(form->Return_Btn), "Back to Details");
 }

@@ -147,3 +147,28 @@ TEST_F(GlossaryWindow, ScreenshotWithLetterClicked)
 }
 
 } // namespace
+
+// The letters by keyboard: Left and Right point at a letter as the mouse does (highlighted),
+// Enter or Space goes to it as a click does; the list and the letters are reached by Tab.
+TEST_F(GlossaryWindow, LettersByKeyboardPointAndGoAsTheMouseDoes)
+{
+    EXPECT_TRUE(w->MSFlexGrid2->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(w->MSFlexGrid1->focusPolicy() & Qt::TabFocus);
+    QWidget *index = w->MSFlexGrid2;
+    QTest::keyClick(index, Qt::Key_Right);  // the first letter
+    QTest::keyClick(index, Qt::Key_Right);
+    QTest::keyClick(index, Qt::Key_Right);
+    EXPECT_EQ(w->IndexLook(2), Look::Highlighted);
+    EXPECT_EQ(w->IndexLook(1), Look::Normal);
+    QTest::keyClick(index, Qt::Key_Return);
+    EXPECT_EQ(w->SelectedLetter(), 2);
+    EXPECT_EQ(w->MSFlexGrid1->item(TopRow(), 0)->text(), "C");
+    QTest::keyClick(index, Qt::Key_Left);
+    QTest::keyClick(index, Qt::Key_Space);
+    EXPECT_EQ(w->MSFlexGrid1->item(TopRow(), 0)->text(), "B");
+    // Never past the letters a click reaches: the 26th is the last.
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(index, Qt::Key_Right);
+    QTest::keyClick(index, Qt::Key_Return);
+    EXPECT_EQ(w->SelectedLetter(), 25);
+}

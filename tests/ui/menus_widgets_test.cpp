@@ -258,3 +258,69 @@ TEST_F(MenusWidgetTest, LeavingATopicArrowAndChangingCourseForgetTheHoveredTopic
     emit form->TopicSlice[2]->mouseMoved();
     EXPECT_EQ(form->TopicSlice[2]->GetLabelLook(), LabelLook::Hover);
 }
+
+// The menus by keyboard: Enter on Modules opens the menu with the focus on its first module;
+// a module reached by keyboard is pointed at as the mouse points; Up and Down walk the slots
+// on show, Right opens the topics and goes into them, Left goes back, Enter on a topic jumps
+// there; the toolbar menu likewise; Escape closes and gives the focus back to the menu's button.
+TEST_F(MenusWidgetTest, MenusAreWalkedByKeyboardAsTheMouseWalksThem)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto focused = [] { return qobject_cast<ui::PictureButton *>(QApplication::focusWidget()); };
+
+    form->Modules->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Modules, Qt::Key_Return);
+    ASSERT_FALSE(form->MenuFrame->isHidden());
+    ASSERT_EQ(focused(), form->MenuSlice[0]);
+    EXPECT_TRUE(form->MenuSlice[0]->ShowsFocusMark());
+    EXPECT_EQ(form->MenuSlice[0]->GetLabelLook(), LabelLook::Hover) << "pointed at as by the mouse";
+
+    QTest::keyClick(focused(), Qt::Key_Up);
+    EXPECT_EQ(focused(), form->MenuSlice[0]) << "no page arrow above the first page of modules";
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    ASSERT_EQ(focused(), form->MenuSlice[2]);
+    EXPECT_EQ(form->MenuSlice[2]->GetLabelLook(), LabelLook::Hover);
+    EXPECT_EQ(form->MenuSlice[0]->GetLabelLook(), LabelLook::Rest);
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(focused(), Qt::Key_Down);
+    EXPECT_EQ(focused(), form->MenuScrlDwn) << "below the last module: the arrow to more modules";
+
+    // Into the first module's topics and back.
+    form->MenuSlice[0]->setFocus(Qt::ShortcutFocusReason);
+    QTest::keyClick(focused(), Qt::Key_Right);
+    ASSERT_FALSE(form->TopicFrame->isHidden()) << "Right opens the topics without the wait";
+    ASSERT_EQ(focused(), form->TopicSlice[0]);
+    EXPECT_EQ(form->TopicSlice[0]->GetLabelLook(), LabelLook::Hover);
+    QTest::keyClick(focused(), Qt::Key_Left);
+    EXPECT_EQ(focused(), form->MenuSlice[0]);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    ASSERT_EQ(focused(), form->TopicSlice[1]);
+    const int before = state.currentPage;
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_NE(state.currentPage, before) << "Enter on a topic jumps to it, as a click does";
+    EXPECT_TRUE(form->MenuFrame->isHidden());
+
+    // The toolbar menu: Enter opens it on its first entry; the greyed entry is passed by.
+    form->toolBar_But->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->toolBar_But, Qt::Key_Return);
+    ASSERT_FALSE(form->toolBar_Frame->isHidden());
+    ASSERT_EQ(focused(), form->toolBar_Slice[0]);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(focused(), Qt::Key_Down);
+    ASSERT_EQ(focused(), form->toolBar_Slice[4]);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    EXPECT_EQ(focused(), form->toolBar_Slice[6]) << "Change course is greyed";
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_TRUE(form->toolBar_Frame->isHidden());
+    EXPECT_EQ(focused(), form->toolBar_But);
+    EXPECT_TRUE(actions.empty()) << "walking the menu runs nothing";
+
+    QTest::keyClick(form->toolBar_But, Qt::Key_Return);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(actions, std::vector<int>{1});
+    EXPECT_TRUE(form->toolBar_Frame->isHidden());
+}

@@ -6,7 +6,10 @@
 #include "support/Contrast.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
@@ -506,4 +509,76 @@ TEST(QuestionForm, CounterAndDisabledCaptionRead)
         ASSERT_GT(m.textPixels, 20) << label->objectName().toStdString();
         EXPECT_GE(m.worst, 4.5) << label->objectName().toStdString() << ": " << test::Describe(m);
     }
+
+// The answers by keyboard: arrows go only between the answers on show (never onto the hidden
+// ones or the frame's mark, the ninth control) and an option button reached is chosen, as a
+// click would; check boxes are only visited. Tab goes from the exit through the answers to the
+// buttons of the bottom row.
+TEST(QuestionForm, ArrowsMoveBetweenTheVisibleAnswersOnly)
+{
+    Fixture f;
+    f.form.show();
+    f.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.form));
+    f.engine.StartTest(TestKind::Module);
+    f.engine.PresentNextQuestion();
+    QuestionForm &form = f.form;
+    ASSERT_TRUE(Visible(form.Option[3]));
+    ASSERT_FALSE(Visible(form.Option[4]));
+    ASSERT_TRUE(Visible(form.Option[9]));
+    EXPECT_EQ(form.Option[9]->focusPolicy(), Qt::NoFocus);
+
+    form.Command4->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form.Command4, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form.Option[1]);
+    QTest::keyClick(form.Option[1], Qt::Key_Space);
+    EXPECT_TRUE(form.Option[1]->isChecked());
+    struct Step {
+        Qt::Key key;
+        int focused;  // the option with the focus and chosen after the key
+    } steps[] = {
+        {Qt::Key_Up, 1}, {Qt::Key_Left, 1},  // nothing above the first
+        {Qt::Key_Down, 2}, {Qt::Key_Right, 3},
+        {Qt::Key_Right, 3}, {Qt::Key_Down, 3},  // the last on show: neither the hidden fourth nor the ninth
+        {Qt::Key_Left, 2},
+    };
+    for (const Step &s : steps) {
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        EXPECT_EQ(QApplication::focusWidget(), form.Option[s.focused]) << QKeySequence(s.key).toString().toStdString();
+        for (int i = 1; i <= 9; ++i)
+            EXPECT_EQ(form.Option[i]->isChecked(), i == s.focused) << "option " << i;
+    }
+    // Tab goes on to the bottom row (Submit), never visiting the ninth mark or a hidden control,
+    // and chooses nothing.
+    for (int i = 0; i < 10 && QApplication::focusWidget() != form.Submit_Btn; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+        EXPECT_NE(QApplication::focusWidget(), form.Option[9]);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), form.Submit_Btn);
+    EXPECT_TRUE(form.Option[2]->isChecked());
+
+    // Check boxes: the arrows visit, Space ticks.
+    form.SubmitReleased();
+    form.NextReleased();
+    ASSERT_TRUE(Visible(form.Check[4]));
+    form.Check[1]->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), form.Check[4]);
+    QTest::keyClick(form.Check[4], Qt::Key_Space);
+    for (int i = 1; i <= 9; ++i)
+        EXPECT_EQ(form.Check[i]->isChecked(), i == 4) << "check box " << i;
+
+    // The free-text box: Tab goes on to the buttons instead of typing a tab.
+    form.SubmitReleased();
+    form.NextReleased();
+    ASSERT_TRUE(Visible(form.Text1));
+    form.Text1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.Text1, Qt::Key_Tab);
+    EXPECT_TRUE(qobject_cast<ui::PictureButton *>(QApplication::focusWidget()))
+        << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_TRUE(form.Text1->toPlainText().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&form)->text(QAccessible::Name), "module test");
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(form.Command4)->text(QAccessible::Name).isEmpty());
 }

@@ -107,6 +107,19 @@ TEST_F(RepositoryWindow, OpenAndDoubleClickHideAndOpen)
     w->EntryDoubleClicked(w->List1->item(2));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(calls, (QStringList{"open c.txt normal"}));
+
+    // By keyboard: Down chooses in the list, Enter opens as the open button does.
+    calls.clear();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->List1->setFocus(Qt::TabFocusReason);
+    Choose(0);
+    QTest::keyClick(w->List1, Qt::Key_Down);
+    w->UpdateButtons();
+    QTest::keyClick(w->List1, Qt::Key_Return);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(calls, (QStringList{"click", "open b.pdf max"}));
 }
 
 TEST_F(RepositoryWindow, DetachAsksBeforeOverwriting)

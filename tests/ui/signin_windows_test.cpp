@@ -1,10 +1,13 @@
 #include "player/core/PlayerState.h"
+#include "player/core/windows/CourseSelection.h"
 #include "player/learners/windows/NewUserLogin.h"
 #include "player/learners/windows/ProfileBox.h"
 #include "player/learners/windows/UserLogin.h"
 #include "player/learners/windows/Welcome.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -202,4 +205,117 @@ TEST(SignInWindows, HoverLooksAndTheBackgroundRule)
     emit w.backgroundMouseMoved();
     EXPECT_EQ(w.SignIn_Btn_2->GetLabelLook(), ui::LabelLook::Rest);
     EXPECT_EQ(w.SignIn_Btn_2->PictureName(), "WS_signIn_off.jpg");
+}
+
+namespace {
+
+// The object names of the controls Tab visits from the window's first control, once round.
+QStringList TabRound(ui::SkinnedDialog &w)
+{
+    QStringList visited;
+    QWidget *first = QApplication::focusWidget();
+    for (int i = 0; i < 20; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        if (!at || (i > 0 && at == first))
+            break;
+        visited << at->objectName();
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    return visited;
+}
+
+QString AccessibleName(QWidget *w)
+{
+    QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
+    return i ? i->text(QAccessible::Name) : QStringLiteral("(none)");
+}
+
+// The text of the label a screen reader announces for a control (its labelled-by relation).
+QString LabelOf(QWidget *w)
+{
+    QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
+    if (!i)
+        return {};
+    for (const auto &relation : i->relations(QAccessible::Label))
+        return relation.first->text(QAccessible::Name);
+    return {};
+}
+
+} // namespace
+
+// Each sign-in window and the course list by keyboard: the window opens with the focus on its
+// field or list, Tab goes round its controls in the order they stand (top to bottom, left to
+// right), Enter anywhere presses its default button once (not a second time through the
+// field), and a screen reader hears the window's title, the fields' and buttons' names.
+TEST(SignInWindows, KeyboardOrderDefaultButtonAndNames)
+{
+    PlayerState state;
+    FakeHost host;
+    host.learners = {{"Ann Lee"}, {"Ann Lee"}};
+    CourseSelection courses;
+    courses.SetCourses({"Tea", "Coffee"});
+    UserLogin login(state, host);
+    NewUserLogin registration(host);
+    ProfileBox profile(host);
+    Welcome welcome(state, host);
+
+    struct Case {
+        ui::SkinnedDialog *window;
+        const char *title;
+        QStringList tabRound;
+        ui::PictureButton *defaultButton;
+        std::function<void()> ready;  // what makes the default button usable
+    } cases[] = {
+        {&courses, "Courses", {"CourseList", "BeginCourse", "Cancel", "Exit_Btn"}, courses.BeginCourse,
+         [&] { courses.CourseList->setCurrentIndex(0); }},
+        {&login, "sign in", {"UserName_Cmb_3", "SignIN_Btn_5", "exit_Btn", "Here_Btn_5"}, login.SignIN_Btn_5,
+         [&] { login.UserName_Cmb_3->setCurrentIndex(0); }},
+        {&registration, "first-time registration", {"LoginBox", "LastNameBox", "EMailBox", "SignIn_Btn", "Cancel_Btn"},
+         registration.SignIn_Btn, [&] {
+             registration.LoginBox->setText("Ann");
+             registration.LastNameBox->setText("Lee");
+             registration.EMailBox->setText("ann@example.org");
+         }},
+        {&profile, "edit user's profile", {"FirstNameField", "LastNameField", "EmailField", "OkayBut", "CancelBut"},
+         profile.OkayBut, [] {}},
+        {&welcome, "welcome", {"SignIn_Btn_2", "New_Btn_3", "Exit_btn"}, welcome.SignIn_Btn_2, [] {}},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.window->objectName().toStdString());
+        c.window->show();
+        c.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+        c.ready();
+        QTest::qWait(250);  // the windows' timers enable their buttons
+        ASSERT_TRUE(c.defaultButton->isEnabled());
+        EXPECT_EQ(c.window->DefaultButton(), c.defaultButton);
+        EXPECT_EQ(TabRound(*c.window), c.tabRound);
+        EXPECT_EQ(AccessibleName(c.window), QString::fromUtf8(c.title));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(c.window)->role(), QAccessible::Dialog);
+        // Every control has a name; a list's name is its choice, and the label above names it
+        // as its label.
+        for (QWidget *w : c.window->findChildren<QWidget *>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible())
+                continue;  // a list's drop-down is not shown
+            if (qobject_cast<QComboBox *>(w))
+                EXPECT_FALSE(LabelOf(w).isEmpty()) << w->objectName().toStdString() << " has no label";
+            else
+                EXPECT_FALSE(AccessibleName(w).isEmpty()) << w->objectName().toStdString() << " has no name";
+        }
+        // Enter in the first control presses the default button, once.
+        int presses = 0;
+        auto counted = QObject::connect(c.defaultButton, &ui::PictureButton::pressed, [&] { ++presses; });
+        QWidget *first = c.window->findChild<QWidget *>(c.tabRound.first());
+        first->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(first, Qt::Key_Return);
+        EXPECT_EQ(presses, 1);
+        QObject::disconnect(counted);
+        c.window->hide();
+    }
+    EXPECT_TRUE(host.calls.contains("signin Ann Lee"));
+    EXPECT_TRUE(host.calls.contains("register [Ann][Lee][ann@example.org]"));
+    EXPECT_EQ(AccessibleName(registration.LoginBox), "login");
+    EXPECT_EQ(AccessibleName(profile.EmailField), "e-mail");
+    EXPECT_EQ(LabelOf(courses.CourseList), "Choose the course you want to study.");
+    EXPECT_EQ(LabelOf(login.UserName_Cmb_3), "Choose your name from the list.");
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -219,4 +220,46 @@ TEST(Status, ButtonHoverLooks)
     status.backgroundMouseMoved();
     EXPECT_EQ(status.Prog_Help->PictureName(), "PC_helpOff.jpg");
     EXPECT_EQ(status.Prog_Help->GetLabelLook(), ui::LabelLook::Rest);
+}
+
+// The lists by keyboard: Up and Down in the modules point at a module as the mouse does (its
+// scores and topics show), Enter goes to it; in the topics, Down moves and Enter goes there.
+TEST(Status, ModulesAndTopicsByKeyboard)
+{
+    PlayerState state;
+    Course(state);
+    Status status(state);
+    RecordingJumps jumps;
+    status.jumps = &jumps;
+    EXPECT_TRUE(status.MSFlexGrid1_0->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(status.MSFlexGrid1_1->focusPolicy() & Qt::TabFocus);
+
+    QTimer::singleShot(0, &status, [&] {
+        QTest::keyClick(status.MSFlexGrid1_0, Qt::Key_Down);  // the first module
+        QTest::keyClick(status.MSFlexGrid1_0, Qt::Key_Down);
+        QTest::keyClick(status.MSFlexGrid1_0, Qt::Key_Up);
+        QTest::keyClick(status.MSFlexGrid1_0, Qt::Key_Down);
+        QTest::keyClick(status.MSFlexGrid1_0, Qt::Key_Down);
+        QTest::keyClick(status.MSFlexGrid1_0, Qt::Key_Down);  // no fourth module
+        EXPECT_EQ(status.HoveredRow(), 2);
+        EXPECT_EQ(status.MSFlexGrid1_1->rowCount(), 3) << "the third module's topics";
+        status.MSFlexGrid1_1->setFocus(Qt::TabFocusReason);
+        status.MSFlexGrid1_1->setCurrentCell(0, 0);
+        QTest::keyClick(status.MSFlexGrid1_1, Qt::Key_Down);
+        QTest::keyClick(status.MSFlexGrid1_1, Qt::Key_Return);
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &status, [&] { status.hide(); });
+    watchdog.start(20000);
+    status.ShowModal();
+    EXPECT_EQ(jumps.calls, QStringList({"return", "current module3", "page 31"}));
+
+    jumps.calls.clear();
+    QTimer::singleShot(0, &status, [&] {
+        QTest::keyClick(status.MSFlexGrid1_0, Qt::Key_Down);
+        QTest::keyClick(status.MSFlexGrid1_0, Qt::Key_Return);
+    });
+    status.ShowModal();
+    EXPECT_EQ(jumps.calls, QStringList({"return", "current module1", "page 10"}));
 }

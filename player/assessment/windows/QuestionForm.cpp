@@ -1,12 +1,14 @@
 #include "player/assessment/windows/QuestionForm.h"
 
 #include "platform/skin/PictureNames.h"
+#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/SkinLabel.h"
 #include "player/assessment/TestEngine.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -175,13 +177,32 @@ QuestionForm::QuestionForm(QWidget *parent)
     SetBackground(Check[9], Bgr(kFrame));
     SetPlace(Option[9], 9240, 120, 135, 135);
     SetPlace(Check[9], 9240, 300, 75, 195);
+    // They are no answers: the keyboard never reaches them, so an arrow never chooses them.
+    Option[9]->setFocusPolicy(Qt::NoFocus);
+    Check[9]->setFocusPolicy(Qt::NoFocus);
+    for (int i = 1; i <= 8; ++i) {
+        Option[i]->installEventFilter(this);
+        Check[i]->installEventFilter(this);
+    }
 
     Text1 = new QPlainTextEdit(Picture2);
     Text1->setObjectName("Text1");
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setFont(DesignFont(QStringLiteral("Arial"), 12));
     SetPlace(Text1, 1800, 1560, 7215, 3255);
+    Text1->setTabChangesFocus(true);  // Tab leaves the answer box; it never types a tab
     Text1->hide();
+
+    // By keyboard: the exit at the top, the answers from the first down, then the buttons of
+    // the bottom row from the left (only those on show are reached).
+    QList<QWidget *> order{Command4};
+    for (int i = 1; i <= 8; ++i)
+        order << Option[i];
+    for (int i = 1; i <= 8; ++i)
+        order << Check[i];
+    order << Text1 << Command1 << Command3 << Finish_Btn << Command2 << Next_Btn << Submit_Btn << Exit_Btn;
+    ui::SetTabOrder(order);
+    Command4->SetToolTipText(tr("close"));
 
     Resize_Form();
 }
@@ -306,6 +327,11 @@ void QuestionForm::SetUpTest(TestKind kind, int slot)
 {
     m_kind = kind;
     layoutTop = 400;
+    // The test's name is drawn in its pictures; screen readers are told it in words.
+    setAccessibleName(kind == TestKind::PreTest ? tr("pre-test")
+                      : kind == TestKind::Module ? tr("module test")
+                      : kind == TestKind::Final  ? tr("final assessment")
+                                                 : tr("survey"));
     // A remark left from an earlier module test never shows in the next test.
     Label2->hide();
     switch (kind) {
@@ -762,8 +788,39 @@ bool QuestionForm::OnUserClose()
     return false;
 }
 
+bool QuestionForm::MoveBetweenAnswers(QAbstractButton *from, int key)
+{
+    const bool multipleChoice = qobject_cast<QCheckBox *>(from) != nullptr;
+    int at = 0;
+    for (int i = 1; i <= 8; ++i)
+        if (AnswerControl(multipleChoice, i) == from)
+            at = i;
+    if (at == 0)
+        return false;
+    const int step = key == Qt::Key_Down || key == Qt::Key_Right ? 1 : -1;
+    for (int i = at + step; i >= 1 && i <= 8; i += step) {
+        QAbstractButton *to = AnswerControl(multipleChoice, i);
+        if (!to->isVisible() || !to->isEnabled())
+            continue;
+        to->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        // An option button is chosen as it is reached, as a click on it chooses it.
+        if (!multipleChoice)
+            to->click();
+        return true;
+    }
+    return true;  // the first or last answer on show: the arrow goes nowhere
+}
+
 bool QuestionForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int k = key->key();
+        const bool arrow = k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left || k == Qt::Key_Right;
+        if (arrow && !(key->modifiers() & ~Qt::KeypadModifier))
+            if (auto *b = qobject_cast<QAbstractButton *>(watched); b && MoveBetweenAnswers(b, k))
+                return true;
+    }
     if (event->type() == QEvent::MouseMove && (watched == Picture1 || watched == Picture2))
         BackgroundMoved();
     return SkinnedDialog::eventFilter(watched, event);

@@ -126,6 +126,9 @@ private:
     void ClearChoices();
     void PlayClick();
     QAbstractButton *AnswerControl(bool multipleChoice, int number) const;
+    // An arrow key on an answer: focus goes to the next (Down, Right) or previous (Up, Left)
+    // answer on show. False when the control is no answer of the question.
+    bool MoveBetweenAnswers(QAbstractButton *from, int key);
 
     TestEngine *m_engine = nullptr;
     TestKind m_kind = TestKind::PreTest;

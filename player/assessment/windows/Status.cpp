@@ -2,12 +2,14 @@
 
 #include "platform/files/Files.h"
 #include "platform/skin/PictureNames.h"
+#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
 #include "player/core/PlayerState.h"
 #include "player/core/windows/Help.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -163,6 +165,15 @@ Status::Status(PlayerState &state, QWidget *parent)
     connect(this, &SkinnedDialog::backgroundMouseMoved, this, [this] { m_buttons.BackgroundMoved(); });
     connect(Prog_Help, &PictureButton::released, this, &Status::HelpReleased);
     connect(Prog_Cancel, &PictureButton::released, this, &Status::CloseReleased);
+    // By keyboard: Tab reaches both lists. In the modules, Up and Down point at a module as the
+    // mouse does (its scores and topics show); Enter goes there, as a double-click does. In the
+    // topics, the arrows move and Enter goes to the topic.
+    for (QTableWidget *g : {MSFlexGrid1_0, MSFlexGrid1_1}) {
+        g->setFocusPolicy(Qt::TabFocus);
+        g->installEventFilter(this);
+    }
+    NameWindowAfter(this, title);
+    SetTabOrderByPlace(this);
 
     Clear_Form();
 }
@@ -318,8 +329,37 @@ void Status::CloseReleased()
     hide();
 }
 
+bool Status::GridKey(QTableWidget *grid, const QKeyEvent &key)
+{
+    if (key.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    if (grid == MSFlexGrid1_0) {
+        const int pointed = m_pointer.HoveredRow();
+        if (key.key() == Qt::Key_Down || key.key() == Qt::Key_Up) {
+            const int row = pointed < 0 ? 0 : pointed + (key.key() == Qt::Key_Down ? 1 : -1);
+            if (row >= 0 && row < grid->rowCount()) {
+                PointAtModuleRow(row);
+                grid->scrollToItem(grid->item(row, 0));
+            }
+            return true;
+        }
+        if (enter && !key.isAutoRepeat() && pointed >= 0) {
+            ModuleDoubleClicked(pointed);
+            return true;
+        }
+    } else if (enter && !key.isAutoRepeat() && grid->currentRow() >= 0) {
+        TopicDoubleClicked(grid->currentRow());
+        return true;
+    }
+    return false;
+}
+
 bool Status::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == MSFlexGrid1_0 || watched == MSFlexGrid1_1)
+        && GridKey(static_cast<QTableWidget *>(watched), *static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == MSFlexGrid1_0->viewport() && event->type() == QEvent::MouseMove)
         PointAtModule(static_cast<QMouseEvent *>(event)->position().toPoint().y());
     return SkinnedDialog::eventFilter(watched, event);

@@ -15,6 +15,7 @@
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QKeyEvent;
 class QTableWidget;
 
 namespace lumo {
@@ -66,6 +67,8 @@ protected:
 
 private:
     void ResetGrid(QTableWidget *grid);
+    // A key on one of the lists; true when it acted.
+    bool GridKey(QTableWidget *grid, const QKeyEvent &key);
     void HideModuleSelection();
 
     PlayerState &m_state;

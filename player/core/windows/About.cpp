@@ -1,6 +1,7 @@
 #include "player/core/windows/About.h"
 
 #include "platform/skin/PictureNames.h"
+#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
 
 namespace lumo {
@@ -30,6 +31,9 @@ About::About(QWidget *parent)
         Picture1->SetPicture(skin::kATC_close_off);
     });
     connect(Picture1, &PictureButton::clicked, this, &About::CloseClicked);
+    Picture1->SetToolTipText(tr("close"));
+    NameWindowAfter(this, Label2);
+    SetTabOrderByPlace(this);
 }
 
 void About::ApplyText(const QString &key, const QString &text)

@@ -2,6 +2,7 @@
 
 #include "platform/skin/PictureNames.h"
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,7 @@ CourseSelection::CourseSelection(QWidget *parent)
     setWindowTitle(QStringLiteral("LUMO Course Seletion"));
     SetBackgroundPicture(skin::kCS_Background);
     Label2 = MakeLabel(this, "Label2", 2370, 300, 2055, 255, 11.25, Qt::white);  // on the title band
+    NameWindowAfter(this, Label2);
     Label2->setText(tr("Courses"));
     Label1 = MakeLabel(this, "Label1", 2370, 1125, 6015, 255, 11.25);
     Label1->setText(tr("Choose the course you want to study."));
@@ -74,6 +76,13 @@ CourseSelection::CourseSelection(QWidget *parent)
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &CourseSelection::TimerTick);
     Timer1.start();
+
+    // By keyboard: the list first, Enter begins the chosen course.
+    Exit_Btn->SetToolTipText(tr("exit"));
+    Label1->setBuddy(CourseList);  // screen readers name the list by the label (a relation)
+    SetDefaultButton(BeginCourse);
+    SetTabOrderByPlace(this);
+    CourseList->setFocus(Qt::OtherFocusReason);
 }
 
 void CourseSelection::SetCourses(const QStringList &names)

@@ -2,6 +2,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/skin/PictureNames.h"
+#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
 
 namespace lumo {
@@ -30,6 +31,8 @@ Help::Help(QWidget *parent)
     connect(Command1, &PictureButton::released, this, &Help::CloseReleased);
     connect(this, &SkinnedDialog::backgroundMouseMoved, this, &Help::backgroundMoved);
     connect(RichTextBox1, &widgets::RichTextBox::MouseMoved, this, &Help::backgroundMoved);
+    NameWindowAfter(this, TitleLabel);
+    SetTabOrderByPlace(this);
 }
 
 void Help::ApplyText(const QString &key, const QString &text)

@@ -2,6 +2,7 @@
 
 #include "platform/skin/PictureNames.h"
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 #include "player/learners/LearnerChecks.h"
 
 #include <QApplication>
@@ -16,16 +17,22 @@ NewUserLogin::NewUserLogin(SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("NewUserLogin"), 8910, 5190), m_host(host)
 {
     SetBackgroundPicture(skin::kFTU_Background);
-    MakeLabel(this, ArrayName("Label2", 5), 1785, 615, 4410, 255, 11.25, Qt::white)->setText(tr("first-time registration"));
-    MakeLabel(this, ArrayName("Label2", 4), 2850, 1620, 1245, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter)
-        ->setText(tr("login"));
-    MakeLabel(this, ArrayName("Label2", 3), 2880, 2340, 1215, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter)
-        ->setText(tr("last name"));
-    MakeLabel(this, ArrayName("Label2", 2), 3285, 3045, 810, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter)
-        ->setText(tr("e-mail"));
+    QLabel *title = MakeLabel(this, ArrayName("Label2", 5), 1785, 615, 4410, 255, 11.25, Qt::white);
+    title->setText(tr("first-time registration"));
+    NameWindowAfter(this, title);
+    QLabel *loginLabel = MakeLabel(this, ArrayName("Label2", 4), 2850, 1620, 1245, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter);
+    loginLabel->setText(tr("login"));
+    QLabel *lastNameLabel = MakeLabel(this, ArrayName("Label2", 3), 2880, 2340, 1215, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter);
+    lastNameLabel->setText(tr("last name"));
+    QLabel *emailLabel = MakeLabel(this, ArrayName("Label2", 2), 3285, 3045, 810, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter);
+    emailLabel->setText(tr("e-mail"));
     LoginBox = MakeField(this, "LoginBox", 4155, 1515, 4185, 450);
     LastNameBox = MakeField(this, "LastNameBox", 4155, 2250, 4185, 450);
     EMailBox = MakeField(this, "EMailBox", 4155, 2955, 4185, 450);
+    // Screen readers name each field after the label beside it.
+    loginLabel->setBuddy(LoginBox);
+    lastNameLabel->setBuddy(LastNameBox);
+    emailLabel->setBuddy(EMailBox);
 
     SignIn_Btn = new PictureButton(this, "SignIn_Btn");
     SignIn_Btn->SetPlaceTwips(5505, 4170, 1335, 495);
@@ -52,6 +59,11 @@ NewUserLogin::NewUserLogin(SignInHost &host, QWidget *parent)
     connect(&Timer1, &QTimer::timeout, this, &NewUserLogin::TimerTick);
     RunWhileActive(&Timer1);
     InitNewUserForm();
+
+    // By keyboard: the fields in order, Enter registers (once the sign-in button is enabled).
+    SetDefaultButton(SignIn_Btn);
+    SetTabOrderByPlace(this);
+    LoginBox->setFocus(Qt::OtherFocusReason);
 }
 
 void NewUserLogin::ApplyText(const QString &control, int index, const QString &text)

@@ -2,6 +2,7 @@
 
 #include "platform/skin/PictureNames.h"
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 #include "player/learners/LearnerChecks.h"
 
 #include <QLineEdit>
@@ -14,7 +15,9 @@ ProfileBox::ProfileBox(SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("ProfileBox"), 8700, 5190), m_host(host)
 {
     SetBackgroundPicture(skin::kEUP_Background);
-    MakeLabel(this, "Label1", 2370, 630, 4800, 315, 11.25, Qt::white)->setText(tr("edit user's profile"));
+    QLabel *title = MakeLabel(this, "Label1", 2370, 630, 4800, 315, 11.25, Qt::white);
+    title->setText(tr("edit user's profile"));
+    NameWindowAfter(this, title);
     // The field labels carry no text of their own (the background picture names the fields).
     MakeLabel(this, "FirstNameLabel", 2655, 1620, 1245, 255, 9.75);
     MakeLabel(this, "LastNameLabel", 2655, 2340, 1245, 255, 9.75);
@@ -38,6 +41,14 @@ ProfileBox::ProfileBox(SignInHost &host, QWidget *parent)
     connect(this, &SkinnedDialog::backgroundMouseMoved, this, [this] { m_buttons.BackgroundMoved(); });
     connect(OkayBut, &PictureButton::clicked, this, &ProfileBox::OkayClicked);
     connect(CancelBut, &PictureButton::clicked, this, &ProfileBox::CancelClicked);
+
+    // The background picture names the fields; screen readers hear the same names.
+    FirstNameField->setAccessibleName(tr("first name"));
+    LastNameField->setAccessibleName(tr("last name"));
+    EmailField->setAccessibleName(tr("e-mail"));
+    SetDefaultButton(OkayBut);
+    SetTabOrderByPlace(this);
+    FirstNameField->setFocus(Qt::OtherFocusReason);
 }
 
 int ProfileBox::ShowModal(const QString &firstName, const QString &lastName, const QString &email)

@@ -2,6 +2,7 @@
 
 #include "platform/skin/PictureNames.h"
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 #include "player/core/PlayerState.h"
 #include "player/learners/windows/NewUserLogin.h"
 
@@ -17,10 +18,13 @@ UserLogin::UserLogin(PlayerState &state, SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("UserLogin"), 8760, 4815), m_state(state), m_host(host)
 {
     SetBackgroundPicture(skin::kUL_Background);
-    MakeLabel(this, ArrayName("Label2", 9), 2400, 240, 3990, 375, 11.25, Qt::white)->setText(tr("sign in"));
+    QLabel *title = MakeLabel(this, ArrayName("Label2", 9), 2400, 240, 3990, 375, 11.25, Qt::white);
+    title->setText(tr("sign in"));
+    NameWindowAfter(this, title);
     MakeLabel(this, ArrayName("Label2", 4), 2520, 1560, 3690, 480, 14.25)->setText(tr("First time here?"));
     MakeLabel(this, ArrayName("Label2", 5), 2520, 2520, 2730, 435, 14.25)->setText(tr("Returning?"));
-    MakeLabel(this, ArrayName("Label2", 8), 2520, 2985, 5370, 315, 9.75)->setText(tr("Choose your name from the list."));
+    QLabel *listLabel = MakeLabel(this, ArrayName("Label2", 8), 2520, 2985, 5370, 315, 9.75);
+    listLabel->setText(tr("Choose your name from the list."));
 
     UserName_Cmb_3 = new QComboBox(this);
     UserName_Cmb_3->setObjectName("UserName_Cmb_3");
@@ -55,6 +59,13 @@ UserLogin::UserLogin(PlayerState &state, SignInHost &host, QWidget *parent)
     connect(&Timer1, &QTimer::timeout, this, &UserLogin::TimerTick);
     RunWhileActive(&Timer1);
     FillList();
+
+    // By keyboard: the list first, Enter signs in the chosen learner.
+    exit_Btn->SetToolTipText(tr("exit"));
+    listLabel->setBuddy(UserName_Cmb_3);  // screen readers name the list by the label (a relation)
+    SetDefaultButton(SignIN_Btn_5);
+    SetTabOrderByPlace(this);
+    UserName_Cmb_3->setFocus(Qt::OtherFocusReason);
 }
 
 void UserLogin::ApplyText(const QString &control, int index, const QString &text)

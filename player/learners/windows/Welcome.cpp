@@ -1,6 +1,7 @@
 #include "player/learners/windows/Welcome.h"
 
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 #include "player/core/PlayerState.h"
 #include "player/learners/windows/UserLogin.h"
 #include "platform/skin/PictureNames.h"
@@ -15,8 +16,9 @@ Welcome::Welcome(PlayerState &state, SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("Welcome"), 9375, 5145), m_state(state), m_host(host)
 {
     SetBackgroundPicture(skin::kWS_Background);
-    MakeLabel(this, ArrayName("Label2", 9), 4800, 600, 1770, 375, 11.25, QColor(64, 64, 64), Qt::AlignCenter)
-        ->setText(tr("welcome"));
+    QLabel *title = MakeLabel(this, ArrayName("Label2", 9), 4800, 600, 1770, 375, 11.25, QColor(64, 64, 64), Qt::AlignCenter);
+    title->setText(tr("welcome"));
+    NameWindowAfter(this, title);
     MakeLabel(this, ArrayName("Label2", 3), 4635, 1200, 2130, 315, 14.25)->setText(tr("Welcome back,"));
     Welcome_lbl_1 = MakeLabel(this, "Welcome_lbl_1", 5520, 1560, 1770, 500, 21.75, QColor(69, 84, 114), Qt::AlignCenter);
     Welcome_lbl_1->setWordWrap(false);
@@ -46,6 +48,12 @@ Welcome::Welcome(PlayerState &state, SignInHost &host, QWidget *parent)
     connect(SignIn_Btn_2, &PictureButton::clicked, this, &Welcome::SignInClicked);
     connect(New_Btn_3, &PictureButton::clicked, this, &Welcome::SwitchClicked);
     connect(Exit_btn, &PictureButton::clicked, this, &Welcome::ExitClicked);
+
+    // By keyboard: Enter signs in the learner welcomed.
+    Exit_btn->SetToolTipText(tr("exit"));
+    SetDefaultButton(SignIn_Btn_2);
+    SetTabOrderByPlace(this);
+    SignIn_Btn_2->setFocus(Qt::OtherFocusReason);
 }
 
 void Welcome::SetLearnerName(const QString &displayName)

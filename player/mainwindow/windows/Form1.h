@@ -68,6 +68,9 @@ public:
     void ToolTipTimer_Timer();
     void tmrMouseLeave_Timer();
     void BackgroundMouseMove();
+    // A key that reached the window (no control took it): true when it acted or is the
+    // window's own (Form1Keys.cpp).
+    bool KeyPressed(int key, bool autoRepeat = false);
 
     // PageView
     void ClearPage() override;
@@ -135,6 +138,7 @@ protected:
 
 private:
     void BuildControls();  // Form1Controls.cpp
+    void BuildKeys();      // Form1Keys.cpp
     void ConnectButtons();
     bool CourseOpen() const;
     // Hover looks (Form1Hover.cpp).

@@ -190,6 +190,7 @@ void Form1::BuildControls()
     connect(tmrMouseLeave, &QTimer::timeout, this, &Form1::tmrMouseLeave_Timer);
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     Picture2->installEventFilter(this);
+    BuildKeys();
 }
 
 } // namespace lumo::ui

@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <algorithm>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <utility>
@@ -116,7 +117,123 @@ void MenuBar::Connect()
         f->TopicScrlup->SetPicture(GuiPicture(skin::kTopicMenuScrollUpOn));
         f->WatchMouseLeave(f->TopicScrlup);
     });
+    ConnectKeys();
 }
+
+// ---- by keyboard ----
+// The menus are reached by keyboard where the mouse reaches them, and do what the mouse does
+// there: a slot that takes the keyboard's focus is pointed at (highlighted; a module slot
+// opens its topics after the same rest), Enter presses it. Up and Down go from slot to slot
+// of a menu (and to its page arrows), Right or Enter on a module opens its topics at once and
+// goes into them, Left goes back to the module. A menu opened by keyboard takes the focus.
+
+namespace {
+bool KeyFocusReason(Qt::FocusReason r)
+{
+    return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+}
+} // namespace
+
+QList<PictureButton *> MenuBar::KeyColumn(const PictureButton *b) const
+{
+    Form1 *f = m_form;
+    QList<PictureButton *> column;
+    const auto contains = [b](const auto &list) { return std::find(list.begin(), list.end(), b) != list.end(); };
+    if (contains(f->MenuSlice) || b == f->MenuScrlUp || b == f->MenuScrlDwn) {
+        column << f->MenuScrlUp;
+        column.append(QList<PictureButton *>(f->MenuSlice.begin(), f->MenuSlice.end()));
+        column << f->MenuScrlDwn;
+    } else if (contains(f->TopicSlice) || b == f->TopicScrlup || b == f->TopicScrlDwn) {
+        column << f->TopicScrlup;
+        column.append(QList<PictureButton *>(f->TopicSlice.begin(), f->TopicSlice.end()));
+        column << f->TopicScrlDwn;
+    } else if (contains(f->toolBar_Slice)) {
+        column.append(QList<PictureButton *>(f->toolBar_Slice.begin(), f->toolBar_Slice.end()));
+    }
+    return column;
+}
+
+bool MenuBar::FocusFirstIn(const QList<PictureButton *> &buttons)
+{
+    for (PictureButton *b : buttons) {
+        if (b->isVisible() && b->isEnabled() && b->focusPolicy() != Qt::NoFocus) {
+            b->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MenuBar::ConnectKeys()
+{
+    Form1 *f = m_form;
+    QList<PictureButton *> keyed{f->MenuScrlUp, f->MenuScrlDwn, f->TopicScrlup, f->TopicScrlDwn};
+    for (int i = 0; i < kModuleSlots; ++i)
+        keyed << f->MenuSlice[size_t(i)] << f->TopicSlice[size_t(i)];
+    for (PictureButton *s : f->toolBar_Slice)
+        keyed << s;
+    for (PictureButton *b : keyed)
+        b->installEventFilter(this);
+    // Opened by keyboard, a menu takes the focus (its button stays where Shift+Tab finds it).
+    connect(f->Modules, &PictureButton::clicked, this, [this, f] {
+        if (f->Modules->ShowsFocusMark() && ModuleMenuVisible())
+            FocusFirstIn(QList<PictureButton *>(f->MenuSlice.begin(), f->MenuSlice.end()));
+    });
+    connect(f->toolBar_But, &PictureButton::clicked, this, [this, f] {
+        if (f->toolBar_But->ShowsFocusMark() && ToolbarMenuVisible())
+            FocusFirstIn(QList<PictureButton *>(f->toolBar_Slice.begin(), f->toolBar_Slice.end()));
+    });
+}
+
+bool MenuBar::MenuKey(PictureButton *b, QEvent *event)
+{
+    Form1 *f = m_form;
+    if (event->type() == QEvent::FocusIn) {
+        // A slot reached by keyboard is pointed at, as the mouse points at it.
+        const bool slot = b != f->MenuScrlUp && b != f->MenuScrlDwn && b != f->TopicScrlup && b != f->TopicScrlDwn;
+        if (slot && KeyFocusReason(static_cast<QFocusEvent *>(event)->reason()))
+            emit b->mouseMoved();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const int k = key->key();
+    if (k == Qt::Key_Up || k == Qt::Key_Down) {
+        QList<PictureButton *> column = KeyColumn(b);
+        const qsizetype at = column.indexOf(b);
+        if (at < 0)
+            return false;
+        if (k == Qt::Key_Up)
+            FocusFirstIn(QList<PictureButton *>(column.rbegin() + (column.size() - at), column.rend()));
+        else
+            FocusFirstIn(column.mid(at + 1));
+        return true;
+    }
+    const auto moduleSlot = std::find(f->MenuSlice.begin(), f->MenuSlice.end(), b);
+    if (moduleSlot != f->MenuSlice.end()
+        && (k == Qt::Key_Right || ((k == Qt::Key_Return || k == Qt::Key_Enter) && !key->isAutoRepeat()))) {
+        if (m_menus) {
+            // What resting on the slot does, without the wait.
+            m_menus->ModuleSlotHover(int(moduleSlot - f->MenuSlice.begin()), m_clock.elapsed());
+            m_menus->OpenTopicMenu();
+            FocusFirstIn(QList<PictureButton *>(f->TopicSlice.begin(), f->TopicSlice.end()));
+        }
+        return true;
+    }
+    const bool inTopics = std::find(f->TopicSlice.begin(), f->TopicSlice.end(), b) != f->TopicSlice.end()
+                          || b == f->TopicScrlup || b == f->TopicScrlDwn;
+    if (inTopics && k == Qt::Key_Left) {
+        const int opened = m_menus ? m_menus->State().openedTopicSlot : -1;
+        if (opened >= 0 && opened < kModuleSlots)
+            FocusFirstIn({f->MenuSlice[size_t(opened)]});
+        return true;
+    }
+    return false;
+}
+
 
 int MenuBar::Gap() const { return kGapPixels; }
 
@@ -389,6 +506,8 @@ int MenuBar::CharAt(const QPoint &viewportPoint) const
 
 bool MenuBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *b = qobject_cast<PictureButton *>(watched); b && MenuKey(b, event))
+        return true;
     const QEvent::Type type = event->type();
     const bool isMouse = type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick
                          || type == QEvent::MouseButtonRelease;

@@ -8,6 +8,7 @@
 #include "player/navigation/Menus.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTextEdit>
@@ -58,6 +59,12 @@ protected:
 
 private:
     void Connect();
+    void ConnectKeys();
+    // Keys and keyboard focus on a menu slot or page arrow; true when the key was used.
+    bool MenuKey(PictureButton *button, QEvent *event);
+    // The slots and arrows of the menu the button belongs to, top to bottom.
+    QList<PictureButton *> KeyColumn(const PictureButton *button) const;
+    bool FocusFirstIn(const QList<PictureButton *> &buttons);
     void PlaceModuleArrows();
     void RollStep();
     int Gap() const;

@@ -4,11 +4,13 @@
 #include "platform/print/Print.h"
 #include "platform/widgets/PrinterPaper.h"
 #include "platform/skin/PictureNames.h"
+#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/RichTextBox.h"
 #include "platform/widgets/SkinLabel.h"
 #include "player/core/PlayerState.h"
 #include "player/core/windows/Help.h"
 
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -96,6 +98,15 @@ Glossary::Glossary(PlayerState &state, Help *help, QWidget *parent)
     connect(Glos_Print, &PictureButton::released, this, &Glossary::PrintReleased);
     connect(Glos_Close, &PictureButton::released, this, &Glossary::CloseReleased);
     connect(this, &SkinnedDialog::backgroundMouseMoved, this, &Glossary::ListOrBackgroundMoved);
+
+    // By keyboard: Tab reaches the letters (Left and Right point at a letter as the mouse does,
+    // Enter or Space goes to it as a click does) and the list (the arrows and Page keys move
+    // through the entries).
+    MSFlexGrid2->setFocusPolicy(Qt::TabFocus);
+    MSFlexGrid2->installEventFilter(this);
+    MSFlexGrid1->setFocusPolicy(Qt::TabFocus);
+    NameWindowAfter(this, TitleLabel);
+    SetTabOrderByPlace(this);
 
     printPdf = [](const QString &pdf, const QString &title) {
         return print::PrintPdf(print::DefaultDestination(), pdf, title).ok;
@@ -294,8 +305,35 @@ void Glossary::CloseReleased()
     hide();
 }
 
+bool Glossary::IndexKey(const QKeyEvent &key)
+{
+    if (key.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const int width = MSFlexGrid2->columnCount() > 0 ? MSFlexGrid2->columnWidth(0) : Tw(300);
+    const int last = qMin(25, int(m_data.index.size()) - 1);
+    switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = key.key() == Qt::Key_Right ? 1 : -1;
+        m_keyLetter = qBound(0, m_keyLetter < 0 ? 0 : m_keyLetter + step, qMax(0, last));
+        IndexMouseMove(m_keyLetter * width + width / 2);
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!key.isAutoRepeat() && m_keyLetter >= 0)
+            IndexClicked(m_keyLetter * width + width / 2);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Glossary::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == MSFlexGrid2 && event->type() == QEvent::KeyPress && IndexKey(*static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == MSFlexGrid2->viewport()) {
         if (event->type() == QEvent::MouseMove)
             IndexMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint().x());

@@ -16,6 +16,8 @@
 class QLabel;
 class QTableWidget;
 
+class QKeyEvent;
+
 namespace lumo {
 struct PlayerState;
 class Help;
@@ -66,6 +68,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A key on the letter index; true when it acted.
+    bool IndexKey(const QKeyEvent &key);
 
 private:
     void SetLook(int column, CellLook look);
@@ -77,6 +81,7 @@ private:
     GlossyParser::GlossaryData m_data;
     ui::ButtonSet m_buttons;
     int m_highlighted = -1;
+    int m_keyLetter = -1;  // the letter the keyboard points at
     bool m_highlightOn = false;
     int m_selected = 0;
     bool m_scrollingByClick = false;

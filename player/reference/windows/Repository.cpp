@@ -1,6 +1,7 @@
 #include "player/reference/windows/Repository.h"
 
 #include "platform/skin/PictureNames.h"
+#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
 #include "player/core/PlayerState.h"
 #include "player/core/windows/Help.h"
@@ -73,6 +74,12 @@ Repository::Repository(PlayerState &state, Help *help, QWidget *parent)
 
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &Repository::UpdateButtons);
+    // By keyboard: the arrows choose a document in the list, Enter opens it (the open button,
+    // once it is enabled for the choice).
+    SetDefaultButton(View_Btn);
+    NameWindowAfter(this, TitleLabel);
+    SetTabOrderByPlace(this);
+    List1->setFocus(Qt::OtherFocusReason);
 
     chooseFolder = [](QWidget *owner, const QString &title) {
         return QFileDialog::getExistingDirectory(owner, title, QString(),

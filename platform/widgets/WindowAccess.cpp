@@ -1,0 +1,111 @@
+#include "platform/widgets/WindowAccess.h"
+
+#include "platform/widgets/PictureButton.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+
+namespace lumo::ui {
+namespace {
+
+constexpr char kTitleLabel[] = "lumoTitleLabel";
+
+QLabel *TitleLabelOf(const QObject *window)
+{
+    return qobject_cast<QLabel *>(window->property(kTitleLabel).value<QObject *>());
+}
+
+// A window as a screen reader sees it: its own role (dialog or window), named by its title.
+class TitledWindowAccessible : public QAccessibleWidget {
+public:
+    explicit TitledWindowAccessible(QWidget *w)
+        : QAccessibleWidget(w, w->inherits("QDialog") ? QAccessible::Dialog : QAccessible::Window)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QLabel *title = TitleLabelOf(widget());
+            const QString text = title ? title->text().simplified() : QString();
+            return text.isEmpty() ? widget()->windowTitle() : text;
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *TitledWindowFactory(const QString &, QObject *object)
+{
+    if (object && object->isWidgetType() && TitleLabelOf(object))
+        return new TitledWindowAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+bool TakesTab(const QWidget *w)
+{
+    if (qobject_cast<const PictureButton *>(w))
+        return true;  // its focus policy follows its enabled state
+    return w->focusPolicy() & Qt::TabFocus;
+}
+
+// True when `w` lies inside a control that Tab reaches as a whole (a label on a button, the
+// line edit of a combo box): it is left to its control.
+bool InsideControl(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (TakesTab(p) || p->focusProxy())
+            return true;
+    return false;
+}
+
+} // namespace
+
+void SetTabOrder(const QList<QWidget *> &controls)
+{
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+void SetTabOrderByPlace(QWidget *window, int rowTolerance)
+{
+    struct Placed {
+        QWidget *w;
+        QPoint at;
+    };
+    std::vector<Placed> placed;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!TakesTab(w) || w->isWindow() || InsideControl(w, window))
+            continue;
+        placed.push_back({w, w->mapTo(window, QPoint(0, 0))});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.at.y() < b.at.y(); });
+    // Rows: a control starts a new row when its top lies clearly below the row's first one.
+    auto rowStart = placed.begin();
+    for (auto it = placed.begin(); it != placed.end(); ++it) {
+        if (it->at.y() - rowStart->at.y() > rowTolerance) {
+            std::stable_sort(rowStart, it, [](const Placed &a, const Placed &b) { return a.at.x() < b.at.x(); });
+            rowStart = it;
+        }
+    }
+    std::stable_sort(rowStart, placed.end(), [](const Placed &a, const Placed &b) { return a.at.x() < b.at.x(); });
+    QList<QWidget *> order;
+    for (const Placed &p : placed)
+        order << p.w;
+    SetTabOrder(order);
+}
+
+void NameWindowAfter(QWidget *window, QLabel *title)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(TitledWindowFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    window->setProperty(kTitleLabel, QVariant::fromValue<QObject *>(title));
+}
+
+} // namespace lumo::ui

@@ -1,0 +1,25 @@
+#pragma once
+// What makes a window usable without a mouse and with a screen reader, beyond its buttons:
+// the Tab order of its controls as a reader sees them, and the name a screen reader gives the
+// window (the title a sighted user reads on it).
+#include <QList>
+
+class QLabel;
+class QWidget;
+
+namespace lumo::ui {
+
+// Puts the controls of the window into the Tab order in the order given (controls that are
+// hidden or disabled at the time are still placed; Tab passes them by while they are).
+void SetTabOrder(const QList<QWidget *> &controls);
+
+// Puts every control of the window that Tab can reach (picture buttons included, whatever
+// their state now) into the Tab order by their place in the window: row by row from the top,
+// left to right in a row. Controls whose tops lie within `rowTolerance` pixels share a row.
+void SetTabOrderByPlace(QWidget *window, int rowTolerance = 12);
+
+// Names the window for screen readers after the text of its title label, read each time it is
+// asked (the interface text file may change it); with an empty label, the window title.
+void NameWindowAfter(QWidget *window, QLabel *title);
+
+} // namespace lumo::ui
