@@ -360,6 +360,7 @@ TEST_F(Form1Test, TitleAndFooterTextsReadOnWhatLiesBehindThem)
         ASSERT_GT(m.textPixels, 20) << label->objectName().toStdString();
         EXPECT_GE(m.worst, 4.5) << label->objectName().toStdString() << ": " << test::Describe(m);
     }
+}
 
 // Page keys act as the Next and Previous buttons, and only where a click on them could: not
 // while the button is disabled or hidden, not while a window is shown over Form1, once per

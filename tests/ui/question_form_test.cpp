@@ -509,6 +509,7 @@ TEST(QuestionForm, CounterAndDisabledCaptionRead)
         ASSERT_GT(m.textPixels, 20) << label->objectName().toStdString();
         EXPECT_GE(m.worst, 4.5) << label->objectName().toStdString() << ": " << test::Describe(m);
     }
+}
 
 // The answers by keyboard: arrows go only between the answers on show (never onto the hidden
 // ones or the frame's mark, the ninth control) and an option button reached is chosen, as a
