@@ -217,7 +217,8 @@ void SendKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
     QApplication::sendEvent(now, &release);
 }
 
-// key NAME | keys TEXT | expect-focus NAME. Empty when the step is none of these.
+// key NAME | keys TEXT | tab-to NAME | expect-focus NAME | expect-enabled NAME. Empty when the
+// step is none of these.
 std::optional<bool> RunKeyStep(const QStringList &w)
 {
     const QString cmd = w.value(0);
@@ -262,6 +263,8 @@ std::optional<bool> RunKeyStep(const QStringList &w)
         SendKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
         return false;
     }
+    if (cmd == QLatin1String("expect-enabled"))
+        return FindControl(w.value(1)) != nullptr;  // only a shown, enabled control is found
     if (cmd == QLatin1String("expect-focus")) {
         const QWidget *focus = QApplication::focusWidget();
         return focus && focus->objectName() == w.value(1);

@@ -50,6 +50,8 @@
 //                                 object name (or a name that begins so) has the focus (fails as
 //                                 a control that never comes)
 //   expect-focus NAME             waits until the control of that object name has the focus
+//   expect-enabled NAME           waits until the control of that object name is shown and
+//                                 enabled (a button a window enables on its timer)
 //   mouse-events                  prints "mouse-events N" on stdout: how many mouse events
 //                                 (presses, releases, moves, wheel turns) the program got so far
 #include <QSet>

@@ -4,8 +4,8 @@
 Starts the real player on the demo program folder (two courses, so the course list comes first)
 under Xvfb, in a D-Bus session of its own with the accessibility bus running, and reads the
 player's windows through pyatspi: the course list window must show as a dialog named by its
-title, with its buttons as push buttons named by their captions (or tool tips) and the text
-above its list.
+title, with its buttons as push buttons named by their captions (or tool tips) and its list as a
+combo box named by the label above it.
 
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing). With LUMO_REQUIRE_ATSPI=1 a
 missing tool fails the test instead of skipping it.
@@ -28,7 +28,7 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 # What a sighted user reads on the demo's course list (demo/VB_Text.txt, "CourseSelection").
 EXPECTED = [
     ("dialog", "Choose a course"),
-    ("label", "Pick the course you want to study, then press OK."),
+    ("combo box", "Pick the course you want to study, then press OK."),  # named by its label
     ("push button", "OK"),
     ("push button", "cancel"),
     ("push button", "exit"),

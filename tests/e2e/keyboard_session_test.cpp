@@ -53,7 +53,7 @@ TEST_F(KeyboardSession, ChooseRegisterReadTestMenuAndLeaveWithoutTheMouse)
         // course, in name order), Enter presses OK once it is enabled.
         "expect-focus CourseList\n"
         "key Down\n"
-        "rest 300\n"
+        "expect-enabled BeginCourse\n"
         "key Return\n"
         // The sign-in window: Shift+Tab from the (empty) list of learners to "register".
         "expect-focus UserName_Cmb_3\n"
@@ -67,7 +67,7 @@ TEST_F(KeyboardSession, ChooseRegisterReadTestMenuAndLeaveWithoutTheMouse)
         "keys Lee\n"
         "key Tab\n"
         "keys ann@example.org\n"
-        "rest 300\n"
+        "expect-enabled SignIn_Btn\n"
         "key Return\n"
         "expect-page 1\n"
         // Right opens the next page, the course's pre-test; its exit button (Tab, Enter)

@@ -443,3 +443,28 @@ TEST_F(Form1Test, ScreenReadersHearTheCourseAndTheButtonsNames)
     state.returnText = QStringLiteral("Back to Details");
     EXPECT_EQ(name(form->Return_Btn), "Back to Details");
 }
+
+// Tab goes round the main window's buttons in the order they stand: the top row (toolbar,
+// exit), then the bottom row from the left; a menu's slots only while it is open, where they
+// stand (the module menu rises above its button).
+TEST_F(Form1Test, TabGoesRoundTheButtonsInTheOrderTheyStand)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    session->Pages().ShowPage(2);  // Previous enabled; Return stays disabled
+    auto round = [this] {
+        form->toolBar_But->setFocus(Qt::TabFocusReason);
+        QStringList names;
+        for (int i = 0; i < 30; ++i) {
+            names << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == form->toolBar_But)
+                break;
+        }
+        return names;
+    };
+    EXPECT_EQ(round(), (QStringList{"toolBar_But", "Exit_Pic", "Modules", "Prev", "NextBtn"}));
+    emit form->Modules->clicked();
+    ASSERT_FALSE(form->MenuFrame->isHidden());
+    EXPECT_EQ(round(), (QStringList{"toolBar_But", "Exit_Pic", "MenuSlice(0)", "MenuSlice(1)", "Modules", "Prev", "NextBtn"}));
+}

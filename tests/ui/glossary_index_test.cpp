@@ -4,6 +4,7 @@
 #include "platform/widgets/Twips.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -154,6 +155,17 @@ TEST_F(GlossaryWindow, LettersByKeyboardPointAndGoAsTheMouseDoes)
 {
     EXPECT_TRUE(w->MSFlexGrid2->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(w->MSFlexGrid1->focusPolicy() & Qt::TabFocus);
+    // Tab goes round the window's controls, through each list once (not from cell to cell).
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->MSFlexGrid2->setFocus(Qt::TabFocusReason);
+    QStringList round;
+    for (int i = 0; i < 4; ++i) {
+        round << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(round, (QStringList{"MSFlexGrid2", "MSFlexGrid1", "Glos_Print", "Glos_Close"}));
+    EXPECT_EQ(QApplication::focusWidget(), w->MSFlexGrid2);
     QWidget *index = w->MSFlexGrid2;
     QTest::keyClick(index, Qt::Key_Right);  // the first letter
     QTest::keyClick(index, Qt::Key_Right);

@@ -4,9 +4,13 @@
 #include "platform/widgets/PictureButton.h"
 #include "platform/widgets/RichTextBox.h"
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,4 +118,50 @@ TEST(Accessibility, LabelsAreStaticTextAndThePageTextIsReadable)
     int start = -1, end = -1;
     const QString word = text->textAtOffset(3, QAccessible::WordBoundary, &start, &end);
     EXPECT_EQ(word, QStringLiteral("Water"));
+}
+
+// A window's Tab order follows the places of its controls (row by row, left to right, picture
+// buttons included whatever their state), never the order they were made in; a window is named
+// by its title label, as that label reads at the time.
+TEST(Accessibility, TabOrderByPlaceAndWindowNamedByItsTitle)
+{
+    QDialog window;
+    window.setWindowTitle(QStringLiteral("UserLogin"));
+    window.resize(400, 300);
+    auto *title = new QLabel(QStringLiteral("sign in"), &window);
+    // Made bottom-up and right to left; two share a row with slightly different tops.
+    auto *ok = new PictureButton(&window, QStringLiteral("ok"));
+    ok->setGeometry(200, 250, 80, 30);
+    auto *cancel = new PictureButton(&window, QStringLiteral("cancel"));
+    cancel->setGeometry(300, 246, 80, 30);
+    cancel->setEnabled(false);  // placed all the same, for when it is enabled
+    auto *field = new QLineEdit(&window);
+    field->setObjectName(QStringLiteral("field"));
+    field->setGeometry(20, 120, 200, 24);
+    auto *exit = new PictureButton(&window, QStringLiteral("exit"));
+    exit->setGeometry(360, 5, 30, 30);
+    ui::SetTabOrderByPlace(&window);
+    ui::NameWindowAfter(&window, title);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    cancel->setEnabled(true);
+    exit->setFocus(Qt::TabFocusReason);
+    QStringList round;
+    for (int i = 0; i < 4; ++i) {
+        round << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(round, (QStringList{"exit", "field", "ok", "cancel"}));
+    EXPECT_EQ(QApplication::focusWidget(), exit);
+
+    QAccessibleInterface *w = Of(&window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->role(), QAccessible::Dialog);
+    EXPECT_EQ(w->text(QAccessible::Name), QStringLiteral("sign in"));
+    title->setText(QStringLiteral("Sign in to the course"));
+    EXPECT_EQ(w->text(QAccessible::Name), QStringLiteral("Sign in to the course"));
+    title->clear();
+    EXPECT_EQ(w->text(QAccessible::Name), QStringLiteral("UserLogin")) << "an empty title: the window title";
 }

@@ -170,6 +170,7 @@ Status::Status(PlayerState &state, QWidget *parent)
     // topics, the arrows move and Enter goes to the topic.
     for (QTableWidget *g : {MSFlexGrid1_0, MSFlexGrid1_1}) {
         g->setFocusPolicy(Qt::TabFocus);
+        g->setTabKeyNavigation(false);  // Tab goes on to the next control, not the next cell
         g->installEventFilter(this);
     }
     NameWindowAfter(this, title);

@@ -102,9 +102,11 @@ Glossary::Glossary(PlayerState &state, Help *help, QWidget *parent)
     // By keyboard: Tab reaches the letters (Left and Right point at a letter as the mouse does,
     // Enter or Space goes to it as a click does) and the list (the arrows and Page keys move
     // through the entries).
-    MSFlexGrid2->setFocusPolicy(Qt::TabFocus);
+    for (QTableWidget *g : {MSFlexGrid2, MSFlexGrid1}) {
+        g->setFocusPolicy(Qt::TabFocus);
+        g->setTabKeyNavigation(false);  // Tab goes on to the next control, not the next cell
+    }
     MSFlexGrid2->installEventFilter(this);
-    MSFlexGrid1->setFocusPolicy(Qt::TabFocus);
     NameWindowAfter(this, TitleLabel);
     SetTabOrderByPlace(this);
 
