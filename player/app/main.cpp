@@ -55,8 +55,13 @@ std::optional<double> DesignScale(int argc, char **argv)
     double factor = 1.0;
     {
         QGuiApplication probe(probeArgc, args.data());
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            factor = lumo::ui::FitDesign(screen->availableGeometry(), screen->devicePixelRatio()).factor;
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const double ratio = screen->devicePixelRatio();
+            factor = lumo::ui::FitDesign(screen->availableGeometry(), ratio).factor;
+            // The main window covers the screen: no column of device pixels left bare.
+            const QSize device = screen->availableGeometry().size() * ratio;
+            factor = lumo::ui::CoveringScale(device, ratio * factor) / ratio;
+        }
     }
     if (std::abs(factor - 1.0) < 1e-9)
         return std::nullopt;
