@@ -118,6 +118,17 @@ for screen in 1024x768 1920x1080 2560x1440 1920x1080@2; do
   done
 done
 
+# Everything on screen: no pixel of the screen's edges is left bare (there the X server's
+# black shows, which neither the design nor the band has).
+for picture in "$out"/*/*.png; do
+  for side in North:x1 South:x1 East:1x West:1x; do
+    if convert "$picture" -gravity "${side%:*}" -crop "${side#*:}+0+0" +repage -unique-colors txt:- | grep -q '#000000'; then
+      echo "screenshots.sh: ${picture#$out/}: the screen's ${side%:*} edge is bare" >&2
+      status=1
+    fi
+  done
+done
+
 # At the design's own size the main window is today's picture, pixel for pixel: the window
 # alone (form1.png) and the whole screen (screen.png).
 printf 'type CourseList Coffee_Brewing\nclick BeginCourse\n' > "$work/form1.steps"

@@ -34,4 +34,23 @@ ScreenScale FitDesign(const QRect &area, double devicePixelRatio)
     return s;
 }
 
+namespace {
+bool Covers(int device, double factor)
+{
+    const double logical = std::round(device / factor);
+    return std::lround(logical * factor) >= device;
+}
+} // namespace
+
+double CoveringScale(const QSize &devicePixels, double factor)
+{
+    if (!(factor > 0) || !std::isfinite(factor) || devicePixels.isEmpty())
+        return factor;
+    // A thousandth of a percent a step, up to half a percent.
+    for (double f = factor; f > factor * 0.995; f -= factor * 1e-5)
+        if (Covers(devicePixels.width(), f) && Covers(devicePixels.height(), f))
+            return f;
+    return factor;
+}
+
 } // namespace lumo::ui

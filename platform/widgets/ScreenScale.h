@@ -31,4 +31,12 @@ struct ScreenScale {
 // empty area gives factor 1 at its corner.
 ScreenScale FitDesign(const QRect &area, double devicePixelRatio);
 
+// Qt gives a screen of devicePixels at a scale of factor device pixels per logical pixel a
+// whole number of logical pixels (rounded), and windows a whole number of device pixels
+// (rounded again). At some factors (2560 x 1440 at 1.875) the round trip falls a device pixel
+// short of the screen and a window covering the screen leaves its last column or row
+// unpainted. The factor returned is factor, or the nearest a little smaller (by at most
+// 0.5 %) whose round trip covers the screen in both directions.
+double CoveringScale(const QSize &devicePixels, double factor);
+
 } // namespace lumo::ui

@@ -47,12 +47,12 @@ QWidget *FindControl(const QString &name)
     return nullptr;
 }
 
-// Without a modal window: a visible window other than Form1 (the course list), if any.
+// Without a modal window: a visible window other than Form1 and its stage (the course list), if any.
 QWidget *ShownNonModalWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
-            && w->objectName() != QLatin1String("Form1"))
+            && w->objectName() != QLatin1String("Form1") && w->objectName() != QLatin1String("MainStage"))
             return w;
     return nullptr;
 }

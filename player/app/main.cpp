@@ -55,8 +55,13 @@ std::optional<double> DesignScale(int argc, char **argv)
     double factor = 1.0;
     {
         QGuiApplication probe(probeArgc, args.data());
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            factor = lumo::ui::FitDesign(screen->availableGeometry(), screen->devicePixelRatio()).factor;
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const double ratio = screen->devicePixelRatio();
+            factor = lumo::ui::FitDesign(screen->availableGeometry(), ratio).factor;
+            // The main window covers the screen: no column of device pixels left bare.
+            const QSize device = screen->availableGeometry().size() * ratio;
+            factor = lumo::ui::CoveringScale(device, ratio * factor) / ratio;
+        }
     }
     if (std::abs(factor - 1.0) < 1e-9)
         return std::nullopt;
@@ -74,9 +79,6 @@ int main(int argc, char **argv)
             "The settings store is $LUMO_REGISTRY, else $XDG_CONFIG_HOME/LUMO/registry.db.\n");
         answered >= 0)
         return answered;
-    // The Flash player's web engine (a plugin loaded when a Flash page is near) draws with GL
-    // contexts shared with the application's, which must be asked for before it exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Qt scales everything by QT_SCALE_FACTOR (on top of the screen's own ratio), read once as
     // the application starts; the user's own factor stays part of it. Afterwards the user's
     // setting comes back, so the programs the player starts (document viewers) keep theirs.
@@ -85,6 +87,10 @@ int main(int argc, char **argv)
     const std::optional<double> scale = DesignScale(argc, argv);
     if (scale)
         qputenv(kScaleVariable, QByteArray::number(UserScaleFactor() * *scale, 'g', 17));
+    // The Flash player's web engine (a plugin loaded when a Flash page is near) draws with GL
+    // contexts shared with the application's, which must be asked for before it exists (and
+    // only for it: the short look at the screen above needs none).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     if (scale) {
         if (userScaleSet)

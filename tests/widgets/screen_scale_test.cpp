@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace lumo;
 
@@ -46,6 +47,36 @@ TEST(ScreenScale, FitsTheDesignWholeAndCentredOnEveryScreen)
     // The exit button's corner at (1019, 4) lands inside the screen at scale factor 2.
     const ui::ScreenScale hd2 = ui::FitDesign(QRect(0, 0, 960, 540), 2);
     EXPECT_EQ(hd2.Map(QPoint(1019, 4)), QPoint(120 + 716, 3));
+}
+
+TEST(ScreenScale, TheCoveringScaleLeavesNoDevicePixelOfTheScreenBare)
+{
+    const struct Case {
+        QSize device;
+        double factor;
+    } cases[] = {
+        {{2560, 1440}, 1.875},    // 1365.33 logical columns: 1365 fall 0.6 of a pixel short
+        {{1920, 1080}, 1.40625},  // 1365.33 columns, yet 1365 x 1.40625 rounds up to 1920
+        {{2048, 1536}, 2.0},
+        {{1024, 768}, 1.0},
+        {{3840, 2160}, 2.8125},
+        {{1366, 768}, 1.0},
+        {{1280, 1024}, 1.25},
+        {{1600, 900}, 1.171875},
+    };
+    for (const Case &c : cases) {
+        const double f = ui::CoveringScale(c.device, c.factor);
+        EXPECT_LE(f, c.factor) << c.device.width();
+        EXPECT_GT(f, c.factor * 0.995) << c.device.width();
+        for (int device : {c.device.width(), c.device.height()}) {
+            const double logical = std::round(device / f);
+            EXPECT_GE(std::lround(logical * f), device) << c.device.width() << "x" << c.device.height();
+        }
+        // The design still fits: never larger than the factor that fitted it.
+        EXPECT_LE(std::floor(1024 * f + 1e-6), c.device.width());
+    }
+    EXPECT_EQ(ui::CoveringScale({1920, 1080}, 1.40625), 1.40625) << "left alone where it covers";
+    EXPECT_EQ(ui::CoveringScale({2048, 1536}, 2.0), 2.0);
 }
 
 TEST(BandBackdrop, PaintsTheMarginAndLeavesTheDesignRectangleAlone)
