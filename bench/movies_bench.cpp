@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <fcntl.h>
 
@@ -86,6 +87,15 @@ bool Record(benchmark::State &state, double seconds)
     return true;
 }
 
+// The median of a run's figures: the machine may be shared, and one slow round moves a mean.
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 // A shown page with a Flash player counting its commands.
 struct Page {
     QWidget window;
@@ -114,6 +124,17 @@ struct Page {
         return double(t.nsecsElapsed()) / 1e9;
     }
 };
+
+// Loads the page ahead of a movie, as a page near a Flash page does; false, with the benchmark
+// skipped, when it did not load.
+bool WarmUp(benchmark::State &state, Page &page)
+{
+    page.player->Warm();
+    if (WaitFor([&] { return page.player->IsWarm(); }))
+        return true;
+    state.SkipWithError("the page did not load within 120 s");
+    return false;
+}
 
 // Proportional and resident set size, in kB, of a process and all its descendants.
 struct Memory {
@@ -179,18 +200,18 @@ void BM_FlashFirstCommandAfterWarmUp(benchmark::State &state)
     Movies *movies = SharedMovies(state);
     if (!movies)
         return;
+    std::vector<double> times;
     for (auto _ : state) {
         Page page(movies->dir.path());
-        page.player->Warm();
-        if (!WaitFor([&] { return page.player->IsWarm(); })) {
-            state.SkipWithError("the page did not load within 120 s");
+        if (!WarmUp(state, page))
             return;
-        }
-        if (!Record(state, page.Play(movies->Path("a.swf"))))
+        times.push_back(page.Play(movies->Path("a.swf")));
+        if (!Record(state, times.back()))
             return;
     }
+    state.counters["median_ms"] = Median(times) * 1000;
 }
-BENCHMARK(BM_FlashFirstCommandAfterWarmUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FlashFirstCommandAfterWarmUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Moving to the next Flash page: the page clears its movie and the next is swapped in.
 void BM_FlashSecondMovie(benchmark::State &state)
@@ -199,17 +220,53 @@ void BM_FlashSecondMovie(benchmark::State &state)
     if (!movies)
         return;
     Page page(movies->dir.path());
-    if (!Record(state, page.Play(movies->Path("a.swf"))))
+    // The page's first movie starts the web engine: its time is not a second movie's.
+    if (page.Play(movies->Path("a.swf")) < 0) {
+        state.SkipWithError("no command within 120 s");
         return;
+    }
     bool second = true;
+    std::vector<double> times;
     for (auto _ : state) {
         page.player->Clear();
-        if (!Record(state, page.Play(movies->Path(second ? "b.swf" : "a.swf"))))
+        times.push_back(page.Play(movies->Path(second ? "b.swf" : "a.swf")));
+        if (!Record(state, times.back()))
             return;
         second = !second;
     }
+    state.counters["median_ms"] = Median(times) * 1000;
 }
 BENCHMARK(BM_FlashSecondMovie)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A second movie against a fresh one, paired: each round plays a movie in a new player warmed
+// ahead (fresh), then, after the movie has been on show for range(0) ms, moves to the next Flash
+// page (second). The counters are the rounds' medians; the ratio is second / fresh, round by
+// round, so that a machine slowing down between rounds does not tilt it.
+void BM_FlashSecondMovieAgainstFresh(benchmark::State &state)
+{
+    Movies *movies = SharedMovies(state);
+    if (!movies)
+        return;
+    std::vector<double> fresh, second, ratio;
+    for (auto _ : state) {
+        Page page(movies->dir.path());
+        if (!WarmUp(state, page))
+            return;
+        const double first = page.Play(movies->Path("a.swf"));
+        Settle(int(state.range(0)));
+        page.player->Clear();
+        const double next = page.Play(movies->Path("b.swf"));
+        if (!Record(state, first < 0 ? -1 : next))
+            return;
+        fresh.push_back(first);
+        second.push_back(next);
+        ratio.push_back(next / first);
+    }
+    state.counters["fresh_ms"] = Median(fresh) * 1000;
+    state.counters["second_ms"] = Median(second) * 1000;
+    state.counters["second_vs_fresh"] = Median(ratio);
+}
+BENCHMARK(BM_FlashSecondMovieAgainstFresh)->Arg(0)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // This process and its web engine processes with a movie on show, after the movie is cleared,
 // after the page is let go, with a movie on show again and after the player is deleted. The

@@ -33,7 +33,7 @@ FlashFrame::FlashFrame(QWidget *parent) : FlashControl(parent), m_notice(new QLa
     m_warmLater.setInterval(kWarmAfterPageMs);
     connect(&m_warmLater, &QTimer::timeout, this, [this] {
         // A page with its own movie has made the player already.
-        if (m_movie.isEmpty())
+        if (m_movie.isEmpty() && (!m_flashPageNear || m_flashPageNear()))
             Warm();
     });
 }

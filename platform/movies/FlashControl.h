@@ -58,9 +58,18 @@ public:
     // Starts the player in the background when a Flash page is near the page on show, once that
     // page has been drawn; a page change before then cancels it (the next page decides again).
     void WarmIfNear(bool flashPageNear);
-    // Whether a Flash page is near the page on show: asked after every page change (each clears
-    // the frame), so the player is warmed as WarmIfNear does.
+    // Whether a Flash page is near the page on show, or a jump open to the learner (a menu's
+    // topic, a link under the pointer) lands on one: asked after every page change (each clears
+    // the frame) and by LookAhead, so the player is warmed as WarmIfNear does; asked again when
+    // the wait is over, so a menu closed or a link left in the meantime warms nothing.
     void SetFlashPageNear(std::function<bool()> flashPageNear) { m_flashPageNear = std::move(flashPageNear); }
+    // The jumps open to the learner have changed (a topic menu opened, the pointer reached or
+    // left a link).
+    void LookAhead()
+    {
+        if (m_flashPageNear)
+            WarmIfNear(m_flashPageNear());
+    }
 
 private:
     bool EnsurePlayer();

@@ -4,7 +4,6 @@
 #include "platform/movies/FlashLoader.h"
 #include "platform/widgets/Skin.h"
 #include "player/app/ProgramDesktop.h"
-#include "player/core/FlashPages.h"
 #include "player/mainwindow/windows/MenuWidgets.h"
 
 #include <QApplication>
@@ -95,7 +94,7 @@ void Application::InstallFlashPlayer()
     QObject::connect(m_form1->ShockwaveFlash1, &movies::FlashControl::Command, m_form1.get(),
                      [this](const QString &command, const QString &argument) { MovieCommand(command, argument); },
                      Qt::QueuedConnection);
-    m_form1->ShockwaveFlash1->SetFlashPageNear([this] { return FlashPageNear(m_state.content, m_state.currentPage, m_state.pageCount); });
+    m_form1->ShockwaveFlash1->SetFlashPageNear([this] { return m_session && m_session->FlashPageAhead(); });
 }
 
 void Application::FlashCourseOpened()

@@ -3,6 +3,7 @@
 #include "platform/text/Text.h"
 #include "player/core/CompanionFile.h"
 #include "player/core/ContentIndex.h"
+#include "player/core/CourseScan.h"
 
 #include <algorithm>
 
@@ -41,6 +42,34 @@ bool FlashPageNear(const ContentIndex &index, int page, int pageCount)
         --previous;
     }
     return previous >= 1 && IsFlashPage(index, previous);
+}
+
+int LinkTargetPage(const ContentIndex &index, const QString &target)
+{
+    // Page links are numbers; anything else opens a document, an address or the repository.
+    bool number = false;
+    target.trimmed().toDouble(&number);
+    if (!number || target.contains(u'.'))
+        return 0;
+    bool ok = false;
+    const int module = target.left(4).toInt(&ok) + 1;
+    const QString topic = target.mid(4, 4);
+    if (!ok || target.size() < 8 || topic.contains(u'*') || topic.contains(u'?'))
+        return 0;
+    const QString key = PadPageNumber(module) + topic;
+    if (key.size() != 8)
+        return 0;
+    const int page = index.listing.FindFirst(QStringLiteral("????") + key + QStringLiteral("*.rtf")).left(4).toInt(&ok);
+    return ok ? page : 0;
+}
+
+bool FlashPageAhead(const ContentIndex &index, int page, int pageCount, const JumpsAhead &jumps)
+{
+    if (FlashPageNear(index, page, pageCount))
+        return true;
+    if (std::any_of(jumps.topicPages.begin(), jumps.topicPages.end(), [&](int p) { return IsFlashPage(index, p); }))
+        return true;
+    return !jumps.linkTarget.isEmpty() && IsFlashPage(index, LinkTargetPage(index, jumps.linkTarget));
 }
 
 } // namespace lumo

@@ -4,6 +4,7 @@
 #include "platform/skin/PictureNames.h"
 #include "player/assessment/ProgressView.h"
 #include "player/assessment/QuestionFile.h"
+#include "player/core/FlashPages.h"
 #include "player/core/InterfaceText.h"
 #include "player/core/OpenWithApplication.h"
 #include "player/core/PlayerState.h"
@@ -281,6 +282,26 @@ void CourseSession::SaveProfile(const QString &firstName, const QString &lastNam
         UserInfo::SaveProfile(m_state, *m_services.store, r);
     else
         m_state.learner = r;
+}
+
+bool CourseSession::FlashPageAhead()
+{
+    JumpsAhead jumps;
+    const MenuState &menu = m_menus.State();
+    const auto &modules = m_state.content.modules;
+    // A topic menu stays open while the pointer is on its module's slot or inside the menu.
+    if (m_views.menus.ModuleMenuVisible() && menu.openedTopicSlot >= 0 && menu.lastModuleSlot == menu.openedTopicSlot
+        && menu.topicModule >= 0 && menu.topicModule < int(modules.size())) {
+        const auto &topics = modules[size_t(menu.topicModule)].topics;
+        const TopicMenuPage page = m_menus.CurrentTopicPage();
+        for (int i = page.first; i < page.first + page.count && i < int(topics.size()); ++i)
+            jumps.topicPages.push_back(topics[size_t(i)].firstPage);
+    }
+    const QString &link = m_state.links.CurrentLink();
+    for (const CHyperlink &l : m_state.links)
+        if (!link.isEmpty() && l.LinkText() == link)
+            jumps.linkTarget = l.LinkURL();
+    return lumo::FlashPageAhead(m_state.content, m_state.currentPage, m_state.pageCount, jumps);
 }
 
 } // namespace lumo

@@ -51,6 +51,9 @@ public:
     void ChangeCourse();
     void HandleMovieCommand(const QString &command, const QString &argument);
     void SaveProgress();
+    // Whether the learner's next page may be a Flash page: one a step away from the page on show,
+    // a topic of the open topic menu, or the target of the page link under the pointer.
+    bool FlashPageAhead();
     // Opens a document with its application (verb "open" or "print"); failures are told.
     void OpenDocument(const QString &path, bool maximized, const QString &verb);
 

@@ -290,4 +290,30 @@ TEST_F(CourseSessionTest, QuitSavesThenEnds)
     EXPECT_EQ(other.currentPage, 4);
 }
 
+// The session reads the jumps open to the learner from its real menus. The sample course's
+// topic "Details" (page 3) is given a Flash movie; the learner is on page 9, far from the
+// Flash pages 2 and 3.
+TEST_F(CourseSessionTest, AnOpenTopicMenuListingAFlashPageBringsItAhead)
+{
+    Make({"Demo"});
+    test::WriteSampleFile(dir.path() + "/Demo_PCK/Content/000300010000TOP.txt", "Details\r\nintro.swf\r\n\r\n\r\n");
+    OpenAndSignIn("Ann", "Lee");
+    state.currentPage = 9;
+    EXPECT_FALSE(session->FlashPageAhead()) << "a page far from the Flash pages";
+
+    // The module menu open, the pointer resting on module one's slot: its topic menu opens.
+    menuView.moduleMenuVisible = true;
+    session->Menu().ModuleSlotHover(0, 0);
+    EXPECT_FALSE(session->FlashPageAhead()) << "no topic menu yet";
+    session->Menu().RestTimerTick(RestDelay::kDelayMs);
+    EXPECT_TRUE(session->FlashPageAhead()) << "module one's topics include Details, a Flash page";
+    session->Menu().TopicSlotHover(0);
+    EXPECT_TRUE(session->FlashPageAhead()) << "the pointer inside the topic menu";
+    session->Menu().ModuleSlotHover(1, 1000);
+    EXPECT_FALSE(session->FlashPageAhead()) << "the pointer on module two, whose topics have no movie";
+    session->Menu().CloseMenus();
+    menuView.moduleMenuVisible = false;
+    EXPECT_FALSE(session->FlashPageAhead());
+}
+
 } // namespace

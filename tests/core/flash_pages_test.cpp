@@ -81,6 +81,43 @@ TEST_F(FlashPages, TheLastPageCountedEndsTheLookAhead)
     EXPECT_FALSE(FlashPageNear(index, 8, 8));
 }
 
+TEST_F(FlashPages, ALinkTargetLeadsToTheFirstPageOfItsModuleAndTopic)
+{
+    const struct { const char *target; int page; } cases[] = {
+        {"00000000", 1},      // module 1, topic 0: the first of its pages
+        {"00010000", 9},      // module 2
+        {"0001000", 0},       // too short to name a topic
+        {"00050000", 0},      // no such module
+        {"0000000?", 0},      // wildcards never reach the search
+        {"intro.pdf", 0},     // a document
+        {"0001.0000", 0},
+        {"www", 0},           // the repository window
+        {"", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LinkTargetPage(index, QString::fromLatin1(c.target)), c.page) << c.target;
+}
+
+// Page 7 is far from both Flash pages (3 and 9): only a jump open to the learner brings one
+// ahead, and only when it lands on a Flash page.
+TEST_F(FlashPages, AJumpOpenToTheLearnerBringsAFlashPageAhead)
+{
+    const struct { int page; std::vector<int> topics; const char *link; bool ahead; const char *why; } cases[] = {
+        {7, {}, "", false, "no menu open, no link under the pointer"},
+        {7, {1, 5, 7}, "", false, "the open topic menu lists text pages only"},
+        {7, {1, 3}, "", true, "a topic of the open menu starts on the Flash page"},
+        {7, {9}, "", true, "a module page with a movie"},
+        {7, {}, "00000000", false, "the link leads to a text page"},
+        {7, {}, "00010000", true, "the link leads to the module page with a movie"},
+        {7, {}, "lesson.swf", false, "a document link opens no page"},
+        {7, {0, 42}, "00090000", false, "topics and a link the course lacks"},
+        {2, {}, "", true, "the page on show is a step away from a Flash page"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FlashPageAhead(index, c.page, kPages, JumpsAhead{c.topics, QString::fromLatin1(c.link)}), c.ahead)
+            << "page " << c.page << ": " << c.why;
+}
+
 TEST(FlashPagesWithoutCourse, NothingIsNear)
 {
     ContentIndex index;

@@ -93,7 +93,8 @@ struct SilentMenuView : MenuView {
     void HighlightTopicSlot(int) override {}
     void ShowToolbarMenu(const std::vector<ToolbarSlot> &) override {}
     void HighlightToolbarSlot(int) override {}
-    bool ModuleMenuVisible() const override { return false; }
+    bool moduleMenuVisible = false;
+    bool ModuleMenuVisible() const override { return moduleMenuVisible; }
     bool ToolbarMenuVisible() const override { return false; }
     void StartRestTimer(std::int64_t) override {}
     void StopRestTimer() override {}

@@ -100,6 +100,30 @@ TEST(FlashFrame, WarmsItsPlayerOnlyWhenAFlashPageIsNear)
     EXPECT_EQ(player->calls.filter("warm").size(), 1) << player->calls.join(u',').toStdString();
 }
 
+// A jump open to the learner (a topic menu, a link under the pointer) warms the player once it
+// has stayed open for the wait; one closed or left before then warms nothing.
+TEST(FlashFrame, WarmsItsPlayerForAJumpThatStaysOpen)
+{
+    QWidget page;
+    FlashFrame frame(&page);
+    RecordingPlayer *player = nullptr;
+    frame.SetPlayerFactory([&](QWidget *parent) { return player = new RecordingPlayer(parent); });
+    bool ahead = false;
+    frame.SetFlashPageNear([&] { return ahead; });
+
+    ahead = true;
+    frame.LookAhead();  // the pointer reaches a link to a Flash page...
+    QTest::qWait(100);
+    ahead = false;      // ...and leaves it without another look (the menu closed under it)
+    QTest::qWait(600);
+    EXPECT_EQ(player, nullptr) << "warmed for a jump no longer open";
+
+    ahead = true;
+    frame.LookAhead();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player != nullptr; }, 2000));
+    EXPECT_EQ(player->calls.filter("warm").size(), 1);
+}
+
 } // namespace
 
 #ifndef LUMO_HAVE_MOVIES

@@ -72,6 +72,7 @@ function lumoPlayer() {
     document.getElementById("host").appendChild(p);
     p.ruffle().addFSCommandHandler(function (c, a) {
       // Only the movie asked for last speaks; one that has been left says nothing more.
+      if (p.lumoSettle) p.lumoSettle();
       if (lumo && p === player && p.lumoGeneration === generation)
         lumo.command(String(c), a === undefined ? "" : String(a));
     });
@@ -84,8 +85,9 @@ function lumoPlayer() {
 function afterSettled(mine, step) {
   settled.then(function () { if (mine === generation) step(); });
 }
-// Starts a movie in the player. It has settled once Ruffle has read it (its ready state
-// "loaded"), when its load fails, or after eight seconds whatever happens.
+// Starts a movie in a new player. It has settled once Ruffle has read it (its "loadeddata"),
+// once it has sent its first command, when its load fails, or after eight seconds whatever
+// happens; each step after it waits for a turn of its own, never inside Ruffle's callback.
 function start(options) {
   // A player that has played a movie makes way for a new one: Ruffle replacing a running movie
   // in its player calls that movie's dropped callbacks, and a new player starts a movie as fast
@@ -95,17 +97,20 @@ function start(options) {
   p.lumoStarted = true;
   p.lumoGeneration = generation;
   p.style.visibility = "visible";
-  var done;
+  var done, ended = false;
   settled = new Promise(function (resolve) { done = resolve; });
-  var waited = 0, ended = false;
-  var end = function () { if (!ended) { ended = true; done(); } };
-  var poll = setInterval(function () {
-    waited += 50;
-    if (r.readyState >= 2 || waited >= 8000) { clearInterval(poll); end(); }
-  }, 50);
+  var end = function () {
+    if (ended) return;
+    ended = true;
+    clearTimeout(limit);
+    setTimeout(done, 0);
+  };
+  var limit = setTimeout(end, 8000);
+  p.lumoSettle = end;
+  p.addEventListener("loadeddata", end);
   var loading = r.load(options);
   if (loading && loading.then)
-    loading.then(null, function (e) { console.log("movie not loaded: " + e); clearInterval(poll); end(); });
+    loading.then(null, function (e) { console.log("movie not loaded: " + e); end(); });
 }
 // Ruffle compiles its engine for the first movie it plays: an empty movie of one frame gets that
 // done ahead of the course's first movie.
@@ -123,16 +128,16 @@ function lumoLoad(url) {
   // Ruffle would drop its fscommand calls.
   afterSettled(mine, function () { start({url: url, base: "lumo://movie/", allowScriptAccess: true}); });
 }
-// The movie is left: out of sight and silent at once. It is not suspended: the next movie
-// replaces it in the running player (which starts it as fast as a fresh one; a suspended player
-// starts it later), or lumoClear stops it at the next turn.
+// The movie is left: out of sight and silent at once. The next movie's start retires its player,
+// or lumoClear does at the next turn when none comes.
 function lumoPause() {
   if (!player) return;
   ++generation;
   player.style.visibility = "hidden";
 }
-// A player whose movie has settled goes, out of sight at once and removed a moment later. It
-// is not suspended first: that holds up the start of the next player's movie.
+// A player whose movie has settled goes, out of sight at once and removed a moment later:
+// destroying its Ruffle instance at once would stand in the way of the next movie's start. It
+// is not suspended first: that holds up the start of the next player's movie too.
 function retire(p) {
   if (p === player) player = null;
   p.style.visibility = "hidden";

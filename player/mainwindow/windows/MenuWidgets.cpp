@@ -429,6 +429,7 @@ void MenuBar::ShowTopicMenu(int s, const QStringList &captions, bool offerUp, bo
     }
     frame->show();
     frame->raise();
+    f->ShockwaveFlash1->LookAhead();  // one of its topics may start on a Flash page
 }
 
 void MenuBar::HighlightTopicSlot(int slot)
@@ -515,7 +516,10 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
         // Only mouse events are read as such: the viewport also receives paint, resize and others.
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseMove) {
+            const QString link = m_links.CurrentLink();
             m_links.MouseOverPosition(CharAt(mouse->position().toPoint()));
+            if (m_links.CurrentLink() != link)
+                m_form->ShockwaveFlash1->LookAhead();  // the link may lead to a Flash page
         } else if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
             // A double-click is one click: its second release opens nothing.
             m_doubleClicked = true;
