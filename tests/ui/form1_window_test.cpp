@@ -9,6 +9,7 @@
 #include "player/mainwindow/windows/MenuWidgets.h"
 #include "player/session/CourseSession.h"
 #include "support/Contrast.h"
+#include "support/Form1Session.h"
 #include "support/SampleCourse.h"
 #include "support/SessionFakes.h"
 #include "support/TestSupport.h"
@@ -63,11 +64,7 @@ class Form1Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::WriteSampleCourse(dir.path());
-        state.programFolder = dir.path();
-        state.learnerKey = QStringLiteral("L1");
-        ui::Skin::SetProgramFolder(dir.path());
-        ui::Skin::ClearCache();
+        test::UseSampleProgram(state, dir.path());
         Open();
     }
 
@@ -75,13 +72,7 @@ protected:
     // to show a page.
     void Open()
     {
-        session.reset();
-        form = std::make_unique<Form1>(services);
-        session = std::make_unique<CourseSession>(
-            services, nullptr, SessionViews{*form, form->Menu(), questions, windows, *form});
-        form->SetSession(session.get());
-        windows.onStartSignInTimer = [this] { form->Timer1->start(); };
-        windows.onSignInWindow = [this] { session->StartCourseAfterSignIn(); };
+        test::MakeForm1Session(services, questions, windows, form, session);
         form->SetUnloadAll([this] { unloaded = true; });
         state.courseFolderName = QStringLiteral("\\Demo_PCK");
         state.currentPage = 0;

@@ -10,6 +10,7 @@
 #include "player/mainwindow/windows/MainStage.h"
 #include "player/mainwindow/windows/MenuWidgets.h"
 #include "player/session/CourseSession.h"
+#include "support/Form1Session.h"
 #include "support/SampleCourse.h"
 #include "support/SessionFakes.h"
 
@@ -49,17 +50,8 @@ class MainStageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::WriteSampleCourse(dir.path());
-        state.programFolder = dir.path();
-        state.learnerKey = QStringLiteral("L1");
-        ui::Skin::SetProgramFolder(dir.path());
-        ui::Skin::ClearCache();
-        form = std::make_unique<Form1>(services);
-        session = std::make_unique<CourseSession>(
-            services, nullptr, SessionViews{*form, form->Menu(), questions, windows, *form});
-        form->SetSession(session.get());
-        windows.onStartSignInTimer = [this] { form->Timer1->start(); };
-        windows.onSignInWindow = [this] { session->StartCourseAfterSignIn(); };
+        test::UseSampleProgram(state, dir.path());
+        test::MakeForm1Session(services, questions, windows, form, session);
         form->SetUnloadAll([this] {
             ++unloads;
             form->hide();
