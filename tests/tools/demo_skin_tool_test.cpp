@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -153,4 +155,26 @@ TEST_F(SkinTool, OnlyTheModuleEntryShowsASubMenuArrow)
     EXPECT_GT(arrowPixels(lumo::skin::kModuleMenu_ON), 8);
     EXPECT_EQ(arrowPixels(lumo::skin::kTopicMenuBlankOn), 0);
     EXPECT_EQ(arrowPixels(lumo::skin::kToolbarMenu_PrintPageOn), 0);
+}
+
+// The words a test button's picture carries read on its face (4.5 : 1), disabled ones too.
+TEST_F(SkinTool, TestButtonWordsReadOnTheirFace)
+{
+    const QString dir = tmp.filePath(QStringLiteral("GUIimages"));
+    ASSERT_EQ(RunSkinTool({QStringLiteral("--skin"), dir}), 0);
+    const auto luminance = [](QColor c) {
+        const auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    for (const char *name : {lumo::skin::kPT_FinishOff, lumo::skin::kPT_FinishDis}) {
+        const QImage img(dir + QStringLiteral("/") + QLatin1String(name));
+        ASSERT_FALSE(img.isNull()) << name;
+        // The face beside the word, and the darkest pixel of the word in the middle.
+        const double face = luminance(img.pixelColor(img.width() / 8, img.height() / 2));
+        double word = 1;
+        for (int y = img.height() / 4; y < img.height() * 3 / 4; ++y)
+            for (int x = img.width() / 3; x < img.width() * 2 / 3; ++x)
+                word = std::min(word, luminance(img.pixelColor(x, y)));
+        EXPECT_GE((face + 0.05) / (word + 0.05), 4.5) << name;
+    }
 }

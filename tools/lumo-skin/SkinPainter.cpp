@@ -479,7 +479,7 @@ QImage DrawPicture(const PictureInfo &info, int scale)
             f.setBold(true);
             f.setPixelSize(15);
             p.setFont(f);
-            p.setPen(info.state == PictureState::Disabled ? C(kTestPale) : C(kTestBlue));
+            p.setPen(info.state == PictureState::Disabled ? C(kTestDisabledText) : C(kTestBlue));
             p.drawText(r, Qt::AlignCenter, QString::fromLatin1(info.text));
         }
         break;

@@ -14,7 +14,8 @@ inline constexpr QRgb kDisabledText = qRgb(100, 100, 100);
 inline constexpr QRgb kButtonFace = qRgb(239, 239, 239);
 inline constexpr QRgb kIndigo = qRgb(40, 44, 102);        // the skin's deep accent
 inline constexpr QRgb kTestBlue = qRgb(13, 98, 166);      // &H00A6620D&, question window text
-inline constexpr QRgb kTestPale = qRgb(126, 171, 208);    // &H00D0AB7E&, its disabled text
+inline constexpr QRgb kTestPale = qRgb(126, 171, 208);    // &H00D0AB7E&, a disabled button's outline
+inline constexpr QRgb kTestDisabledText = qRgb(70, 88, 115);  // on the disabled fill: 5.8 : 1
 
 // The picture at its control's size in pixels (15 twips per pixel) times scale (1 or 2: the
 // "name@2x" picture that high-density screens show).
