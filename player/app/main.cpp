@@ -13,6 +13,8 @@
 #include <QIcon>
 #include <QScreen>
 #include <cmath>
+#include <dlfcn.h>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -68,6 +70,41 @@ std::optional<double> DesignScale(int argc, char **argv)
     return factor;
 }
 
+// Keeps one connection to the X server open from before the look at the screen until the
+// program's own connection exists. An X server whose last client disconnects resets itself
+// (Xvfb, and Xorg in a kiosk session that runs only the player), and a connection made during
+// the reset fails: without this, the probe's leaving could leave the player without a display.
+// libxcb is loaded at run time: it is there wherever Qt's X11 platform runs.
+class XServerHold {
+public:
+    XServerHold()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            return;
+        m_lib = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!m_lib)
+            return;
+        using Connect = void *(*)(const char *, int *);
+        if (auto connect = reinterpret_cast<Connect>(dlsym(m_lib, "xcb_connect")))
+            m_connection = connect(nullptr, nullptr);
+    }
+    ~XServerHold()
+    {
+        using Disconnect = void (*)(void *);
+        if (m_connection)
+            if (auto disconnect = reinterpret_cast<Disconnect>(dlsym(m_lib, "xcb_disconnect")))
+                disconnect(m_connection);
+        if (m_lib)
+            dlclose(m_lib);
+    }
+    XServerHold(const XServerHold &) = delete;
+    XServerHold &operator=(const XServerHold &) = delete;
+
+private:
+    void *m_lib = nullptr;
+    void *m_connection = nullptr;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -84,6 +121,7 @@ int main(int argc, char **argv)
     // setting comes back, so the programs the player starts (document viewers) keep theirs.
     const bool userScaleSet = qEnvironmentVariableIsSet(kScaleVariable);
     const QByteArray userScale = qgetenv(kScaleVariable);
+    auto hold = ScreenlessPlatform(argc, argv) ? nullptr : std::make_unique<XServerHold>();
     const std::optional<double> scale = DesignScale(argc, argv);
     if (scale)
         qputenv(kScaleVariable, QByteArray::number(UserScaleFactor() * *scale, 'g', 17));
@@ -92,6 +130,7 @@ int main(int argc, char **argv)
     // only for it: the short look at the screen above needs none).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
+    hold.reset();
     if (scale) {
         if (userScaleSet)
             qputenv(kScaleVariable, userScale);

@@ -85,7 +85,10 @@ def outer(args):
         for course in ("Coffee_Brewing_PCK", "Tea_Brewing_PCK"):
             subprocess.run(reg + ["SOFTWARE\\LUMO\\LUMO_Package\\" + course], env=env, check=True,
                            stdout=subprocess.DEVNULL)
-        command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "dbus-run-session", "--",
+        # A display number of its own: two "xvfb-run -a" started at once (other tests run beside
+        # this one) can both pick the first free number, and one of them then has no server.
+        command = ["xvfb-run", "-a", "-n", str(2000 + os.getpid() % 4000), "-s", "-screen 0 1280x1024x24",
+                   "dbus-run-session", "--",
                    python, os.path.abspath(__file__), "--inner", "--program", program, "--launcher", launcher]
         try:
             result = subprocess.run(command, env=env, timeout=150)
@@ -116,6 +119,17 @@ def accessible_tree(node, depth=0, out=None):
     return out
 
 
+def a11y_bus_owned():
+    """Whether the accessibility bus launcher has taken its name on the session bus."""
+    try:
+        reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                               capture_output=True, text=True, timeout=5)
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+    return "boolean true" in reply.stdout
+
+
 def inner(args):
     import pyatspi  # noqa: E402 (only inside the private session)
 
@@ -126,7 +140,11 @@ def inner(args):
     player = None
     seen = []
     try:
-        time.sleep(1.0)  # the bus address is published once the launcher runs
+        # The player looks for the accessibility bus once, as it starts: wait until the
+        # launcher owns its name on the session bus (it may take seconds on a busy machine).
+        wait_for_bus = time.monotonic() + 30
+        while time.monotonic() < wait_for_bus and not a11y_bus_owned():
+            time.sleep(0.2)
         player = subprocess.Popen([os.path.join(args.program, "LUMO_pack")], env=env, cwd=args.program)
         deadline = time.monotonic() + 90
         while time.monotonic() < deadline:

@@ -3,6 +3,7 @@
 // answer still on top after the Flash player has started behind it.
 #include "support/PlayerSession.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
@@ -55,7 +56,10 @@ protected:
             e.remove("QT_SCALE_FACTOR");
         else
             e.insert("QT_SCALE_FACTOR", scaleFactor);
-        return Run("xvfb-run", {"-a", "-s", "-screen 0 " + size + "x24", program + "/LUMO_pack"}, e);
+        // A display number of its own (from 6000 up): two "xvfb-run -a" started at once by
+        // tests running side by side can pick the same first free number.
+        const QString display = QString::number(6000 + QCoreApplication::applicationPid() % 3000);
+        return Run("xvfb-run", {"-a", "-n", display, "-s", "-screen 0 " + size + "x24", program + "/LUMO_pack"}, e);
     }
 
     QString Shot(const char *name) const { return dir.path() + "/" + name + ".png"; }
@@ -90,7 +94,7 @@ double ShownShare(const QImage &screen, const QImage &window, QPoint at)
 TEST_F(ScreenStage, TheDesignFillsFullHdWhateverScaleFactorTheUserSet)
 {
     const QByteArray steps = QByteArray(kRegisterAnn) + "rest 300\ngrab-screen %1\nexit ok\n";
-    for (const QString factor : {QString(), QString("2")}) {
+    for (const QString &factor : {QString(), QString("2")}) {
         SCOPED_TRACE(factor.isEmpty() ? "no scale factor set" : "QT_SCALE_FACTOR=2");
         const QString file = Shot(factor.isEmpty() ? "plain" : "factor2");
         FreshStore();
