@@ -37,7 +37,7 @@ QString BuildPluginDir()
 } // namespace
 
 Application::Application()
-    : m_desktop(std::make_unique<ProgramDesktop>(m_state)), m_services{m_state, &m_store, m_desktop.get(), &m_messages, nullptr}
+    : m_desktop(std::make_unique<ProgramDesktop>(m_state)), m_services{m_state, &m_store, m_desktop.get(), &m_messages, nullptr, m_storeAddress}
 {
 }
 

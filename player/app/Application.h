@@ -46,7 +46,8 @@ private:
     void MovieCommand(const QString &command, const QString &argument);
 
     PlayerState m_state;
-    registry::Store m_store;
+    QString m_storeAddress = registry::Store::DefaultPath();
+    registry::Store m_store{m_storeAddress};
     std::unique_ptr<DesktopServices> m_desktop;
     ui::DialogMessages m_messages;
     Services m_services;

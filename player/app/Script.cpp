@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QKeyEvent>
@@ -66,7 +67,7 @@ bool AnswerShownMessage(bool ok)
     for (QAbstractButton *b : box->buttons()) {
         const QMessageBox::ButtonRole role = box->buttonRole(b);
         if (ok ? role == QMessageBox::AcceptRole || role == QMessageBox::YesRole
-               : role == QMessageBox::RejectRole || role == QMessageBox::NoRole) {
+               : role == QMessageBox::RejectRole || role == QMessageBox::NoRole || role == QMessageBox::DestructiveRole) {
             b->click();
             return true;
         }
@@ -144,6 +145,16 @@ std::optional<bool> RunWindowStep(const QStringList &w)
         }
         return true;
     }
+    if (cmd == QLatin1String("signal")) {
+        QFile f(w.value(1));
+        if (!f.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "lumo: cannot make %s\n", qPrintable(w.value(1)));
+            QCoreApplication::exit(3);
+        }
+        return true;
+    }
+    if (cmd == QLatin1String("wait-file"))
+        return QFileInfo::exists(w.value(1));
     if (cmd == QLatin1String("expect-text")) {
         // Waits (up to the step limit) until the label of that name shows the text.
         auto *label = qobject_cast<QLabel *>(FindControl(w.value(1)));

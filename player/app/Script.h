@@ -6,7 +6,8 @@
 //
 //   next | prev | return         the Next, Previous or Return button is released
 //   page N | goto TARGET          ShowPage(N) | JumpToPage(TARGET)
-//   answer ok|cancel              the answer to the next message box (or to the one on show)
+//   answer ok|cancel              the answer to the next message box (or to the one on show):
+//                                 cancel also takes a box's button that gives something up
 //   exit ok|cancel                the exit button with that answer to its question
 //   click NAME                    clicks the control of that object name in the top window
 //   type NAME TEXT                puts TEXT into the text box or list of that name
@@ -23,6 +24,10 @@
 //                                 first) shows TEXT; fails as a control that never comes
 //   point NAME X Y                the mouse moves to X,Y over that control (a list or grid:
 //                                 over its rows)
+//   signal FILE                   makes the empty file FILE (tells a test driving the player
+//                                 that the script has come this far)
+//   wait-file FILE                waits until FILE exists (the test's answer); fails as a
+//                                 control that never comes
 //
 // Steps for pictures of the menus:
 //   hover NAME                    the mouse moves onto the control of that object name (the

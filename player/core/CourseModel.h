@@ -28,7 +28,8 @@ public:
     // Loads the signed-in learner's progress and sets currentPage; a first-time learner starts
     // at page 1, which is shown through showPage.
     virtual void LoadProgress(const std::function<void(int)> &showPage) = 0;
-    virtual void SaveProgress() = 0;
+    // Writes the progress list; 0, or the store's failure (nothing of the list was written).
+    virtual int SaveProgress() = 0;
 };
 
 // What a forward arrival on a test page starts. Does nothing until the assessments are wired.

@@ -82,12 +82,13 @@ void FolderCourse::LoadProgress(const std::function<void(int)> &showPage)
     m_state.currentPage = std::int16_t(it->second > 0 ? it->second : 1);
 }
 
-void FolderCourse::SaveProgress()
+int FolderCourse::SaveProgress()
 {
     if (m_store)
-        ModuleInfo::SaveProgress(m_state, *m_store);
-    else if (!m_state.learnerKey.isEmpty())
+        return ModuleInfo::SaveProgress(m_state, *m_store);
+    if (!m_state.learnerKey.isEmpty())
         m_lastPages[m_state.learnerKey] = m_state.currentPage;
+    return registry::Ok;
 }
 
 } // namespace lumo

@@ -31,7 +31,7 @@ public:
     void MakeModuleCurrent(const QString &moduleName) override;
     void MarkTopicVisited(int topicIndex) override;
     void LoadProgress(const std::function<void(int)> &showPage) override;
-    void SaveProgress() override;
+    int SaveProgress() override;
 
     // Records the page's topic as visited in the current module, whatever the kind of page.
     void MarkPageSeen(int page);

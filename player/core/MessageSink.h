@@ -21,6 +21,13 @@ public:
     virtual bool AskOkCancel(const QString &text, const QString &title) = 0;
     // Yes and No; true for Yes.
     virtual bool AskYesNo(const QString &text, const QString &title) = 0;
+    // A warning with two buttons of their own words: retry ("Try again") and giveUp ("End
+    // without saving"); true for retry. Neither Escape nor the window's close button picks
+    // one. A sink without such a box asks with OK (retry) and Cancel.
+    virtual bool AskRetry(const QString &text, const QString &title, const QString &retry, const QString &giveUp)
+    {
+        return AskOkCancel(text, title);
+    }
 
     // Show with the title first, as the link and document messages are written.
     void ShowMessage(const QString &title, const QString &text, MessageIcon icon) { Show(text, title, icon); }

@@ -76,7 +76,8 @@ using FirstVisit = std::function<void(PlayerState &)>;
 int LoadProgress(PlayerState &state, registry::Store &store, const FirstVisit &firstVisit);
 
 // Writes "lastpage" and every record of the list, as one transaction: the store holds the old
-// list or the new one, never a mix. Returns 0 or the store's failure (callers ignore it).
+// list or the new one, never a mix. Returns 0 or the store's failure; on a failure the store
+// still holds the list saved before, and the caller tells the learner (SaveFailure.h).
 int SaveProgress(const PlayerState &state, registry::Store &store);
 
 // Deletes every sub-key of keyPath (and what lies below them); nothing when the key is missing.

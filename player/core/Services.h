@@ -34,6 +34,8 @@ struct Services {
     DesktopServices *desktop = nullptr;
     MessageBoxes *messages = nullptr;
     InterfaceTexts *texts = nullptr;  // none: the kept texts of the state record
+    // Where the store lives (its file, or a server's address), for telling why a save failed.
+    QString storeAddress = {};
 
     void PlaySound(const QString &name) const;
     bool IsOnline() const;

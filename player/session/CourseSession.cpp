@@ -153,7 +153,7 @@ void CourseSession::ChangeCourse()
 void CourseSession::OpenCourse(const QString &listedName)
 {
     if (m_courseOpenedBefore)
-        SaveProgress();
+        SaveProgress(ModuleInfo::SaveMoment::ChangingCourse);
     m_courseOpenedBefore = true;
     // The listed name drops the folder name's last four characters; the folder is opened by
     // its real name ("A_pck_old" is listed as "A_pck").
@@ -198,7 +198,10 @@ void CourseSession::SignInDecision()
 
 void CourseSession::StartCourseAfterSignIn() { m_pages.StartCourseAfterSignIn(); }
 
-void CourseSession::SaveProgress() { m_course.SaveProgress(); }
+bool CourseSession::SaveProgress(ModuleInfo::SaveMoment moment)
+{
+    return ModuleInfo::SaveOrAsk(m_services, moment, [this] { return m_course.SaveProgress(); });
+}
 
 void CourseSession::HandleMovieCommand(const QString &command, const QString &argument)
 {

@@ -14,6 +14,7 @@
 #include "player/core/CourseScan.h"
 #include "player/core/FolderCourse.h"
 #include "player/core/PageDisplay.h"
+#include "player/core/SaveFailure.h"
 #include "player/core/Services.h"
 #include "player/learners/SignInHost.h"
 #include "player/navigation/Menus.h"
@@ -50,7 +51,9 @@ public:
     // The toolbar's change of course: the scan again, then the list or the only course.
     void ChangeCourse();
     void HandleMovieCommand(const QString &command, const QString &argument);
-    void SaveProgress();
+    // Saves the progress list; a failure is told and the learner tries again or goes on
+    // (leaving, or opening another course) without saving. True when saved.
+    bool SaveProgress(ModuleInfo::SaveMoment moment = ModuleInfo::SaveMoment::Leaving);
     // Whether the learner's next page may be a Flash page: one a step away from the page on show,
     // a topic of the open topic menu, or the target of the page link under the pointer.
     bool FlashPageAhead();

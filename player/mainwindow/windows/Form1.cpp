@@ -193,11 +193,13 @@ void Form1::Exit_Pic_Click()
     m_services.PlaySound(QStringLiteral("\\menu.wav"));
     m_askingExit = true;
     const bool leave = m_services.AskOkCancel(QStringLiteral("Are you sure you want to exit?"), QString::fromLatin1(kProgramTitle));
+    // A save that fails asks again (try again or end without saving); the window system's
+    // close meanwhile must not start a second exit.
+    if (leave && m_session)
+        m_session->SaveProgress();
     m_askingExit = false;
     if (!leave)
         return;
-    if (m_session)
-        m_session->SaveProgress();
     if (m_unloadAll) {
         m_unloadAll();
     } else {
