@@ -137,6 +137,8 @@ TEST_F(SaveFailureTest, EndingWithoutSavingKeepsTheListStoredBefore)
     Make({"Demo"});
     StudyUnsaved();
     RefuseWrites(file, true);
+    EXPECT_NE(session->Course().SaveProgress(), registry::Ok);
+    EXPECT_TRUE(messages.asked.isEmpty());
     EXPECT_FALSE(session->SaveProgress());
     EXPECT_EQ(messages.asked.size(), 1);
     RefuseWrites(file, false);
