@@ -2,10 +2,13 @@
 #include "platform/desktop/SystemDesktop.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <unistd.h>
 
 using namespace lumo;
@@ -171,4 +174,82 @@ TEST(Launch, ReportsExitCodeAndErrorOutputOrAMissingProgram)
     r = LaunchDetached("/nonexistent/program", {}, "", 60000);
     EXPECT_FALSE(r.started);
     EXPECT_TRUE(r.finished);
+}
+
+// With an event loop (the player's window thread), Open never waits for the opener: it
+// returns while the opener still runs, and the opener's failure is told later, through the
+// loop, to the caller's report.
+TEST_F(FakeTools, OpenReturnsAtOnceAndAFailureComesLater)
+{
+    int argc = 1;
+    char name[] = "desktop_open_test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    const QString doc = test::writeFile(docs + "/a.pdf", "%PDF");
+    const QString ended = dir.filePath("ended");
+    auto slowTool = [&](const QByteArray &err, int exitCode) {
+        const QString path = dir.filePath("gio");
+        test::writeFile(path, "#!/bin/sh\nsleep 1\necho '" + err + "' >&2\ntouch '" + QFile::encodeName(ended) +
+                                  "'\nexit " + QByteArray::number(exitCode) + "\n");
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        DesktopTools t;
+        t.gio = path;
+        t.reportTimeoutMs = 20000;
+        return t;
+    };
+    auto waitFor = [&](const std::function<bool()> &done) {
+        QDeadlineTimer deadline(20000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
+
+    struct Case {
+        QByteArray err;
+        int exitCode;
+        int late;  // 0: no late failure
+    } cases[] = {
+        {"gio: No application is registered as handling this file", 4, kNoAssociation},
+        {"gio: file:///a.pdf: Permission denied", 1, kAccessDenied},
+        {"", 0, 0},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(ended);
+        SystemDesktop desk(slowTool(c.err, c.exitCode));
+        std::vector<int> told;
+        EXPECT_EQ(desk.Open("open", doc, ShowMode::Normal, "", "", [&](int r) { told.push_back(r); }), kStarted);
+        EXPECT_FALSE(QFile::exists(ended)) << "Open waited for the opener";
+        waitFor([&] { return QFile::exists(ended) && (c.late == 0 || !told.empty()); });
+        if (c.late == 0) {
+            // Success is never told; give a wrong report the time to come.
+            QDeadlineTimer settle(300);
+            while (!settle.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            EXPECT_TRUE(told.empty());
+        } else {
+            EXPECT_EQ(told, std::vector<int>{c.late}) << c.err.constData();
+        }
+    }
+
+    // A desktop that goes before the opener reports drops the report.
+    QFile::remove(ended);
+    bool toldAfterGone = false;
+    {
+        SystemDesktop desk(slowTool("gio: No application", 4));
+        EXPECT_EQ(desk.Open("open", doc, ShowMode::Normal, "", "", [&](int) { toldAfterGone = true; }), kStarted);
+    }
+    waitFor([&] { return QFile::exists(ended); });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(toldAfterGone);
+}
+
+// A name listed from a folder is the file's own, "\" included (a document made on Linux): it
+// is opened as it stands, not as a path into a folder "notes".
+TEST_F(FakeTools, AListedNameWithABackslashIsThatFile)
+{
+    SystemDesktop desk = WithGio(0);
+    const QString listed = test::writeFile(docs + "/notes\\part.txt", "listed");
+    test::writeFile(docs + "/notes/part.txt", "other");
+    EXPECT_EQ(desk.Open("open", listed, ShowMode::Normal), kStarted);
+    EXPECT_EQ(Calls().mid(1), QStringList({"open", listed}));
 }
