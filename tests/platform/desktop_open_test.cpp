@@ -6,6 +6,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
@@ -112,12 +115,38 @@ TEST_F(FakeTools, ChecksComeFirstAndProgramsAreNeverOpened)
         EXPECT_EQ(desk.Open("open", c.target, ShowMode::Normal), c.expected) << c.target.toStdString();
     EXPECT_EQ(desk.Open("explore", docs, ShowMode::Normal), kNoAssociation);
     EXPECT_TRUE(Calls().isEmpty());
+}
 
-    if (geteuid() != 0) {  // root reads everything
-        const QString locked = test::writeFile(docs + "/locked.pdf", "%PDF");
-        QFile::setPermissions(locked, QFileDevice::WriteOwner);
-        EXPECT_EQ(desk.Open("open", locked, ShowMode::Normal), kAccessDenied);
+TEST_F(FakeTools, UnreadableDocumentIsAccessDenied)
+{
+    if (geteuid() == 0) {
+        // Root reads everything: this test runs again as an account without privileges
+        // (nobody), as a learner's player would.
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "running as root without setpriv to run as nobody";
+        const QString self = QFileInfo("/proc/self/exe").canonicalFilePath();
+        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", "/nonexistent");
+        env.insert("TMPDIR", "/tmp");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory("/");
+        p.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", self,
+                          QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), 0) << out.constData();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+        return;
     }
+    SystemDesktop desk = WithGio(0);
+    const QString locked = test::writeFile(docs + "/locked.pdf", "%PDF");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    EXPECT_EQ(desk.Open("open", locked, ShowMode::Normal), kAccessDenied);
+    EXPECT_EQ(desk.Print(locked), kAccessDenied);
+    EXPECT_TRUE(Calls().isEmpty());
 }
 
 TEST_F(FakeTools, GioOutcomeBecomesAResultCode)
