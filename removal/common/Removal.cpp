@@ -137,6 +137,18 @@ QString UnsafeFolderReason(const QString &folder, QString &canonical)
     return {};
 }
 
+QString NotAnInstallationReason(const QString &folder, QString &canonical, FolderHandle &handle)
+{
+    if (QString unsafe = UnsafeFolderReason(folder, canonical); !unsafe.isEmpty())
+        return unsafe;
+    if (!handle.Open(QFile::encodeName(canonical)))
+        return QStringLiteral("the install folder %1 cannot be opened").arg(canonical);
+    if (!handle.Has(kInstallLog, true) || !handle.Has(kPlayerProgram, true))
+        return QStringLiteral("%1 holds no installation of the player (%2 and %3)")
+            .arg(canonical, QLatin1String(kInstallLog), QLatin1String(kPlayerProgram));
+    return {};
+}
+
 int OpenFolderNoFollow(const QByteArray &path, int *parent)
 {
     if (parent)

@@ -95,26 +95,16 @@ int Run()
     }
     WaitWithEvents(1000);
 
-    QString installFolder;
-    const QString unsafe = removal::UnsafeFolderReason(folder, installFolder);
-    if (!unsafe.isEmpty()) {
-        removal::ShowWarning(QStringLiteral("Nothing was removed: %1.").arg(unsafe));
-        return 1;
-    }
     // The folder as checked, held open from here on: whatever becomes of its path while the
     // uninstaller waits for the user, nothing is deleted except through this handle.
+    QString installFolder;
     removal::FolderHandle handle;
-    if (!handle.Open(QFile::encodeName(installFolder))) {
-        removal::ShowWarning(QStringLiteral("Nothing was removed: the install folder %1 cannot be opened.").arg(installFolder));
+    if (const QString why = removal::NotAnInstallationReason(folder, installFolder, handle); !why.isEmpty()) {
+        removal::ShowWarning(QStringLiteral("Nothing was removed: %1.").arg(why));
         return 1;
     }
     const QString log = files::Resolve(files::Join(installFolder, QString::fromLatin1(removal::kInstallLog)));
     const QByteArray player(removal::kPlayerProgram);
-    if (log.isEmpty() || !handle.Has(player, true)) {
-        removal::ShowWarning(QStringLiteral("Nothing was removed: %1 holds no installation of the player (%2 and %3).")
-                                 .arg(installFolder, QLatin1String(removal::kInstallLog), QLatin1String(removal::kPlayerProgram)));
-        return 1;
-    }
 
     const QStringList command = UninstallerCommand(installFolder, log);
     if (command.isEmpty() || !ExecCmd(command)) {

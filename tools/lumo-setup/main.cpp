@@ -1,8 +1,11 @@
 // lumo-setup: installs the player for a user and removes it again.
 //
-//   lumo-setup install DEST [--from FOLDER]      copy a program folder (default: the build's demo
+//   lumo-setup install DEST [--from FOLDER] [--force]
+//                                                copy a program folder (default: the build's demo
 //                                                folder) into DEST, write DEST/st6unst.log and
-//                                                register the player and its courses
+//                                                register the player and its courses; refused
+//                                                while another installation is registered,
+//                                                unless forced
 //   lumo-setup add-course FOLDER                 copy a course package (NAME_PCK) beside the
 //                                                installed player and register it
 //   lumo-setup add-course --system FOLDER        the same for every account, beside the system
@@ -20,7 +23,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: lumo-setup install DEST [--from FOLDER]\n"
+    "usage: lumo-setup install DEST [--from FOLDER] [--force]\n"
     "       lumo-setup add-course [--system] FOLDER\n"
     "       lumo-setup remove-course NAME [--keep-progress]\n"
     "       lumo-setup uninstall [/n] LOG [--yes]\n"
@@ -54,6 +57,8 @@ int main(int argc, char **argv)
             options.from = args[++i];
         else if (a == QLatin1String("--yes") || a == QLatin1String("-y"))
             options.yes = true;
+        else if (a == QLatin1String("--force") && command == QLatin1String("install"))
+            options.force = true;
         else if (a == QLatin1String("--keep-progress"))
             options.keepProgress = true;
         else if (a == QLatin1String("--system") && command == QLatin1String("add-course"))
