@@ -441,26 +441,6 @@ bool FolderHandle::RemoveSelf()
     return ::unlinkat(m_parent, m_name.constData(), AT_REMOVEDIR) == 0;
 }
 
-int AnswerHelpOrVersion(int argc, char **argv, const char *name, const char *usage, bool takesArguments)
-{
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "--help" || a == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            std::printf("%s %s\n", name, LUMO_VERSION);
-            return 0;
-        }
-    }
-    if (!takesArguments && argc > 1) {
-        std::fputs(usage, stderr);
-        return 2;
-    }
-    return -1;
-}
-
 namespace {
 QString CopyBase()
 {

@@ -120,11 +120,6 @@ int OpenFolderNoFollow(const QByteArray &path, int *parent = nullptr);
 // Deletes the entry name of the folder dirfd with everything below it, following no link.
 bool RemoveTreeAt(int dirfd, const QByteArray &name);
 
-// Answers --help and --version (printing usage or "<name> <version>" on standard output) and
-// gives the exit code; -1 when argv asks for neither. Any other argument of a program that takes
-// none gives the usage on standard error and 2 (when takesArguments is false).
-int AnswerHelpOrVersion(int argc, char **argv, const char *name, const char *usage, bool takesArguments);
-
 // The private folder LUMOREMOVE copies LUMOUNIST into: a new folder "LUMOUNIST.XXXXXX" made
 // with mkdtemp in $XDG_RUNTIME_DIR (else the temporary folder). Empty when it cannot be made.
 QString MakePrivateCopyFolder();

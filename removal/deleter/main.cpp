@@ -6,6 +6,7 @@
 // without the install log and the player.
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
+#include "platform/program/ProgramInfo.h"
 #include "removal/common/Removal.h"
 
 #include <QCoreApplication>
@@ -160,14 +161,12 @@ void RemoveOwnCopy()
 
 int main(int argc, char **argv)
 {
-    const int answered = removal::AnswerHelpOrVersion(argc, argv, "LUMOUNIST",
+    const int answered = program::AnswerHelpOrVersion(argc, argv, "LUMOUNIST",
         "usage: LUMOUNIST\n"
         "Started by LUMOREMOVE: runs the uninstaller on the installed player's log and, when it\n"
         "removed the player, deletes the rest of the install folder and the player's settings\n"
-        "with every course's learners and progress. Takes no arguments.\n"
-        "  --help     show this text\n"
-        "  --version  show the version\n",
-        false);
+        "with every course's learners and progress. Takes no arguments.\n",
+        program::Arguments::None);
     if (answered >= 0)
         return answered;
     const auto app = removal::MakeApplication(argc, argv, QStringLiteral("LUMOUNIST"));

@@ -573,7 +573,7 @@ TEST(Removal, HelpAndVersionActOnNothing)
             const Ran r = inst.Run(Installation::Program(QLatin1String(program)), {QLatin1String(arg)});
             EXPECT_EQ(r.code, 0) << r.err.toStdString();
             EXPECT_TRUE(QByteArray(arg) == "--help" ? r.out.startsWith(QStringLiteral("usage: ") + QLatin1String(program))
-                                                    : QRegularExpression(QStringLiteral("^%1 \\d+(\\.\\d+)+\n$").arg(QLatin1String(program))).match(r.out).hasMatch())
+                                                    : QRegularExpression(QStringLiteral("^%1 \\(LUMO\\) \\d+(\\.\\d+)+\n$").arg(QLatin1String(program))).match(r.out).hasMatch())
                 << r.out.toStdString();
         }
     }

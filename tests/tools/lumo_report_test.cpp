@@ -414,7 +414,7 @@ TEST_F(LumoReport, HelpAndVersion)
 {
     const auto help = Report({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith("Usage: lumo-report [OPTION]... COURSE\n"));
+    EXPECT_TRUE(help.out.startsWith("usage: lumo-report [OPTION]... COURSE\n"));
     for (const char *part : {"--store=ADDRESS", "--program-folder=DIR", "--format=FORMAT", "--output=FILE", "Exit status:", "Examples:"})
         EXPECT_TRUE(help.out.contains(part)) << part;
 

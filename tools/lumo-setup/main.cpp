@@ -14,6 +14,7 @@
 //                                                delete a course package and, unless kept, its
 //                                                learners and progress
 //   lumo-setup uninstall [/n] LOG [--yes]        remove what the install log lists, after asking
+#include "platform/program/ProgramInfo.h"
 #include "removal/common/Removal.h"
 #include "tools/lumo-setup/Setup.h"
 
@@ -26,8 +27,7 @@ const char kUsage[] =
     "usage: lumo-setup install DEST [--from FOLDER] [--force]\n"
     "       lumo-setup add-course [--system] FOLDER\n"
     "       lumo-setup remove-course NAME [--keep-progress]\n"
-    "       lumo-setup uninstall [/n] LOG [--yes]\n"
-    "       lumo-setup --help | --version\n";
+    "       lumo-setup uninstall [/n] LOG [--yes]\n";
 
 int Usage()
 {
@@ -39,7 +39,7 @@ int Usage()
 
 int main(int argc, char **argv)
 {
-    if (const int answered = lumo::removal::AnswerHelpOrVersion(argc, argv, "lumo-setup", kUsage, true); answered >= 0)
+    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-setup", kUsage); answered >= 0)
         return answered;
     const bool asks = argc > 1 && QByteArray(argv[1]) == "uninstall";
     const auto app = lumo::removal::MakeApplication(argc, argv, QStringLiteral("lumo-setup"), asks);
