@@ -50,8 +50,9 @@ TEST_F(OpenerSession, WindowAnswersWhileTheOpenerRunsAndItsFailureComesLater)
     test::WriteSampleFile(elsewhere.path() + "/Repository/notes.txt", "the wrong notes");
     const QString started = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
-    // The move onto Next is due just after the click on the link.
-    const Result run = Player(QByteArray(kRegisterAnn) + "hover-in 60 NextBtn\n"
+    // The move onto Next is due while the opener runs (it takes two seconds), after the click
+    // on the link.
+    const Result run = Player(QByteArray(kRegisterAnn) + "hover-in 300 NextBtn\n"
                                                          "click-link welcome\n"
                                                          "expect-message No program opens this kind of document.\n"
                                                          "answer ok\n"
