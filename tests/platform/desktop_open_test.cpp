@@ -125,7 +125,15 @@ TEST_F(FakeTools, UnreadableDocumentIsAccessDenied)
         const QString setpriv = QStandardPaths::findExecutable("setpriv");
         if (setpriv.isEmpty())
             GTEST_SKIP() << "running as root without setpriv to run as nobody";
-        const QString self = QFileInfo("/proc/self/exe").canonicalFilePath();
+        // A copy of this test that the account can reach wherever the build lies (/root is
+        // closed to it).
+        QTemporaryDir reachable(QStringLiteral("/tmp/lumo-desktop-open-XXXXXX"));
+        ASSERT_TRUE(reachable.isValid());
+        const QString self = reachable.filePath("desktop_open_test");
+        ASSERT_TRUE(QFile::copy(QFileInfo("/proc/self/exe").canonicalFilePath(), self));
+        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                          | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        ASSERT_TRUE(QFile::setPermissions(self, open) && QFile::setPermissions(reachable.path(), open));
         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
