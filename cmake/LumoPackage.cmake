@@ -18,7 +18,7 @@ set(LUMO_MAINTAINER "The LUMO developers <lumo@example.org>" CACHE STRING
 
 # What every program of the package needs for --help and --version.
 function(lumo_program target)
-  target_compile_definitions(${target} PRIVATE LUMO_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(${target} PRIVATE lumo_program_info)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   # Every symbol bound at start (with the default RELRO, the relocation tables become read-only).
   target_link_options(${target} PRIVATE -Wl,-z,now)
@@ -88,13 +88,6 @@ endforeach()
 # the tools that are built, the files the packages need, and CPack.
 function(lumo_package_finish)
   get_property(targets GLOBAL PROPERTY LUMO_PACKAGE_TARGETS)
-  # Tools added beside the player, when they are built.
-  foreach(tool lumo-store lumo-report)
-    if(TARGET ${tool})
-      install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lumo)
-      list(APPEND targets ${tool})
-    endif()
-  endforeach()
   set(man_outputs "")
   foreach(name lumo ${targets})
     set(page ${LUMO_PACKAGING_DIR}/man/${name}.1)
@@ -161,7 +154,8 @@ pictures, movies, module tests, a glossary and a repository of documents.
 Each learner signs in and the player keeps their place and test results.
 
 This package holds the player under /opt/lumo, its tools (lumo-reg,
-lumo-check, lumo-setup, lumo-rtf, lumo-scramble) and the lumo starter.]])
+lumo-check, lumo-setup, lumo-rtf, lumo-scramble, lumo-store, lumo-report)
+and the lumo starter.]])
   # Besides the libraries dpkg-shlibdeps finds: fonts measuring as the courses' Arial does, and
   # gio, which opens documents in the user's viewer.
   set(CPACK_DEBIAN_LUMO_PACKAGE_DEPENDS "fonts-liberation2")

@@ -3,6 +3,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -82,12 +85,10 @@ int AnonymousFile()
     ::_exit(0);
 }
 
-} // namespace
-
-LaunchReport LaunchDetached(const QString &program, const QStringList &arguments,
-                            const QString &workingFolder, int timeoutMs)
+// Starts program through a middle process and a monitor (see Monitor). The read end of the
+// pipe on which the monitor reports, or -1 when nothing could be started.
+int Start(const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
-    LaunchReport report;
     // Everything the forked processes need is prepared before forking.
     std::vector<QByteArray> store;
     store.push_back(QFile::encodeName(program));
@@ -101,7 +102,7 @@ LaunchReport LaunchDetached(const QString &program, const QStringList &arguments
 
     int statusPipe[2] = {-1, -1};
     if (::pipe2(statusPipe, O_CLOEXEC) != 0)
-        return report;
+        return -1;
     int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     int errFile = AnonymousFile();
     if (devNull < 0 || errFile < 0) {
@@ -109,7 +110,7 @@ LaunchReport LaunchDetached(const QString &program, const QStringList &arguments
         CloseFd(errFile);
         CloseFd(statusPipe[0]);
         CloseFd(statusPipe[1]);
-        return report;
+        return -1;
     }
 
     const pid_t middle = ::fork();
@@ -131,36 +132,22 @@ LaunchReport LaunchDetached(const QString &program, const QStringList &arguments
     CloseFd(errFile);
     if (middle < 0) {
         CloseFd(statusPipe[0]);
-        return report;
+        return -1;
     }
     int middleStatus = 0;
     while (::waitpid(middle, &middleStatus, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(middleStatus) || WEXITSTATUS(middleStatus) != 0) {
         CloseFd(statusPipe[0]);
-        return report;
+        return -1;
     }
+    return statusPipe[0];
+}
 
-    // Collect the monitor's report until it closes the pipe or the time is up.
-    QByteArray got;
-    bool ended = false;
-    QDeadlineTimer deadline(timeoutMs);
-    while (!ended) {
-        pollfd p{statusPipe[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(deadline.remainingTime()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        char buf[4096];
-        const ssize_t n = ::read(statusPipe[0], buf, sizeof buf);
-        if (n > 0)
-            got.append(buf, n);
-        else if (n == 0 || errno != EINTR)
-            ended = true;
-    }
-    CloseFd(statusPipe[0]);
-
+// The report from what the monitor wrote: ended when it closed the pipe.
+LaunchReport ReportFrom(const QByteArray &got, bool ended)
+{
+    LaunchReport report;
     if (ended && got.size() >= 4) {
         report.started = static_cast<unsigned char>(got[0]) != 127;
         report.finished = true;
@@ -170,6 +157,99 @@ LaunchReport LaunchDetached(const QString &program, const QStringList &arguments
         report.started = true;
     }
     return report;
+}
+
+// Reads the monitor's report as it comes, on the event loop of its thread.
+class ReportReader : public QObject {
+public:
+    ReportReader(int fd, int timeoutMs, std::function<void(const LaunchReport &)> done, QObject *parent)
+        : QObject(parent), m_fd(fd), m_notifier(fd, QSocketNotifier::Read), m_done(std::move(done))
+    {
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Read(); });
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Finish(false); });
+        m_timer.start(timeoutMs);
+    }
+    ~ReportReader() override { CloseFd(m_fd); }
+
+private:
+    void Read()
+    {
+        for (;;) {
+            char buf[4096];
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n > 0) {
+                m_got.append(buf, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            Finish(true);
+            return;
+        }
+    }
+
+    void Finish(bool ended)
+    {
+        m_notifier.setEnabled(false);
+        m_timer.stop();
+        const LaunchReport report = ReportFrom(m_got, ended);
+        auto done = std::move(m_done);
+        m_done = nullptr;
+        deleteLater();
+        if (done)
+            done(report);
+    }
+
+    int m_fd;
+    QSocketNotifier m_notifier;
+    QTimer m_timer;
+    QByteArray m_got;
+    std::function<void(const LaunchReport &)> m_done;
+};
+
+} // namespace
+
+LaunchReport LaunchDetached(const QString &program, const QStringList &arguments,
+                            const QString &workingFolder, int timeoutMs)
+{
+    int fd = Start(program, arguments, workingFolder);
+    if (fd < 0)
+        return {};
+
+    // Collect the monitor's report until it closes the pipe or the time is up.
+    QByteArray got;
+    bool ended = false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!ended) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buf[4096];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, n);
+        else if (n == 0 || errno != EINTR)
+            ended = true;
+    }
+    CloseFd(fd);
+    return ReportFrom(got, ended);
+}
+
+bool LaunchDetachedLater(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                         int timeoutMs, QObject *context, std::function<void(const LaunchReport &)> done)
+{
+    const int fd = Start(program, arguments, workingFolder);
+    if (fd < 0)
+        return false;
+    new ReportReader(fd, timeoutMs, std::move(done), context);
+    return true;
 }
 
 } // namespace lumo::desktop

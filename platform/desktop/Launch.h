@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 namespace lumo::desktop {
 
@@ -20,5 +23,12 @@ struct LaunchReport {
 // input and output are /dev/null. workingFolder is used when not empty.
 LaunchReport LaunchDetached(const QString &program, const QStringList &arguments,
                             const QString &workingFolder, int timeoutMs);
+
+// Starts program as LaunchDetached does but never waits: the report is handed to done later,
+// on context's thread through its event loop, when the program has ended or timeoutMs have
+// passed. False, and done is never called, when the program could not be started at all;
+// done is not called either once context is gone.
+bool LaunchDetachedLater(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                         int timeoutMs, QObject *context, std::function<void(const LaunchReport &)> done);
 
 } // namespace lumo::desktop

@@ -17,6 +17,7 @@ public:
         ShowMode mode = ShowMode::Normal;
         QString parameters;
         QString folder;
+        LateFailure lateFailure;  // Open only: where a late failure would be told
     };
 
     // Every call in order.
@@ -28,23 +29,32 @@ public:
 
     using Desktop::Open;
     int Open(const QString &verb, const QString &target, ShowMode mode, const QString &parameters,
-             const QString &folder) override
+             const QString &folder, LateFailure lateFailure) override
     {
-        calls.push_back({"Open", verb, target, mode, parameters, folder});
+        calls.push_back({"Open", verb, target, mode, parameters, folder, std::move(lateFailure)});
         return openResult;
+    }
+    // The opener of the last Open call reports that it failed with result after all; false when
+    // that call asked for no report.
+    bool FailLastOpenLate(int result)
+    {
+        for (auto c = calls.rbegin(); c != calls.rend(); ++c)
+            if (c->service == QLatin1String("Open"))
+                return c->lateFailure ? (c->lateFailure(result), true) : false;
+        return false;
     }
     int Print(const QString &path) override
     {
-        calls.push_back({"Print", {}, path, ShowMode::Normal, {}, {}});
+        calls.push_back({"Print", {}, path, ShowMode::Normal, {}, {}, {}});
         return printResult;
     }
     void PlaySound(const QString &path) override
     {
-        calls.push_back({"PlaySound", {}, path, ShowMode::Normal, {}, {}});
+        calls.push_back({"PlaySound", {}, path, ShowMode::Normal, {}, {}, {}});
     }
     bool IsOnline() override
     {
-        calls.push_back({"IsOnline", {}, {}, ShowMode::Normal, {}, {}});
+        calls.push_back({"IsOnline", {}, {}, ShowMode::Normal, {}, {}, {}});
         return online;
     }
 

@@ -4,6 +4,7 @@
 #include "platform/desktop/Launch.h"
 #include "platform/files/Files.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QSoundEffect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -53,7 +55,11 @@ bool IsProgramFile(const QString &path)
 
 int CheckDocument(const QString &path, QString *resolved)
 {
-    const QString real = files::Resolve(path);
+    // A full path that names a file as it stands is that file: a name listed from a folder may
+    // hold "\" (made on Linux), which is not a separator there. Other paths are written the
+    // Windows way and matched without regard to case.
+    const QFileInfo asWritten(path);
+    const QString real = path.startsWith(QLatin1Char('/')) && asWritten.exists() ? path : files::Resolve(path);
     if (real.isEmpty()) {
         const QString native = QDir::cleanPath(files::ToNativePath(path));
         const QString parent = QFileInfo(native).path();
@@ -127,6 +133,11 @@ PrintKind PrintKindOf(const QString &path)
 
 } // namespace detail
 
+bool IsAddress(const QString &target)
+{
+    return !detail::WebAddress(target).isEmpty() || target.trimmed().contains(QLatin1String("://"));
+}
+
 namespace {
 
 using namespace detail;
@@ -198,7 +209,7 @@ std::unique_ptr<Desktop> CreateSystemDesktop()
     return std::make_unique<SystemDesktop>();
 }
 
-SystemDesktop::SystemDesktop(DesktopTools tools) : m_tools(std::move(tools)) {}
+SystemDesktop::SystemDesktop(DesktopTools tools) : m_tools(std::move(tools)), m_reports(std::make_unique<QObject>()) {}
 
 SystemDesktop::~SystemDesktop()
 {
@@ -206,7 +217,7 @@ SystemDesktop::~SystemDesktop()
 }
 
 int SystemDesktop::Open(const QString &verb, const QString &target, ShowMode, const QString &,
-                        const QString &folder)
+                        const QString &folder, LateFailure lateFailure)
 {
     // The show mode cannot be passed on to another program's window, and parameters only
     // mean something to a program, which is never started here.
@@ -216,41 +227,50 @@ int SystemDesktop::Open(const QString &verb, const QString &target, ShowMode, co
         return kNoAssociation;
     const QString address = WebAddress(target);
     if (!address.isEmpty())
-        return Launch(address, folder);
+        return Launch(address, folder, std::move(lateFailure));
     QString path;
     if (const int problem = CheckDocument(target, &path))
         return problem;
     if (IsProgramFile(path))
         return kNoAssociation;
-    return Launch(path, folder);
+    return Launch(path, folder, std::move(lateFailure));
 }
 
-int SystemDesktop::Launch(const QString &target, const QString &folder)
+int SystemDesktop::Launch(const QString &target, const QString &folder, LateFailure lateFailure)
 {
     const QString cwd = folder.isEmpty() ? QString() : files::Resolve(folder);
-    if (!m_tools.gio.isEmpty()) {
-        const LaunchReport r = LaunchDetached(m_tools.gio, {QStringLiteral("open"), target}, cwd,
-                                              m_tools.reportTimeoutMs);
+    const bool gio = !m_tools.gio.isEmpty();
+    if (!gio && m_tools.xdgOpen.isEmpty())
+        return kNoAssociation;
+    const QString tool = gio ? m_tools.gio : m_tools.xdgOpen;
+    const QStringList arguments = gio ? QStringList{QStringLiteral("open"), target} : QStringList{target};
+    // What the opener's report means. xdg-open may block until the viewer closes: no report
+    // within the time limit counts as started.
+    const auto outcome = [gio](const LaunchReport &r) -> int {
         if (!r.started)
             return kNoAssociation;
         if (!r.finished || r.exitCode == 0)
             return kStarted;
+        if (!gio)
+            return r.exitCode == 2 ? kFileNotFound : kNoAssociation;
         if (r.errorOutput.contains("No such file"))
             return kFileNotFound;
         if (r.errorOutput.contains("Permission denied"))
             return kAccessDenied;
         return kNoAssociation;
+    };
+    // With an event loop to hear it, the report comes later and the caller goes on at once.
+    if (QCoreApplication::instance() && QAbstractEventDispatcher::instance()
+        && m_reports->thread() == QThread::currentThread()) {
+        const bool started = LaunchDetachedLater(tool, arguments, cwd, m_tools.reportTimeoutMs, m_reports.get(),
+                                                 [outcome, lateFailure](const LaunchReport &r) {
+                                                     const int result = outcome(r);
+                                                     if (!Succeeded(result) && lateFailure)
+                                                         lateFailure(result);
+                                                 });
+        return started ? kStarted : kNoAssociation;
     }
-    if (!m_tools.xdgOpen.isEmpty()) {
-        // xdg-open may block until the viewer closes: a report within the time limit or none.
-        const LaunchReport r = LaunchDetached(m_tools.xdgOpen, {target}, cwd, m_tools.reportTimeoutMs);
-        if (!r.started)
-            return kNoAssociation;
-        if (!r.finished || r.exitCode == 0)
-            return kStarted;
-        return r.exitCode == 2 ? kFileNotFound : kNoAssociation;
-    }
-    return kNoAssociation;
+    return outcome(LaunchDetached(tool, arguments, cwd, m_tools.reportTimeoutMs));
 }
 
 int SystemDesktop::Print(const QString &path)

@@ -3,6 +3,10 @@
 // (or xdg-open), documents print through CUPS (office files converted by LibreOffice first),
 // sounds play through Qt Multimedia.
 //
+// Opening never waits for the opener: gio or xdg-open is started and the call returns; what
+// it reports later (within reportTimeoutMs) reaches the caller's late-failure report through
+// the event loop. Only without an event loop (a tool, a test) does Open wait for that report.
+//
 // Opening never runs a program: a target that is an executable file (execute bit, or a name
 // ending ".exe", ".sh", ".desktop", ".bat" or ".com" in any case) is refused with 31.
 #include "platform/desktop/Desktop.h"
@@ -10,7 +14,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <memory>
 
+class QObject;
 class QSoundEffect;
 
 namespace lumo::desktop {
@@ -33,15 +39,16 @@ public:
 
     using Desktop::Open;
     int Open(const QString &verb, const QString &target, ShowMode mode, const QString &parameters,
-             const QString &folder) override;
+             const QString &folder, LateFailure lateFailure) override;
     int Print(const QString &path) override;
     void PlaySound(const QString &path) override;
     bool IsOnline() override;
 
 private:
-    int Launch(const QString &target, const QString &folder);
+    int Launch(const QString &target, const QString &folder, LateFailure lateFailure);
 
     DesktopTools m_tools;
+    std::unique_ptr<QObject> m_reports;  // owns the readers of openers' reports still to come
     QHash<QString, QSoundEffect *> m_sounds;
     int m_audio = -1;  // whether an audio output exists; -1 until asked
     bool m_networkTried = false;

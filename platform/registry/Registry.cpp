@@ -505,6 +505,13 @@ bool Store::IsServerAddress(const QString &address)
     return keyword.match(address).hasMatch();
 }
 
+QString Store::ShownAddress(const QString &address)
+{
+    static const QRegularExpression server(QStringLiteral("^\\s*(postgres(ql)?://|[A-Za-z_]+\\s*=)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return server.match(address).hasMatch() ? DisplayAddress(address) : address;
+}
+
 Store::Store(const QString &path) : d(std::make_unique<Impl>())
 {
     d->path = path;

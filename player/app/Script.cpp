@@ -19,8 +19,11 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QScreen>
 #include <cstdio>
+#include <algorithm>
 #include <optional>
 
 namespace lumo::app {
@@ -56,6 +59,47 @@ QWidget *ShownNonModalWindow()
             && w->objectName() != QLatin1String("Form1") && w->objectName() != QLatin1String("MainStage"))
             return w;
     return nullptr;
+}
+
+// The mouse moves onto the control: the pointer goes there too, so the window's mouse-leave
+// watch sees it on the control.
+void HoverOnto(QWidget *c)
+{
+    const QPoint centre = c->rect().center();
+    QCursor::setPos(c->mapToGlobal(centre));
+    if (auto *b = qobject_cast<ui::PictureButton *>(c)) {
+        emit b->mouseMoved();
+    } else {
+        QMouseEvent move(QEvent::MouseMove, QPointF(centre), QPointF(c->mapToGlobal(centre)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &move);
+    }
+}
+
+// The mouse moves onto the first whole-word occurrence of text in the page and clicks it, as
+// the mouse does: a move, a press and a release on the page's viewport. False while the page
+// does not show the text.
+bool ClickPageText(QTextEdit *page, const QString &text)
+{
+    if (!page || !page->isVisible())
+        return false;
+    const QTextCursor found = page->document()->find(text, 0, QTextDocument::FindWholeWords | QTextDocument::FindCaseSensitively);
+    if (found.isNull())
+        return false;
+    QTextCursor inside(page->document());
+    inside.setPosition(found.selectionStart() + 1);
+    const QRect r = page->cursorRect(inside);
+    const QPointF at(r.center());
+    QWidget *viewport = page->viewport();
+    const QPointF global(viewport->mapToGlobal(at.toPoint()));
+    QCursor::setPos(global.toPoint());
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    return true;
 }
 
 // A message box already on show (one left up for a picture) takes the answer at once.
@@ -514,9 +558,15 @@ bool Script::Run(const QStringList &w)
             std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(arg));
             QCoreApplication::exit(3);
         }
+    } else if (cmd == QLatin1String("click-link")) {
+        return ClickPageText(form->RichTextBox1, w.mid(1).join(QLatin1Char(' ')));
+    } else if (cmd == QLatin1String("expect-message")) {
+        const QString text = w.mid(1).join(QLatin1Char(' '));
+        const QStringList &log = m_app.Messages().Log();
+        return std::any_of(log.begin(), log.end(), [&](const QString &m) { return m.contains(text); });
     } else if (cmd == QLatin1String("quit")) {
         m_app.EndAtOnce();
-    } else if (cmd == QLatin1String("hover") || cmd == QLatin1String("rest") || cmd == QLatin1String("frames")) {
+    } else if (cmd == QLatin1String("hover") || cmd == QLatin1String("hover-in") || cmd == QLatin1String("rest") || cmd == QLatin1String("frames")) {
         return RunMenuStep(cmd, w);
     } else if (const std::optional<bool> ready = RunMovieStep(cmd, w.mid(1).join(u' '))) {
         return *ready;
@@ -536,16 +586,22 @@ bool Script::RunMenuStep(const QString &cmd, const QStringList &w)
         QWidget *c = FindControl(arg);
         if (!c)
             return false;
-        // The pointer goes there too, so the window's mouse-leave watch sees it on the control.
-        const QPoint centre = c->rect().center();
-        QCursor::setPos(c->mapToGlobal(centre));
-        if (auto *b = qobject_cast<ui::PictureButton *>(c)) {
-            emit b->mouseMoved();
-        } else {
-            QMouseEvent move(QEvent::MouseMove, QPointF(centre), QPointF(c->mapToGlobal(centre)), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(c, &move);
-        }
+        HoverOnto(c);
+    } else if (cmd == QLatin1String("hover-in")) {
+        // The move is due in MS milliseconds and arrives through the event queue, as a real
+        // one does: it is answered late by as long as the window thread was busy then.
+        const int ms = arg.toInt();
+        const QString name = w.value(2);
+        const qint64 due = m_clock.elapsed() + ms;
+        QTimer::singleShot(ms, &m_timer, [this, name, due] {
+            QWidget *c = FindControl(name);
+            if (c)
+                HoverOnto(c);
+            auto *b = qobject_cast<ui::PictureButton *>(c);
+            std::printf("hover-answered %s %lld %s\n", qPrintable(name), static_cast<long long>(m_clock.elapsed() - due),
+                        b ? qPrintable(b->PictureName()) : "-");
+            std::fflush(stdout);
+        });
     } else if (cmd == QLatin1String("rest")) {
         // Waits by answering "not yet" until the time is up.
         if (m_restUntil < 0)

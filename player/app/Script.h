@@ -28,10 +28,17 @@
 //                                 that the script has come this far)
 //   wait-file FILE                waits until FILE exists (the test's answer); fails as a
 //                                 control that never comes
+//   click-link TEXT               the mouse moves onto the first whole word TEXT of the page
+//                                 shown and clicks it (waits until the page shows it)
+//   expect-message TEXT           waits until a message holding TEXT has been shown or asked
 //
 // Steps for pictures of the menus:
 //   hover NAME                    the mouse moves onto the control of that object name (the
 //                                 pointer is put on its centre and the control hears the move)
+//   hover-in MS NAME              as hover, MS milliseconds from now, through the event queue
+//                                 while the following steps run; then prints "hover-answered
+//                                 NAME LATE PICTURE" on stdout: how many milliseconds late the
+//                                 move was answered, and the control's picture then
 //   rest MS                       the script waits MS milliseconds while the program runs on
 //   frames PREFIX MS              for the next MS milliseconds, while the following steps run,
 //                                 Form1 is saved as PREFIX-NN.png each time its picture changes

@@ -5,7 +5,7 @@
 #include "player/app/Script.h"
 #endif
 
-#include "packaging/ProgramInfo.h"
+#include "platform/program/ProgramInfo.h"
 #include "platform/widgets/ScreenScale.h"
 
 #include <QApplication>

@@ -54,6 +54,15 @@ void DocumentLinkArea::InsertText(const QString &text, const QColor &colour, boo
     c.insertText(text, f);
 }
 
+namespace {
+// A page target is digits (around them, spaces): "inf", "-1" or "1e3" name no page.
+bool ReadsAsNumber(const QString &target)
+{
+    const QString t = target.trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+} // namespace
+
 int CHyperlink::OpenLink(desktop::Desktop &desktop) const
 {
     return desktop.Open(QStringLiteral("Open"), m_url, desktop::ShowMode::Normal);
@@ -236,12 +245,23 @@ void CHyperlinks::OpenTarget(const QString &target)
                                     desktop::ShowMode::Normal, QString(), QString(), QStringLiteral("open"));
             return;
         }
-        m_actions.desktop->Open(QStringLiteral("Open"), target, desktop::ShowMode::Normal);
+        if (desktop::IsAddress(target)) {
+            m_actions.desktop->Open(QStringLiteral("Open"), target, desktop::ShowMode::Normal);
+            return;
+        }
+        // A document named by its path. The courses were made for a player whose working
+        // folder was its program folder: a relative path names a file there, however the
+        // player was started. Its failures are told as any document's.
+        const QString native = files::ToNativePath(target.trimmed());
+        const QString file = native.startsWith(QLatin1Char('/')) ? native : files::Join(m_actions.programFolder, native);
+        if (m_actions.messages && m_actions.text)
+            OpenWithApplication(*m_actions.desktop, *m_actions.messages, *m_actions.text, file,
+                                desktop::ShowMode::Normal, QString(), QString(), QStringLiteral("Open"));
+        else
+            m_actions.desktop->Open(QStringLiteral("Open"), file, desktop::ShowMode::Normal);
         return;
     }
-    bool number = false;
-    target.trimmed().toDouble(&number);
-    if (number) {
+    if (ReadsAsNumber(target)) {
         if (m_actions.jumpToPage)
             m_actions.jumpToPage(target);
         return;

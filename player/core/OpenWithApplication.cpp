@@ -28,18 +28,30 @@ QString OpenFailureKey(int result)
     }
 }
 
+namespace {
+// The message of a failed request, now or when the opener reports it later.
+void TellFailure(MessageSink &messages, const InterfaceText &text, const QString &file, int result)
+{
+    if (result == desktop::kFileNotFound && text::FileExists(file))
+        return;
+    messages.ShowMessage(text.RepyErrHdr, text.Get(OpenFailureKey(result)), MessageIcon::Exclamation);
+}
+} // namespace
+
 bool OpenWithApplication(desktop::Desktop &desktop, MessageSink &messages, const InterfaceText &text,
                          const QString &file, desktop::ShowMode mode, const QString &parameters,
                          const QString &folder, const QString &verb)
 {
     if (file.toUpper().contains(QLatin1String(".EXE")))
         mode = desktop::ShowMode::Hidden;
-    const int result = desktop.Open(verb, file, mode, parameters, folder);
+    // The messages and texts live as long as the program; the desktop drops a report still to
+    // come when it goes.
+    const int result = desktop.Open(verb, file, mode, parameters, folder, [&messages, &text, file](int late) {
+        TellFailure(messages, text, file, late);
+    });
     if (desktop::Succeeded(result))
         return true;
-    if (result == desktop::kFileNotFound && text::FileExists(file))
-        return false;
-    messages.ShowMessage(text.RepyErrHdr, text.Get(OpenFailureKey(result)), MessageIcon::Exclamation);
+    TellFailure(messages, text, file, result);
     return false;
 }
 

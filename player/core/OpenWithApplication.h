@@ -15,9 +15,10 @@ class MessageSink;
 QString OpenFailureKey(int result);
 
 // Asks the desktop to carry out verb on file. A file whose name holds ".EXE" (any case) is
-// asked for hidden. True when the application was started. On failure the message of the
-// result code is shown (title RepyErrHdr, exclamation icon), except when the desktop says
-// "file not found" while the file is there: then false without a message.
+// asked for hidden. True when the application was started (or is being started). On failure
+// the message of the result code is shown (title RepyErrHdr, exclamation icon), except when
+// the desktop says "file not found" while the file is there: then false without a message. A
+// failure the desktop learns only after this has returned is shown the same way when it comes.
 bool OpenWithApplication(desktop::Desktop &desktop, MessageSink &messages, const InterfaceText &text,
                          const QString &file, desktop::ShowMode mode, const QString &parameters,
                          const QString &folder, const QString &verb);

@@ -69,7 +69,10 @@ DetachOutcome DetachDocument(const QString &folder, const QString &name, const Q
         return out;
     }
 
-    QFile source(files::Resolve(QDir(folder).filePath(name)));  // names matched without regard to case
+    // The name as listed from the folder names the file as it stands (it may hold "\", made
+    // on Linux); only a name that is not there is matched without regard to case.
+    const QString listed = QDir(folder).filePath(name);
+    QFile source(QFileInfo::exists(listed) ? listed : files::Resolve(listed));
     if (!source.open(QIODevice::ReadOnly)) {
         out.error = QStringLiteral("The document \"%1\" could not be read: %2").arg(name, source.errorString());
         return out;

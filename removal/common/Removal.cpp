@@ -137,6 +137,18 @@ QString UnsafeFolderReason(const QString &folder, QString &canonical)
     return {};
 }
 
+QString NotAnInstallationReason(const QString &folder, QString &canonical, FolderHandle &handle)
+{
+    if (QString unsafe = UnsafeFolderReason(folder, canonical); !unsafe.isEmpty())
+        return unsafe;
+    if (!handle.Open(QFile::encodeName(canonical)))
+        return QStringLiteral("the install folder %1 cannot be opened").arg(canonical);
+    if (!handle.Has(kInstallLog, true) || !handle.Has(kPlayerProgram, true))
+        return QStringLiteral("%1 holds no installation of the player (%2 and %3)")
+            .arg(canonical, QLatin1String(kInstallLog), QLatin1String(kPlayerProgram));
+    return {};
+}
+
 int OpenFolderNoFollow(const QByteArray &path, int *parent)
 {
     if (parent)
@@ -427,26 +439,6 @@ bool FolderHandle::RemoveSelf()
         || st.st_dev != m_dev || st.st_ino != m_ino)
         return false;
     return ::unlinkat(m_parent, m_name.constData(), AT_REMOVEDIR) == 0;
-}
-
-int AnswerHelpOrVersion(int argc, char **argv, const char *name, const char *usage, bool takesArguments)
-{
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "--help" || a == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            std::printf("%s %s\n", name, LUMO_VERSION);
-            return 0;
-        }
-    }
-    if (!takesArguments && argc > 1) {
-        std::fputs(usage, stderr);
-        return 2;
-    }
-    return -1;
 }
 
 namespace {

@@ -51,6 +51,14 @@ bool IsUninstallLockHeld();
 // user's home folder nor a parent of either. canonical receives the folder without links.
 QString UnsafeFolderReason(const QString &folder, QString &canonical);
 
+class FolderHandle;
+
+// Why folder may not be removed as an installation of the player, or the empty text when it
+// may: UnsafeFolderReason's rules, and the folder, opened into handle by its real path (through
+// no link), must hold the install log and the player (letter case ignored). canonical
+// receives the folder's real path. Both LUMOUNIST and the setup tool's uninstaller ask.
+QString NotAnInstallationReason(const QString &folder, QString &canonical, FolderHandle &handle);
+
 // Deletes path with everything below it, read-only items included. A symbolic link is removed
 // as a link; its target is never touched. Returns false when something stayed behind.
 bool RemoveTree(const QString &path);
@@ -111,11 +119,6 @@ int OpenFolderNoFollow(const QByteArray &path, int *parent = nullptr);
 
 // Deletes the entry name of the folder dirfd with everything below it, following no link.
 bool RemoveTreeAt(int dirfd, const QByteArray &name);
-
-// Answers --help and --version (printing usage or "<name> <version>" on standard output) and
-// gives the exit code; -1 when argv asks for neither. Any other argument of a program that takes
-// none gives the usage on standard error and 2 (when takesArguments is false).
-int AnswerHelpOrVersion(int argc, char **argv, const char *name, const char *usage, bool takesArguments);
 
 // The private folder LUMOREMOVE copies LUMOUNIST into: a new folder "LUMOUNIST.XXXXXX" made
 // with mkdtemp in $XDG_RUNTIME_DIR (else the temporary folder). Empty when it cannot be made.

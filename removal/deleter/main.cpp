@@ -6,6 +6,7 @@
 // without the install log and the player.
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
+#include "platform/program/ProgramInfo.h"
 #include "removal/common/Removal.h"
 
 #include <QCoreApplication>
@@ -95,26 +96,16 @@ int Run()
     }
     WaitWithEvents(1000);
 
-    QString installFolder;
-    const QString unsafe = removal::UnsafeFolderReason(folder, installFolder);
-    if (!unsafe.isEmpty()) {
-        removal::ShowWarning(QStringLiteral("Nothing was removed: %1.").arg(unsafe));
-        return 1;
-    }
     // The folder as checked, held open from here on: whatever becomes of its path while the
     // uninstaller waits for the user, nothing is deleted except through this handle.
+    QString installFolder;
     removal::FolderHandle handle;
-    if (!handle.Open(QFile::encodeName(installFolder))) {
-        removal::ShowWarning(QStringLiteral("Nothing was removed: the install folder %1 cannot be opened.").arg(installFolder));
+    if (const QString why = removal::NotAnInstallationReason(folder, installFolder, handle); !why.isEmpty()) {
+        removal::ShowWarning(QStringLiteral("Nothing was removed: %1.").arg(why));
         return 1;
     }
     const QString log = files::Resolve(files::Join(installFolder, QString::fromLatin1(removal::kInstallLog)));
     const QByteArray player(removal::kPlayerProgram);
-    if (log.isEmpty() || !handle.Has(player, true)) {
-        removal::ShowWarning(QStringLiteral("Nothing was removed: %1 holds no installation of the player (%2 and %3).")
-                                 .arg(installFolder, QLatin1String(removal::kInstallLog), QLatin1String(removal::kPlayerProgram)));
-        return 1;
-    }
 
     const QStringList command = UninstallerCommand(installFolder, log);
     if (command.isEmpty() || !ExecCmd(command)) {
@@ -170,14 +161,12 @@ void RemoveOwnCopy()
 
 int main(int argc, char **argv)
 {
-    const int answered = removal::AnswerHelpOrVersion(argc, argv, "LUMOUNIST",
+    const int answered = program::AnswerHelpOrVersion(argc, argv, "LUMOUNIST",
         "usage: LUMOUNIST\n"
         "Started by LUMOREMOVE: runs the uninstaller on the installed player's log and, when it\n"
         "removed the player, deletes the rest of the install folder and the player's settings\n"
-        "with every course's learners and progress. Takes no arguments.\n"
-        "  --help     show this text\n"
-        "  --version  show the version\n",
-        false);
+        "with every course's learners and progress. Takes no arguments.\n",
+        program::Arguments::None);
     if (answered >= 0)
         return answered;
     const auto app = removal::MakeApplication(argc, argv, QStringLiteral("LUMOUNIST"));

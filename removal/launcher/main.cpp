@@ -3,6 +3,7 @@
 // nothing of the install folder is in use while LUMOUNIST deletes it. While it runs it holds
 // the "Uninstall" lock, which tells LUMOUNIST that it has not ended yet.
 #include "platform/files/Files.h"
+#include "platform/program/ProgramInfo.h"
 #include "removal/common/Removal.h"
 
 #include <QCoreApplication>
@@ -94,14 +95,12 @@ int Run()
 
 int main(int argc, char **argv)
 {
-    const int answered = removal::AnswerHelpOrVersion(argc, argv, "LUMOREMOVE",
+    const int answered = program::AnswerHelpOrVersion(argc, argv, "LUMOREMOVE",
         "usage: LUMOREMOVE\n"
         "Removes the installed player with its courses, learners and progress, after the\n"
         "uninstaller's question. On a terminal it waits for the answer and exits non-zero when\n"
-        "nothing was removed. Takes no arguments.\n"
-        "  --help     show this text\n"
-        "  --version  show the version\n",
-        false);
+        "nothing was removed. Takes no arguments.\n",
+        program::Arguments::None);
     if (answered >= 0)
         return answered;
     const auto app = removal::MakeApplication(argc, argv, QStringLiteral("LUMOREMOVE"));

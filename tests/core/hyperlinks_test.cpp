@@ -1,4 +1,5 @@
 #include "platform/desktop/RecordingDesktop.h"
+#include "platform/desktop/SystemDesktop.h"
 #include "player/core/FolderCourse.h"
 #include "player/core/Hyperlinks.h"
 #include "player/core/PageDisplay.h"
@@ -7,7 +8,9 @@
 #include "rtf/Corpus.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -226,4 +229,54 @@ TEST_F(HyperlinksTest, AddWritesTheLinkIntoTheAreaAndKeysFindIt)
     links.Remove(QStringLiteral("h"));
     EXPECT_EQ(links.Count(), 0);
     EXPECT_EQ(links.Item(1), nullptr);
+}
+
+// Targets as the courses write them, opened by the real desktop (a stand-in for gio records
+// what it is asked to open) while the player runs in a folder that is not its program folder.
+TEST_F(HyperlinksTest, DocumentTargetsOpenInTheProgramFolderWhereverThePlayerRuns)
+{
+    const QString record = dir.path() + QStringLiteral("/opened.txt");
+    const QString gio = test::writeFile(dir.path() + QStringLiteral("/gio"),
+                                        "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + QFile::encodeName(record) + "'\n");
+    QFile::setPermissions(gio, QFile::permissions(gio) | QFileDevice::ExeOwner);
+    desktop::DesktopTools tools;
+    tools.gio = gio;
+    desktop::SystemDesktop system(tools);
+    links.SetActions(LinkActions{&system, &messages, &state.text, state.programFolder, {},
+                                 [this] { ++repositoryShown; }});
+    state.text.FNF = QStringLiteral("File not found");
+    state.text.PNF = QStringLiteral("Path not found");
+    const QString notes = test::writeFile(dir.path() + QStringLiteral("/Repository/notes.txt"), "notes");
+    const QString guide = test::writeFile(dir.path() + QStringLiteral("/Guide.pdf"), "%PDF-1.4");
+
+    QTemporaryDir elsewhere;
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    test::writeFile(elsewhere.path() + QStringLiteral("/Repository/notes.txt"), "the wrong notes");
+
+    const QStringList texts = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta"};
+    document.setPlainText("x " + texts.join(' '));
+    links.SetLink(texts, {"Repository\\notes.txt", "guide.PDF", "Repository\\gone.txt", "Nowhere\\x.doc",
+                          "inf", "-inf", "+inf", "nan"});
+    links.LinkPostion();
+    for (int slot = 0; slot < texts.size(); ++slot) {
+        ASSERT_EQ(links.GetLinkName(slot), texts[slot]);
+        Hover(links.GetLinkStartPoint(slot));
+        links.Click();
+    }
+
+    // The opener runs on its own: wait for what it recorded.
+    QStringList opened;
+    for (int i = 0; i < 400 && opened.size() < 2; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+        QFile f(record);
+        if (f.open(QIODevice::ReadOnly))
+            opened = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    QDir::setCurrent(started);
+    EXPECT_EQ(opened, QStringList({notes, guide}));
+    EXPECT_EQ(messages.shown, QStringList({"|File not found", "|Path not found"}));
+    // Digits name a page; "inf", "nan" and their signed forms are no number.
+    EXPECT_EQ(repositoryShown, 4);
 }

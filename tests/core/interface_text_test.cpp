@@ -267,6 +267,34 @@ TEST(OpenWithApplication, ResultCodesChooseTheMessage)
     }
 }
 
+// A failure the desktop learns only after the request was answered "started" is told with
+// the same message, when it comes; "file not found" for a file that is there stays silent.
+TEST(OpenWithApplication, ALateFailureIsToldWhenItComes)
+{
+    QTemporaryDir dir;
+    const QString doc = test::writeFile(dir.path() + "/Guide.pdf", "%PDF");
+    InterfaceText text;
+    text.RepyErrHdr = "Documents";
+    text.Set("NOAsoc", "No application");
+    text.Set("FNF", "Not found");
+    desktop::RecordingDesktop desk;
+    RecordingSink sink;
+    ASSERT_TRUE(OpenWithApplication(desk, sink, text, doc, ShowMode::Normal, "", "", "open"));
+    EXPECT_TRUE(sink.shown.empty());
+    ASSERT_TRUE(desk.FailLastOpenLate(desktop::kNoAssociation));
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].title, "Documents");
+    EXPECT_EQ(sink.shown[0].text, "No application");
+
+    ASSERT_TRUE(OpenWithApplication(desk, sink, text, doc, ShowMode::Normal, "", "", "open"));
+    ASSERT_TRUE(desk.FailLastOpenLate(desktop::kFileNotFound));
+    EXPECT_EQ(sink.shown.size(), 1u);
+    ASSERT_TRUE(OpenWithApplication(desk, sink, text, dir.path() + "/gone.pdf", ShowMode::Normal, "", "", "open"));
+    ASSERT_TRUE(desk.FailLastOpenLate(desktop::kFileNotFound));
+    ASSERT_EQ(sink.shown.size(), 2u);
+    EXPECT_EQ(sink.shown[1].text, "Not found");
+}
+
 TEST(OpenWithApplication, PassesTheRequestAndHidesExecutables)
 {
     QTemporaryDir dir;

@@ -2,10 +2,16 @@
 #include "platform/desktop/SystemDesktop.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <unistd.h>
 
 using namespace lumo;
@@ -109,12 +115,46 @@ TEST_F(FakeTools, ChecksComeFirstAndProgramsAreNeverOpened)
         EXPECT_EQ(desk.Open("open", c.target, ShowMode::Normal), c.expected) << c.target.toStdString();
     EXPECT_EQ(desk.Open("explore", docs, ShowMode::Normal), kNoAssociation);
     EXPECT_TRUE(Calls().isEmpty());
+}
 
-    if (geteuid() != 0) {  // root reads everything
-        const QString locked = test::writeFile(docs + "/locked.pdf", "%PDF");
-        QFile::setPermissions(locked, QFileDevice::WriteOwner);
-        EXPECT_EQ(desk.Open("open", locked, ShowMode::Normal), kAccessDenied);
+TEST_F(FakeTools, UnreadableDocumentIsAccessDenied)
+{
+    if (geteuid() == 0) {
+        // Root reads everything: this test runs again as an account without privileges
+        // (nobody), as a learner's player would.
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "running as root without setpriv to run as nobody";
+        // A copy of this test that the account can reach wherever the build lies (/root is
+        // closed to it).
+        QTemporaryDir reachable(QStringLiteral("/tmp/lumo-desktop-open-XXXXXX"));
+        ASSERT_TRUE(reachable.isValid());
+        const QString self = reachable.filePath("desktop_open_test");
+        ASSERT_TRUE(QFile::copy(QFileInfo("/proc/self/exe").canonicalFilePath(), self));
+        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                          | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        ASSERT_TRUE(QFile::setPermissions(self, open) && QFile::setPermissions(reachable.path(), open));
+        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", "/nonexistent");
+        env.insert("TMPDIR", "/tmp");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory("/");
+        p.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", self,
+                          QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), 0) << out.constData();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+        return;
     }
+    SystemDesktop desk = WithGio(0);
+    const QString locked = test::writeFile(docs + "/locked.pdf", "%PDF");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    EXPECT_EQ(desk.Open("open", locked, ShowMode::Normal), kAccessDenied);
+    EXPECT_EQ(desk.Print(locked), kAccessDenied);
+    EXPECT_TRUE(Calls().isEmpty());
 }
 
 TEST_F(FakeTools, GioOutcomeBecomesAResultCode)
@@ -171,4 +211,82 @@ TEST(Launch, ReportsExitCodeAndErrorOutputOrAMissingProgram)
     r = LaunchDetached("/nonexistent/program", {}, "", 60000);
     EXPECT_FALSE(r.started);
     EXPECT_TRUE(r.finished);
+}
+
+// With an event loop (the player's window thread), Open never waits for the opener: it
+// returns while the opener still runs, and the opener's failure is told later, through the
+// loop, to the caller's report.
+TEST_F(FakeTools, OpenReturnsAtOnceAndAFailureComesLater)
+{
+    int argc = 1;
+    char name[] = "desktop_open_test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    const QString doc = test::writeFile(docs + "/a.pdf", "%PDF");
+    const QString ended = dir.filePath("ended");
+    auto slowTool = [&](const QByteArray &err, int exitCode) {
+        const QString path = dir.filePath("gio");
+        test::writeFile(path, "#!/bin/sh\nsleep 1\necho '" + err + "' >&2\ntouch '" + QFile::encodeName(ended) +
+                                  "'\nexit " + QByteArray::number(exitCode) + "\n");
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        DesktopTools t;
+        t.gio = path;
+        t.reportTimeoutMs = 20000;
+        return t;
+    };
+    auto waitFor = [&](const std::function<bool()> &done) {
+        QDeadlineTimer deadline(20000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
+
+    struct Case {
+        QByteArray err;
+        int exitCode;
+        int late;  // 0: no late failure
+    } cases[] = {
+        {"gio: No application is registered as handling this file", 4, kNoAssociation},
+        {"gio: file:///a.pdf: Permission denied", 1, kAccessDenied},
+        {"", 0, 0},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(ended);
+        SystemDesktop desk(slowTool(c.err, c.exitCode));
+        std::vector<int> told;
+        EXPECT_EQ(desk.Open("open", doc, ShowMode::Normal, "", "", [&](int r) { told.push_back(r); }), kStarted);
+        EXPECT_FALSE(QFile::exists(ended)) << "Open waited for the opener";
+        waitFor([&] { return QFile::exists(ended) && (c.late == 0 || !told.empty()); });
+        if (c.late == 0) {
+            // Success is never told; give a wrong report the time to come.
+            QDeadlineTimer settle(300);
+            while (!settle.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            EXPECT_TRUE(told.empty());
+        } else {
+            EXPECT_EQ(told, std::vector<int>{c.late}) << c.err.constData();
+        }
+    }
+
+    // A desktop that goes before the opener reports drops the report.
+    QFile::remove(ended);
+    bool toldAfterGone = false;
+    {
+        SystemDesktop desk(slowTool("gio: No application", 4));
+        EXPECT_EQ(desk.Open("open", doc, ShowMode::Normal, "", "", [&](int) { toldAfterGone = true; }), kStarted);
+    }
+    waitFor([&] { return QFile::exists(ended); });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(toldAfterGone);
+}
+
+// A name listed from a folder is the file's own, "\" included (a document made on Linux): it
+// is opened as it stands, not as a path into a folder "notes".
+TEST_F(FakeTools, AListedNameWithABackslashIsThatFile)
+{
+    SystemDesktop desk = WithGio(0);
+    const QString listed = test::writeFile(docs + "/notes\\part.txt", "listed");
+    test::writeFile(docs + "/notes/part.txt", "other");
+    EXPECT_EQ(desk.Open("open", listed, ShowMode::Normal), kStarted);
+    EXPECT_EQ(Calls().mid(1), QStringList({"open", listed}));
 }

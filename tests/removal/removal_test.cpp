@@ -246,6 +246,79 @@ TEST(Removal, UninstallerTouchesNothingOutsideTheLogsFolder)
     EXPECT_EQ(Installation::Listing(dest), QStringList{dest + QStringLiteral("/Linked -> ") + inst.Path(QStringLiteral("outside"))});
 }
 
+// "path" names one installation: a second one elsewhere is refused unless forced, so that
+// LUMOREMOVE of the first never removes the second unawares.
+TEST(Removal, SecondInstallElsewhereRefusedUnlessForced)
+{
+    Installation inst;
+    const QString first = inst.Install(inst.MakeProgramFolder());
+    const QString second = inst.Path(QStringLiteral("second"));
+    const QStringList install{QStringLiteral("install"), second, QStringLiteral("--from"), inst.Path(QStringLiteral("source"))};
+    auto path = [&] {
+        registry::Value v;
+        inst.Store().ReadValue(kProduct, QStringLiteral("path"), v);
+        return QString::fromUtf8(v.text);
+    };
+
+    const Ran refused = inst.Run(QStringLiteral("lumo-setup"), install);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("already installed in ") + first) && refused.err.contains(QStringLiteral("--force")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_EQ(path(), first + QLatin1Char('/'));
+
+    const Ran forced = inst.Run(QStringLiteral("lumo-setup"), QStringList(install) << QStringLiteral("--force"));
+    EXPECT_EQ(forced.code, 0) << forced.err.toStdString();
+    EXPECT_TRUE(forced.out.contains(first)) << forced.out.toStdString();
+    EXPECT_EQ(path(), second + QLatin1Char('/'));
+    EXPECT_TRUE(QFileInfo::exists(first + QStringLiteral("/LUMO_pack")));
+
+    // A "path" whose installation is gone stands in no one's way.
+    const QString third = inst.Path(QStringLiteral("third"));
+    ASSERT_EQ(inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), second + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")}).code, 0);
+    const Ran again = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), third, QStringLiteral("--from"), inst.Path(QStringLiteral("source"))});
+    EXPECT_EQ(again.code, 0) << again.err.toStdString();
+}
+
+// The uninstaller run directly keeps LUMOUNIST's rules: a planted log outside an installation
+// (the home folder, a folder above it, a folder without the player) removes nothing.
+TEST(Removal, UninstallerRunDirectlyRefusesWhatIsNoInstallation)
+{
+    Installation inst;
+    const QString home = inst.Path(QStringLiteral("home"));
+    auto plant = [&](const QString &folder, bool withPlayer) {
+        const QString victim = writeFile(folder + QStringLiteral("/.ssh/id_ed25519"), "key");
+        if (withPlayer)
+            writeFile(folder + QStringLiteral("/LUMO_pack"), "x");
+        writeFile(folder + QStringLiteral("/st6unst.log"), QFile::encodeName(victim) + '\n' + QFile::encodeName(folder + QStringLiteral("/LUMO_pack")) + '\n');
+        return folder + QStringLiteral("/st6unst.log");
+    };
+    const struct {
+        const char *label;
+        QString log;
+        const char *says;
+    } cases[] = {
+        {"home", plant(home, true), "home folder"},
+        {"above home", plant(inst.Path(QStringLiteral("")), true), "home folder"},
+        {"no player", plant(inst.Path(QStringLiteral("plain")), false), "holds no installation"},
+    };
+    // A log not named as an installation's, beside a player.
+    writeFile(inst.Path(QStringLiteral("other/LUMO_pack")), "x");
+    writeFile(inst.Path(QStringLiteral("other/st6unst.log")), "");
+    const QString renamed = writeFile(inst.Path(QStringLiteral("other/notes.log")), QFile::encodeName(inst.Path(QStringLiteral("other/LUMO_pack"))) + '\n');
+    const QStringList before = Installation::Listing(inst.Path(QString()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const Ran r = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), c.log, QStringLiteral("--yes")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was removed")) && r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+    }
+    const Ran r = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), renamed, QStringLiteral("--yes")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("not an installation's log"))) << r.err.toStdString();
+    EXPECT_EQ(Installation::Listing(inst.Path(QString())), before);
+}
+
 TEST(Removal, AddAndRemoveCourses)
 {
     Installation inst;
@@ -500,7 +573,7 @@ TEST(Removal, HelpAndVersionActOnNothing)
             const Ran r = inst.Run(Installation::Program(QLatin1String(program)), {QLatin1String(arg)});
             EXPECT_EQ(r.code, 0) << r.err.toStdString();
             EXPECT_TRUE(QByteArray(arg) == "--help" ? r.out.startsWith(QStringLiteral("usage: ") + QLatin1String(program))
-                                                    : QRegularExpression(QStringLiteral("^%1 \\d+(\\.\\d+)+\n$").arg(QLatin1String(program))).match(r.out).hasMatch())
+                                                    : QRegularExpression(QStringLiteral("^%1 \\(LUMO\\) \\d+(\\.\\d+)+\n$").arg(QLatin1String(program))).match(r.out).hasMatch())
                 << r.out.toStdString();
         }
     }

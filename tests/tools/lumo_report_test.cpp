@@ -393,7 +393,10 @@ TEST_F(LumoReport, BadArgumentsAndMissingPiecesAreRefusedClearly)
          "does not exist"},
         // No "path" recorded in the store: the program folder must be named.
         {{QStringLiteral("-s"), storeA, QStringLiteral("Demo")}, 1, "--program-folder"},
-        {{QStringLiteral("-s"), QStringLiteral("postgresql:///lumo?host=/nonexistent-lumo-socket&user=staff"), QStringLiteral("Demo")}, 1, "cannot read the store postgresql:///lumo"},
+        {{QStringLiteral("-s"), QStringLiteral("postgresql:///lumo?host=/nonexistent-lumo-socket&user=staff"), QStringLiteral("Demo")}, 1, "cannot read the store /nonexistent-lumo-socket/lumo"},
+        // A password in a store address is never shown.
+        {{QStringLiteral("-s"), QStringLiteral("postgresql://ann:secret@/lumo?host=/nonexistent-lumo-socket"), QStringLiteral("Demo")}, 1, "cannot read the store /nonexistent-lumo-socket/lumo"},
+        {{QStringLiteral("-s"), QStringLiteral("host=/nonexistent-lumo-socket dbname=lumo password=secret"), QStringLiteral("Demo")}, 1, "cannot read the store /nonexistent-lumo-socket/lumo"},
         // The own store does not exist: nothing is created.
         {{QStringLiteral("Demo")}, 1, "no such store file"},
     };
@@ -402,6 +405,7 @@ TEST_F(LumoReport, BadArgumentsAndMissingPiecesAreRefusedClearly)
         EXPECT_EQ(r.exitCode, c.exit) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.says)) << c.args.join(u' ').toStdString() << ": " << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << "no report on failure";
+        EXPECT_FALSE(r.err.contains("secret")) << r.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("own.db"))));
 }
@@ -410,7 +414,7 @@ TEST_F(LumoReport, HelpAndVersion)
 {
     const auto help = Report({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith("Usage: lumo-report [OPTION]... COURSE\n"));
+    EXPECT_TRUE(help.out.startsWith("usage: lumo-report [OPTION]... COURSE\n"));
     for (const char *part : {"--store=ADDRESS", "--program-folder=DIR", "--format=FORMAT", "--output=FILE", "Exit status:", "Examples:"})
         EXPECT_TRUE(help.out.contains(part)) << part;
 

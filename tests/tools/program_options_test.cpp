@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -66,8 +67,11 @@ Answer RunProgram(const QString &program, const QString &option, const QString &
 
 TEST(ProgramOptions, EveryProgramAnswersHelpAndVersionWithoutActing)
 {
-    const QStringList programs = {QStringLiteral("LUMO_pack"),    QStringLiteral("lumo-reg"),
-                                  QStringLiteral("lumo-check"),   QStringLiteral("lumo-rtf"),
+    const QStringList programs = {QStringLiteral("LUMO_pack"),     QStringLiteral("LUMOREMOVE"),
+                                  QStringLiteral("LUMOUNIST"),     QStringLiteral("lumo-setup"),
+                                  QStringLiteral("lumo-report"),   QStringLiteral("lumo-store"),
+                                  QStringLiteral("lumo-reg"),      QStringLiteral("lumo-check"),
+                                  QStringLiteral("lumo-rtf"),      QStringLiteral("lumo-rtf-render"),
                                   QStringLiteral("lumo-scramble"), QStringLiteral("lumo-skin"),
                                   QStringLiteral("lumo-swf")};
     const QRegularExpression version(QStringLiteral("^(\\S+) \\(LUMO\\) (\\d+\\.\\d+(\\.\\d+)*)\n$"));
@@ -93,9 +97,11 @@ TEST(ProgramOptions, EveryProgramAnswersHelpAndVersionWithoutActing)
                 ASSERT_TRUE(m.hasMatch()) << a.out.toStdString();
                 EXPECT_EQ(m.captured(1), name);
             } else {
-                EXPECT_TRUE(a.out.startsWith("usage: ")) << a.out.toStdString();
-                EXPECT_TRUE(a.out.contains(name.toUtf8()));
-                EXPECT_TRUE(a.out.contains("--version"));
+                EXPECT_TRUE(a.out.startsWith("usage: " + name.toUtf8() + ' ') || a.out.startsWith("usage: " + name.toUtf8() + '\n'))
+                    << a.out.toStdString();
+                EXPECT_TRUE(a.out.endsWith("  --help       show this help and exit\n"
+                                           "  --version    show the version and exit\n"))
+                    << a.out.toStdString();
             }
             EXPECT_EQ(Entries(root.path()), before) << "the program created files";
         }
@@ -120,3 +126,37 @@ TEST(ProgramOptions, HelpLaterOnTheLineIsData)
 }
 
 } // namespace
+
+// The tools on the PATH are installed by one rule, each with its own manual page (not a page
+// that only points at --help).
+TEST(ProgramOptions, InstalledToolsHaveTheirOwnManualPages)
+{
+    const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
+    if (cmake.isEmpty())
+        GTEST_SKIP() << "cmake is not on the PATH";
+    QTemporaryDir root;
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESTDIR"), root.path());
+    install.setProcessEnvironment(env);
+    install.start(cmake, {QStringLiteral("--install"), lumo::test::binaryDir(), QStringLiteral("--component"),
+                          QStringLiteral("lumo"), QStringLiteral("--prefix"), QStringLiteral("/usr")});
+    ASSERT_TRUE(install.waitForFinished(300000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    const QStringList tools = QDir(root.path() + QStringLiteral("/usr/bin")).entryList(QDir::Files);
+    for (const char *tool : {"lumo-store", "lumo-report", "lumo-reg", "lumo-setup", "lumo-check"})
+        EXPECT_TRUE(tools.contains(QLatin1String(tool))) << tool << " is not installed";
+    for (const QString &tool : tools) {
+        if (tool == QLatin1String("lumo-rtf-render"))
+            continue;  // run by lumo-rtf, whose page it shares
+        SCOPED_TRACE(tool.toStdString());
+        QProcess gunzip;
+        gunzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), root.path() + QStringLiteral("/usr/share/man/man1/") + tool + QStringLiteral(".1.gz")});
+        ASSERT_TRUE(gunzip.waitForFinished(30000));
+        const QByteArray page = gunzip.readAllStandardOutput();
+        EXPECT_EQ(gunzip.exitCode(), 0) << "no manual page";
+        EXPECT_TRUE(page.contains(".SH OPTIONS") || page.contains(".SH DESCRIPTION\n.TP")) << page.left(400).toStdString();
+        EXPECT_FALSE(page.contains("for its commands")) << "a page that only points at --help";
+    }
+}

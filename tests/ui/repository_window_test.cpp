@@ -1,4 +1,5 @@
 // The repository window: its list, the button timer, opening, detaching and a change of course.
+#include "platform/desktop/SystemDesktop.h"
 #include "player/core/PlayerState.h"
 #include "player/reference/windows/Repository.h"
 #include "platform/widgets/PictureButton.h"
@@ -224,6 +225,43 @@ TEST_F(RepositoryWindow, WindowsNamedDocumentShownOpenedPrintedAndDetached)
     chosenFolder = dest;
     w->DetachReleased();
     EXPECT_EQ(Read(dest + QLatin1Char('/') + cafe), "cafe");
+    EXPECT_TRUE(calls.filter("error").isEmpty()) << calls.join("\n").toStdString();
+}
+
+// A document whose name holds "\" (a package made on Linux) beside a folder that the name
+// would name if "\" were a separator: the listed file is the one opened, by the real desktop,
+// and detached.
+TEST_F(RepositoryWindow, DocumentNamedWithABackslashOpensAndDetachesAsListed)
+{
+    const QString repo = tmp.path() + "/Demo_PCK/Repository/";
+    writeFile(repo + "notes\\part.txt", "listed");
+    writeFile(repo + "notes/part.txt", "other");
+    w->InitRepository();
+    const int row = int(Names().indexOf("notes\\part.txt"));
+    ASSERT_GE(row, 0) << Names().join(", ").toStdString();
+
+    const QString copied = tmp.path() + "/opened.txt";
+    const QString gio = writeFile(tmp.path() + "/gio", "#!/bin/sh\ncat \"$2\" > '" + QFile::encodeName(copied) + "'\n");
+    QFile::setPermissions(gio, QFile::permissions(gio) | QFileDevice::ExeOwner);
+    desktop::DesktopTools tools;
+    tools.gio = gio;
+    desktop::SystemDesktop system(tools);
+    int failures = 0;
+    w->openDocument = [&](const QString &path, bool) {
+        if (!desktop::Succeeded(system.Open("open", path, desktop::ShowMode::Maximized, "", "", [&](int) { ++failures; })))
+            ++failures;
+    };
+    Choose(row);
+    w->ViewReleased();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Read(copied) == "listed"; }, 10000)) << Read(copied).constData();
+    EXPECT_EQ(failures, 0);
+
+    const QString dest = tmp.path() + "/dest";
+    QDir().mkpath(dest);
+    chosenFolder = dest;
+    Choose(row);
+    w->DetachReleased();
+    EXPECT_EQ(Read(dest + "/notes\\part.txt"), "listed");
     EXPECT_TRUE(calls.filter("error").isEmpty()) << calls.join("\n").toStdString();
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
-#include "packaging/ProgramInfo.h"
+#include "platform/program/ProgramInfo.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,7 +6,7 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
-#include "packaging/ProgramInfo.h"
+#include "platform/program/ProgramInfo.h"
 
 #include <QFile>
 #include <QSaveFile>

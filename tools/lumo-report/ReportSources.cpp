@@ -12,10 +12,11 @@ namespace lumo::report {
 
 namespace {
 
+// A source that could not be read, named without any password its address holds.
 OpenedSource Failure(const QString &address, const QString &reason)
 {
     OpenedSource s;
-    s.failures.push_back({address, reason});
+    s.failures.push_back({registry::Store::ShownAddress(address), reason});
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include "ReportModel.h"
 #include "ReportSources.h"
 #include "ReportWriters.h"
+#include "platform/program/ProgramInfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ namespace {
 enum Exit { kDone = 0, kFailed = 1, kUsage = 2, kPartial = 3 };
 
 const char *const kHelp =
-    "Usage: lumo-report [OPTION]... COURSE\n"
+    "usage: lumo-report [OPTION]... COURSE\n"
     "Write what the learners of the LUMO course COURSE have done: per learner the name, the last\n"
     "page, the modules and topics visited, the best and latest score of every module test, the\n"
     "final assessment and the overall progress in percent, as the player's progress view shows it.\n"
@@ -39,8 +40,6 @@ const char *const kHelp =
     "                             several machines) in one report. Without it, the current user's\n"
     "                             own store is read ($LUMO_REGISTRY, else\n"
     "                             $XDG_CONFIG_HOME/LUMO/registry.db)\n"
-    "  -h, --help                 show this help and exit\n"
-    "      --version              show the version and exit\n"
     "\n"
     "Formats:\n"
     "  csv   one row per learner, comma-separated, UTF-8 with a byte-order mark, for spreadsheets\n"
@@ -64,7 +63,7 @@ const char *const kHelp =
     "\n"
     "Examples:\n"
     "  lumo-report Coffee_Brewing\n"
-    "  lumo-report --format=html -o coffee.html --store=room1.db --store=room2.db Coffee_Brewing\n";
+    "  lumo-report --format=html -o coffee.html --store=room1.db --store=room2.db Coffee_Brewing";
 
 void Err(const QString &message)
 {
@@ -82,6 +81,8 @@ int Usage(const QString &message)
 
 int main(int argc, char **argv)
 {
+    if (const int answered = program::AnswerHelpOrVersion(argc, argv, "lumo-report", kHelp); answered >= 0)
+        return answered;
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -89,19 +90,9 @@ int main(int argc, char **argv)
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
     const QCommandLineOption folder({QStringLiteral("p"), QStringLiteral("program-folder")}, QString(), QStringLiteral("DIR"));
     const QCommandLineOption store({QStringLiteral("s"), QStringLiteral("store")}, QString(), QStringLiteral("ADDRESS"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({format, output, folder, store, help, version});
+    parser.addOptions({format, output, folder, store});
     if (!parser.parse(app.arguments()))
         return Usage(parser.errorText());
-    if (parser.isSet(help)) {
-        std::fputs(kHelp, stdout);
-        return kDone;
-    }
-    if (parser.isSet(version)) {
-        std::printf("lumo-report (LUMO) %s\n", LUMO_VERSION);
-        return kDone;
-    }
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1)
         return Usage(args.isEmpty() ? QStringLiteral("which course? Name one COURSE")

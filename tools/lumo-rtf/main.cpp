@@ -7,7 +7,7 @@
 // as a small C tool. html and png need the page's document: lumo-rtf-render, installed beside
 // this program, does them.
 #include "platform/rtf/core/RtfTextSink.h"
-#include "packaging/ProgramInfo.h"
+#include "platform/program/ProgramInfo.h"
 
 #include <cerrno>
 #include <cstdio>

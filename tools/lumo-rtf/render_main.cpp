@@ -1,6 +1,7 @@
 // lumo-rtf-render: the verbs of lumo-rtf that need the page's document (lumo-rtf runs it).
 //   lumo-rtf-render html FILE               the document as HTML
 //   lumo-rtf-render png FILE OUT.png [WIDTH] the page rendered as the player shows it (offscreen)
+#include "platform/program/ProgramInfo.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/widgets/RichTextBox.h"
 
@@ -11,11 +12,13 @@
 
 namespace {
 
+const char kUsage[] = "usage: lumo-rtf-render html FILE\n"
+                      "       lumo-rtf-render png FILE OUT.png [WIDTH]\n"
+                      "The verbs of lumo-rtf that need the page's document; lumo-rtf runs this program.\n";
+
 int Usage()
 {
-    std::fputs("usage: lumo-rtf html FILE\n"
-               "       lumo-rtf png FILE OUT.png [WIDTH]\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -34,6 +37,8 @@ bool ReadAll(const char *path, QByteArray *out)
 
 int main(int argc, char **argv)
 {
+    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-rtf-render", kUsage); answered >= 0)
+        return answered;
     if (argc < 3) return Usage();
     const QByteArray command = argv[1];
     if (command == "html") {

@@ -4,7 +4,7 @@
 // input or writes standard output; without OUT the result goes to standard output. OUT is
 // replaced whole or not at all, so IN and OUT may be the same file.
 #include "platform/text/Text.h"
-#include "packaging/ProgramInfo.h"
+#include "platform/program/ProgramInfo.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -202,6 +202,24 @@ int Install(const QString &destArg, const Options &options)
     if (destInfo.exists() && !(unsafe = removal::UnsafeFolderReason(dest, unused)).isEmpty())
         return Fail(QStringLiteral("cannot install here: %1").arg(unsafe));
 
+    // "path" names one installation: LUMOREMOVE started from an earlier one would remove this
+    // one instead. An earlier installation that is still there is kept unless asked.
+    QString earlier;
+    if (removal::ReadInstallFolder(earlier) == removal::ProductKey::Found) {
+        earlier = RealPath(QDir::cleanPath(QDir::fromNativeSeparators(earlier)));
+        const bool installed = QFileInfo(LogPath(earlier)).isFile()
+                               && files::FileExists(files::Join(earlier, QString::fromLatin1(removal::kPlayerProgram)));
+        if (!installed || earlier == dest)
+            earlier.clear();
+    } else {
+        earlier.clear();
+    }
+    if (!earlier.isEmpty() && !options.force)
+        return Fail(QStringLiteral("the player is already installed in %1; nothing was installed. Remove it first "
+                                   "with %1/LUMOREMOVE, or give --force to install in %2 as well: the settings store "
+                                   "then names %2, and LUMOREMOVE in %1 would remove %2")
+                        .arg(earlier, dest));
+
     const QByteArray destBytes = QFile::encodeName(dest);
     QList<QByteArray> created;
     if (!destInfo.exists()) {
@@ -251,6 +269,9 @@ int Install(const QString &destArg, const Options &options)
         return Fail(QStringLiteral("cannot write the settings store %1 (result %2); nothing was installed").arg(registry::Store::DefaultPath()).arg(result));
     }
     Say(QStringLiteral("Installed the player in %1 with %2 course(s): %3").arg(dest).arg(courses.size()).arg(courses.join(QStringLiteral(", "))));
+    if (!earlier.isEmpty())
+        Say(QStringLiteral("The settings store now names this installation; the one in %1 stays, and its LUMOREMOVE "
+                           "would remove this one").arg(earlier));
     return 0;
 }
 
@@ -406,11 +427,19 @@ int Uninstall(const QString &logArg, const Options &options)
                 prefixes << folder;
         }
     }
-    // Held from before the question: whatever becomes of the path while the user answers,
+    // The rules LUMOUNIST keeps: never the root, the home folder or a folder above them, and
+    // only a folder that holds an installation of the player, opened through no link and held
+    // from before the question, so that whatever becomes of the path while the user answers,
     // only this folder is touched.
     removal::FolderHandle handle;
-    if (base.isEmpty() || !handle.Open(baseBytes))
+    QString checked;
+    if (base.isEmpty())
         return Fail(QStringLiteral("cannot open the installation's folder %1").arg(QFileInfo(log).absolutePath()));
+    if (const QString why = removal::NotAnInstallationReason(base, checked, handle); !why.isEmpty())
+        return Fail(QStringLiteral("nothing was removed: %1").arg(why));
+    if (QFileInfo(log).fileName().compare(QLatin1String(removal::kInstallLog), Qt::CaseInsensitive) != 0)
+        return Fail(QStringLiteral("nothing was removed: %1 is not an installation's log (%2)")
+                        .arg(log, QLatin1String(removal::kInstallLog)));
 
     if (!options.yes && !AskYesNo(QStringLiteral("Remove the player and all of its components from %1?").arg(base))) {
         Fail(QStringLiteral("nothing was removed"));

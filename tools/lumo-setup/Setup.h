@@ -11,6 +11,7 @@ struct Options {
     bool yes = false;        // uninstall: no question asked
     bool keepProgress = false; // remove-course: the course's learners and progress stay
     bool system = false;     // add-course: for every account of the machine
+    bool force = false;      // install: even while "path" names another installation
 };
 
 // Each returns the process exit code (0 done, 1 refused or failed, 2 usage) after telling the

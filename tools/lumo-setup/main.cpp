@@ -1,8 +1,11 @@
 // lumo-setup: installs the player for a user and removes it again.
 //
-//   lumo-setup install DEST [--from FOLDER]      copy a program folder (default: the build's demo
+//   lumo-setup install DEST [--from FOLDER] [--force]
+//                                                copy a program folder (default: the build's demo
 //                                                folder) into DEST, write DEST/st6unst.log and
-//                                                register the player and its courses
+//                                                register the player and its courses; refused
+//                                                while another installation is registered,
+//                                                unless forced
 //   lumo-setup add-course FOLDER                 copy a course package (NAME_PCK) beside the
 //                                                installed player and register it
 //   lumo-setup add-course --system FOLDER        the same for every account, beside the system
@@ -11,6 +14,7 @@
 //                                                delete a course package and, unless kept, its
 //                                                learners and progress
 //   lumo-setup uninstall [/n] LOG [--yes]        remove what the install log lists, after asking
+#include "platform/program/ProgramInfo.h"
 #include "removal/common/Removal.h"
 #include "tools/lumo-setup/Setup.h"
 
@@ -20,11 +24,10 @@
 namespace {
 
 const char kUsage[] =
-    "usage: lumo-setup install DEST [--from FOLDER]\n"
+    "usage: lumo-setup install DEST [--from FOLDER] [--force]\n"
     "       lumo-setup add-course [--system] FOLDER\n"
     "       lumo-setup remove-course NAME [--keep-progress]\n"
-    "       lumo-setup uninstall [/n] LOG [--yes]\n"
-    "       lumo-setup --help | --version\n";
+    "       lumo-setup uninstall [/n] LOG [--yes]\n";
 
 int Usage()
 {
@@ -36,7 +39,7 @@ int Usage()
 
 int main(int argc, char **argv)
 {
-    if (const int answered = lumo::removal::AnswerHelpOrVersion(argc, argv, "lumo-setup", kUsage, true); answered >= 0)
+    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-setup", kUsage); answered >= 0)
         return answered;
     const bool asks = argc > 1 && QByteArray(argv[1]) == "uninstall";
     const auto app = lumo::removal::MakeApplication(argc, argv, QStringLiteral("lumo-setup"), asks);
@@ -54,6 +57,8 @@ int main(int argc, char **argv)
             options.from = args[++i];
         else if (a == QLatin1String("--yes") || a == QLatin1String("-y"))
             options.yes = true;
+        else if (a == QLatin1String("--force") && command == QLatin1String("install"))
+            options.force = true;
         else if (a == QLatin1String("--keep-progress"))
             options.keepProgress = true;
         else if (a == QLatin1String("--system") && command == QLatin1String("add-course"))

@@ -15,7 +15,7 @@
 #include "tools/lumo-skin/DemoArt.h"
 #include "tools/lumo-skin/SkinPainter.h"
 #include "tools/lumo-skin/Sounds.h"
-#include "packaging/ProgramInfo.h"
+#include "platform/program/ProgramInfo.h"
 
 #include <QDir>
 #include <QFile>

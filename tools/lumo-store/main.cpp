@@ -6,6 +6,7 @@
 //   lumo-store status [ADDRESS]      which store is used, whose hive, and whether it is reached
 // ADDRESS defaults to the store the player uses ($LUMO_REGISTRY, the configuration files, or
 // the SQLite file). Exit status: 0 done, 1 failed, 2 bad arguments.
+#include "platform/program/ProgramInfo.h"
 #include "platform/registry/Registry.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,25 @@ const char *const kUsageText =
     "ADDRESS is an SQLite file or a PostgreSQL address (postgresql://host/db, or \"host=... dbname=...\");\n"
     "without one, the store the player uses.\n";
 
+const char *const kHelpText =
+    "usage: lumo-store init [ADDRESS]\n"
+    "       lumo-store copy FROM TO [--replace]\n"
+    "       lumo-store status [ADDRESS]\n"
+    "The administration of LUMO's settings store.\n"
+    "\n"
+    "  init [ADDRESS]        create or upgrade LUMO's tables, roles and rules on a PostgreSQL\n"
+    "                        server (run with an administrator's connection)\n"
+    "  copy FROM TO          copy the account's hive from one store to another in one\n"
+    "                        transaction; --replace replaces a hive already in TO\n"
+    "  status [ADDRESS]      which store is used, whose hive, and whether it is reached\n"
+    "\n"
+    "ADDRESS is an SQLite file or a PostgreSQL address (postgresql://host/db, or \"host=... dbname=...\");\n"
+    "without one, the store the player uses ($LUMO_REGISTRY, else the \"store = ...\" line of\n"
+    "$XDG_CONFIG_HOME/lumo/store.conf or /etc/lumo/store.conf, else\n"
+    "$XDG_CONFIG_HOME/LUMO/registry.db). A password in an address is never shown.\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 bad arguments.";
+
 void Say(FILE *to, const QString &message)
 {
     std::fprintf(to, "lumo-store: %s\n", message.toLocal8Bit().constData());
@@ -43,6 +63,8 @@ int Usage(const QString &message)
 
 int main(int argc, char **argv)
 {
+    if (const int answered = program::AnswerHelpOrVersion(argc, argv, "lumo-store", kHelpText); answered >= 0)
+        return answered;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

@@ -16,7 +16,7 @@
 // coloured discs, a progress bar that fills over the pauses, and the buttons along the bottom.
 // The last frame stops the movie, so its frame commands are sent once.
 #include "Swf.h"
-#include "packaging/ProgramInfo.h"
+#include "platform/program/ProgramInfo.h"
 
 #include <algorithm>
 #include <cstdio>
