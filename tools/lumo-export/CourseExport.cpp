@@ -1,6 +1,7 @@
 #include "CourseExport.h"
 
 #include "PageText.h"
+#include "Parallel.h"
 #include "SuspendData.h"
 #include "ZipWriter.h"
 
@@ -49,21 +50,13 @@ constexpr qint64 kMaxPageBytes = 64 * 1024 * 1024;   // what the page area loads
 
 // ---- reading files of the package ----
 
-// Whether a real path lies inside the folder (links resolved): nothing is read from outside
-// the program folder or the course package.
+// Whether a real path lies inside the folder (links resolved): nothing a course names (its
+// pictures, movies, link targets) is read from outside the program folder or the package.
 bool Inside(const QString &realPath, const QString &folder)
 {
     const QString file = QFileInfo(realPath).canonicalFilePath();
     const QString root = QFileInfo(folder).canonicalFilePath();
     return !file.isEmpty() && !root.isEmpty() && file.startsWith(root + u'/');
-}
-
-std::optional<QByteArray> ReadInside(const QString &path, const QString &folder)
-{
-    const QString real = files::Resolve(path);
-    if (real.isEmpty() || !Inside(real, folder))
-        return std::nullopt;
-    return files::ReadResolvedFile(real);
 }
 
 // A file named by the bytes of its name (documents of a repository may carry Windows-1252 names).
@@ -321,20 +314,28 @@ QJsonObject Builder::Skin()
     }
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Readable);
     std::sort(names.begin(), names.end(), files::LessWithoutCase);
+    // One picture per key, the first in the order a case-blind search finds them.
+    QStringList keys, chosen;
     for (const QString &name : names) {
         const QString key = QFileInfo(name).completeBaseName().toLower();
-        if (key.isEmpty() || skin.contains(key))
-            continue;
-        const QString real = folder + u'/' + name;
-        if (!Inside(real, m_state.programFolder))
-            continue;
-        const auto bytes = files::ReadResolvedFile(real);
+        if (!key.isEmpty() && !keys.contains(key)) {
+            keys << key;
+            chosen << name;
+        }
+    }
+    std::vector<QByteArray> png(size_t(chosen.size()));
+    ParallelFor(png.size(), [&](size_t i) {
+        const auto bytes = files::ReadResolvedFile(folder + u'/' + chosen[qsizetype(i)]);
         const QImage image = bytes ? ReadPicture(*bytes) : QImage();
-        if (image.isNull())
+        if (!image.isNull())
+            png[i] = Png(image);
+    });
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (png[size_t(i)].isEmpty())
             continue;   // not a picture
-        const QString path = QStringLiteral("lumo/skin/") + SafeFileName(key) + QStringLiteral(".png");
-        m_out.files.AddFixed(path, Png(image));
-        skin.insert(key, path);
+        const QString path = QStringLiteral("lumo/skin/") + SafeFileName(keys[i]) + QStringLiteral(".png");
+        m_out.files.AddFixed(path, std::move(png[size_t(i)]));
+        skin.insert(keys[i], path);
     }
     return skin;
 }
@@ -467,7 +468,7 @@ QJsonArray Builder::Repository()
 
 QString Builder::HelpPage(const QString &file, const QString &name)
 {
-    const auto bytes = ReadInside(files::Join(m_state.programFolder, file), m_state.programFolder);
+    const auto bytes = files::ReadFile(files::Join(m_state.programFolder, file));
     if (!bytes)
         return QString();
     QTextDocument document;
@@ -803,13 +804,16 @@ bool WritePackage(const ExportedCourse &course, ScormVersion version, const QStr
         error = QStringLiteral("cannot write %1: %2").arg(output, file.errorString());
         return false;
     }
+    // Deflating is most of the work (Ruffle alone is some 30 MB): the files are prepared on
+    // several threads, then written in order.
+    const std::vector<PackageFile> &all = course.files.Files();
+    std::vector<ZipWriter::Prepared> prepared(all.size());
+    ParallelFor(all.size(), [&](size_t i) { prepared[i] = ZipWriter::Prepare(all[i].path, all[i].data); });
+
     ZipWriter zip(file);
     bool ok = zip.Add(QStringLiteral("imsmanifest.xml"), manifest);
-    for (const PackageFile &f : course.files.Files()) {
-        if (!ok)
-            break;
-        ok = zip.Add(f.path, f.data);
-    }
+    for (size_t i = 0; ok && i < all.size(); ++i)
+        ok = zip.Add(all[i].path, all[i].data, prepared[i]);
     ok = ok && zip.Finish();
     if (!ok) {
         error = QStringLiteral("cannot write %1: %2").arg(output, zip.Error());
