@@ -4,7 +4,7 @@
 // MOD page, then its topics (a TOP page each after the first) with further PGE pages, and a
 // SAT page whose test asks a given number of questions from Module<N + 1>.txt.
 #include "platform/text/Text.h"
-#include "support/SampleCourse.h"
+#include "tests/support/SampleCourse.h"
 
 #include <QByteArray>
 #include <QString>
