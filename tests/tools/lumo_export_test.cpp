@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <sys/resource.h>
 
@@ -198,8 +199,11 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
     // Besides these, the web player's own files, as its folder holds them.
     QStringList web;
     const QString webRoot = test::sourceDir() + QStringLiteral("/tools/lumo-export/web");
-    for (QDirIterator it(webRoot, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-        web << QDir(webRoot).relativeFilePath(it.next());
+    for (QDirIterator it(webRoot, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString w = QDir(webRoot).relativeFilePath(it.next());
+        if (w != QLatin1String("lumo/course.js") && !w.startsWith(QLatin1String("lumo/pages/")))
+            web << w;
+    }
     for (const char *course : {"Coffee_Brewing", "Tea_Brewing"}) {
         for (const char *format : {"scorm12", "scorm2004"}) {
             SCOPED_TRACE(std::string(course) + " " + format);
@@ -210,8 +214,11 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
             EXPECT_EQ(u.names.count(), QSet<QString>(u.names.begin(), u.names.end()).size()) << "a name twice";
             for (const QString &n : u.names)
                 EXPECT_TRUE(allowed.match(n).hasMatch() || web.contains(n)) << n.toStdString();
-            for (const QString &w : web)
-                EXPECT_TRUE(u.names.contains(w)) << "the web player's " << w.toStdString();
+            for (const QString &w : web) {
+                QFile a(webRoot + u'/' + w), b(u.folder + u'/' + w);
+                EXPECT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll())
+                    << "the web player's " << w.toStdString() << " is copied as it is";
+            }
 
             // The manifest lists every other file of the zip as the SCO's files, nothing more.
             QFile m(u.folder + QStringLiteral("/imsmanifest.xml"));
@@ -490,7 +497,7 @@ TEST(LumoExport, ARecordOfAHundredModulesOfTwentyTopicsFitsScorm12AndALargerCour
               WorstCaseSuspendData(tooBig));
 }
 
-TEST(LumoExport, PicturesAndMoviesAreFoundWithoutRegardToCaseAndNeverOutsideThePackage)
+TEST(LumoExport, FilesAreFoundWithoutRegardToCaseByTheirBytesAndNeverOutsideThePackage)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("program"));
@@ -504,6 +511,21 @@ TEST(LumoExport, PicturesAndMoviesAreFoundWithoutRegardToCaseAndNeverOutsideTheP
     ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("outside.jpg")), "JPG"));
     // A movie that is a link to a file outside the package is not taken either.
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside.jpg")), course + QStringLiteral("/Content/IMAGES/movie.swf")));
+
+    // A document named in Windows-1252 bytes, and a second course whose Repository is a link
+    // to a folder outside its package.
+    QDir().mkpath(course + QStringLiteral("/repository"));
+    {
+        const QByteArray name = QFile::encodeName(course + QStringLiteral("/repository/")) + "Caf\xe9.pdf";
+        FILE *f = std::fopen(name.constData(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("%PDF-1.4 cafe", f);
+        std::fclose(f);
+    }
+    const QString other = test::WriteSampleCourse(folder, QStringLiteral("Other"));
+    QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+    test::writeFile(dir.filePath(QStringLiteral("elsewhere/private.txt")), "not for the package");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), other + QStringLiteral("/Repository")));
 
     const QString zip = dir.filePath(QStringLiteral("sample.zip"));
     const test::ProgramResult r = Export({QStringLiteral("-o"), zip, QStringLiteral("--program-folder=") + folder,
@@ -532,6 +554,23 @@ TEST(LumoExport, PicturesAndMoviesAreFoundWithoutRegardToCaseAndNeverOutsideTheP
         EXPECT_FALSE(n.startsWith(QStringLiteral("lumo/files/movies/")) || n.contains(QStringLiteral("secret")))
             << n.toStdString();
     EXPECT_TRUE(r.err.contains("movie.swf")) << "the missing movie is named: " << r.err.toStdString();
+
+    const QJsonArray documents = ScriptJson(out + QStringLiteral("/lumo/course.js")).value(QStringLiteral("repository")).toArray();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Caf\u00e9.pdf"));
+    EXPECT_EQ(documents[0].toObject().value(QStringLiteral("href")).toString(), QStringLiteral("lumo/files/repository/cafe.pdf"));
+    QFile cafe(out + QStringLiteral("/lumo/files/repository/cafe.pdf"));
+    ASSERT_TRUE(cafe.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cafe.readAll(), QByteArray("%PDF-1.4 cafe"));
+
+    const QString otherZip = dir.filePath(QStringLiteral("other.zip"));
+    const test::ProgramResult o = Export({QStringLiteral("-o"), otherZip, QStringLiteral("--program-folder=") + folder,
+                                          QStringLiteral("Other")},
+                                         dir.path());
+    ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+    for (const QString &n : Unzip(otherZip, dir.filePath(QStringLiteral("other"))))
+        EXPECT_FALSE(n.contains(QStringLiteral("private"))) << n.toStdString();
+    EXPECT_TRUE(o.err.contains("outside")) << o.err.toStdString();
 
     // Middle dots are gone from the text, as on screen.
     EXPECT_EQ(ScriptJson(out + QStringLiteral("/lumo/pages/0008.js")).value(QStringLiteral("text")).toString(),

@@ -450,17 +450,22 @@ QJsonArray Builder::Repository()
 {
     QJsonArray out;
     const QString folder = repository::RepositoryFolder(m_state.CourseFolder());
+    if (!QFileInfo(folder).isDir())
+        return out;
+    if (!Inside(folder, m_state.CourseFolder())) {
+        Warn(QStringLiteral("the course's Repository folder lies outside its package; its documents are left out"));
+        return out;
+    }
     for (const repository::Document &d : repository::ListDocumentFiles(folder)) {
-        const QByteArray path = files::JoinBytes(QFile::encodeName(folder), d.fileName);
-        const auto bytes = Inside(QFile::decodeName(path), m_state.CourseFolder()) || !files::IsQtNameable(path)
-                               ? ReadByteNamed(path)
-                               : std::nullopt;
+        // Named by the bytes of the name: names made on Windows may be no UTF-8.
+        const QByteArray path = files::JoinBytes(QFile::encodeName(QFileInfo(folder).canonicalFilePath()), d.fileName);
+        const auto bytes = ReadByteNamed(path);
         if (!bytes) {
             Warn(QStringLiteral("the repository document %1 cannot be read; it is left out").arg(d.name));
             continue;
         }
         const QString href = m_out.files.AddUnique(QStringLiteral("lumo/files/repository"), d.name, *bytes,
-                                                   QString::fromUtf8(path.toHex()));
+                                                   QString::fromLatin1(path.toHex()));
         out.append(QJsonObject{{QStringLiteral("name"), d.name}, {QStringLiteral("href"), href}});
     }
     return out;
