@@ -49,11 +49,23 @@ QString ExportProgram()
 
 QString DemoFolder() { return test::binaryDir() + QStringLiteral("/demo"); }
 
-// The environment of an export: an empty settings store of the test's own and no system
-// installation, so nothing of the machine's installation is used.
+// A Ruffle package of a few small files, with a source map that packages leave out.
+QString SmallRuffle(const QString &scratch)
+{
+    const QString dir = scratch + QStringLiteral("/ruffle");
+    test::writeFile(dir + QStringLiteral("/ruffle.js"), "/* ruffle */");
+    test::writeFile(dir + QStringLiteral("/ruffle.js.map"), "{}");
+    test::writeFile(dir + QStringLiteral("/core.ruffle.0123.js"), "/* core */");
+    test::writeFile(dir + QStringLiteral("/0123.wasm"), QByteArray("\0asm", 4));
+    return dir;
+}
+
+// The environment of an export: an empty settings store of the test's own, no system
+// installation and a Ruffle of the test's own, so nothing of the machine's installation is used.
 QProcessEnvironment ExportEnvironment(const QString &scratch)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMO_RUFFLE_DIR"), SmallRuffle(scratch));
     env.insert(QStringLiteral("LUMO_REGISTRY"), scratch + QStringLiteral("/registry.db"));
     env.insert(QStringLiteral("LUMO_SYSTEM_DIR"), scratch + QStringLiteral("/no-system"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -165,7 +177,7 @@ protected:
                 u.exitCode = r.exitCode;
                 u.err = r.err;
                 u.folder = s_dir->filePath(QStringLiteral("%1-%2").arg(course, format));
-                if (r.exitCode == 0 || r.exitCode == 3)
+                if (r.exitCode == 0)
                     u.names = Unzip(zip, u.folder);
                 (*s_packages)[std::string(course) + "/" + format] = u;
             }
@@ -208,7 +220,7 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
         for (const char *format : {"scorm12", "scorm2004"}) {
             SCOPED_TRACE(std::string(course) + " " + format);
             const Unpacked &u = Package(course, format);
-            ASSERT_TRUE(u.exitCode == 0 || u.exitCode == 3) << u.err.toStdString();
+            ASSERT_EQ(u.exitCode, 0) << u.err.toStdString();
             ASSERT_FALSE(u.names.isEmpty());
             EXPECT_EQ(u.names.front(), QStringLiteral("imsmanifest.xml"));
             EXPECT_EQ(u.names.count(), QSet<QString>(u.names.begin(), u.names.end()).size()) << "a name twice";
@@ -273,11 +285,11 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
             for (const QJsonValue d : c.value(QStringLiteral("repository")).toArray())
                 EXPECT_TRUE(u.names.contains(d.toObject().value(QStringLiteral("href")).toString()));
 
-            // Ruffle comes with a Flash course, whole, or the exit status says it is missing.
-            const bool ruffle = u.names.contains(QStringLiteral("lumo/ruffle/ruffle.js"));
-            EXPECT_EQ(flash && !ruffle, u.exitCode == 3) << u.err.toStdString();
-            if (!flash)
-                EXPECT_FALSE(ruffle);
+            // Ruffle comes with a Flash course, whole but for its source maps.
+            ASSERT_TRUE(flash);
+            for (const char *f : {"ruffle.js", "core.ruffle.0123.js", "0123.wasm"})
+                EXPECT_TRUE(u.names.contains(QStringLiteral("lumo/ruffle/") + QLatin1String(f))) << f;
+            EXPECT_FALSE(u.names.contains(QStringLiteral("lumo/ruffle/ruffle.js.map")));
         }
     }
 }
@@ -644,6 +656,28 @@ TEST(LumoExport, ClearErrorsAndExitStatus)
     left.removeAll(QStringLiteral("a-file"));
     left.removeAll(QStringLiteral("registry.db"));
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+TEST(LumoExport, AFlashCourseWithoutRuffleIsWrittenAndTheExitStatusSaysSo)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("program"));
+    test::WriteSampleCourse(folder, QStringLiteral("Sample"));   // page 2 plays a Flash movie
+    // The exporter alone in a folder of its own: no Ruffle beside it, none named.
+    const QString exporter = dir.filePath(QStringLiteral("tool/bin/lumo-export"));
+    QDir().mkpath(dir.filePath(QStringLiteral("tool/bin")));
+    ASSERT_TRUE(QFile::copy(ExportProgram(), exporter));
+    QProcessEnvironment env = ExportEnvironment(dir.path());
+    env.remove(QStringLiteral("LUMO_RUFFLE_DIR"));
+    const QString zip = dir.filePath(QStringLiteral("sample.zip"));
+    const test::ProgramResult r = test::RunProgram(
+        exporter, {QStringLiteral("-o"), zip, QStringLiteral("--program-folder=") + folder, QStringLiteral("Sample")}, env);
+    EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Ruffle")) << r.err.toStdString();
+    const QStringList names = Unzip(zip, dir.filePath(QStringLiteral("sample")));
+    EXPECT_TRUE(names.contains(QStringLiteral("lumo/pages/0002.js")));
+    for (const QString &n : names)
+        EXPECT_FALSE(n.startsWith(QStringLiteral("lumo/ruffle/"))) << n.toStdString();
 }
 
 TEST(LumoExport, AWriteThatFailsHalfwayLeavesTheOldPackageAndNoPartOfTheNewOne)
