@@ -207,7 +207,7 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
 {
     const QRegularExpression allowed(QStringLiteral(
         "^(imsmanifest\\.xml|index\\.html|lumo/course\\.js|lumo/pages/\\d{4}\\.js|lumo/skin/[a-z0-9._-]+\\.png"
-        "|lumo/files/(images|movies|pages|help|repository|documents)/[a-z0-9._-]+|lumo/ruffle/.+|lumo/[^/]+\\.(js|css))$"));
+        "|lumo/files/(images|movies|pages|help|repository|documents|sounds)/[a-z0-9._-]+|lumo/ruffle/.+|lumo/[^/]+\\.(js|css))$"));
     // Besides these, the web player's own files, as its folder holds them.
     QStringList web;
     const QString webRoot = test::sourceDir() + QStringLiteral("/tools/lumo-export/web");
@@ -284,6 +284,9 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
             }
             for (const QJsonValue d : c.value(QStringLiteral("repository")).toArray())
                 EXPECT_TRUE(u.names.contains(d.toObject().value(QStringLiteral("href")).toString()));
+            EXPECT_EQ(c.value(QStringLiteral("sounds")).toObject().size(), 3);
+            for (const QJsonValue v : c.value(QStringLiteral("sounds")).toObject())
+                EXPECT_TRUE(u.names.contains(v.toString())) << v.toString().toStdString();
 
             // Ruffle comes with a Flash course, whole but for its source maps.
             ASSERT_TRUE(flash);

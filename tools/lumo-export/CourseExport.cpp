@@ -739,6 +739,16 @@ void Builder::Build()
     c.insert(QStringLiteral("texts"), texts);
     c.insert(QStringLiteral("toolbar"), Toolbar());
     c.insert(QStringLiteral("skin"), Skin());
+    // The button sounds of the program folder, as the player plays them.
+    QJsonObject sounds;
+    for (const char *sound : {"clickfast", "click", "menu"}) {
+        const QString href = AddPackageFile(QStringLiteral("lumo/files/sounds"),
+                                            files::Join(m_state.programFolder, QStringLiteral("\\%1.wav").arg(QLatin1String(sound))),
+                                            m_state.programFolder, false);
+        if (!href.isEmpty())
+            sounds.insert(QLatin1String(sound), href);
+    }
+    c.insert(QStringLiteral("sounds"), sounds);
     c.insert(QStringLiteral("modules"), Modules());
     c.insert(QStringLiteral("pages"), Pages());
     c.insert(QStringLiteral("tests"), Tests());
