@@ -285,6 +285,7 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
             for (const QJsonValue d : c.value(QStringLiteral("repository")).toArray())
                 EXPECT_TRUE(u.names.contains(d.toObject().value(QStringLiteral("href")).toString()));
             EXPECT_EQ(c.value(QStringLiteral("sounds")).toObject().size(), 3);
+            pictures << c.value(QStringLiteral("splash")).toString();
             for (const QJsonValue v : c.value(QStringLiteral("sounds")).toObject())
                 EXPECT_TRUE(u.names.contains(v.toString())) << v.toString().toStdString();
 

@@ -749,6 +749,11 @@ void Builder::Build()
             sounds.insert(QLatin1String(sound), href);
     }
     c.insert(QStringLiteral("sounds"), sounds);
+    // The splash window's picture, shown while the course loads (6315 x 6330 twips, centred).
+    c.insert(QStringLiteral("splash"),
+             AddPackageFile(QStringLiteral("lumo/files/images"),
+                            files::Join(m_state.CourseFolder(), QStringLiteral("\\Content\\images\\splashScreen.jpg")),
+                            m_state.CourseFolder(), true));
     c.insert(QStringLiteral("modules"), Modules());
     c.insert(QStringLiteral("pages"), Pages());
     c.insert(QStringLiteral("tests"), Tests());
