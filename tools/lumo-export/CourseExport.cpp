@@ -197,7 +197,7 @@ public:
 
 private:
     void AddWebPlayer();
-    QJsonArray Texts(QJsonObject &texts);
+    QJsonObject Texts();
     QJsonArray Toolbar();
     QJsonObject Skin();
     QJsonArray Modules();
@@ -227,18 +227,20 @@ QString Builder::AddPackageFile(const QString &folder, const QString &path, cons
     const QString real = files::Resolve(path);
     if (real.isEmpty() || !Inside(real, within))
         return QString();
-    if (const QString known = m_out.files.PathOf(real); !known.isEmpty())
+    // One file may go in twice in different forms (a picture as PNG, and as a document).
+    const QString source = folder + u'|' + real;
+    if (const QString known = m_out.files.PathOf(source); !known.isEmpty())
         return known;
     const auto bytes = files::ReadResolvedFile(real);
     if (!bytes)
         return QString();
     const QString name = QFileInfo(real).fileName();
     if (!asPng)
-        return m_out.files.AddUnique(folder, name, *bytes, real);
+        return m_out.files.AddUnique(folder, name, *bytes, source);
     const QImage image = ReadPicture(*bytes);
     if (image.isNull())
         return QString();
-    const QString added = m_out.files.AddUnique(folder, WithExtension(name, QStringLiteral(".png")), Png(image), real);
+    const QString added = m_out.files.AddUnique(folder, WithExtension(name, QStringLiteral(".png")), Png(image), source);
     m_pictureSizes.insert(added, image.size());
     return added;
 }
@@ -289,8 +291,9 @@ QJsonArray Builder::Toolbar()
     return out;
 }
 
-QJsonArray Builder::Texts(QJsonObject &texts)
+QJsonObject Builder::Texts()
 {
+    QJsonObject texts;
     for (const QString &key : InterfaceText::KeptKeys())
         texts.insert(key, m_state.text.Get(key));
     for (const ControlText &c : m_state.text.controls) {
@@ -301,7 +304,7 @@ QJsonArray Builder::Texts(QJsonObject &texts)
             key += QStringLiteral(".toolTip");
         texts.insert(key, c.text);
     }
-    return {};
+    return texts;
 }
 
 QJsonObject Builder::Skin()
@@ -734,8 +737,7 @@ void Builder::Build()
     c.insert(QStringLiteral("name"), m_out.name);
     c.insert(QStringLiteral("title"), m_out.name);
     c.insert(QStringLiteral("pageCount"), std::max<int>(0, m_state.pageCount));
-    QJsonObject texts;
-    Texts(texts);
+    const QJsonObject texts = Texts();
     c.insert(QStringLiteral("texts"), texts);
     c.insert(QStringLiteral("toolbar"), Toolbar());
     c.insert(QStringLiteral("skin"), Skin());
