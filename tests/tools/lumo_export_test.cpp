@@ -33,6 +33,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace lumo;
@@ -353,18 +354,27 @@ public:
     bool IsOnline() override { return true; }
 };
 
-QApplication &Application()
-{
-    static int argc = 1;
-    static char name[] = "lumo_export_test";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = new QApplication(argc, argv);
-    return *app;
-}
+// The widgets of the page text check need an application; it lives as long as the tests run
+// and is closed after them, as the widget tests' own main does.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "lumo_export_test";
+        static char *argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+[[maybe_unused]] ::testing::Environment *const kApplication =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 TEST_F(DemoPackages, EveryPageTextIsThePlayersPageText)
 {
-    Application();
     for (const char *course : {"Coffee_Brewing", "Tea_Brewing"}) {
         const Unpacked &u = Package(course, "scorm12");
         ASSERT_FALSE(u.names.isEmpty());
