@@ -231,29 +231,25 @@ void CHyperlinks::Click()
 
 void CHyperlinks::OpenTarget(const QString &target)
 {
-    if (target.contains(QLatin1Char('.'))) {
+    switch (KindOfLinkTarget(target)) {
+    case LinkTargetKind::RepositoryDocument: {
+        const QString file = RepositoryDocumentFile(m_actions.programFolder, target);
+        if (!m_actions.desktop || file.isEmpty())
+            return;
+        if (m_actions.messages && m_actions.text)
+            OpenWithApplication(*m_actions.desktop, *m_actions.messages, *m_actions.text, file,
+                                desktop::ShowMode::Normal, QString(), QString(), QStringLiteral("open"));
+        return;
+    }
+    case LinkTargetKind::Address:
+        if (m_actions.desktop)
+            m_actions.desktop->Open(QStringLiteral("Open"), target, desktop::ShowMode::Normal);
+        return;
+    case LinkTargetKind::Document: {
         if (!m_actions.desktop)
             return;
-        if (target.right(4) == QLatin1String(".pdf")) {
-            // Repository documents stay inside the program folder's Repository folder.
-            if (target.contains(QLatin1String("..")) || target.startsWith(QLatin1Char('/'))
-                || target.startsWith(QLatin1Char('\\')) || target.contains(QLatin1Char(':')))
-                return;
-            const QString file = files::Join(m_actions.programFolder, QStringLiteral("\\Repository\\") + target);
-            if (m_actions.messages && m_actions.text)
-                OpenWithApplication(*m_actions.desktop, *m_actions.messages, *m_actions.text, file,
-                                    desktop::ShowMode::Normal, QString(), QString(), QStringLiteral("open"));
-            return;
-        }
-        if (desktop::IsAddress(target)) {
-            m_actions.desktop->Open(QStringLiteral("Open"), target, desktop::ShowMode::Normal);
-            return;
-        }
-        // A document named by its path. The courses were made for a player whose working
-        // folder was its program folder: a relative path names a file there, however the
-        // player was started. Its failures are told as any document's.
-        const QString native = files::ToNativePath(target.trimmed());
-        const QString file = native.startsWith(QLatin1Char('/')) ? native : files::Join(m_actions.programFolder, native);
+        // Its failures are told as any document's.
+        const QString file = DocumentFile(m_actions.programFolder, target);
         if (m_actions.messages && m_actions.text)
             OpenWithApplication(*m_actions.desktop, *m_actions.messages, *m_actions.text, file,
                                 desktop::ShowMode::Normal, QString(), QString(), QStringLiteral("Open"));
@@ -261,13 +257,42 @@ void CHyperlinks::OpenTarget(const QString &target)
             m_actions.desktop->Open(QStringLiteral("Open"), file, desktop::ShowMode::Normal);
         return;
     }
-    if (ReadsAsNumber(target)) {
+    case LinkTargetKind::Page:
         if (m_actions.jumpToPage)
             m_actions.jumpToPage(target);
         return;
+    case LinkTargetKind::RepositoryWindow:
+        if (m_actions.showRepository)
+            m_actions.showRepository();
+        return;
     }
-    if (m_actions.showRepository)
-        m_actions.showRepository();
+}
+
+LinkTargetKind KindOfLinkTarget(const QString &target)
+{
+    if (target.contains(QLatin1Char('.'))) {
+        if (target.right(4) == QLatin1String(".pdf"))
+            return LinkTargetKind::RepositoryDocument;
+        return desktop::IsAddress(target) ? LinkTargetKind::Address : LinkTargetKind::Document;
+    }
+    return ReadsAsNumber(target) ? LinkTargetKind::Page : LinkTargetKind::RepositoryWindow;
+}
+
+QString DocumentFile(const QString &programFolder, const QString &target)
+{
+    // The courses were made for a player whose working folder was its program folder: a
+    // relative path names a file there, however the player was started.
+    const QString native = files::ToNativePath(target.trimmed());
+    return native.startsWith(QLatin1Char('/')) ? native : files::Join(programFolder, native);
+}
+
+QString RepositoryDocumentFile(const QString &programFolder, const QString &target)
+{
+    // Repository documents stay inside the program folder's Repository folder.
+    if (target.contains(QLatin1String("..")) || target.startsWith(QLatin1Char('/'))
+        || target.startsWith(QLatin1Char('\\')) || target.contains(QLatin1Char(':')))
+        return QString();
+    return files::Join(programFolder, QStringLiteral("\\Repository\\") + target);
 }
 
 } // namespace lumo
