@@ -705,7 +705,7 @@ TEST(LumoExport, ClearErrorsAndExitStatus)
         EXPECT_EQ(r.exitCode, c.exit) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
         if (c.exit == 0)
-            EXPECT_TRUE(r.out.startsWith(c.args.front() == QLatin1String("--help") ? "Usage: lumo-export" : "lumo-export (LUMO) "));
+            EXPECT_TRUE(r.out.startsWith(c.args.front() == QLatin1String("--help") ? "usage: lumo-export" : "lumo-export (LUMO) "));
     }
     // Nothing was left behind by the failures.
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);

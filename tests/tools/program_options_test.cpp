@@ -73,7 +73,7 @@ TEST(ProgramOptions, EveryProgramAnswersHelpAndVersionWithoutActing)
                                   QStringLiteral("lumo-reg"),      QStringLiteral("lumo-check"),
                                   QStringLiteral("lumo-rtf"),      QStringLiteral("lumo-rtf-render"),
                                   QStringLiteral("lumo-scramble"), QStringLiteral("lumo-skin"),
-                                  QStringLiteral("lumo-swf")};
+                                  QStringLiteral("lumo-swf"),      QStringLiteral("lumo-export")};
     const QRegularExpression version(QStringLiteral("^(\\S+) \\(LUMO\\) (\\d+\\.\\d+(\\.\\d+)*)\n$"));
     for (const QString &name : programs) {
         SCOPED_TRACE(name.toStdString());

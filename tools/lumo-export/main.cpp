@@ -6,6 +6,7 @@
 #include "ReportModel.h"
 #include "ReportSources.h"
 #include "platform/movies/FlashLoader.h"
+#include "platform/program/ProgramInfo.h"
 #include "platform/registry/SystemDefaults.h"
 
 #include <QCommandLineParser>
@@ -23,7 +24,7 @@ namespace {
 enum Exit { kDone = 0, kFailed = 1, kUsage = 2, kPartial = 3 };
 
 const char *const kHelp =
-    "Usage: lumo-export [OPTION]... COURSE\n"
+    "usage: lumo-export [OPTION]... COURSE\n"
     "Write the LUMO course COURSE as one SCORM package (a zip file) that any learning management\n"
     "system (Moodle and others) can load, and that also plays unpacked from a folder in a browser.\n"
     "\n"
@@ -37,8 +38,6 @@ const char *const kHelp =
     "  -p, --program-folder=DIR   the program folder that holds the course package; by default\n"
     "                             the folder the installation recorded (the user's settings store,\n"
     "                             else the system installation)\n"
-    "  -h, --help                 show this help and exit\n"
-    "      --version              show the version and exit\n"
     "\n"
     "The package holds imsmanifest.xml, the web player (index.html and lumo/), the course's pages\n"
     "converted once (text, tables, pictures), its tests, glossary, repository documents, skin\n"
@@ -98,6 +97,8 @@ void Messages(QtMsgType type, const QMessageLogContext &context, const QString &
 
 int main(int argc, char **argv)
 {
+    if (const int answered = program::AnswerHelpOrVersion(argc, argv, "lumo-export", kHelp); answered >= 0)
+        return answered;
     qInstallMessageHandler(Messages);
     // Pictures and page texts are laid out without any window: no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -108,19 +109,9 @@ int main(int argc, char **argv)
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
     const QCommandLineOption folder({QStringLiteral("p"), QStringLiteral("program-folder")}, QString(), QStringLiteral("DIR"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({format, output, folder, help, version});
+    parser.addOptions({format, output, folder});
     if (!parser.parse(app.arguments()))
         return Usage(parser.errorText());
-    if (parser.isSet(help)) {
-        std::fputs(kHelp, stdout);
-        return kDone;
-    }
-    if (parser.isSet(version)) {
-        std::printf("lumo-export (LUMO) %s\n", LUMO_VERSION);
-        return kDone;
-    }
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1)
         return Usage(args.isEmpty() ? QStringLiteral("which course? Name one COURSE")
