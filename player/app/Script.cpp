@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScreen>
 #include <cstdio>
 #include <optional>
@@ -145,9 +146,20 @@ std::optional<bool> RunWindowStep(const QStringList &w)
         return true;
     }
     if (cmd == QLatin1String("expect-text")) {
-        // Waits (up to the step limit) until the label of that name shows the text.
-        auto *label = qobject_cast<QLabel *>(FindControl(w.value(1)));
-        return label && label->text() == w.mid(2).join(QLatin1Char(' '));
+        // Waits (up to the step limit) until the label (or the text box) of that name shows the text.
+        QWidget *c = FindControl(w.value(1));
+        const QString text = w.mid(2).join(QLatin1Char(' '));
+        if (auto *box = qobject_cast<QTextEdit *>(c))
+            return box->toPlainText().trimmed() == text;
+        auto *label = qobject_cast<QLabel *>(c);
+        return label && label->text() == text;
+    }
+    if (cmd == QLatin1String("expect-disabled")) {
+        // A shown control of that name in any window, disabled.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *c = top->findChild<QWidget *>(w.value(1)); top->isVisible() && c && c->isVisible())
+                return !c->isEnabled();
+        return false;
     }
     if (cmd == QLatin1String("point")) {
         QWidget *c = FindControl(w.value(1));
@@ -440,6 +452,11 @@ bool Script::Run(const QStringList &w)
     const bool needsPage = cmd == QLatin1String("next") || cmd == QLatin1String("prev") || cmd == QLatin1String("return")
         || cmd == QLatin1String("page") || cmd == QLatin1String("goto") || cmd == QLatin1String("exit")
         || cmd == QLatin1String("expect-page") || cmd == QLatin1String("grab");
+    // "exit-unsigned": the exit button of a main window whose sign-in window was left without
+    // a sign-in (no page on show); it waits for the sign-in decision to be over.
+    const bool unsignedExit = cmd == QLatin1String("exit-unsigned");
+    if (unsignedExit && (!form || !form->isVisible() || QApplication::activeModalWidget() || form->Timer1->isActive()))
+        return false;
     if (needsPage && (!form || !form->isVisible() || QApplication::activeModalWidget() || m_app.State().currentPage < 1))
         return false;
 
@@ -467,7 +484,7 @@ bool Script::Run(const QStringList &w)
         ;
     else if (cmd == QLatin1String("answer"))
         m_app.Messages().QueueAnswer(arg == QLatin1String("ok"));
-    else if (cmd == QLatin1String("exit")) {
+    else if (cmd == QLatin1String("exit") || unsignedExit) {
         m_app.Messages().QueueAnswer(arg == QLatin1String("ok"));
         form->Exit_Pic_Click();
     } else if (cmd == QLatin1String("click")) {

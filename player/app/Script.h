@@ -8,6 +8,8 @@
 //   page N | goto TARGET          ShowPage(N) | JumpToPage(TARGET)
 //   answer ok|cancel              the answer to the next message box (or to the one on show)
 //   exit ok|cancel                the exit button with that answer to its question
+//   exit-unsigned ok|cancel       the same once the sign-in decision is over, with no page on
+//                                 show (the sign-in window was left without a sign-in)
 //   click NAME                    clicks the control of that object name in the top window
 //   type NAME TEXT                puts TEXT into the text box or list of that name
 //   expect-page N                 fails unless page N is on show
@@ -19,8 +21,9 @@
 //   grab-window FILE              saves a picture of the modal window on top (waits for one;
 //                                 without one, a shown window other than Form1: the course list)
 //   grab-screen FILE              saves a picture of the whole screen
-//   expect-text NAME TEXT         waits until the label of that name (in the window on top
-//                                 first) shows TEXT; fails as a control that never comes
+//   expect-text NAME TEXT         waits until the label or text box of that name (in the
+//                                 window on top first) shows TEXT; fails as a control that never comes
+//   expect-disabled NAME          waits until the control of that name is shown and disabled
 //   point NAME X Y                the mouse moves to X,Y over that control (a list or grid:
 //                                 over its rows)
 //
