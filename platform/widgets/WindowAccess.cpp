@@ -108,4 +108,11 @@ void NameWindowAfter(QWidget *window, QLabel *title)
     window->setProperty(kTitleLabel, QVariant::fromValue<QObject *>(title));
 }
 
+void SetLabelText(QLabel *label, const QString &text)
+{
+    if (!label)
+        return;
+    label->setText(label->buddy() ? QString(text).replace(QLatin1Char('&'), QLatin1String("&&")) : text);
+}
+
 } // namespace lumo::ui

@@ -44,7 +44,8 @@ bool DialogMessages::Ask(const QString &text, const QString &title, bool yesNo)
     QMessageBox box(Owner());
     box.setWindowTitle(title);
     box.setText(text);
-    box.setIcon(QMessageBox::Question);
+    // The player's questions (leaving the course or a sign-in window) show text and buttons only.
+    box.setIcon(QMessageBox::NoIcon);
     const auto yes = yesNo ? QMessageBox::Yes : QMessageBox::Ok;
     box.setStandardButtons(yes | (yesNo ? QMessageBox::No : QMessageBox::Cancel));
     return box.exec() == yes;

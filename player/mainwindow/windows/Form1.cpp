@@ -160,7 +160,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
     if (watched == Picture2 && type == QEvent::MouseMove) {
-        BackgroundMouseMove();
+        // A move the page text did not take comes on to its parent: that is still the page
+        // text's move (handled below), which leaves Return as it is, not the background's.
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (!(RichTextBox1 && RichTextBox1->isVisible() && RichTextBox1->geometry().contains(at)))
+            BackgroundMouseMove();
     } else if (RichTextBox1 && watched == RichTextBox1->viewport()) {
         if (type == QEvent::MouseMove) {
             if (NextBtn->isEnabled())
