@@ -24,6 +24,13 @@ void SetTabOrderByPlace(QWidget *window, int rowTolerance = 12);
 // is doubled, so "tea & coffee" shows an ampersand, not an underlined " c".
 void SetLabelText(QLabel *label, const QString &text);
 
+// After a window shown over others (a dialog, a message box) is hidden, the window under it
+// (the next window still shown modally, else the hidden one's owner) takes the keyboard
+// focus. A window manager may otherwise leave its activation on the hidden window and the
+// keyboard with nobody, when windows over one another close in quick succession. Installed
+// once on the application; later calls do nothing.
+void ReturnFocusWhenWindowsClose();
+
 // Names the window for screen readers after the text of its title label, read each time it is
 // asked (the interface text file may change it); with an empty label, the window title.
 void NameWindowAfter(QWidget *window, QLabel *title);

@@ -18,6 +18,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QWindow>
 #include <QTextEdit>
 #include <QScreen>
 #include <cstdio>
@@ -275,6 +277,34 @@ std::optional<bool> RunKeyStep(const QStringList &w)
         SendKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
         return false;
     }
+    if (cmd == QLatin1String("x-click") || cmd == QLatin1String("x-key")) {
+        // Real input through the X server (xdotool's XTEST events): it goes where the window
+        // manager and the server have put the pointer's window and the keyboard focus.
+        QStringList args;
+        if (cmd == QLatin1String("x-key")) {
+            if (qEnvironmentVariableIsSet("LUMO_TRACE")) {
+                // Who has the keyboard, as Qt sees it.
+                const QWidget *active = QApplication::activeWindow();
+                const QWidget *focus = QApplication::focusWidget();
+                std::fprintf(stderr, "lumo: x-key %s: active %s, focus %s\n", qPrintable(w.value(1)),
+                             active ? qPrintable(active->objectName()) : "-", focus ? qPrintable(focus->objectName()) : "-");
+            }
+            args << QStringLiteral("key") << w.value(1);
+        } else {
+            // The control's window must be on the screen (mapped and drawn) to take the click.
+            QWidget *c = FindControl(w.value(1));
+            if (!c || !c->window()->windowHandle() || !c->window()->windowHandle()->isExposed())
+                return false;
+            const QPoint centre = c->mapToGlobal(c->rect().center()) * c->devicePixelRatio();
+            args << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(centre.x())
+                 << QString::number(centre.y()) << QStringLiteral("click") << QStringLiteral("1");
+        }
+        if (QProcess::execute(QStringLiteral("xdotool"), args) != 0) {
+            std::fprintf(stderr, "lumo: xdotool %s failed\n", qPrintable(args.join(QLatin1Char(' '))));
+            QCoreApplication::exit(3);
+        }
+        return true;
+    }
     if (cmd == QLatin1String("expect-enabled"))
         return FindControl(w.value(1)) != nullptr;  // only a shown, enabled control is found
     if (cmd == QLatin1String("expect-focus")) {
@@ -510,6 +540,8 @@ bool Script::Run(const QStringList &w)
             box->setCurrentText(text);
         else
             return false;
+    } else if (cmd == QLatin1String("await-page")) {
+        return m_app.State().currentPage == arg.toInt();
     } else if (cmd == QLatin1String("expect-page")) {
         if (m_app.State().currentPage != arg.toInt()) {
             std::fprintf(stderr, "lumo: expected page %d, page %d on show\n", arg.toInt(), int(m_app.State().currentPage));

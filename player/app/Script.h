@@ -55,6 +55,11 @@
 //   expect-focus NAME             waits until the control of that object name has the focus
 //   expect-enabled NAME           waits until the control of that object name is shown and
 //                                 enabled (a button a window enables on its timer)
+//   x-click NAME | x-key KEY      real input through the X server (xdotool): a click at the
+//                                 centre of that control once its window is on the screen, or a
+//                                 key (xdotool's names: Right, Return), to whichever window the
+//                                 server gives the keyboard focus
+//   await-page N                  waits until page N is on show
 //   mouse-events                  prints "mouse-events N" on stdout: how many mouse events
 //                                 (presses, releases, moves, wheel turns) the program got so far
 #include <QSet>

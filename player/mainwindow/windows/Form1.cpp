@@ -4,6 +4,7 @@
 #include "platform/widgets/PictureButton.h"
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/Twips.h"
+#include "platform/widgets/WindowAccess.h"
 #include "player/core/PlayerState.h"
 #include "player/mainwindow/windows/MainStage.h"
 #include "player/mainwindow/windows/MenuWidgets.h"
@@ -27,6 +28,8 @@ Form1::Form1(Services &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Dravix 300"));
+    // Every window shown over the main window hands the keyboard back when it goes.
+    ReturnFocusWhenWindowsClose();
     setGeometry(TwRect(0, 0, kFormWidth, kFormHeight));
     setAutoFillBackground(true);
     QPalette p = palette();
