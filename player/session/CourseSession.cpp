@@ -152,10 +152,11 @@ void CourseSession::ChangeCourse()
 
 void CourseSession::OpenCourse(const QString &listedName)
 {
-    if (m_courseOpenedBefore)
+    if (m_courseOpenedBefore) {
         SaveProgress();
+        StartClean();
+    }
     m_courseOpenedBefore = true;
-    StartClean();
     // The listed name drops the folder name's last four characters; the folder is opened by
     // its real name ("A_pck_old" is listed as "A_pck").
     m_state.courseFolderName = QStringLiteral("\\") + CourseFolderOf(m_courses, listedName);
