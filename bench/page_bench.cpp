@@ -5,6 +5,7 @@
 //   BM_PageChangeMemory    resident memory after 100 and after 1,000 page changes (goal: growth
 //                          no more than 10%, counter "growth_pct")
 // The start-up runs use a small generated course, registered in a settings store of their own.
+#include "bench/BenchSupport.h"
 #include "player/core/FolderCourse.h"
 #include "player/core/PageDisplay.h"
 #include "player/core/PlayerState.h"
@@ -158,16 +159,6 @@ struct BigCourse {
     }
 };
 
-long ResidentKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 void BM_PageChange(benchmark::State &state)
 {
     BigCourse c;
@@ -182,10 +173,10 @@ void BM_PageChangeMemory(benchmark::State &state)
         BigCourse c;
         for (int i = 0; i < 100; ++i)
             c.Change();
-        const long after100 = ResidentKb();
+        const long after100 = lumo::bench::ResidentKb();
         for (int i = 100; i < 1000; ++i)
             c.Change();
-        const long after1000 = ResidentKb();
+        const long after1000 = lumo::bench::ResidentKb();
         state.counters["rss_100_kb"] = double(after100);
         state.counters["rss_1000_kb"] = double(after1000);
         state.counters["growth_pct"] = after100 > 0 ? 100.0 * double(after1000 - after100) / double(after100) : 0;
@@ -195,13 +186,4 @@ BENCHMARK(BM_PageChangeMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return lumo::bench::RunWidgetBenchmarks(argc, argv); }

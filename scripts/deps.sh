@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation2 fonts-dejavu-core
   libglib2.0-bin xvfb xauth
+  openbox xdotool x11-utils   # a real window manager and real input for the focus test
   poppler-utils imagemagick
   pandoc unrtf
   python3

@@ -86,7 +86,18 @@ std::vector<Destination> ListDestinations()
         if (name == QLatin1String(kRenderingSubsystem))
             continue;
         const char *uri = cupsGetOption("device-uri", dest.num_options, dest.options);
-        out.push_back({name, uri ? QString::fromUtf8(uri) : QString(), dest.is_default != 0});
+        out.push_back({name, uri ? QString::fromUtf8(uri) : QString(), dest.is_default != 0, {}});
+    }
+    // An instance is listed with its printer; when it is the default, the printer says which.
+    for (int i = 0; i < d.count; ++i) {
+        const cups_dest_t &dest = d.list[i];
+        if (!dest.instance || !dest.is_default)
+            continue;
+        for (Destination &p : out)
+            if (p.name == QString::fromUtf8(dest.name)) {
+                p.isDefault = true;
+                p.defaultInstance = QString::fromUtf8(dest.instance);
+            }
     }
     httpClose(http);
     return out;
@@ -110,10 +121,19 @@ bool WriteUserDefault(const QString &name)
         return false;
     Dests d;
     d.count = cupsGetDests2(http, &d.list);
-    const QByteArray n = name.toUtf8();
+    // "Queue/instance" names an instance of the queue (lpoptions writes it so).
+    const QByteArray n = name.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const QByteArray instance = name.section(QLatin1Char('/'), 1).toUtf8();
+    // An instance with no options of its own is not written back by a save that made another
+    // printer the default: it is made again for its queue, as lpoptions -d would.
+    if (!instance.isEmpty() && !cupsGetDest(n.constData(), instance.constData(), d.count, d.list)
+        && cupsGetDest(n.constData(), nullptr, d.count, d.list))
+        d.count = cupsAddDest(n.constData(), instance.constData(), d.count, &d.list);
     bool found = false;
     for (int i = 0; i < d.count; ++i) {
-        const bool match = !name.isEmpty() && !d.list[i].instance && n == d.list[i].name;
+        const char *inst = d.list[i].instance;
+        const bool sameInstance = instance.isEmpty() ? !inst : (inst && instance == inst);
+        const bool match = !name.isEmpty() && sameInstance && n == d.list[i].name;
         d.list[i].is_default = match ? 1 : 0;
         found = found || match;
     }

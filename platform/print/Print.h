@@ -12,7 +12,12 @@ namespace lumo::print {
 struct Destination {
     QString name;
     QString deviceUri;  // the printer's device ("port"); empty when CUPS does not say
+    // The user's default is this printer, or one of its instances (lpoptions -d Queue/instance):
+    // then defaultInstance names it.
     bool isDefault = false;
+    QString defaultInstance = {};
+    // The name the default goes by: "Queue", or "Queue/instance" for an instance.
+    QString DefaultName() const { return defaultInstance.isEmpty() ? name : name + QLatin1Char('/') + defaultInstance; }
 };
 
 // Milliseconds a connection to the print server may take.
@@ -30,7 +35,8 @@ std::vector<Destination> ListDestinations();
 // The user's default destination, or empty.
 QString DefaultDestination();
 
-// Makes name the user's default destination. False when CUPS does not know it.
+// Makes name ("Queue" or "Queue/instance") the user's default destination. False when CUPS
+// does not know the queue.
 bool SetUserDefault(const QString &name);
 // Leaves the user without a default destination of their own (the server's default, if any,
 // applies again). False when no server answers.

@@ -4,6 +4,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -106,6 +112,78 @@ void NameWindowAfter(QWidget *window, QLabel *title)
     }();
     (void)factoryInstalled;
     window->setProperty(kTitleLabel, QVariant::fromValue<QObject *>(title));
+}
+
+void SetLabelText(QLabel *label, const QString &text)
+{
+    if (!label)
+        return;
+    label->setText(label->buddy() ? QString(text).replace(QLatin1Char('&'), QLatin1String("&&")) : text);
+}
+
+namespace {
+
+class FocusReturn : public QObject {
+public:
+    explicit FocusReturn(QObject *parent) : QObject(parent)
+    {
+        // The window manager may hand the focus to the window under and then, as it sees the
+        // closed windows go, take it away to nobody: while the watch lasts, that is undone.
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) {
+            if (!now && m_watch.isValid() && m_watch.elapsed() < kWatchMs)
+                QTimer::singleShot(0, this, [this] { Activate(); });
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            const bool over = w->isModal() || qobject_cast<QDialog *>(w);
+            if (w->isWindow() && over && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
+                m_owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+                m_watch.start();
+                // Once the hide is over (and any other window closed in the same step), and
+                // again a few times while the window manager settles.
+                for (int ms : {0, 50, 150, 300, 600, 1000, kWatchMs})
+                    QTimer::singleShot(ms, this, [this] { Activate(); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kWatchMs = 1500;
+
+    void Activate()
+    {
+        if (!m_watch.isValid() || m_watch.elapsed() > kWatchMs + 100)
+            return;
+        QWidget *target = QApplication::activeModalWidget();
+        if (!target)
+            target = m_owner;
+        if (!target || !target->isVisible() || QApplication::activeWindow() == target)
+            return;
+        // Another window of the program that has the focus keeps it (one the learner opened).
+        if (QApplication::activeWindow() && QApplication::activeWindow()->isVisible())
+            return;
+        target->activateWindow();
+    }
+
+    QPointer<QWidget> m_owner;
+    QElapsedTimer m_watch;
+};
+
+} // namespace
+
+void ReturnFocusWhenWindowsClose()
+{
+    static QPointer<FocusReturn> installed;
+    if (installed || !qApp)
+        return;
+    installed = new FocusReturn(qApp);
+    qApp->installEventFilter(installed);
 }
 
 } // namespace lumo::ui

@@ -5,6 +5,7 @@
 #include <QList>
 
 class QLabel;
+class QString;
 class QWidget;
 
 namespace lumo::ui {
@@ -17,6 +18,18 @@ void SetTabOrder(const QList<QWidget *> &controls);
 // their state now) into the Tab order by their place in the window: row by row from the top,
 // left to right in a row. Controls whose tops lie within `rowTolerance` pixels share a row.
 void SetTabOrderByPlace(QWidget *window, int rowTolerance = 12);
+
+// Sets a label's text to show as it stands. A label that names a field (its buddy, the relation
+// a screen reader names the field by) would take an "&" for a keyboard mnemonic: there each "&"
+// is doubled, so "tea & coffee" shows an ampersand, not an underlined " c".
+void SetLabelText(QLabel *label, const QString &text);
+
+// After a window shown over others (a dialog, a message box) is hidden, the window under it
+// (the next window still shown modally, else the hidden one's owner) takes the keyboard
+// focus. A window manager may otherwise leave its activation on the hidden window and the
+// keyboard with nobody, when windows over one another close in quick succession. Installed
+// once on the application; later calls do nothing.
+void ReturnFocusWhenWindowsClose();
 
 // Names the window for screen readers after the text of its title label, read each time it is
 // asked (the interface text file may change it); with an empty label, the window title.

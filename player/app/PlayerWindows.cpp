@@ -190,7 +190,10 @@ void PlayerWindows::ToolbarAction(int position)
         ShowGlossary();
         break;
     case 4:
-        m_profileBox->ShowModal(m_state.learner->userfname, m_state.learner->userlname, m_state.learner->useremail);
+        // The profile is the signed-in learner's; without one there is nothing to edit.
+        if (m_session->SignedIn())
+            m_profileBox->ShowModal(m_state.learner->userfname, m_state.learner->userlname,
+                                    m_state.learner->useremail);
         break;
     case 5:
         m_session->ChangeCourse();

@@ -20,6 +20,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QProcess>
+#include <QWindow>
 #include <QTextEdit>
 #include <QScreen>
 #include <cstdio>
@@ -200,9 +202,20 @@ std::optional<bool> RunWindowStep(const QStringList &w)
     if (cmd == QLatin1String("wait-file"))
         return QFileInfo::exists(w.value(1));
     if (cmd == QLatin1String("expect-text")) {
-        // Waits (up to the step limit) until the label of that name shows the text.
-        auto *label = qobject_cast<QLabel *>(FindControl(w.value(1)));
-        return label && label->text() == w.mid(2).join(QLatin1Char(' '));
+        // Waits (up to the step limit) until the label (or the text box) of that name shows the text.
+        QWidget *c = FindControl(w.value(1));
+        const QString text = w.mid(2).join(QLatin1Char(' '));
+        if (auto *box = qobject_cast<QTextEdit *>(c))
+            return box->toPlainText().trimmed() == text;
+        auto *label = qobject_cast<QLabel *>(c);
+        return label && label->text() == text;
+    }
+    if (cmd == QLatin1String("expect-disabled")) {
+        // A shown control of that name in any window, disabled.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *c = top->findChild<QWidget *>(w.value(1)); top->isVisible() && c && c->isVisible())
+                return !c->isEnabled();
+        return false;
     }
     if (cmd == QLatin1String("point")) {
         QWidget *c = FindControl(w.value(1));
@@ -317,6 +330,34 @@ std::optional<bool> RunKeyStep(const QStringList &w)
             return true;
         SendKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
         return false;
+    }
+    if (cmd == QLatin1String("x-click") || cmd == QLatin1String("x-key")) {
+        // Real input through the X server (xdotool's XTEST events): it goes where the window
+        // manager and the server have put the pointer's window and the keyboard focus.
+        QStringList args;
+        if (cmd == QLatin1String("x-key")) {
+            if (qEnvironmentVariableIsSet("LUMO_TRACE")) {
+                // Who has the keyboard, as Qt sees it.
+                const QWidget *active = QApplication::activeWindow();
+                const QWidget *focus = QApplication::focusWidget();
+                std::fprintf(stderr, "lumo: x-key %s: active %s, focus %s\n", qPrintable(w.value(1)),
+                             active ? qPrintable(active->objectName()) : "-", focus ? qPrintable(focus->objectName()) : "-");
+            }
+            args << QStringLiteral("key") << w.value(1);
+        } else {
+            // The control's window must be on the screen (mapped and drawn) to take the click.
+            QWidget *c = FindControl(w.value(1));
+            if (!c || !c->window()->windowHandle() || !c->window()->windowHandle()->isExposed())
+                return false;
+            const QPoint centre = c->mapToGlobal(c->rect().center()) * c->devicePixelRatio();
+            args << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(centre.x())
+                 << QString::number(centre.y()) << QStringLiteral("click") << QStringLiteral("1");
+        }
+        if (QProcess::execute(QStringLiteral("xdotool"), args) != 0) {
+            std::fprintf(stderr, "lumo: xdotool %s failed\n", qPrintable(args.join(QLatin1Char(' '))));
+            QCoreApplication::exit(3);
+        }
+        return true;
     }
     if (cmd == QLatin1String("expect-enabled"))
         return FindControl(w.value(1)) != nullptr;  // only a shown, enabled control is found
@@ -495,6 +536,11 @@ bool Script::Run(const QStringList &w)
     const bool needsPage = cmd == QLatin1String("next") || cmd == QLatin1String("prev") || cmd == QLatin1String("return")
         || cmd == QLatin1String("page") || cmd == QLatin1String("goto") || cmd == QLatin1String("exit")
         || cmd == QLatin1String("expect-page") || cmd == QLatin1String("grab");
+    // "exit-unsigned": the exit button of a main window whose sign-in window was left without
+    // a sign-in (no page on show); it waits for the sign-in decision to be over.
+    const bool unsignedExit = cmd == QLatin1String("exit-unsigned");
+    if (unsignedExit && (!form || !form->isVisible() || QApplication::activeModalWidget() || form->Timer1->isActive()))
+        return false;
     if (needsPage && (!form || !form->isVisible() || QApplication::activeModalWidget() || m_app.State().currentPage < 1))
         return false;
 
@@ -522,7 +568,7 @@ bool Script::Run(const QStringList &w)
         ;
     else if (cmd == QLatin1String("answer"))
         m_app.Messages().QueueAnswer(arg == QLatin1String("ok"));
-    else if (cmd == QLatin1String("exit")) {
+    else if (cmd == QLatin1String("exit") || unsignedExit) {
         m_app.Messages().QueueAnswer(arg == QLatin1String("ok"));
         form->Exit_Pic_Click();
     } else if (cmd == QLatin1String("click")) {
@@ -548,6 +594,8 @@ bool Script::Run(const QStringList &w)
             box->setCurrentText(text);
         else
             return false;
+    } else if (cmd == QLatin1String("await-page")) {
+        return m_app.State().currentPage == arg.toInt();
     } else if (cmd == QLatin1String("expect-page")) {
         if (m_app.State().currentPage != arg.toInt()) {
             std::fprintf(stderr, "lumo: expected page %d, page %d on show\n", arg.toInt(), int(m_app.State().currentPage));

@@ -9,6 +9,8 @@
 //   answer ok|cancel              the answer to the next message box (or to the one on show):
 //                                 cancel also takes a box's button that gives something up
 //   exit ok|cancel                the exit button with that answer to its question
+//   exit-unsigned ok|cancel       the same once the sign-in decision is over, with no page on
+//                                 show (the sign-in window was left without a sign-in)
 //   click NAME                    clicks the control of that object name in the top window
 //   type NAME TEXT                puts TEXT into the text box or list of that name
 //   expect-page N                 fails unless page N is on show
@@ -20,8 +22,9 @@
 //   grab-window FILE              saves a picture of the modal window on top (waits for one;
 //                                 without one, a shown window other than Form1: the course list)
 //   grab-screen FILE              saves a picture of the whole screen
-//   expect-text NAME TEXT         waits until the label of that name (in the window on top
-//                                 first) shows TEXT; fails as a control that never comes
+//   expect-text NAME TEXT         waits until the label or text box of that name (in the
+//                                 window on top first) shows TEXT; fails as a control that never comes
+//   expect-disabled NAME          waits until the control of that name is shown and disabled
 //   point NAME X Y                the mouse moves to X,Y over that control (a list or grid:
 //                                 over its rows)
 //   signal FILE                   makes the empty file FILE (tells a test driving the player
@@ -64,6 +67,11 @@
 //   expect-focus NAME             waits until the control of that object name has the focus
 //   expect-enabled NAME           waits until the control of that object name is shown and
 //                                 enabled (a button a window enables on its timer)
+//   x-click NAME | x-key KEY      real input through the X server (xdotool): a click at the
+//                                 centre of that control once its window is on the screen, or a
+//                                 key (xdotool's names: Right, Return), to whichever window the
+//                                 server gives the keyboard focus
+//   await-page N                  waits until page N is on show
 //   mouse-events                  prints "mouse-events N" on stdout: how many mouse events
 //                                 (presses, releases, moves, wheel turns) the program got so far
 #include <QSet>

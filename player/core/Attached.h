@@ -32,6 +32,8 @@ public:
     const T &operator*() const { return Get(); }
     T *operator->() { return &Get(); }
     const T *operator->() const { return &Get(); }
+    // Back to the value a new record has (made again, empty, on next use).
+    void Reset() { m_value.reset(); }
 
 private:
     T &Get() const

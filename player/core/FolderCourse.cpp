@@ -68,6 +68,11 @@ void FolderCourse::LoadProgress(const std::function<void(int)> &showPage)
         showPage(1);
         MarkPageSeen(m_state.currentPage);
     };
+    if (m_state.learnerKey.isEmpty()) {
+        // Nobody signed in: nothing to read, and nothing is stored under no name.
+        firstVisit();
+        return;
+    }
     if (m_store) {
         ModuleInfo::LoadProgress(m_state, *m_store, [&](PlayerState &) { firstVisit(); });
         return;
@@ -84,10 +89,12 @@ void FolderCourse::LoadProgress(const std::function<void(int)> &showPage)
 
 int FolderCourse::SaveProgress()
 {
+    // A main window without a signed-in learner has nobody to save for.
+    if (m_state.learnerKey.isEmpty())
+        return registry::Ok;
     if (m_store)
         return ModuleInfo::SaveProgress(m_state, *m_store);
-    if (!m_state.learnerKey.isEmpty())
-        m_lastPages[m_state.learnerKey] = m_state.currentPage;
+    m_lastPages[m_state.learnerKey] = m_state.currentPage;
     return registry::Ok;
 }
 

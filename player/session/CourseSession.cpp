@@ -152,8 +152,10 @@ void CourseSession::ChangeCourse()
 
 void CourseSession::OpenCourse(const QString &listedName)
 {
-    if (m_courseOpenedBefore)
+    if (m_courseOpenedBefore) {
         SaveProgress(ModuleInfo::SaveMoment::ChangingCourse);
+        StartClean();
+    }
     m_courseOpenedBefore = true;
     // The listed name drops the folder name's last four characters; the folder is opened by
     // its real name ("A_pck_old" is listed as "A_pck").
@@ -161,6 +163,24 @@ void CourseSession::OpenCourse(const QString &listedName)
     m_views.windows.ShowSplash(m_state.CourseFolder());
     InitNewCourse();
     m_views.windows.HideSplash();
+}
+
+bool CourseSession::SignedIn() const { return !m_state.learnerKey.isEmpty(); }
+
+void CourseSession::StartClean()
+{
+    // The learner, the page and the way back belong to the course left: each course has its
+    // own learners, so the new one starts as a fresh start does, with nobody signed in, no page
+    // on show (its first page is a move forward, so a test there starts) and Return disabled.
+    m_state.learnerKey.clear();
+    m_state.learner.Reset();
+    m_state.currentPage = 0;
+    m_state.returnPage = 0;
+    m_state.returnText.clear();
+    m_pages.ClearPage();
+    m_views.page.SetHeader(QString());
+    m_views.page.SetReturnButton(false, skin::GuiPicture(skin::kReturnButtonDisabled));
+    m_views.page.HideToolTip();
 }
 
 void CourseSession::InitNewCourse()
@@ -276,6 +296,8 @@ void CourseSession::Register(const QString &login, const QString &lastName, cons
 
 void CourseSession::SaveProfile(const QString &firstName, const QString &lastName, const QString &email)
 {
+    if (!SignedIn())
+        return;
     LearnerRecord r = *m_state.learner;
     r.username = firstName + QLatin1Char(' ') + lastName;
     r.userfname = firstName;

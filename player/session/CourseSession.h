@@ -60,6 +60,8 @@ public:
     // Opens a document with its application (verb "open" or "print"); failures are told.
     void OpenDocument(const QString &path, bool maximized, const QString &verb);
 
+    // Whether a learner of the open course has signed in or registered.
+    bool SignedIn() const;
     // Whether a course has been opened in this run.
     bool CourseOpened() const { return m_courseOpenedBefore; }
     // The names of the last scan, in list order.
@@ -87,6 +89,8 @@ private:
     class Hosts;
     // The scan of a start or a change of course; false, told to the learner, without a course.
     bool ScanCourses();
+    // Forgets the learner, the page and the return point of the course left.
+    void StartClean();
 
     Services &m_services;
     PlayerState &m_state;

@@ -47,7 +47,7 @@ TEST_P(GlossaryParse, RowsAndIndex)
 {
     const ParseCase &c = GetParam();
     const GlossaryData g = ParseGlossary(c.text, kMeasure);
-    EXPECT_EQ(g.rows, c.rows) << Describe(g.rows);
+    EXPECT_EQ(g.Rows(), c.rows) << Describe(g.Rows());
     EXPECT_EQ(g.index, c.index);
 }
 
@@ -74,6 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {Sp(), T("Apple"), Sp(), T("Ball"), D("toy")}, {}},
         ParseCase{"SeveralTermsUnderOneLetter", QStringLiteral("^A%a1~d1%a2~d2^B"),
                   {Sp(), H("A"), Sp(), T("a1"), D("d1"), Sp(), T("a2"), D("d2"), Sp(), H("B")}, {{"A", 1}, {"B", 9}}},
+        // At the end of the file a heading still collected comes before the definition after it.
+        ParseCase{"TrailingHeadingBeforeTrailingDefinition", QStringLiteral("^A~A loose definition."),
+                  {Sp(), H("A"), D("A loose definition.")}, {{"A", 1}}},
+        // A heading is one whole character: one outside the Basic Multilingual Plane, or a
+        // letter with a combining accent, is one heading.
+        ParseCase{"HeadingOutsideTheBmp", QStringLiteral("^\U0001F600%Smile~A face.^B"),
+                  {Sp(), H("\U0001F600"), Sp(), T("Smile"), D("A face."), Sp(), H("B")},
+                  {{"\U0001F600", 1}, {"B", 6}}},
+        ParseCase{"DecomposedAccentedHeading", QStringLiteral("^E\u0301%\u00c9clair~A cake."),
+                  {Sp(), H("E\u0301"), Sp(), T("\u00c9clair"), D("A cake.")}, {{"E\u0301", 1}}},
         ParseCase{"Empty", QString(), {}, {}},
         ParseCase{"OnlyMarkers", QStringLiteral("^%~\r\n"), {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -121,11 +131,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {X(74), X(74), QStringLiteral("end")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(GlossaryWrap, CutsBetweenWholeCharacters)
+{
+    // 85 characters outside the Basic Multilingual Plane, 200 twips each here: lines of 40,
+    // never half of one.
+    QString faces;
+    for (int i = 0; i < 85; ++i)
+        faces += QStringLiteral("\U0001F600");
+    const auto lines = WrapDefinition(faces, kMeasure);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].size(), 80);
+    EXPECT_EQ(lines[2].size(), 10);
+    for (const QString &l : lines)
+        EXPECT_FALSE(l.front().isLowSurrogate() || l.back().isHighSurrogate());
+}
+
 TEST(GlossaryWrapInParse, DefinitionLinesFollowTheTerm)
 {
     const GlossaryData g = ParseGlossary(QStringLiteral("^W%Word~") + X(85) + QStringLiteral("^Y"), kMeasure);
-    EXPECT_EQ(g.rows, (std::vector<GlossaryRow>{Sp(), H("W"), Sp(), T("Word"), D(X(80)), D(X(5)), Sp(), H("Y")}))
-        << Describe(g.rows);
+    EXPECT_EQ(g.Rows(), (std::vector<GlossaryRow>{Sp(), H("W"), Sp(), T("Word"), D(X(80)), D(X(5)), Sp(), H("Y")}))
+        << Describe(g.Rows());
     EXPECT_EQ(g.index.back().row, 7);
 }
 
@@ -143,7 +168,7 @@ TEST(GlossaryLoad, ReadsFileWhateverTheCaseAndCodePage)
     lumo::test::writeFile(tmp.path() + QStringLiteral("/GLOSSARY.TXT"), QByteArray("^C%Caf\xe9~Coffee.\r\n^D"));
     const GlossaryData g = LoadGlossary(tmp.path(), kMeasure);
     ASSERT_EQ(g.rows.size(), 7u);
-    EXPECT_EQ(g.rows[3].second, QStringLiteral("Caf\u00e9"));
+    EXPECT_EQ(g.RowAt(3).second, QStringLiteral("Caf\u00e9"));
     EXPECT_EQ(g.index.size(), 2u);
 }
 

@@ -23,6 +23,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include "platform/skin/PictureNames.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -236,6 +240,44 @@ TEST_F(Form1Test, ExitQuestionCancelSavesNothingOkSavesAndEnds)
     form->Exit_Pic_Click();
     EXPECT_EQ(StoredPage(), 4);
     EXPECT_TRUE(unloaded);
+}
+
+TEST_F(Form1Test, TheExitQuestionShowsTextAndButtonsOnly)
+{
+    // The real question box, answered Cancel: it carries no icon.
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitFor([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; }));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        icon = box->icon();
+        text = box->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    form->Exit_Pic_Click();
+    EXPECT_EQ(text, "Are you sure you want to exit?");
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_FALSE(unloaded);
+}
+
+TEST_F(Form1Test, MovingFromALitReturnOntoThePageTextLeavesReturnAsItIs)
+{
+    // A go-to link lights Return; the pointer rests on it, then moves onto the page text:
+    // Next goes back to rest there, Return keeps its picture.
+    session->Pages().JumpToPage("00010012");
+    ASSERT_EQ(state.currentPage, 7);
+    ASSERT_TRUE(form->Return_Btn->isEnabled());
+    QTest::mouseMove(form->Return_Btn, form->Return_Btn->rect().center());
+    emit form->Return_Btn->mouseMoved();
+    ASSERT_EQ(form->Return_Btn->PictureName(), skin::GuiPicture(skin::kReturnOn));
+    emit form->NextBtn->mouseMoved();
+    ASSERT_EQ(form->NextBtn->PictureName(), skin::GuiPicture(skin::knextOn));
+    QWidget *text = form->RichTextBox1->viewport();
+    for (int x = 40; x <= 200; x += 40)
+        QTest::mouseMove(text, QPoint(x, 60));
+    EXPECT_TRUE(WaitFor([&] { return form->NextBtn->PictureName() == skin::GuiPicture(skin::kNextOff); }));
+    QTest::qWait(250);  // the mouse-leave watch has seen the pointer leave
+    EXPECT_EQ(form->Return_Btn->PictureName(), skin::GuiPicture(skin::kReturnOn));
 }
 
 TEST_F(Form1Test, MissingPicturesChangeOnlyTheLook)

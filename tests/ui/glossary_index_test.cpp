@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -46,17 +48,22 @@ protected:
     }
     int ColumnX(int column) const { return w->MSFlexGrid2->columnWidth(0) * column + 3; }
     int TopRow() const { return w->MSFlexGrid1->verticalScrollBar()->value(); }
+    QVariant Cell(int row, int column, int role = Qt::DisplayRole) const
+    {
+        return w->MSFlexGrid1->model()->index(row, column).data(role);
+    }
+    QString CellText(int row, int column) const { return Cell(row, column).toString(); }
 };
 
 TEST_F(GlossaryWindow, RowsAndIndexFromTheFile)
 {
     EXPECT_EQ(w->MSFlexGrid2->columnCount(), 27);
     EXPECT_EQ(w->MSFlexGrid2->item(0, 2)->text(), "C");
-    EXPECT_EQ(w->MSFlexGrid1->item(1, 0)->text(), "A");
-    EXPECT_EQ(w->MSFlexGrid1->item(1, 0)->background().color(), QColor(204, 204, 204));
-    EXPECT_EQ(w->MSFlexGrid1->item(3, 1)->text(), "Term A0");
-    EXPECT_TRUE(w->MSFlexGrid1->item(3, 1)->font().bold());
-    EXPECT_EQ(w->MSFlexGrid1->item(4, 1)->text(), "A definition of the term.");
+    EXPECT_EQ(CellText(1, 0), "A");
+    EXPECT_EQ(Cell(1, 0, Qt::BackgroundRole).value<QBrush>().color(), QColor(204, 204, 204));
+    EXPECT_EQ(CellText(3, 1), "Term A0");
+    EXPECT_TRUE(Cell(3, 1, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(CellText(4, 1), "A definition of the term.");
     EXPECT_EQ(w->MSFlexGrid1->columnWidth(1), ui::Tw(11295));
 }
 
@@ -80,13 +87,13 @@ TEST_F(GlossaryWindow, ClickScrollsHeadingToTopAndSelects)
     // A real click on the third letter.
     QTest::mouseClick(w->MSFlexGrid2->viewport(), Qt::LeftButton, {}, QPoint(ColumnX(2), 5));
     EXPECT_EQ(TopRow(), 23);  // C's heading row: 2 letters of 11 rows before it, plus its spacer
-    EXPECT_EQ(w->MSFlexGrid1->item(TopRow(), 0)->text(), "C");
+    EXPECT_EQ(CellText(TopRow(), 0), "C");
     EXPECT_EQ(w->IndexLook(2), Look::Selected);
     EXPECT_EQ(w->SelectedLetter(), 2);
 
     // Another letter: the earlier one returns to normal.
     w->IndexClicked(ColumnX(6));
-    EXPECT_EQ(w->MSFlexGrid1->item(TopRow(), 0)->text(), "G");
+    EXPECT_EQ(CellText(TopRow(), 0), "G");
     EXPECT_EQ(w->IndexLook(2), Look::Normal);
     EXPECT_EQ(w->IndexLook(6), Look::Selected);
 }
@@ -96,7 +103,7 @@ TEST_F(GlossaryWindow, TwentySixthColumnClickable)
     w->IndexClicked(ColumnX(25));
     EXPECT_EQ(w->SelectedLetter(), 25);
     EXPECT_EQ(w->IndexLook(25), Look::Selected);
-    EXPECT_EQ(w->MSFlexGrid1->item(TopRow(), 0)->text(), "Z");
+    EXPECT_EQ(CellText(TopRow(), 0), "Z");
     // Beyond the 26th column a click does nothing.
     w->IndexClicked(ColumnX(26));
     EXPECT_EQ(w->SelectedLetter(), 25);
@@ -124,7 +131,8 @@ TEST(GlossaryWindowEmpty, MissingFileGivesEmptyListAndIndex)
     PlayerState state;
     state.programFolder = tmp.path();
     Glossary w(state, nullptr);
-    EXPECT_EQ(w.MSFlexGrid1->rowCount(), 0);
+    w.show();
+    EXPECT_EQ(w.MSFlexGrid1->model()->rowCount(), 0);
     EXPECT_EQ(w.MSFlexGrid2->columnCount(), 0);
     w.IndexClicked(10);
     w.IndexMouseMove(10);
@@ -174,13 +182,63 @@ TEST_F(GlossaryWindow, LettersByKeyboardPointAndGoAsTheMouseDoes)
     EXPECT_EQ(w->IndexLook(1), Look::Normal);
     QTest::keyClick(index, Qt::Key_Return);
     EXPECT_EQ(w->SelectedLetter(), 2);
-    EXPECT_EQ(w->MSFlexGrid1->item(TopRow(), 0)->text(), "C");
+    EXPECT_EQ(CellText(TopRow(), 0), "C");
     QTest::keyClick(index, Qt::Key_Left);
     QTest::keyClick(index, Qt::Key_Space);
-    EXPECT_EQ(w->MSFlexGrid1->item(TopRow(), 0)->text(), "B");
+    EXPECT_EQ(CellText(TopRow(), 0), "B");
     // Never past the letters a click reaches: the 26th is the last.
     for (int i = 0; i < 40; ++i)
         QTest::keyClick(index, Qt::Key_Right);
     QTest::keyClick(index, Qt::Key_Return);
     EXPECT_EQ(w->SelectedLetter(), 25);
+}
+
+// More letters than the index shows: after End or a sideways wheel has scrolled it, a click
+// picks the letter drawn under the pointer.
+TEST(GlossaryWindowScrolled, AClickPicksTheLetterDrawnUnderThePointer)
+{
+    QTemporaryDir tmp;
+    PlayerState state;
+    state.programFolder = tmp.path();
+    const QByteArray letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567";
+    QByteArray g;
+    for (int i = 0; i < 60; ++i)
+        g += "^" + letters.mid(i, 1) + "%Term " + QByteArray::number(i) + "~Its definition.\r\n";
+    test::writeFile(tmp.path() + "/Glossary.txt", g);
+    Glossary w(state, nullptr);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTableWidget *index = w.MSFlexGrid2;
+    ASSERT_EQ(index->columnCount(), 60);
+    ASSERT_LT(index->viewport()->width(), 60 * index->columnWidth(0)) << "the letters must not all fit";
+
+    const std::function<void()> scrolls[] = {
+        [&] {
+            index->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(index, Qt::Key_End);
+        },
+        [&] {
+            index->horizontalScrollBar()->setValue(0);
+            const QPoint at(20, 5);
+            QWheelEvent wheel(at, index->viewport()->mapToGlobal(at), QPoint(), QPoint(-120 * 3, 0), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(index->viewport(), &wheel);
+        },
+    };
+    for (const auto &scroll : scrolls) {
+        scroll();
+        ASSERT_GT(index->horizontalScrollBar()->value(), 0) << "the index has scrolled";
+        // The second letter on show, clicked where it is drawn.
+        const QPoint at(index->columnWidth(0) + 3, 5);
+        const int drawn = index->columnAt(at.x());
+        ASSERT_GE(drawn, 1);
+        QTest::mouseClick(index->viewport(), Qt::LeftButton, {}, at);
+        if (drawn > 25) {
+            EXPECT_EQ(w.SelectedLetter(), 0) << "only the first 26 letters are reached by a click";
+            continue;
+        }
+        EXPECT_EQ(w.SelectedLetter(), drawn);
+        const int top = w.MSFlexGrid1->verticalScrollBar()->value();
+        EXPECT_EQ(w.MSFlexGrid1->model()->index(top, 0).data().toString(), index->item(0, drawn)->text());
+    }
 }

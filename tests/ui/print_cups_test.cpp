@@ -130,7 +130,7 @@ protected:
             skipReason = "a private cupsd needs root here";
             return;
         }
-        for (const char *tool : {"cupsd", "lpadmin", "pdfinfo", "pdftoppm"})
+        for (const char *tool : {"cupsd", "lpadmin", "lpoptions", "lpstat", "pdfinfo", "pdftoppm"})
             if (QStandardPaths::findExecutable(tool, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"}).isEmpty()) {
                 skipReason = QString("%1 is not installed (scripts/deps.sh installs it)").arg(tool);
                 return;
@@ -432,6 +432,86 @@ TEST_F(CupsServer, OfficeDocumentGoesToThePrinterChosenEvenWhenConvertedAfterThe
     EXPECT_FALSE(QFile::exists(Out("a.pdf"))) << "the converted document went to the default of its end time";
 }
 
+// A PDF document printed from the dialog through the desktop, as the repository's print does.
+struct DocumentPrint {
+    QString doc;
+    desktop::SystemDesktop desk{desktop::DesktopTools{}};
+    SilentMessages messages;
+    InterfaceText text;
+    explicit DocumentPrint(const QString &path) : doc(path) { WritePdf(doc); }
+    void Prepare(frmPrinterDialog &dlg)
+    {
+        dlg.PrintDocumentsWith(desk, messages, text);
+        dlg.InitPrintDlg(doc, 1);
+    }
+    void PrintOn(frmPrinterDialog &dlg, const char *queue)
+    {
+        dlg.cboPrinters->setCurrentIndex(dlg.cboPrinters->findText(queue));
+        dlg.OkClicked();
+    }
+};
+
+// The user's default as CUPS's own tools tell it ("system default destination: Queue/instance").
+QString LpstatDefault()
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("lpstat", {"/usr/bin", "/usr/sbin"}), {"-d"});
+    p.waitForFinished(30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    const qsizetype colon = out.lastIndexOf(':');
+    return colon < 0 ? QString() : out.mid(colon + 1).trimmed();
+}
+
+bool Lpoptions(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("lpoptions", {"/usr/bin", "/usr/sbin"}), args);
+    const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok)
+        ADD_FAILURE() << "lpoptions: " << p.readAllStandardError().toStdString();
+    return ok;
+}
+
+TEST_F(CupsServer, AnInstanceAsTheDefaultIsTheDefaultAgainAfterADocumentPrint)
+{
+    // The user made an instance of A (printing on both sides) their default with CUPS's own tool.
+    ASSERT_TRUE(Lpoptions({"-p", "LumoPdfA/duplex", "-o", "sides=two-sided-long-edge"}));
+    ASSERT_TRUE(Lpoptions({"-d", "LumoPdfA/duplex"}));
+    ASSERT_EQ(LpstatDefault(), "LumoPdfA/duplex");
+
+    DocumentPrint job(Scratch("instance/Guide.pdf"));
+    frmPrinterDialog dlg;
+    QSignalSpy back(&dlg.Timer1, &QTimer::timeout);
+    job.Prepare(dlg);
+    EXPECT_EQ(dlg.RememberedDefaultPrinter(), "LumoPdfA/duplex");
+    EXPECT_EQ(dlg.cboPrinters->currentText(), "LumoPdfA") << "the instance's printer is shown";
+    job.PrintOn(dlg, "LumoPdfB");
+    EXPECT_TRUE(print::WaitUntilIdle("LumoPdfB", kJobWaitMs)) << ServerLog();
+    EXPECT_GT(QFileInfo(Out("b.pdf")).size(), 0) << ServerLog();
+    ASSERT_TRUE(back.wait(30000));
+    EXPECT_EQ(LpstatDefault(), "LumoPdfA/duplex");
+}
+
+TEST_F(CupsServer, EndingWithinThreeSecondsOfADocumentPrintPutsTheDefaultBack)
+{
+    // The dialog belongs to the main window, which goes when the program ends; here it ends at
+    // once after the print, long before the three seconds are up.
+    DocumentPrint job(Scratch("ending/Guide.pdf"));
+    QElapsedTimer sinceOk;
+    {
+        QWidget mainWindow;
+        auto *dlg = new frmPrinterDialog(&mainWindow);
+        job.Prepare(*dlg);
+        job.PrintOn(*dlg, "LumoPdfB");
+        sinceOk.start();
+        ASSERT_EQ(print::DefaultDestination(), "LumoPdfB");
+    }
+    EXPECT_LT(sinceOk.elapsed(), 3000);
+    EXPECT_EQ(print::DefaultDestination(), "LumoPdfA");
+    EXPECT_TRUE(print::WaitUntilIdle(QString(), kJobWaitMs)) << ServerLog();
+    EXPECT_GT(QFileInfo(Out("b.pdf")).size(), 0) << "the document still went where it was sent" << ServerLog();
+}
+
 TEST_F(CupsServer, WithNoDefaultPrinterADocumentPrintLeavesNoDefault)
 {
     // A server without a default: its default queue is deleted, and the user has none of their own.
@@ -441,21 +521,15 @@ TEST_F(CupsServer, WithNoDefaultPrinterADocumentPrintLeavesNoDefault)
     ASSERT_TRUE(print::ClearUserDefault());
     ASSERT_EQ(print::DefaultDestination(), QString());
 
-    const QString doc = Scratch("nodefault/Guide.pdf");
-    WritePdf(doc);
-    desktop::SystemDesktop desk{desktop::DesktopTools{}};
-    SilentMessages messages;
-    InterfaceText text;
+    DocumentPrint job(Scratch("nodefault/Guide.pdf"));
     frmPrinterDialog dlg;
-    dlg.PrintDocumentsWith(desk, messages, text);
     QSignalSpy back(&dlg.Timer1, &QTimer::timeout);
-    dlg.InitPrintDlg(doc, 1);
+    job.Prepare(dlg);
     ASSERT_TRUE(dlg.RememberedDefaultPrinter().isEmpty());
-    dlg.cboPrinters->setCurrentIndex(dlg.cboPrinters->findText("LumoPdfB"));
-    dlg.OkClicked();
+    job.PrintOn(dlg, "LumoPdfB");
     EXPECT_TRUE(print::WaitUntilIdle("LumoPdfB", kJobWaitMs)) << ServerLog();
     EXPECT_GT(QFileInfo(Out("b.pdf")).size(), 0) << ServerLog();
-    EXPECT_TRUE(messages.said.isEmpty()) << messages.said.join(' ').toStdString();
+    EXPECT_TRUE(job.messages.said.isEmpty()) << job.messages.said.join(' ').toStdString();
     ASSERT_TRUE(back.wait(30000));
     EXPECT_EQ(print::DefaultDestination(), QString()) << "the chosen printer does not stay the default";
 

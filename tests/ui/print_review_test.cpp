@@ -51,9 +51,9 @@ protected:
 TEST_F(Review, GlossaryWithLetterClicked)
 {
     reference::Glossary w(state, nullptr);
-    ASSERT_GT(w.MSFlexGrid2->columnCount(), 2) << "the demo glossary has letters";
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_GT(w.MSFlexGrid2->columnCount(), 2) << "the demo glossary has letters";
     const int column = w.MSFlexGrid2->columnWidth(0);
     w.IndexClicked(column * 2 + column / 2);     // the third letter, selected
     w.IndexMouseMove(column * 4 + column / 2);   // the fifth, under the pointer

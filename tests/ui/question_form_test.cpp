@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include "platform/widgets/Twips.h"
 #include <QRadioButton>
+#include <QImage>
+#include <QAbstractButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -118,11 +120,15 @@ TEST(QuestionForm, WrappedLinesAndCarriageReturnsSizeTheControls)
         EXPECT_GT(fm.horizontalAdvance(longer) * 15 + 100, 6600) << i;
     }
 
-    // Two carriage returns make the answer two lines taller than the same text without them.
+    // Two carriage returns make the answer two lines (as the control spaces them) taller than
+    // the same text without them.
+    form.FitText("One\rtwo\rthree", form.Option[3]);
+    form.FitText("One", form.Option[4]);
+    const int twoLines = form.Place(form.Option[3]).height - form.Place(form.Option[4]).height;
+    EXPECT_GE(twoLines, 2 * fm.lineSpacing() * 15);
     form.FitText("Boil the water\rand wait\r", form.Option[1]);
     form.FitText("Boil the waterand wait", form.Option[2]);
-    const int lineHeight = fm.height() * 15;
-    EXPECT_EQ(form.Place(form.Option[1]).height - form.Place(form.Option[2]).height, 2 * lineHeight);
+    EXPECT_EQ(form.Place(form.Option[1]).height - form.Place(form.Option[2]).height, twoLines);
     EXPECT_EQ(form.Place(form.Option[1]).width, 6700);
     EXPECT_EQ(form.Option[1]->text().count('\n'), 2);
 
@@ -131,6 +137,60 @@ TEST(QuestionForm, WrappedLinesAndCarriageReturnsSizeTheControls)
     const int one = form.Place(form.Label1).height;
     form.FitText("One line\rTwo lines\rThree lines", form.Label1);
     EXPECT_GT(form.Place(form.Label1).height, 2 * one);
+}
+
+namespace {
+
+// Pixels of the control's picture darker than mid-grey: the ink of its caption and indicator.
+int Ink(QWidget *control)
+{
+    const QImage shot = control->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ink += qGray(shot.pixel(x, y)) < 128;
+    return ink;
+}
+
+} // namespace
+
+TEST(QuestionForm, FittedAnswersShowEveryLineWhole)
+{
+    // Answers of three to five lines, and of long words: painted at the size FitText gives,
+    // the answer shows as much ink as the same control painted with room to spare on every side.
+    QString longWords;
+    for (int i = 0; i < 24; ++i)
+        longWords += QStringLiteral("Wmmwwmmw%1 ").arg(i);
+    QString threeLines, fiveWrapped;
+    for (int i = 0; i < 11; ++i)
+        threeLines += QStringLiteral("steep leaves %1 ").arg(i);
+    for (int i = 0; i < 21; ++i)
+        fiveWrapped += QStringLiteral("pour water %1 ").arg(i);
+    const struct {
+        const char *name;
+        QString text;
+        int minLines;
+    } answers[] = {
+        {"three wrapped lines", threeLines.trimmed(), 3},
+        {"four lines by returns", QStringLiteral("Warm the pot\rMeasure the leaves\rPour the water\rWait"), 4},
+        {"five wrapped lines", fiveWrapped.trimmed(), 5},
+        {"long words", longWords.trimmed(), 3},
+    };
+    QuestionForm form;
+    form.show();
+    for (QAbstractButton *control : {static_cast<QAbstractButton *>(form.Option[1]), static_cast<QAbstractButton *>(form.Check[1])}) {
+        for (const auto &a : answers) {
+            SCOPED_TRACE(std::string(a.name) + " in " + control->objectName().toStdString());
+            form.FitText(a.text, control);
+            control->show();
+            ASSERT_GE(control->text().count('\n') + 1, a.minLines);
+            const QSize fitted = control->size();
+            const int shown = Ink(control);
+            control->resize(fitted.width() + 400, fitted.height() + 200);
+            const int whole = Ink(control);
+            EXPECT_EQ(shown, whole) << "fitted " << fitted.width() << "x" << fitted.height();
+        }
+    }
 }
 
 TEST(QuestionForm, TenAnswersShowEightControls)

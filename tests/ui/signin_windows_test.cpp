@@ -319,3 +319,37 @@ TEST(SignInWindows, KeyboardOrderDefaultButtonAndNames)
     EXPECT_EQ(LabelOf(courses.CourseList), "Choose the course you want to study.");
     EXPECT_EQ(LabelOf(login.UserName_Cmb_3), "Choose your name from the list.");
 }
+
+TEST(SignInWindows, AnAmpersandInAFieldsLabelShowsAsItStands)
+{
+    // The interface text file's "&" is text: the label naming a field shows it as a label
+    // without a field does (no underlined mnemonic), and a screen reader names the field by it.
+    PlayerState state;
+    FakeHost host;
+    CourseSelection courses;
+    UserLogin login(state, host);
+    NewUserLogin registration(host);
+    const QString text = QStringLiteral("Pick tea & coffee courses");
+    courses.ApplyText("Label1", text);
+    login.ApplyText("Label2", 8, text);
+    registration.ApplyText("Label2", 4, text);
+    const std::pair<QLabel *, QWidget *> labels[] = {
+        {courses.findChild<QLabel *>("Label1"), courses.CourseList},
+        {login.findChild<QLabel *>("Label2_8"), login.UserName_Cmb_3},
+        {registration.findChild<QLabel *>("Label2_4"), registration.LoginBox},
+    };
+    for (const auto &[label, field] : labels) {
+        ASSERT_TRUE(label);
+        SCOPED_TRACE(label->objectName().toStdString());
+        ASSERT_EQ(label->buddy(), field);
+        label->window()->show();
+        const QImage shown = label->grab().toImage();
+        EXPECT_EQ(field == registration.LoginBox ? AccessibleName(field) : LabelOf(field), text);
+        // The same label without a field to name, given the text as it stands.
+        label->setBuddy(nullptr);
+        label->clear();
+        label->setText(text);
+        EXPECT_TRUE(shown == label->grab().toImage());
+        label->window()->hide();
+    }
+}

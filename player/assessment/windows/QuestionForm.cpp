@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace lumo {
 
@@ -254,10 +256,10 @@ void QuestionForm::SetButtonText(PictureButton *b, const QString &text)
 
 // --- Measuring -------------------------------------------------------------------------------
 
-QStringList QuestionForm::WrapLines(const QString &text, const QFont &font)
+QStringList QuestionForm::WrapLines(const QString &text, const QFont &font, int wrapWidth)
 {
     const QFontMetrics fm(font);
-    auto tooWide = [&](const QString &s) { return TextWidthTwips(fm, s) + kMeasureMargin > kWrapWidth; };
+    auto tooWide = [&](const QString &s) { return TextWidthTwips(fm, s) + kMeasureMargin > wrapWidth; };
     QStringList lines;
     QString line = text;
     int previous = 0;  // 1-based position of the last blank that fitted, 0 for none
@@ -284,9 +286,21 @@ QStringList QuestionForm::WrapLines(const QString &text, const QFont &font)
     return lines;
 }
 
-int QuestionForm::CountWrappedLines(const QString &text, const QFont &font)
+int QuestionForm::CountWrappedLines(const QString &text, const QFont &font, int wrapWidth)
 {
-    return static_cast<int>(WrapLines(text, font).size());
+    return static_cast<int>(WrapLines(text, font, wrapWidth).size());
+}
+
+int QuestionForm::CaptionRoom(const QAbstractButton *button)
+{
+    // The style draws the caption beside the indicator: what is left of the fitted width.
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.rect = QRect(0, 0, Tw(kFitWidth), button->height());
+    const bool check = qobject_cast<const QCheckBox *>(button) != nullptr;
+    const QRect text = button->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                                       &opt, button);
+    return qMin(kWrapWidth, ToTwips(text.width()));
 }
 
 void QuestionForm::FitText(const QString &text, QWidget *control)
@@ -306,19 +320,18 @@ void QuestionForm::FitText(const QString &text, QWidget *control)
     auto *button = qobject_cast<QAbstractButton *>(control);
     if (!button)
         return;
-    const int returns = static_cast<int>(text.count(QLatin1Char('\r')));
-    QString joined = text;
-    joined.remove(QLatin1Char('\r'));
-    const int lineHeight = ToTwips(QFontMetrics(button->font()).height());
-    box.height = (CountWrappedLines(joined, button->font()) + returns) * lineHeight;
-    SetPlace(control, box.left, box.top, box.width, box.height);
-    // Shown as wrapped, each carriage return starting a new line.
+    // Lines wrap in the room the caption really has beside the indicator, and the control is
+    // as tall as the style draws the wrapped caption (its line spacing, its margins); a control
+    // sized by lines of the letter height alone cuts off the top and bottom of a long answer.
+    const int room = CaptionRoom(button);
     QStringList shown;
     for (const QString &piece : text.split(QLatin1Char('\r')))
-        for (const QString &line : WrapLines(piece, button->font()))
+        for (const QString &line : WrapLines(piece, button->font(), room))
             if (!line.isEmpty() || piece.isEmpty())
                 shown << line;
     button->setText(CaptionText(shown));
+    box.height = ToTwips(button->sizeHint().height());
+    SetPlace(control, box.left, box.top, box.width, box.height);
 }
 
 // --- Setting up and clearing -----------------------------------------------------------------

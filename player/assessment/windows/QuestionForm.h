@@ -40,10 +40,13 @@ public:
 
     // Puts a text into a label, option button or check box, sizing the control by measuring.
     void FitText(const QString &text, QWidget *control);
-    // Lines of a greedy wrap at blanks in 6600 twips (100 twips margin on every measurement),
-    // measured in the font.
-    static int CountWrappedLines(const QString &text, const QFont &font);
-    static QStringList WrapLines(const QString &text, const QFont &font);
+    // Lines of a greedy wrap at blanks in wrapWidth twips (100 twips margin on every
+    // measurement), measured in the font.
+    static int CountWrappedLines(const QString &text, const QFont &font, int wrapWidth = 6600);
+    static QStringList WrapLines(const QString &text, const QFont &font, int wrapWidth = 6600);
+    // The width in twips an answer's caption may take in its fitted control: the fitted width
+    // less the indicator and its spacing, at most 6600.
+    static int CaptionRoom(const QAbstractButton *button);
 
     // QuestionView.
     void SetUpTest(TestKind kind, int slot) override;

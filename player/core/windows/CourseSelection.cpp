@@ -102,7 +102,7 @@ void CourseSelection::ApplyText(const QString &key, const QString &text)
     if (key == QLatin1String("Title"))
         Label2->setText(text);
     else if (key == QLatin1String("Label1"))
-        Label1->setText(text);
+        ui::SetLabelText(Label1, text);
     else if (key == QLatin1String("Okay"))
         BeginCourse->SetLabelText(text);
     else if (key == QLatin1String("Cancel"))

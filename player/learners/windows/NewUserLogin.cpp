@@ -75,7 +75,7 @@ void NewUserLogin::ApplyText(const QString &control, int index, const QString &t
     else if (index == 0)
         Cancel_Btn->SetLabelText(text);
     else if (auto *l = findChild<QLabel *>(ArrayName("Label2", index)))
-        l->setText(text);
+        ui::SetLabelText(l, text);
 }
 
 void NewUserLogin::InitNewUserForm()

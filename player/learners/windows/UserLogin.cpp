@@ -77,7 +77,7 @@ void UserLogin::ApplyText(const QString &control, int index, const QString &text
     else if (index == 2)
         SignIN_Btn_5->SetLabelText(text);
     else if (auto *l = findChild<QLabel *>(ArrayName("Label2", index)))
-        l->setText(text);
+        ui::SetLabelText(l, text);
 }
 
 void UserLogin::FillList()

@@ -53,7 +53,8 @@ bool DialogMessages::Ask(const QString &text, const QString &title, bool yesNo)
     if (bool ok = false; QueuedAnswer(text, title, ok))
         return ok;
     QMessageBox box(Owner());
-    Label(box, text, title, QMessageBox::Question);
+    // The player's questions (leaving the course or a sign-in window) show text and buttons only.
+    Label(box, text, title, QMessageBox::NoIcon);
     const auto yes = yesNo ? QMessageBox::Yes : QMessageBox::Ok;
     box.setStandardButtons(yes | (yesNo ? QMessageBox::No : QMessageBox::Cancel));
     return box.exec() == yes;

@@ -4,6 +4,7 @@
 #include "platform/widgets/PictureButton.h"
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/Twips.h"
+#include "platform/widgets/WindowAccess.h"
 #include "player/core/PlayerState.h"
 #include "player/mainwindow/windows/MainStage.h"
 #include "player/mainwindow/windows/MenuWidgets.h"
@@ -27,6 +28,8 @@ Form1::Form1(Services &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Dravix 300"));
+    // Every window shown over the main window hands the keyboard back when it goes.
+    ReturnFocusWhenWindowsClose();
     setGeometry(TwRect(0, 0, kFormWidth, kFormHeight));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -160,7 +163,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
     if (watched == Picture2 && type == QEvent::MouseMove) {
-        BackgroundMouseMove();
+        // A move the page text did not take comes on to its parent: that is still the page
+        // text's move (handled below), which leaves Return as it is, not the background's.
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (!(RichTextBox1 && RichTextBox1->isVisible() && RichTextBox1->geometry().contains(at)))
+            BackgroundMouseMove();
     } else if (RichTextBox1 && watched == RichTextBox1->viewport()) {
         if (type == QEvent::MouseMove) {
             if (NextBtn->isEnabled())

@@ -120,6 +120,16 @@ frmPrinterDialog::frmPrinterDialog(QWidget *parent)
     };
 }
 
+frmPrinterDialog::~frmPrinterDialog()
+{
+    // The program ends (its windows go) within the three seconds a document's printer is the
+    // default: the user's own default comes back now rather than never.
+    if (Timer1.isActive()) {
+        Timer1.stop();
+        RestoreDefaultPrinter();
+    }
+}
+
 void frmPrinterDialog::PrintDocumentsWith(desktop::Desktop &desktop, MessageSink &messages, const InterfaceText &text)
 {
     printDocument = [&desktop, &messages, &text](const QString &path) {
@@ -144,10 +154,13 @@ void frmPrinterDialog::LoadPrinters()
 {
     m_loaded = true;
     m_printers = listPrinters ? listPrinters() : std::vector<print::Destination>{};
+    // The user's default as it is named, an instance of a printer ("Queue/duplex") included;
+    // pages print on the printer itself.
     for (const auto &p : m_printers)
-        if (p.isDefault)
-            m_remembered = p.name;
-    m_current = m_remembered;
+        if (p.isDefault) {
+            m_remembered = p.DefaultName();
+            m_current = p.name;
+        }
     cboPrinters->clear();
     for (const auto &p : m_printers)
         if (p.name != QLatin1String("Rendering Subsystem"))
@@ -220,8 +233,9 @@ void frmPrinterDialog::OkClicked()
 
 bool frmPrinterDialog::SetDefaultPrinterWinNT(const QString &name)
 {
-    // The printer becomes the default only when CUPS knows its device (its "port").
-    const auto it = std::find_if(m_printers.begin(), m_printers.end(), [&](const auto &p) { return p.name == name; });
+    // The printer (or its instance) becomes the default only when CUPS knows its device (its "port").
+    const QString printer = name.section(QLatin1Char('/'), 0, 0);
+    const auto it = std::find_if(m_printers.begin(), m_printers.end(), [&](const auto &p) { return p.name == printer; });
     if (it == m_printers.end() || it->deviceUri.isEmpty())
         return false;
     return setUserDefault && setUserDefault(name);

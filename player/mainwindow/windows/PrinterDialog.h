@@ -43,6 +43,7 @@ PrinterPort ParsePrinterPorts(const QString &value);
 class frmPrinterDialog : public QDialog {
 public:
     explicit frmPrinterDialog(QWidget *parent = nullptr);
+    ~frmPrinterDialog() override;
 
     void InitPrintDlg(const QString &documentPath, int printKind);
     int ShowModal();

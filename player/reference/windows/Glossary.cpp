@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -39,9 +40,10 @@ private:
     QFontMetricsF m_metrics;
 };
 
-QTableWidget *MakeGrid(QWidget *parent, const QString &name)
+template <class Grid>
+Grid *MakeGrid(QWidget *parent, const QString &name)
 {
-    auto *g = new QTableWidget(parent);
+    auto *g = new Grid(parent);
     g->setObjectName(name);
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
@@ -58,6 +60,58 @@ QTableWidget *MakeGrid(QWidget *parent, const QString &name)
 
 } // namespace
 
+// The term list's rows, read from the glossary as it is held: nothing is copied per row.
+class Glossary::TermList : public QAbstractTableModel {
+public:
+    TermList(const GlossyParser::GlossaryData &data, const QFont &font, QObject *parent)
+        : QAbstractTableModel(parent), m_data(data), m_bold(font), m_heading(font)
+    {
+        m_bold.setBold(true);
+        m_heading.setBold(true);
+        m_heading.setPointSizeF(10);
+    }
+    void Reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_data.rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        using GlossyParser::RowKind;
+        if (!index.isValid() || size_t(index.row()) >= m_data.rows.size())
+            return {};
+        const RowKind kind = m_data.rows[size_t(index.row())].kind;
+        const bool first = index.column() == 0;
+        switch (role) {
+        case Qt::DisplayRole:
+            if (kind == RowKind::Term && first)
+                return QStringLiteral(" ");
+            if ((kind == RowKind::Heading) == first && kind != RowKind::Spacer)
+                return m_data.Text(size_t(index.row())).toString();
+            return QString();
+        case Qt::FontRole:
+            if (kind == RowKind::Heading && first)
+                return m_heading;
+            if (kind == RowKind::Term && !first)
+                return m_bold;
+            return {};
+        case Qt::BackgroundRole:
+            return kind == RowKind::Heading ? QVariant(QBrush(kHeadingBack)) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+private:
+    const GlossyParser::GlossaryData &m_data;
+    QFont m_bold, m_heading;
+};
+
 Glossary::Glossary(PlayerState &state, Help *help, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("Glossary"), 14175, 7710), m_state(state), m_help(help)
 {
@@ -66,17 +120,20 @@ Glossary::Glossary(PlayerState &state, Help *help, QWidget *parent)
     TitleLabel->setText(tr("glossary"));
     TitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    MSFlexGrid2 = MakeGrid(this, QStringLiteral("MSFlexGrid2"));
+    MSFlexGrid2 = MakeGrid<QTableWidget>(this, QStringLiteral("MSFlexGrid2"));
     MSFlexGrid2->setGeometry(TwRect(4440, 240, 9255, 300));
     MSFlexGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MSFlexGrid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MSFlexGrid2->setFont(DesignFont(QStringLiteral("Arial"), 9.75, true));
     MSFlexGrid2->viewport()->installEventFilter(this);
 
-    MSFlexGrid1 = MakeGrid(this, QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1 = MakeGrid<QTableView>(this, QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setGeometry(TwRect(2400, 960, 11535, 5775));
     MSFlexGrid1->setFont(DesignFont(QStringLiteral("Arial"), 12, false));  // as large as the page text
+    m_terms = new TermList(m_data, MSFlexGrid1->font(), this);
+    MSFlexGrid1->setModel(m_terms);
     MSFlexGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    MSFlexGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     MSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MSFlexGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MSFlexGrid1->verticalHeader()->setDefaultSectionSize(Tw(360));
@@ -102,7 +159,7 @@ Glossary::Glossary(PlayerState &state, Help *help, QWidget *parent)
     // By keyboard: Tab reaches the letters (Left and Right point at a letter as the mouse does,
     // Enter or Space goes to it as a click does) and the list (the arrows and Page keys move
     // through the entries).
-    for (QTableWidget *g : {MSFlexGrid2, MSFlexGrid1}) {
+    for (QTableView *g : {static_cast<QTableView *>(MSFlexGrid2), MSFlexGrid1}) {
         g->setFocusPolicy(Qt::TabFocus);
         g->setTabKeyNavigation(false);  // Tab goes on to the next control, not the next cell
     }
@@ -114,14 +171,25 @@ Glossary::Glossary(PlayerState &state, Help *help, QWidget *parent)
         return print::PrintPdf(print::DefaultDestination(), pdf, title).ok;
     };
 
-    LoadGlossary();
+    MSFlexGrid1->setColumnWidth(0, Tw(400));
+    MSFlexGrid1->setColumnWidth(1, Tw(11295));
+}
+
+void Glossary::showEvent(QShowEvent *event)
+{
+    EnsureLoaded();
+    SkinnedDialog::showEvent(event);
+}
+
+void Glossary::EnsureLoaded()
+{
+    if (!m_loaded)
+        LoadGlossary();
 }
 
 void Glossary::LoadGlossary()
 {
-    MSFlexGrid1->clear();
-    MSFlexGrid1->setRowCount(0);
-    MSFlexGrid1->setColumnCount(2);
+    m_loaded = true;
     MSFlexGrid1->setColumnWidth(0, Tw(400));
     MSFlexGrid1->setColumnWidth(1, Tw(11295));
     MSFlexGrid2->clear();
@@ -133,31 +201,7 @@ void Glossary::LoadGlossary()
 
     const FontMeasure measure(MSFlexGrid1->font());
     m_data = GlossyParser::LoadGlossary(m_state.programFolder, measure);
-
-    QFont bold = MSFlexGrid1->font();
-    bold.setBold(true);
-    QFont headingFont = bold;
-    headingFont.setPointSizeF(10);
-    MSFlexGrid1->setRowCount(int(m_data.rows.size()));
-    for (int r = 0; r < int(m_data.rows.size()); ++r) {
-        const auto &row = m_data.rows[size_t(r)];
-        auto *first = new QTableWidgetItem(row.first);
-        auto *second = new QTableWidgetItem(row.second);
-        switch (row.kind) {
-        case GlossyParser::RowKind::Heading:
-            first->setFont(headingFont);
-            first->setBackground(kHeadingBack);
-            second->setBackground(kHeadingBack);
-            break;
-        case GlossyParser::RowKind::Term:
-            second->setFont(bold);
-            break;
-        default:
-            break;
-        }
-        MSFlexGrid1->setItem(r, 0, first);
-        MSFlexGrid1->setItem(r, 1, second);
-    }
+    m_terms->Reset();
 
     MSFlexGrid2->setColumnCount(int(m_data.index.size()));
     for (int k = 0; k < int(m_data.index.size()); ++k) {
@@ -191,8 +235,11 @@ void Glossary::ApplyText(const QString &key, const QString &text)
 
 int Glossary::ColumnAt(int x) const
 {
+    // The index scrolls sideways when its letters do not fit (End, a sideways wheel): the
+    // column under x is the one drawn there, counted from the first letter.
     const int w = MSFlexGrid2->columnCount() > 0 ? MSFlexGrid2->columnWidth(0) : Tw(300);
-    return w > 0 ? x / w : 0;
+    const int offset = MSFlexGrid2->columnCount() > 0 ? -MSFlexGrid2->columnViewportPosition(0) : 0;
+    return w > 0 ? (x + offset) / w : 0;
 }
 
 Glossary::CellLook Glossary::IndexLook(int column) const
@@ -313,19 +360,24 @@ bool Glossary::IndexKey(const QKeyEvent &key)
         return false;
     const int width = MSFlexGrid2->columnCount() > 0 ? MSFlexGrid2->columnWidth(0) : Tw(300);
     const int last = qMin(25, int(m_data.index.size()) - 1);
+    // Where the letter is drawn, brought into view first if the index is scrolled away from it.
+    const auto drawnAt = [&](int column) {
+        MSFlexGrid2->scrollTo(MSFlexGrid2->model()->index(0, column));
+        return MSFlexGrid2->columnViewportPosition(column) + width / 2;
+    };
     switch (key.key()) {
     case Qt::Key_Left:
     case Qt::Key_Right: {
         const int step = key.key() == Qt::Key_Right ? 1 : -1;
         m_keyLetter = qBound(0, m_keyLetter < 0 ? 0 : m_keyLetter + step, qMax(0, last));
-        IndexMouseMove(m_keyLetter * width + width / 2);
+        IndexMouseMove(drawnAt(m_keyLetter));
         return true;
     }
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
         if (!key.isAutoRepeat() && m_keyLetter >= 0)
-            IndexClicked(m_keyLetter * width + width / 2);
+            IndexClicked(drawnAt(m_keyLetter));
         return true;
     default:
         return false;

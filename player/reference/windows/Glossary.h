@@ -4,7 +4,8 @@
 // that prints the ready-made "\aceGlossary.rtf" of the program folder.
 //
 // Public surface for the main window:
-//   Glossary::LoadGlossary()  reads "\Glossary.txt" once (the constructor calls it);
+//   Glossary::LoadGlossary()  reads "\Glossary.txt" (the first showing calls it, so the
+//                             glossary costs nothing until a learner opens it);
 //   Glossary::ShowModal()     shows the window modally over its parent;
 //   Glossary::PrintRTF(box, left, top, right, bottom)  prints a rich-text box inside margins.
 #include "platform/widgets/ButtonSet.h"
@@ -14,6 +15,7 @@
 #include <functional>
 
 class QLabel;
+class QTableView;
 class QTableWidget;
 
 class QKeyEvent;
@@ -34,6 +36,8 @@ public:
     Glossary(PlayerState &state, Help *help, QWidget *parent = nullptr);
 
     void LoadGlossary();
+    // Reads the file unless it was read before.
+    void EnsureLoaded();
     int ShowModal();
     // Keys of the "Glossary" section: "Title", "Print_Btn", "Cancel_Btn".
     void ApplyText(const QString &key, const QString &text);
@@ -60,7 +64,7 @@ public:
     // printed. The default sends it to the user's default CUPS printer.
     std::function<bool(const QString &pdfPath, const QString &title)> printPdf;
 
-    QTableWidget *MSFlexGrid1 = nullptr;  // the term list
+    QTableView *MSFlexGrid1 = nullptr;    // the term list (its rows: DisplayRole, FontRole, BackgroundRole)
     QTableWidget *MSFlexGrid2 = nullptr;  // the letter index
     QLabel *TitleLabel = nullptr;         // Label2(5)
     ui::PictureButton *Glos_Print = nullptr;
@@ -68,6 +72,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // A key on the letter index; true when it acted.
     bool IndexKey(const QKeyEvent &key);
 
@@ -79,6 +84,9 @@ private:
     Help *m_help;
     widgets::RichTextBox *m_ownBox = nullptr;
     GlossyParser::GlossaryData m_data;
+    class TermList;
+    TermList *m_terms = nullptr;
+    bool m_loaded = false;
     ui::ButtonSet m_buttons;
     int m_highlighted = -1;
     int m_keyLetter = -1;  // the letter the keyboard points at
