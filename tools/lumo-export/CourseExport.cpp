@@ -421,7 +421,7 @@ QJsonArray Builder::Glossary()
         entries = {};
         open = false;
     };
-    for (const GlossyParser::GlossaryRow &row : data.rows) {
+    for (const GlossyParser::GlossaryRow &row : data.Rows()) {
         switch (row.kind) {
         case GlossyParser::RowKind::Heading:
             closeHeading();
