@@ -28,12 +28,7 @@ protected:
         PlayerSession::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         // The demo's files, one course (so no course list comes first), the scripted player.
-        for (const QFileInfo &entry : QDir(demo).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            const QString name = entry.fileName();
-            if (name == "LUMO_pack" || (name.endsWith("_PCK") && name != kCourse))
-                continue;
-            ASSERT_TRUE(QFile::link(entry.absoluteFilePath(), program + "/" + name)) << name.toStdString();
-        }
+        ASSERT_TRUE(LinkDemo(kCourse));
         InstallPlayer();
         FreshStore();
     }
