@@ -1,10 +1,10 @@
-// The player in a Wayland session, as GNOME's compositor (mutter) and weston run one: each
+// The player in a Wayland session, as GNOME Shell, its compositor mutter and weston run one: each
 // compositor nested in an Xvfb of 1920 x 1080 (the pictures are the Xvfb's screen, so what the
 // compositor shows, its panel included), the player started with the session's environment
 // (WAYLAND_DISPLAY and Xwayland's DISPLAY, no platform named), and once as a Wayland client
 // (the platform named). The design fills the screen above the panel with its bar of buttons on
 // it, the windows opened over it stand centred where the compositor honours the player's
-// places (mutter), and the main window carries the launcher's name.
+// places (GNOME Shell, mutter), and the main window carries the launcher's name.
 #include "support/PlayerSession.h"
 
 #include <QFileInfo>
@@ -86,6 +86,8 @@ QImage Load(const QString &file) { return QImage(file).convertToFormat(QImage::F
 
 class WaylandSession : public test::PlayerSession {
 public:
+    using PlayerSession::kRegisterAnn;
+
     void SetUp() override
     {
         demo = test::binaryDir() + "/demo";
@@ -267,27 +269,22 @@ void CheckMainWindow(WaylandSession &t)
         << props.toStdString();
 }
 
-} // namespace
-
-TEST_F(WaylandSession, GnomesCompositorShowsTheDesignFullScreenWithItsWindowsCentred)
+// A session whose compositor honours the places the player gives (mutter, and GNOME Shell on
+// it): the main window, then the progress view centred over the design, then the exit question
+// over the design, each on top.
+void CheckCentredSession(WaylandSession &t, const QProcessEnvironment &playerExtra = {})
 {
-    if (!Have("mutter") || !Have("Xwayland"))
-        GTEST_SKIP() << "needs mutter and Xwayland (scripts/deps.sh installs them)";
-    QProcessEnvironment extra;
-    extra.insert("MUTTER_DEBUG_DUMMY_MODE_SPECS", "1920x1080");
-    StartCompositor("mutter", {"--nested", "--wayland", "--wayland-display=" + QString(kSocket)},
-                    QRegularExpression("Using public X11 display (:[0-9]+)"), extra);
-    ASSERT_FALSE(HasFatalFailure());
-    StartPlayer(QByteArray(kRegisterAnn) + Pause("main") + "click toolBar_But\nclick toolBar_Slice(1)\nrest 300\n"
-                "grab-window " + Shot("status-window").toUtf8() + "\n" + Pause("status") + "click Prog_Cancel\n"
-                "click Exit_Pic\nrest 300\ngrab-window " + Shot("exit-window").toUtf8() + "\n" + Pause("exit")
-                + "answer ok\n");
-    CheckMainWindow(*this);
-    ASSERT_FALSE(HasFatalFailure());
-    Go("main");
+    t.StartPlayer(QByteArray(WaylandSession::kRegisterAnn) + t.Pause("main")
+                      + "click toolBar_But\nclick toolBar_Slice(1)\nrest 300\ngrab-window " + t.Shot("status-window").toUtf8()
+                      + "\n" + t.Pause("status") + "click Prog_Cancel\nclick Exit_Pic\nrest 300\ngrab-window "
+                      + t.Shot("exit-window").toUtf8() + "\n" + t.Pause("exit") + "answer ok\n",
+                  playerExtra);
+    CheckMainWindow(t);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    t.Go("main");
 
-    const QImage status = TakeScreen("status");
-    const QImage statusWindow = Load(Shot("status-window"));
+    const QImage status = t.TakeScreen("status");
+    const QImage statusWindow = Load(t.Shot("status-window"));
     ASSERT_FALSE(status.isNull());
     ASSERT_FALSE(statusWindow.isNull());
     {
@@ -303,10 +300,10 @@ TEST_F(WaylandSession, GnomesCompositorShowsTheDesignFullScreenWithItsWindowsCen
         // The full-screen main window stays above everything else while a window stands over it.
         EXPECT_EQ(status.pixelColor(1919, 0), kBand);
     }
-    Go("status");
+    t.Go("status");
 
-    const QImage exit = TakeScreen("exit");
-    const QImage exitWindow = Load(Shot("exit-window"));
+    const QImage exit = t.TakeScreen("exit");
+    const QImage exitWindow = Load(t.Shot("exit-window"));
     ASSERT_FALSE(exit.isNull());
     ASSERT_FALSE(exitWindow.isNull());
     {
@@ -322,8 +319,56 @@ TEST_F(WaylandSession, GnomesCompositorShowsTheDesignFullScreenWithItsWindowsCen
         // Scaled with the design, as every window of the player.
         EXPECT_GT(exitWindow.width(), 300);
     }
-    Go("exit");
-    EndPlayer();
+    t.Go("exit");
+    t.EndPlayer();
+}
+
+} // namespace
+
+TEST_F(WaylandSession, GnomesCompositorShowsTheDesignFullScreenWithItsWindowsCentred)
+{
+    if (!Have("mutter") || !Have("Xwayland"))
+        GTEST_SKIP() << "needs mutter and Xwayland (scripts/deps.sh installs them)";
+    QProcessEnvironment extra;
+    extra.insert("MUTTER_DEBUG_DUMMY_MODE_SPECS", "1920x1080");
+    StartCompositor("mutter", {"--nested", "--wayland", "--wayland-display=" + QString(kSocket)},
+                    QRegularExpression("Using public X11 display (:[0-9]+)"), extra);
+    ASSERT_FALSE(HasFatalFailure());
+    CheckCentredSession(*this);
+}
+
+TEST_F(WaylandSession, GnomeShellShowsTheDesignFullScreenOverItsTopBarWithItsWindowsCentred)
+{
+    if (!Have("gnome-shell") || !Have("Xwayland") || !Have("gdbus"))
+        GTEST_SKIP() << "needs gnome-shell, Xwayland and gdbus (scripts/deps.sh installs them)";
+    // GNOME Shell asks the system bus for its login manager (a stand-in answers), starts in
+    // the overview (left through its property), and shows no banners (set in a settings file
+    // of the test's own).
+    Owned systemBus;
+    systemBus.p->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return systemBus.p->canReadLine(); }, 20000)) << "no stand-in system bus";
+    const QString config = dir.path() + "/config";
+    test::writeFile(config + "/glib-2.0/settings/keyfile", "[org/gnome/desktop/notifications]\nshow-banners=false\n");
+    QProcessEnvironment extra;
+    extra.insert("MUTTER_DEBUG_DUMMY_MODE_SPECS", "1920x1080");
+    extra.insert("DBUS_SYSTEM_BUS_ADDRESS", QString::fromLatin1(systemBus.p->readLine()).trimmed());
+    extra.insert("XDG_CURRENT_DESKTOP", "GNOME");
+    extra.insert("XDG_CONFIG_HOME", config);
+    extra.insert("GSETTINGS_BACKEND", "keyfile");
+    StartCompositor("gnome-shell", {"--nested", "--wayland", "--wayland-display=" + QString(kSocket)},
+                    QRegularExpression("Using public X11 display (:[0-9]+)"), extra);
+    ASSERT_FALSE(HasFatalFailure());
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return Run("gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                             "--method", "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive",
+                             "<false>"}, e).exitCode == 0;
+    }, 30000)) << "GNOME Shell did not leave its overview";
+    QTest::qWait(1000);
+    QProcessEnvironment gnome;
+    gnome.insert("XDG_CURRENT_DESKTOP", "GNOME");
+    CheckCentredSession(*this, gnome);
 }
 
 TEST_F(WaylandSession, WestonShowsTheDesignFullScreenAboveItsPanel)
