@@ -358,14 +358,22 @@ TEST_F(WaylandSession, GnomeShellShowsTheDesignFullScreenOverItsTopBarWithItsWin
     StartCompositor("gnome-shell", {"--nested", "--wayland", "--wayland-display=" + QString(kSocket)},
                     QRegularExpression("Using public X11 display (:[0-9]+)"), extra);
     ASSERT_FALSE(HasFatalFailure());
+    // Out of the overview, and still out of it a second later: the shell may enter it again
+    // as its start-up ends.
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    const auto property = [&](const QStringList &call) {
+        return Run("gdbus", QStringList{"call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                                        "/org/gnome/Shell", "--method"} + call, e);
+    };
+    int outFor = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return Run("gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
-                             "--method", "org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive",
-                             "<false>"}, e).exitCode == 0;
+        property({"org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive", "<false>"});
+        QTest::qWait(500);
+        const QByteArray state = property({"org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive"}).out;
+        outFor = state.contains("false") ? outFor + 1 : 0;
+        return outFor >= 3;
     }, 30000)) << "GNOME Shell did not leave its overview";
-    QTest::qWait(1000);
     QProcessEnvironment gnome;
     gnome.insert("XDG_CURRENT_DESKTOP", "GNOME");
     CheckCentredSession(*this, gnome);
