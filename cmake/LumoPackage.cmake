@@ -154,12 +154,13 @@ pictures, movies, module tests, a glossary and a repository of documents.
 Each learner signs in and the player keeps their place and test results.
 
 This package holds the player under /opt/lumo, its tools (lumo-reg,
-lumo-check, lumo-setup, lumo-rtf, lumo-scramble, lumo-store, lumo-report)
+lumo-check, lumo-setup, lumo-rtf, lumo-scramble, lumo-store, lumo-report, lumo-export)
 and the lumo starter.]])
-  # Besides the libraries dpkg-shlibdeps finds: fonts measuring as the courses' Arial does, and
-  # gio, which opens documents in the user's viewer.
-  set(CPACK_DEBIAN_LUMO_PACKAGE_DEPENDS "fonts-liberation2")
-  set(CPACK_DEBIAN_LUMO_PACKAGE_RECOMMENDS "libglib2.0-bin")
+  # Besides the libraries dpkg-shlibdeps finds: fonts measuring as the courses' Arial does, Qt's
+  # Wayland platform (a Wayland session without an X server), gio, which opens documents in the
+  # user's viewer, and Xwayland, on which the player runs in a Wayland session that has it.
+  set(CPACK_DEBIAN_LUMO_PACKAGE_DEPENDS "fonts-liberation2, qt6-wayland")
+  set(CPACK_DEBIAN_LUMO_PACKAGE_RECOMMENDS "libglib2.0-bin, xwayland")
   set(CPACK_DEBIAN_LUMO_PACKAGE_CONTROL_EXTRA ${LUMO_PACKAGING_DIR}/debian/lumo/postrm)
   set(CPACK_DEBIAN_LUMO_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -1,12 +1,14 @@
 // LUMO_pack: the course player. Built a second time as LUMO_pack_scripted, which runs the
 // steps of the file LUMO_SCRIPT names (Script.h) for the tests and the pictures for review.
 #include "player/app/Application.h"
+#include "player/app/WindowSystem.h"
 #ifdef LUMO_SCRIPTED
 #include "player/app/Script.h"
 #endif
 
 #include "platform/program/ProgramInfo.h"
 #include "platform/widgets/ScreenScale.h"
+#include "player/mainwindow/windows/MainStage.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -59,9 +61,11 @@ std::optional<double> DesignScale(int argc, char **argv)
         QGuiApplication probe(probeArgc, args.data());
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             const double ratio = screen->devicePixelRatio();
-            factor = lumo::ui::FitDesign(screen->availableGeometry(), ratio).factor;
+            // A full-screen main window has the whole screen, panels and all.
+            const QRect area = lumo::ui::MainStage::FullScreenWanted() ? screen->geometry() : screen->availableGeometry();
+            factor = lumo::ui::FitDesign(area, ratio).factor;
             // The main window covers the screen: no column of device pixels left bare.
-            const QSize device = screen->availableGeometry().size() * ratio;
+            const QSize device = area.size() * ratio;
             factor = lumo::ui::CoveringScale(device, ratio * factor) / ratio;
         }
     }
@@ -121,6 +125,7 @@ int main(int argc, char **argv)
     // setting comes back, so the programs the player starts (document viewers) keep theirs.
     const bool userScaleSet = qEnvironmentVariableIsSet(kScaleVariable);
     const QByteArray userScale = qgetenv(kScaleVariable);
+    lumo::app::WindowSystemChoice windowSystem(argc, argv);
     auto hold = ScreenlessPlatform(argc, argv) ? nullptr : std::make_unique<XServerHold>();
     const std::optional<double> scale = DesignScale(argc, argv);
     if (scale)
@@ -131,6 +136,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     hold.reset();
+    windowSystem.Release();
     if (scale) {
         if (userScaleSet)
             qputenv(kScaleVariable, userScale);
@@ -138,6 +144,8 @@ int main(int argc, char **argv)
             qunsetenv(kScaleVariable);
     }
     QApplication::setApplicationName(QStringLiteral("LUMO_pack"));
+    // The window's app id on Wayland: the desktop ties it to the launcher and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.lumo.Player"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("lumo")));
     QApplication::setQuitOnLastWindowClosed(false);
     lumo::app::Application app;

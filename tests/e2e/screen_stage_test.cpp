@@ -28,12 +28,7 @@ protected:
         PlayerSession::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         // The demo's files, one course (so no course list comes first), the scripted player.
-        for (const QFileInfo &entry : QDir(demo).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            const QString name = entry.fileName();
-            if (name == "LUMO_pack" || (name.endsWith("_PCK") && name != kCourse))
-                continue;
-            ASSERT_TRUE(QFile::link(entry.absoluteFilePath(), program + "/" + name)) << name.toStdString();
-        }
+        ASSERT_TRUE(LinkDemo(kCourse));
         InstallPlayer();
         FreshStore();
     }
@@ -137,4 +132,30 @@ TEST_F(ScreenStage, AWindowToAnswerStaysAboveTheMainWindowWhenTheFlashPlayerStar
     // Centred over the design, which is centred on the screen.
     const QPoint at((screen.width() - status.width()) / 2, (screen.height() - status.height()) / 2);
     EXPECT_GT(ShownShare(screen, status, at), 0.97) << "the progress view is not on top";
+}
+
+TEST_F(ScreenStage, TheStockWindowsGrowWithTheDesign)
+{
+    // The exit question and the folder chooser of "save a copy" (Qt's own windows) at full HD
+    // are their size at the design's 1024 x 768 times the design's factor, as every window.
+    const auto picture = [this](const char *window, const QString &size) {
+        return QString("%1/%2-%3.png").arg(dir.path(), window, size);
+    };
+    for (const QString size : {"1024x768", "1920x1080"}) {
+        FreshStore();
+        const QByteArray steps = QByteArray(kRegisterAnn) + "click Exit_Pic\nrest 300\ngrab-window "
+                                 + picture("exit", size).toUtf8() + "\nanswer no\nclick toolBar_But\n"
+                                 "click toolBar_Slice(2)\nrest 300\nkey Down\nrest 300\nclick Detach_Btn\nrest 300\n"
+                                 "grab-window " + picture("folder", size).toUtf8() + "\nkey Escape\nclick Cancel_Btn\nexit ok\n";
+        const Result r = OnScreen(steps, size);
+        ASSERT_EQ(r.exitCode, 0) << size.toStdString() << ": " << r.err.toStdString();
+    }
+    for (const char *window : {"exit", "folder"}) {
+        SCOPED_TRACE(window);
+        const QSize design = QImage(picture(window, "1024x768")).size();
+        const QSize fullHd = QImage(picture(window, "1920x1080")).size();
+        ASSERT_FALSE(design.isEmpty());
+        EXPECT_NEAR(fullHd.width(), design.width() * 1.40625, design.width() * 0.03);
+        EXPECT_NEAR(fullHd.height(), design.height() * 1.40625, design.height() * 0.03);
+    }
 }

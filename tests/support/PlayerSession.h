@@ -45,6 +45,20 @@ protected:
         }
     }
 
+    // Links the demo program folder's files into the program folder with one course package
+    // only (so no course list comes first), without its players; true when every link is made.
+    bool LinkDemo(const QString &course)
+    {
+        for (const QFileInfo &entry : QDir(DemoFolder()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QString name = entry.fileName();
+            if (name == QLatin1String("LUMO_pack") || (name.endsWith(QLatin1String("_PCK")) && name != course))
+                continue;
+            if (!QFile::link(entry.absoluteFilePath(), program + QLatin1Char('/') + name))
+                return false;
+        }
+        return true;
+    }
+
     // The page number of a course's first page of a kind ("SAT" the first module's test), from
     // the names of its page files ("PPPPMMMMKKKKSAT.rtf").
     int FirstPageOfKind(const QString &course, const QString &kind) const

@@ -129,6 +129,9 @@ TEST_F(MainStageTest, TheStageCentresTheDesignAndPaintsTheMarginInTheBandColour)
     // on the screen rather than centring it off.
     stage->Cover(QRect(0, 0, 800, 600));
     EXPECT_EQ(form->pos(), QPoint(0, 0));
+    // A size the compositor gives (a full-screen window's) centres the design as well.
+    stage->resize(1365, 800);
+    EXPECT_EQ(form->geometry(), QRect(170, 16, 1024, 768));
 
     form->hide();
     EXPECT_FALSE(stage->isVisible()) << "hiding the main window hides its stage";

@@ -161,25 +161,51 @@ TEST_F(RepositoryWindow, CancelledChooserCopiesNothingEvenAfterEarlierDetach)
     EXPECT_TRUE(w->DestinationFolder().isEmpty());
 }
 
-TEST_F(RepositoryWindow, RealFolderChooserCancelled)
+TEST_F(RepositoryWindow, RealFolderChooserOpensInTheDocumentsFolderAndCancels)
 {
-    // The window's own chooser (Qt's non-native dialog), rejected by the test.
-    Repository real(state, nullptr);
-    real.List1->setCurrentRow(0);
-    bool seen = false;
-    QTimer watchdog;
-    watchdog.setInterval(50);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            seen = d->windowTitle() == "Save Attachment To:";
-            d->reject();
-        }
-    });
-    watchdog.start();
-    real.DetachReleased();
-    watchdog.stop();
-    EXPECT_TRUE(seen);
-    EXPECT_TRUE(real.DestinationFolder().isEmpty());
+    // The window's own chooser (Qt's non-native dialog), rejected by the test. It opens in the
+    // user's documents folder (their home folder while there is none), wherever the program runs.
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    const QString user = tmp.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(user + "/.config"));
+    ASSERT_TRUE(QDir().mkpath(user + "/Studies"));
+    qputenv("HOME", user.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (user + "/.config").toLocal8Bit());
+    struct {
+        const char *userDirs;  // the user's folder settings (xdg-user-dirs)
+        QString opensIn;
+    } cases[] = {
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Studies\"\n", user + "/Studies"},
+        {"", user},  // $HOME/Documents, which does not exist
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.opensIn.toStdString());
+        writeFile(user + "/.config/user-dirs.dirs", c.userDirs);
+        Repository real(state, nullptr);
+        real.List1->setCurrentRow(0);
+        bool seen = false;
+        QString folder;
+        QTimer watchdog;
+        watchdog.setInterval(50);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                seen = d->windowTitle() == "Save Attachment To:";
+                folder = d->directory().absolutePath();
+                d->reject();
+            }
+        });
+        watchdog.start();
+        real.DetachReleased();
+        watchdog.stop();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(folder, QDir(c.opensIn).absolutePath());
+        EXPECT_TRUE(real.DestinationFolder().isEmpty());
+    }
+    qputenv("HOME", home);
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
 }
 
 TEST_F(RepositoryWindow, FailedCopyReported)

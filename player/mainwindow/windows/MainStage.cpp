@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -22,6 +23,11 @@ MainStage::MainStage(QWidget *design)
     Cover(screen ? screen->availableGeometry() : QRect(QPoint(0, 0), design->size()));
     if (screen)
         connect(screen, &QScreen::availableGeometryChanged, this, &MainStage::Cover);
+    // A Wayland compositor places a plain window itself (below its panel, cut off at the
+    // bottom) and tells no client where its panels are: only a full-screen window gets the
+    // whole screen, which the design's scale was taken from.
+    if (FullScreenWanted())
+        setWindowState(windowState() | Qt::WindowFullScreen);
     KeepAnswerWindowsAbove(this);
 }
 
@@ -31,15 +37,37 @@ bool MainStage::Wanted()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+bool MainStage::FullScreenWanted()
+{
+    const QString platform = QGuiApplication::platformName();
+    // Xwayland: an X server inside a Wayland session, whose compositor keeps its panels
+    // above plain windows and tells X clients nothing of them either.
+    return platform.startsWith(QLatin1String("wayland"))
+        || (platform == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+}
+
 void MainStage::Cover(const QRect &area)
 {
-    setGeometry(area);
+    // A full-screen window's size is the compositor's to give.
+    if (!isFullScreen())
+        setGeometry(area);
+    PlaceDesign();
+}
+
+void MainStage::PlaceDesign()
+{
     if (!m_design)
         return;
     const QSize d = m_design->size();
-    const QPoint origin(std::max(0, (area.width() - d.width()) / 2), std::max(0, (area.height() - d.height()) / 2));
+    const QPoint origin(std::max(0, (width() - d.width()) / 2), std::max(0, (height() - d.height()) / 2));
     m_design->move(origin);
     SetDesignRect(QRect(origin, d));
+}
+
+void MainStage::resizeEvent(QResizeEvent *e)
+{
+    BandBackdrop::resizeEvent(e);
+    PlaceDesign();
 }
 
 bool MainStage::eventFilter(QObject *watched, QEvent *e)
@@ -49,7 +77,7 @@ bool MainStage::eventFilter(QObject *watched, QEvent *e)
         if (e->type() == QEvent::WindowTitleChange)
             setWindowTitle(m_design->windowTitle());
         else if (e->type() == QEvent::Resize)
-            Cover(geometry());
+            PlaceDesign();
     }
     return BandBackdrop::eventFilter(watched, e);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The main window as the learner's screen sees it: a borderless top-level that covers the
-// screen's free area, paints the margin in the skin's band colour and holds the 1024 x 768
+// screen's free area (in a Wayland session, full screen over the compositor's panels), paints the margin in the skin's band colour and holds the 1024 x 768
 // design (Form1) centred in it. The program's one scale factor (set before the application
 // starts) has already made the design as large as the screen allows; the stage only places it.
 //
@@ -32,14 +32,20 @@ public:
     // Whether the main window should stand on a stage on this platform: a real screen, not
     // the offscreen one (which has no screen to fill; there the design is its own window).
     static bool Wanted();
+    // Whether the stage asks to be full screen: on Wayland, where a window cannot place itself
+    // and learns nothing of the compositor's panels.
+    static bool FullScreenWanted();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // The design centred in the stage as it stands.
+    void PlaceDesign();
     void ForwardKey(QKeyEvent *e);
 
     QPointer<QWidget> m_design;

@@ -13,12 +13,21 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace lumo::reference {
 
 using namespace ui;
 
 namespace {
+
+// Where the chooser for a saved copy opens: the user's documents folder, else their home
+// folder (never the program's working folder, which is rarely where a learner keeps files).
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 PictureButton *MakeButton(QWidget *parent, const QString &name, int x, int labelIndex, const QString &text)
 {
@@ -82,7 +91,7 @@ Repository::Repository(PlayerState &state, Help *help, QWidget *parent)
     List1->setFocus(Qt::OtherFocusReason);
 
     chooseFolder = [](QWidget *owner, const QString &title) {
-        return QFileDialog::getExistingDirectory(owner, title, QString(),
+        return QFileDialog::getExistingDirectory(owner, title, DocumentsFolder(),
                                                  QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     };
     askYesNo = [](QWidget *owner, const QString &title, const QString &text) {
