@@ -50,6 +50,8 @@ public:
     // The toolbar's change of course: the scan again, then the list or the only course.
     void ChangeCourse();
     void HandleMovieCommand(const QString &command, const QString &argument);
+    // The movie on show has been left: its messages may be shown again for the next movie.
+    void MovieLeft();
     void SaveProgress();
     // Whether the learner's next page may be a Flash page: one a step away from the page on show,
     // a topic of the open topic menu, or the target of the page link under the pointer.
@@ -82,8 +84,10 @@ public:
 
 private:
     class Hosts;
+    class MovieMessages;
     // The scan of a start or a change of course; false, told to the learner, without a course.
     bool ScanCourses();
+    void OpenDocumentTelling(MessageSink &messages, const QString &path, bool maximized, const QString &verb);
 
     Services &m_services;
     PlayerState &m_state;
@@ -93,6 +97,7 @@ private:
     PageDisplay m_pages;
     Menus m_menus;
     std::unique_ptr<Hosts> m_hosts;
+    std::unique_ptr<MovieMessages> m_movieMessages;
     std::unique_ptr<TestEngine> m_engine;
     std::unique_ptr<TestEntryPoints> m_testEntry;
     std::vector<CourseEntry> m_courses;

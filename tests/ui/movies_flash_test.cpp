@@ -5,7 +5,9 @@
 #include "platform/movies/FlashControl.h"
 
 #include <QSignalSpy>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 using lumo::movies::FlashControl;
 using lumo::movies::FlashFrame;
@@ -21,6 +23,7 @@ public:
     void Clear() override { calls << "clear"; m_movie.clear(); hide(); }
     void SetContentFolder(const QString &folder) override { calls << "content " + folder; }
     void Warm() override { calls << "warm"; }
+    void CommandDone() override { calls << "done"; }
     QStringList calls;
     QString m_movie;
 };
@@ -61,8 +64,62 @@ TEST(FlashFrame, MakesItsPlayerOnTheFirstMovieAndRelaysItsCommands)
 
     QSignalSpy commands(&frame, &FlashControl::Command);
     emit player->Command(QStringLiteral("ModuleCode"), QStringLiteral("module3"));
-    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.size(), 0);  // never inside the player's own call
+    QTRY_COMPARE(commands.size(), 1);
     EXPECT_EQ(commands[0], (QVariantList{"ModuleCode", "module3"}));
+    EXPECT_EQ(player->calls.last(), "done");
+}
+
+// A command whose action opens a window returns when the window has closed: commands the movie
+// sends meanwhile wait and follow in order, each answered once its action is over; a movie that
+// is left takes its waiting commands with it.
+TEST(FlashFrame, CommandsWaitForTheActionBeforeThem)
+{
+    QWidget page;
+    FlashFrame frame(&page);
+    RecordingPlayer *player = nullptr;
+    frame.SetPlayerFactory([&](QWidget *parent) { return player = new RecordingPlayer(parent); });
+    frame.SetMovieFile(QStringLiteral("/c/images/a.swf"));
+    ASSERT_NE(player, nullptr);
+    player->calls.clear();
+
+    QStringList log;
+    QObject::connect(&frame, &FlashControl::Command, [&](const QString &command, const QString &argument) {
+        log << "begin " + command + " " + argument;
+        if (command == "startTest") {
+            // The question window: the movie sends two more commands while it is open.
+            QEventLoop window;
+            emit player->Command(QStringLiteral("ModuleCode"), QStringLiteral("module2"));
+            emit player->Command(QStringLiteral("quit"), QString());
+            QTimer::singleShot(50, &window, &QEventLoop::quit);
+            window.exec();
+        }
+        log << "end " + command;
+        player->calls << "(" + command + " over)";
+    });
+    emit player->Command(QStringLiteral("startTest"), QStringLiteral("1"));
+    QTRY_COMPARE(log.size(), 6);
+    EXPECT_EQ(log, (QStringList{"begin startTest 1", "end startTest", "begin ModuleCode module2", "end ModuleCode",
+                                "begin quit ", "end quit"}));
+    EXPECT_EQ(player->calls, (QStringList{"(startTest over)", "done", "(ModuleCode over)", "done", "(quit over)", "done"}));
+
+    // Left while a window of its command is open: what it sent meanwhile never runs.
+    log.clear();
+    QObject::disconnect(&frame, &FlashControl::Command, nullptr, nullptr);
+    QObject::connect(&frame, &FlashControl::Command, [&](const QString &command, const QString &) {
+        log << command;
+        if (command == "progressOpen") {
+            emit player->Command(QStringLiteral("glossary"), QString());
+            QCoreApplication::processEvents();
+            frame.Clear();  // a row of the progress view chosen: another page
+            frame.SetMovieFile(QStringLiteral("/c/images/b.swf"));
+        }
+    });
+    player->calls.clear();
+    emit player->Command(QStringLiteral("progressOpen"), QString());
+    QTest::qWait(100);
+    EXPECT_EQ(log, QStringList{"progressOpen"});
+    EXPECT_FALSE(player->calls.contains("done"));  // the new movie is not answered for the old one's command
 }
 
 // Every page change clears the frame; afterwards it asks whether a Flash page is near and, if
@@ -141,7 +198,9 @@ TEST(FlashPlayer, CommandsArrive)
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -232,6 +291,7 @@ TEST_F(FlashPlayerMovies, CommandsOfTheMovieArriveInOrder)
     QStringList commands;
     QObject::connect(&player, &FlashPlayer::Command, [&](const QString &c, const QString &a) {
         commands << c + u' ' + a;
+        QTimer::singleShot(0, &player, &FlashPlayer::CommandDone);  // the action is over at once
     });
     bool ready = false;
     QObject::connect(&player, &FlashPlayer::PageReady, [&] { ready = true; });
@@ -263,6 +323,39 @@ TEST_F(FlashPlayerMovies, CommandsOfTheMovieArriveInOrder)
     player.Clear();
     EXPECT_FALSE(player.isVisible());
     EXPECT_TRUE(player.MovieFile().isEmpty());
+}
+
+// A movie waits in its call: after a command it stays paused (its next frames, with their
+// commands, do not come) until the command is answered, then plays on from where it was.
+TEST_F(FlashPlayerMovies, AMovieWaitsUntilItsCommandIsAnswered)
+{
+    ASSERT_TRUE(MakeMovie("Wait.swf", {QStringLiteral("startTest=1"), QStringLiteral("ModuleCode=module2"),
+                                       QStringLiteral("--pause"), QStringLiteral("2"), QStringLiteral("quit")}));
+    QWidget page;
+    page.resize(400, 300);
+    FlashPlayer player(ruffle, &page);
+    QStringList commands;
+    QObject::connect(&player, &FlashPlayer::Command, [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
+    player.SetContentFolder(images.path());
+    player.SetSize(200, 100);
+    page.show();
+    player.SetMovieFile(QStringLiteral("Wait.swf"));
+    player.show();
+    if (!WaitFor([&] { return !commands.isEmpty(); }, 120000))
+        GTEST_SKIP() << "the web engine did not start in this environment";
+    // Two seconds are 24 frames of the movie: it would have ended long since.
+    QTest::qWait(2000);
+    EXPECT_EQ(commands, QStringList{"startTest 1"});
+    player.CommandDone();
+    ASSERT_TRUE(WaitFor([&] { return commands.size() >= 2; }, 30000));
+    QTest::qWait(1000);
+    EXPECT_EQ(commands, (QStringList{"startTest 1", "ModuleCode module2"}));
+    player.CommandDone();
+    ASSERT_TRUE(WaitFor([&] { return commands.size() >= 3; }, 30000));
+    EXPECT_EQ(commands, (QStringList{"startTest 1", "ModuleCode module2", "quit "}));
+    // The movie was never left paused with Ruffle's play button over it.
+    player.CommandDone();
+    QTest::qWait(300);
 }
 
 // After a while without a movie the page is let go (and its render process with it); the next
