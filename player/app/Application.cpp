@@ -88,7 +88,7 @@ void Application::LoadWindows()
 void Application::InstallFlashPlayer()
 {
     m_form1->ShockwaveFlash1->SetPlayerFactory(
-        [this](QWidget *parent) { return movies::LoadFlashPlayer(m_state.programFolder, parent, BuildPluginDir()); });
+        [this](QWidget *parent) { return movies::StartFlashPlayer(m_state.programFolder, parent, BuildPluginDir()); });
     // The frame hands the commands on one at a time, after the player's call has returned: a
     // command that opens a window returns here when the window has closed, and the movie
     // waits, paused, until then.
