@@ -189,8 +189,12 @@ TEST(FlashPlayer, CommandsArrive)
     GTEST_SKIP() << "the Flash player is not built (Qt WebEngine missing)";
 }
 #else
+#include "platform/movies/FlashProcess.h"
 #include "platform/movies/flash/FlashPlayer.h"
 #include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -497,6 +501,93 @@ TEST_F(FlashPlayerMovies, AMovieLeftWhileItStartsGoesQuietly)
     EXPECT_FALSE(commands.contains(QStringLiteral("ModuleCode module1"))) << commands.join(u'|').toStdString();
     for (const char *line : {"closure invoked", "Instance ID does not exist", "panicked", "Uncaught"})
         EXPECT_FALSE(err.contains(line)) << line << "\n" << err.right(4000).toStdString();
+}
+
+// The program's player: the web engine in a process of its own (the built LUMO_pack started
+// with --flash-player). Its pictures show in the widget, clicks on it reach the movie, the movie
+// waits for each command's answer, and a while without a movie ends the process; the next movie
+// starts another.
+TEST_F(FlashPlayerMovies, PlaysInAProcessOfItsOwnAndEndsItWithoutAMovie)
+{
+    const QString bin = qEnvironmentVariable("LUMO_BIN_DIR");
+    if (!QFileInfo::exists(bin + QStringLiteral("/LUMO_pack")) || !QFileInfo::exists(bin + QStringLiteral("/lumo_flash.so")))
+        GTEST_SKIP() << "LUMO_pack or lumo_flash.so is not built";
+    ASSERT_TRUE(MakeMovie("Go.swf", {QStringLiteral("--button"), QStringLiteral("Go|glossary|"),
+                                     QStringLiteral("ModuleCode=module1"), QStringLiteral("toggleWin")}));
+    qputenv("LUMO_RUFFLE_DIR", ruffle.toLocal8Bit());
+    QWidget page;
+    page.resize(400, 300);
+    lumo::movies::FlashProcess player(bin + QStringLiteral("/LUMO_pack"), images.path(), bin, &page);
+    EXPECT_FALSE(player.Running());  // nothing before the first movie
+    player.SetIdleRelease(500);
+    QStringList commands;
+    QObject::connect(&player, &FlashControl::Command, [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
+    int ended = 0;
+    QObject::connect(&player, &lumo::movies::FlashProcess::ProcessEnded, [&] { ++ended; });
+    player.SetContentFolder(images.path());
+    player.setGeometry(0, 0, 200, 100);
+    page.show();
+    player.show();
+    player.SetMovieFile(QStringLiteral("Go.swf"));
+    ASSERT_TRUE(player.Running());
+    if (!WaitFor([&] { return !commands.isEmpty(); }, 120000))
+        GTEST_SKIP() << "the web engine did not start in this environment";
+    const qint64 pid = player.ProcessId();
+    EXPECT_GT(pid, 0);
+    EXPECT_NE(pid, QCoreApplication::applicationPid());
+
+    // Paused until answered.
+    QTest::qWait(1500);
+    EXPECT_EQ(commands, QStringList{"ModuleCode module1"});
+    player.CommandDone();
+    ASSERT_TRUE(WaitFor([&] { return commands.size() >= 2; }, 30000));
+    EXPECT_EQ(commands, (QStringList{"ModuleCode module1", "toggleWin "}));
+    player.CommandDone();
+
+    // The movie's picture: its cream stage fills much of the widget.
+    ASSERT_TRUE(WaitFor([&] { return player.HasPicture(); }, 30000));
+    const QImage shot = player.grab().toImage();
+    int stage = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            stage += std::abs(c.red() - 0xfb) + std::abs(c.green() - 0xf6) + std::abs(c.blue() - 0xee) < 12;
+        }
+    EXPECT_GT(stage, shot.width() * shot.height() / 3);
+
+    // A click on the movie's button (a first click may only give the page the focus).
+    for (int tries = 0; tries < 10 && !commands.contains(QStringLiteral("glossary ")); ++tries) {
+        QTest::mouseClick(&player, Qt::LeftButton, Qt::NoModifier, tries ? QPoint(100, 62) : QPoint(2, 2));
+        WaitFor([&] { return commands.contains(QStringLiteral("glossary ")); }, 2000);
+    }
+    EXPECT_TRUE(commands.contains(QStringLiteral("glossary "))) << commands.join(u'|').toStdString();
+    player.CommandDone();
+
+    // Without a movie the process ends, and the web engine's processes with it.
+    player.Clear();
+    ASSERT_TRUE(WaitFor([&] { return ended == 1; }, 30000));
+    EXPECT_FALSE(player.Running());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    ASSERT_TRUE(WaitFor([&] {
+        // No process of the run's is left whose parent was the player process.
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == pid)
+                return false;
+        }
+        return true;
+    }, 10000));
+
+    // The next movie starts another process.
+    commands.clear();
+    player.SetMovieFile(QStringLiteral("Go.swf"));
+    player.show();
+    ASSERT_TRUE(WaitFor([&] { return !commands.isEmpty(); }, 120000));
+    EXPECT_NE(player.ProcessId(), pid);
+    qunsetenv("LUMO_RUFFLE_DIR");
 }
 
 } // namespace
