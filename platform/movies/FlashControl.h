@@ -4,10 +4,10 @@
 // Command(command, argument). A movie waits in its call: it stays paused from its command until
 // CommandDone has answered every command it sent.
 //
-// FlashFrame is the control the main window holds. The real player (Ruffle in a web engine) is
-// a plugin the program loads only when a Flash page is near (shown, or a step away), so a learner
-// who reads text pages never starts the web engine; until then, and where no player can be made,
-// the frame names its movie.
+// FlashFrame is the control the main window holds. The real player (Ruffle in a web engine, in
+// a process of its own: FlashProcess) is made only when a Flash page is near (shown, or a step
+// away), so a learner who reads text pages never starts the web engine; until then, and where no
+// player can be made, the frame names its movie.
 #include <QLabel>
 #include <QString>
 #include <QTimer>

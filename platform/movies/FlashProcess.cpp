@@ -12,6 +12,9 @@
 #include <QtEndian>
 
 #include <cerrno>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -62,11 +65,23 @@ bool Unpack(QByteArray &buffer, qsizetype &offset, char &kind, QByteArray &paylo
     return true;
 }
 
-// Drops the messages read from the front of buffer.
+// Drops the messages read from the front of buffer; an empty buffer gives its memory back (a
+// picture is a megabyte or more).
 void Consumed(QByteArray &buffer, qsizetype &offset)
 {
-    buffer.remove(0, offset);
+    if (offset >= buffer.size())
+        buffer.clear();
+    else
+        buffer.remove(0, offset);
     offset = 0;
+}
+
+// Hands freed memory back to the system: the pictures of the movies shown leave the heap grown.
+void TrimHeap()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 template <typename... T>
@@ -176,6 +191,10 @@ void FlashProcess::Ended(QProcess *p)
         }
     }
     p->deleteLater();
+    if (!m_process) {
+        m_input.clear();
+        QTimer::singleShot(0, this, [] { TrimHeap(); });
+    }
     Trace("flash-process ended");
     emit ProcessEnded();
 }
