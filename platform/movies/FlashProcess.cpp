@@ -353,6 +353,18 @@ public:
         m_pictures.setInterval(kFrameMs);
         connect(&m_pictures, &QTimer::timeout, this, [this] { SendPicture(); });
         m_pictures.start();
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    // A widget of the player painted: the web engine has drawn something new. (The picture is
+    // taken only then, not forty times a second of a movie that has stopped.)
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_grabbing && watched->isWidgetType()
+            && (watched == m_player || m_player->isAncestorOf(static_cast<QWidget *>(watched))))
+            m_changed = true;
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -392,6 +404,7 @@ private:
             m_player->show();
             m_player->SetMovieFile(path);
             m_last = QImage();
+            m_changed = true;
             break;
         }
         case kClear:
@@ -408,10 +421,12 @@ private:
             int w = 0, h = 0;
             s >> w >> h;
             m_window->resize(std::max(1, w), std::max(1, h));
+            m_changed = true;
             break;
         }
         case kShow:
             s >> m_shown;
+            m_changed = true;
             break;
         case kPictureTaken:
             m_sent = false;
@@ -472,9 +487,12 @@ private:
     // The movie's picture when it has changed and the program has taken the one before.
     void SendPicture()
     {
-        if (m_sent || !m_shown || m_player->MovieFile().isEmpty() || !m_player->isVisible())
+        if (m_sent || !m_changed || !m_shown || m_player->MovieFile().isEmpty() || !m_player->isVisible())
             return;
+        m_changed = false;
+        m_grabbing = true;
         const QImage image = m_player->grab().toImage();
+        m_grabbing = false;
         if (image.isNull() || image == m_last)
             return;
         m_last = image;
@@ -510,6 +528,8 @@ private:
     QImage m_last;
     bool m_shown = false;
     bool m_sent = false;
+    bool m_changed = true;
+    bool m_grabbing = false;
     int m_cursor = Qt::ArrowCursor;
 };
 

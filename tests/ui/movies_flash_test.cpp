@@ -513,7 +513,8 @@ TEST_F(FlashPlayerMovies, PlaysInAProcessOfItsOwnAndEndsItWithoutAMovie)
     if (!QFileInfo::exists(bin + QStringLiteral("/LUMO_pack")) || !QFileInfo::exists(bin + QStringLiteral("/lumo_flash.so")))
         GTEST_SKIP() << "LUMO_pack or lumo_flash.so is not built";
     ASSERT_TRUE(MakeMovie("Go.swf", {QStringLiteral("--button"), QStringLiteral("Go|glossary|"),
-                                     QStringLiteral("ModuleCode=module1"), QStringLiteral("toggleWin")}));
+                                     QStringLiteral("ModuleCode=module1"), QStringLiteral("toggleWin"),
+                                     QStringLiteral("--pause"), QStringLiteral("36")}));
     qputenv("LUMO_RUFFLE_DIR", ruffle.toLocal8Bit());
     QWidget page;
     page.resize(400, 300);
@@ -554,6 +555,9 @@ TEST_F(FlashPlayerMovies, PlaysInAProcessOfItsOwnAndEndsItWithoutAMovie)
             stage += std::abs(c.red() - 0xfb) + std::abs(c.green() - 0xf6) + std::abs(c.blue() - 0xee) < 12;
         }
     EXPECT_GT(stage, shot.width() * shot.height() / 3);
+    // The movie plays on: its bar grows over three seconds, and the pictures follow.
+    QTest::qWait(800);
+    EXPECT_NE(player.grab().toImage(), shot);
 
     // A click on the movie's button (a first click may only give the page the focus).
     for (int tries = 0; tries < 10 && !commands.contains(QStringLiteral("glossary ")); ++tries) {
