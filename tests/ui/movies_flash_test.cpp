@@ -206,6 +206,7 @@ TEST(FlashPlayer, CommandsArrive)
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -590,7 +591,17 @@ TEST_F(FlashPlayerMovies, PlaysInAProcessOfItsOwnAndEndsItWithoutAMovie)
     player.SetMovieFile(QStringLiteral("Go.swf"));
     player.show();
     ASSERT_TRUE(WaitFor([&] { return !commands.isEmpty(); }, 120000));
-    EXPECT_NE(player.ProcessId(), pid);
+    const qint64 second = player.ProcessId();
+    EXPECT_NE(second, pid);
+
+    // A process that dies under its movie is replaced, and the movie plays again.
+    commands.clear();
+    ::kill(pid_t(second), SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return ended == 2; }, 30000));
+    EXPECT_TRUE(player.Running());
+    ASSERT_TRUE(WaitFor([&] { return commands.contains(QStringLiteral("ModuleCode module1")); }, 120000))
+        << commands.join(u'|').toStdString();
+    EXPECT_NE(player.ProcessId(), second);
     qunsetenv("LUMO_RUFFLE_DIR");
 }
 
