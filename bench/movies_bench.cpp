@@ -8,6 +8,7 @@
 //   build/bench/movies_bench
 #include "platform/movies/flash/FlashPlayer.h"
 #include "tests/support/SampleCourse.h"
+#include "bench/TreeMemory.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -136,43 +137,8 @@ bool WarmUp(benchmark::State &state, Page &page)
     return false;
 }
 
-// Proportional and resident set size, in kB, of a process and all its descendants.
-struct Memory {
-    long pss = 0, rss = 0;
-};
-
-Memory TreeMemory(pid_t root)
-{
-    QList<pid_t> tree{root};
-    for (int i = 0; i < tree.size(); ++i)
-        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool numeric = false;
-            const pid_t pid = entry.toInt(&numeric);
-            if (!numeric)
-                continue;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1 && fields[1].toInt() == tree[i])
-                tree << pid;
-        }
-    Memory m;
-    for (pid_t pid : tree) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            const QList<QByteArray> f = line.simplified().split(' ');
-            if (f.size() >= 2 && f[0] == "Pss:")
-                m.pss += f[1].toLong();
-            else if (f.size() >= 2 && f[0] == "Rss:")
-                m.rss += f[1].toLong();
-        }
-    }
-    return m;
-}
+using lumo::bench::Memory;
+using lumo::bench::TreeMemory;
 
 void Report(benchmark::State &state, const char *name, const Memory &m)
 {

@@ -48,10 +48,35 @@ bool FlashFrame::EnsurePlayer()
         return false;
     m_player->setObjectName(QStringLiteral("FlashPlayer"));
     m_player->SetContentFolder(m_content);
-    connect(m_player, &FlashControl::Command, this, &FlashControl::Command);
+    connect(m_player, &FlashControl::Command, this, &FlashFrame::PlayerCommand);
     m_notice->hide();
     layout()->addWidget(m_player);
     return true;
+}
+
+void FlashFrame::PlayerCommand(const QString &command, const QString &argument)
+{
+    m_waiting.emplace_back(command, argument);
+    // Never inside the player's own call: the action may open a window and wait there.
+    if (!m_running)
+        QTimer::singleShot(0, this, &FlashFrame::RunCommands);
+}
+
+void FlashFrame::RunCommands()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    while (!m_waiting.empty()) {
+        const auto [command, argument] = m_waiting.front();
+        m_waiting.pop_front();
+        const int movie = m_movieSerial;
+        emit Command(command, argument);
+        // A movie left during the action (a jump from a window it opened) is not answered.
+        if (movie == m_movieSerial && m_player)
+            m_player->CommandDone();
+    }
+    m_running = false;
 }
 
 void FlashFrame::SetMovieFile(const QString &path)
@@ -68,12 +93,15 @@ void FlashFrame::SetMovieFile(const QString &path)
 
 void FlashFrame::Clear()
 {
+    m_waiting.clear();
+    ++m_movieSerial;
     m_movie.clear();
     m_notice->clear();
     if (m_player)
         m_player->Clear();
     hide();
     m_warmLater.stop();
+    emit MovieLeft();
     if (m_flashPageNear)
         QTimer::singleShot(0, this, [this] {
             // The page change has ended by now: its page is the one on show.

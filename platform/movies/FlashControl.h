@@ -1,18 +1,21 @@
 #pragma once
 // FlashControl: what the main window asks of its Flash player (ShockwaveFlash1): a movie file,
 // place and size (as a widget), show and hide, clear; the movie's fscommand calls come back as
-// Command(command, argument).
+// Command(command, argument). A movie waits in its call: it stays paused from its command until
+// CommandDone has answered every command it sent.
 //
-// FlashFrame is the control the main window holds. The real player (Ruffle in a web engine) is
-// a plugin the program loads only when a Flash page is near (shown, or a step away), so a learner
-// who reads text pages never starts the web engine; until then, and where no player can be made,
-// the frame names its movie.
+// FlashFrame is the control the main window holds. The real player (Ruffle in a web engine, in
+// a process of its own: FlashProcess) is made only when a Flash page is near (shown, or a step
+// away), so a learner who reads text pages never starts the web engine; until then, and where no
+// player can be made, the frame names its movie.
 #include <QLabel>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
+#include <utility>
 
 namespace lumo::movies {
 
@@ -33,11 +36,17 @@ public:
     virtual void SetContentFolder(const QString &folder) { Q_UNUSED(folder); }
     // Starts the player ahead of the first movie.
     virtual void Warm() {}
+    // The action of the movie's oldest unanswered command is over; once all are, it plays on.
+    virtual void CommandDone() {}
 
 signals:
     void Command(const QString &command, const QString &argument);
 };
 
+// The frame hands on its player's commands one at a time, each once the player's own call has
+// returned: Command returns when the command's action is over (a window it opened has closed),
+// and commands sent meanwhile wait in order. The movie is answered after each. A movie that is
+// left (Clear) takes its waiting commands with it.
 class FlashFrame : public FlashControl {
     Q_OBJECT
 public:
@@ -71,8 +80,14 @@ public:
             WarmIfNear(m_flashPageNear());
     }
 
+signals:
+    // The movie on show has been left (each page change clears the frame).
+    void MovieLeft();
+
 private:
     bool EnsurePlayer();
+    void PlayerCommand(const QString &command, const QString &argument);
+    void RunCommands();
 
     QLabel *m_notice;
     FlashControl *m_player = nullptr;
@@ -82,6 +97,9 @@ private:
     QString m_content;
     std::function<bool()> m_flashPageNear;
     QTimer m_warmLater;
+    std::deque<std::pair<QString, QString>> m_waiting;  // commands, arguments
+    bool m_running = false;
+    int m_movieSerial = 0;  // counts the movies left
 };
 
 } // namespace lumo::movies

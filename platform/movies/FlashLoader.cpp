@@ -1,4 +1,5 @@
 #include "platform/movies/FlashLoader.h"
+#include "platform/movies/FlashProcess.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -28,10 +29,6 @@ FlashControl *LoadFlashPlayer(const QString &programFolder, QWidget *parent, con
         std::fprintf(stderr, "LUMO_pack: the Flash emulator Ruffle is not installed; Flash pages show their movie's name\n");
         return nullptr;
     }
-    if (qEnvironmentVariableIsSet("LUMO_TRACE")) {
-        std::fprintf(stderr, "lumo: flash-player\n");
-        std::fflush(stderr);
-    }
     QLibrary plugin(QCoreApplication::applicationDirPath() + QStringLiteral("/lumo_flash"));
     if (!buildPluginDir.isEmpty() && !QFileInfo::exists(plugin.fileName() + QStringLiteral(".so")))
         plugin.setFileName(buildPluginDir + QStringLiteral("/lumo_flash"));
@@ -42,6 +39,30 @@ FlashControl *LoadFlashPlayer(const QString &programFolder, QWidget *parent, con
         return nullptr;
     }
     return create(ruffle, parent);  // the plugin stays loaded for the rest of the run
+}
+
+} // namespace lumo::movies
+
+namespace lumo::movies {
+
+FlashControl *StartFlashPlayer(const QString &programFolder, QWidget *parent, const QString &buildPluginDir)
+{
+    if (RuffleFolder(programFolder).isEmpty()) {
+        std::fprintf(stderr, "LUMO_pack: the Flash emulator Ruffle is not installed; Flash pages show their movie's name\n");
+        return nullptr;
+    }
+    QString plugin = QCoreApplication::applicationDirPath() + QStringLiteral("/lumo_flash.so");
+    if (!QFileInfo::exists(plugin) && !buildPluginDir.isEmpty())
+        plugin = buildPluginDir + QStringLiteral("/lumo_flash.so");
+    if (!QFileInfo::exists(plugin)) {
+        std::fprintf(stderr, "LUMO_pack: no Flash player: %s is missing\n", qPrintable(plugin));
+        return nullptr;
+    }
+    if (qEnvironmentVariableIsSet("LUMO_TRACE")) {
+        std::fprintf(stderr, "lumo: flash-player\n");
+        std::fflush(stderr);
+    }
+    return new FlashProcess(QCoreApplication::applicationFilePath(), programFolder, buildPluginDir, parent);
 }
 
 } // namespace lumo::movies

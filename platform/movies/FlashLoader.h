@@ -1,7 +1,7 @@
 #pragma once
 // Finds the Flash player: the plugin lumo_flash (the web engine and Ruffle) beside the program,
-// and the Ruffle folder it plays movies with. Loaded only when a Flash page is near, so a course
-// read page by page as text never starts the web engine.
+// and the Ruffle folder it plays movies with. Started only when a Flash page is near, so a course
+// read page by page as text never starts the web engine, and in a process of its own.
 #include "platform/movies/FlashControl.h"
 
 #include <QString>
@@ -18,5 +18,10 @@ QString RuffleFolder(const QString &programFolder);
 // folder made by copying the program alone, as the demo's); nullptr, said on stderr, when the
 // plugin or Ruffle is missing (the frame then names its movie).
 FlashControl *LoadFlashPlayer(const QString &programFolder, QWidget *parent, const QString &buildPluginDir = QString());
+
+// The program's Flash player: a FlashProcess that runs LoadFlashPlayer's player in a process of
+// its own, started from this program. nullptr, said on stderr, when the plugin or Ruffle is
+// missing.
+FlashControl *StartFlashPlayer(const QString &programFolder, QWidget *parent, const QString &buildPluginDir = QString());
 
 } // namespace lumo::movies

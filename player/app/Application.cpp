@@ -88,12 +88,14 @@ void Application::LoadWindows()
 void Application::InstallFlashPlayer()
 {
     m_form1->ShockwaveFlash1->SetPlayerFactory(
-        [this](QWidget *parent) { return movies::LoadFlashPlayer(m_state.programFolder, parent, BuildPluginDir()); });
-    // Movie commands run after the player's call has returned: a command that opens a window
-    // waits there until the window is closed.
+        [this](QWidget *parent) { return movies::StartFlashPlayer(m_state.programFolder, parent, BuildPluginDir()); });
+    // The frame hands the commands on one at a time, after the player's call has returned: a
+    // command that opens a window returns here when the window has closed, and the movie
+    // waits, paused, until then.
     QObject::connect(m_form1->ShockwaveFlash1, &movies::FlashControl::Command, m_form1.get(),
-                     [this](const QString &command, const QString &argument) { MovieCommand(command, argument); },
-                     Qt::QueuedConnection);
+                     [this](const QString &command, const QString &argument) { MovieCommand(command, argument); });
+    QObject::connect(m_form1->ShockwaveFlash1, &movies::FlashFrame::MovieLeft, m_form1.get(),
+                     [this] { m_session->MovieLeft(); });
     m_form1->ShockwaveFlash1->SetFlashPageNear([this] { return m_session && m_session->FlashPageAhead(); });
 }
 

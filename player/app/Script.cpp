@@ -516,6 +516,12 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
         QCoreApplication::sendEvent(target, &release);
         return false;
     }
+    if (cmd == QLatin1String("messages")) {
+        for (const QString &m : m_app.Messages().Log())
+            std::printf("message %s\n", qPrintable(m));
+        std::fflush(stdout);
+        return true;
+    }
     if (cmd == QLatin1String("geometry")) {
         ui::Form1 *form = m_app.MainWindow();
         QWidget *c = form ? form->findChild<QWidget *>(arg) : nullptr;

@@ -54,6 +54,8 @@
 //                                 movie has sent COMMAND
 //   geometry NAME                 prints "geometry NAME x y width height" of that control of
 //                                 Form1 on stdout
+//   messages                      prints "message TITLE|TEXT" on stdout for every message shown
+//                                 or asked so far, in order
 //
 // Steps of the keyboard (the key goes to the control with the keyboard focus, else to the
 // window on top, and on to its parents as a real key press does):

@@ -7,6 +7,7 @@
 #endif
 
 #include "platform/program/ProgramInfo.h"
+#include "platform/movies/FlashProcess.h"
 #include "platform/widgets/ScreenScale.h"
 #include "player/mainwindow/windows/MainStage.h"
 
@@ -113,6 +114,10 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The Flash player: this program started again by itself when a Flash page is near, the
+    // web engine in a process of its own (it alone asks for the GL contexts the engine shares).
+    if (argc >= 2 && qstrcmp(argv[1], "--flash-player") == 0)
+        return lumo::movies::RunFlashHost(argc, argv);
     if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "LUMO_pack",
             "usage: LUMO_pack\n"
             "Plays the training courses installed beside the program: lists the registered course\n"
@@ -130,10 +135,6 @@ int main(int argc, char **argv)
     const std::optional<double> scale = DesignScale(argc, argv);
     if (scale)
         qputenv(kScaleVariable, QByteArray::number(UserScaleFactor() * *scale, 'g', 17));
-    // The Flash player's web engine (a plugin loaded when a Flash page is near) draws with GL
-    // contexts shared with the application's, which must be asked for before it exists (and
-    // only for it: the short look at the screen above needs none).
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     hold.reset();
     windowSystem.Release();

@@ -1,5 +1,8 @@
 #include "player/navigation/MovieCommands.h"
 
+#include "player/core/CompanionFile.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace lumo {
@@ -23,11 +26,18 @@ std::optional<int> WholePixels(const QString &text)
     return value;
 }
 
+// A movie grows at most to the page area's right and bottom edges from where the page placed
+// it: larger, it would cover the buttons below the page (Modules, Return, Previous, Next).
 void ResizeFlash(MovieWindows &w, const MovieSize &size)
 {
+    using namespace PageArea;
     const int factor = w.TwipsPerPixel();
-    w.SetFlashHeight(static_cast<int>(std::lround(double(size.height) * factor)));
-    w.SetFlashWidth(static_cast<int>(std::lround(double(size.width) * factor)));
+    const long height = std::lround(double(size.height) * factor);
+    const long width = std::lround(double(size.width) * factor);
+    const long maxHeight = std::max(0, kBottom - w.Picture5Top());
+    const long maxWidth = std::max(0, kRight - w.Picture5Left());
+    w.SetFlashHeight(static_cast<int>(std::min(height, maxHeight)));
+    w.SetFlashWidth(static_cast<int>(std::min(width, maxWidth)));
     w.SetPicture5Height(w.FlashHeight());
     w.SetPicture5Width(w.FlashWidth());
     w.MoveFlash(0, 0);

@@ -24,6 +24,9 @@ public:
     virtual void SetPicture5Height(int twips) = 0;
     virtual void SetPicture5Width(int twips) = 0;
     virtual void MoveFlash(int left, int top) = 0;  // within Picture5
+    // Where the page placed Picture5 in the window.
+    virtual int Picture5Left() const = 0;
+    virtual int Picture5Top() const = 0;
 };
 
 // What the movie commands act on: the progress store, the test engine, the modal windows, the

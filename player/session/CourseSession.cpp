@@ -11,7 +11,39 @@
 #include "player/learners/LearnerStore.h"
 #include "player/navigation/MovieCommands.h"
 
+#include <QSet>
+
 namespace lumo {
+
+// The messages a movie's commands cause. A movie can send the same failing command over and over
+// (a looping movie printing a file that is not there): once the learner has closed a message,
+// the same message from the movie on show is not shown again until that movie is left.
+class CourseSession::MovieMessages : public MessageSink {
+public:
+    explicit MovieMessages(Services &services) : m_services(services) {}
+    void Left() { m_closed.clear(); }
+
+    void Show(const QString &text, const QString &title, Icon icon) override
+    {
+        const QString key = QString::number(int(icon)) + u'\n' + title + u'\n' + text;
+        if (!m_services.messages || m_closed.contains(key))
+            return;
+        m_services.messages->Show(text, title, icon);
+        m_closed.insert(key);
+    }
+    bool AskOkCancel(const QString &text, const QString &title) override
+    {
+        return m_services.messages && m_services.messages->AskOkCancel(text, title);
+    }
+    bool AskYesNo(const QString &text, const QString &title) override
+    {
+        return m_services.messages && m_services.messages->AskYesNo(text, title);
+    }
+
+private:
+    Services &m_services;
+    QSet<QString> m_closed;
+};
 
 // What the test engine, the progress view's jumps and the movies' commands ask of the player.
 class CourseSession::Hosts : public TestHost, public ProgressJumpHost, public MovieWindows {
@@ -61,7 +93,10 @@ public:
     void FlagModuleComplete() override { m_s.m_engine->FlagModuleComplete(); }
     void SaveProgress() override { m_s.SaveProgress(); }
     void EndProgram() override { m_s.m_views.windows.EndProgram(); }
-    void PrintDocumentMinimized(const QString &path) override { m_s.OpenDocument(path, false, QStringLiteral("print")); }
+    void PrintDocumentMinimized(const QString &path) override
+    {
+        m_s.OpenDocumentTelling(*m_s.m_movieMessages, path, false, QStringLiteral("print"));
+    }
     int TwipsPerPixel() const override { return Flash().TwipsPerPixel(); }
     void SetFlashHeight(int twips) override { Flash().SetFlashHeight(twips); }
     void SetFlashWidth(int twips) override { Flash().SetFlashWidth(twips); }
@@ -70,6 +105,8 @@ public:
     void SetPicture5Height(int twips) override { Flash().SetPicture5Height(twips); }
     void SetPicture5Width(int twips) override { Flash().SetPicture5Width(twips); }
     void MoveFlash(int left, int top) override { Flash().MoveFlash(left, top); }
+    int Picture5Left() const override { return Flash().Picture5Left(); }
+    int Picture5Top() const override { return Flash().Picture5Top(); }
 
 private:
     FlashFrameView &Flash() const { return m_s.m_views.flash; }
@@ -79,7 +116,7 @@ private:
 CourseSession::CourseSession(Services &services, desktop::Desktop *desktop, SessionViews views)
     : m_services(services), m_state(services.state), m_desktop(desktop), m_views(views),
       m_course(services.state, services.store), m_pages(services, m_course, views.page),
-      m_menus(services, m_course, m_pages, views.page, views.menus), m_hosts(std::make_unique<Hosts>(*this)),
+      m_menus(services, m_course, m_pages, views.page, views.menus), m_hosts(std::make_unique<Hosts>(*this)), m_movieMessages(std::make_unique<MovieMessages>(services)),
       m_engine(std::make_unique<TestEngine>(services.state, views.questions, *m_hosts)),
       m_testEntry(std::make_unique<TestEntryPoints>(*m_engine))
 {
@@ -228,14 +265,22 @@ void CourseSession::HandleMovieCommand(const QString &command, const QString &ar
     lumo::HandleMovieCommand(*m_hosts, ParseMovieCommand(command, argument));
 }
 
+void CourseSession::MovieLeft() { m_movieMessages->Left(); }
+
 void CourseSession::OpenDocument(const QString &path, bool maximized, const QString &verb)
+{
+    if (m_services.messages)
+        OpenDocumentTelling(*m_services.messages, path, maximized, verb);
+}
+
+void CourseSession::OpenDocumentTelling(MessageSink &messages, const QString &path, bool maximized, const QString &verb)
 {
     if (!m_desktop || !m_services.messages)
         return;
     const auto mode = verb == QLatin1String("print") ? desktop::ShowMode::Minimized
                       : maximized                   ? desktop::ShowMode::Maximized
                                                     : desktop::ShowMode::Shown;
-    OpenWithApplication(*m_desktop, *m_services.messages, m_state.text, path, mode, QString(), QString(), verb);
+    OpenWithApplication(*m_desktop, messages, m_state.text, path, mode, QString(), QString(), verb);
 }
 
 // ---- the sign-in windows' host ----

@@ -54,6 +54,8 @@ public:
     // Saves the progress list; a failure is told and the learner tries again or goes on
     // (leaving, or opening another course) without saving. True when saved.
     bool SaveProgress(ModuleInfo::SaveMoment moment = ModuleInfo::SaveMoment::Leaving);
+    // The movie on show has been left: its messages may be shown again for the next movie.
+    void MovieLeft();
     // Whether the learner's next page may be a Flash page: one a step away from the page on show,
     // a topic of the open topic menu, or the target of the page link under the pointer.
     bool FlashPageAhead();
@@ -87,10 +89,12 @@ public:
 
 private:
     class Hosts;
+    class MovieMessages;
     // The scan of a start or a change of course; false, told to the learner, without a course.
     bool ScanCourses();
     // Forgets the learner, the page and the return point of the course left.
     void StartClean();
+    void OpenDocumentTelling(MessageSink &messages, const QString &path, bool maximized, const QString &verb);
 
     Services &m_services;
     PlayerState &m_state;
@@ -100,6 +104,7 @@ private:
     PageDisplay m_pages;
     Menus m_menus;
     std::unique_ptr<Hosts> m_hosts;
+    std::unique_ptr<MovieMessages> m_movieMessages;
     std::unique_ptr<TestEngine> m_engine;
     std::unique_ptr<TestEntryPoints> m_testEntry;
     std::vector<CourseEntry> m_courses;

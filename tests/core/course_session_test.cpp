@@ -275,6 +275,39 @@ TEST_F(CourseSessionTest, ChangeOfCourseSavesTheOldCourseFirst)
     EXPECT_EQ(old.currentPage, 5);
 }
 
+// A movie printing a document that cannot be printed, round after round: the learner closes
+// the message once, and it comes again only from the next movie shown. A document link of the
+// page is told every time.
+TEST_F(CourseSessionTest, AMoviesFailingDocumentIsToldOnceWhileItIsShown)
+{
+    struct FailingDesktop : desktop::Desktop {
+        int Open(const QString &, const QString &, desktop::ShowMode, const QString &, const QString &) override { return 31; }
+        int Print(const QString &) override { return 31; }
+        void PlaySound(const QString &) override {}
+        bool IsOnline() override { return true; }
+    } desktop;
+    state.programFolder = dir.path();
+    test::WriteSampleCourse(dir.path());
+    store.CreateKey(QString::fromLatin1(registry::kProductKey) + "\\Demo_PCK");
+    test::WriteSampleFile(dir.path() + "/Demo_PCK/Repository/guide.pdf", "%PDF-1.4");
+    session = std::make_unique<CourseSession>(services, &desktop, views);
+    OpenAndSignIn("Ann", "Lee");
+    const QString guide = dir.path() + "/Demo_PCK/Repository/guide.pdf";
+    messages.shown.clear();
+    for (int round = 0; round < 5; ++round)
+        session->HandleMovieCommand("openFileMax", guide);
+    EXPECT_EQ(messages.shown.size(), 1);
+    session->HandleMovieCommand("openFileMin", guide);  // the same message
+    EXPECT_EQ(messages.shown.size(), 1);
+    session->OpenDocument(guide, false, "open");  // not the movie's
+    session->OpenDocument(guide, false, "open");
+    EXPECT_EQ(messages.shown.size(), 3);
+    session->MovieLeft();
+    session->HandleMovieCommand("openFileMax", guide);
+    session->HandleMovieCommand("openFileMax", guide);
+    EXPECT_EQ(messages.shown.size(), 4);
+}
+
 TEST_F(CourseSessionTest, QuitSavesThenEnds)
 {
     Make({"Demo"});

@@ -16,6 +16,7 @@ struct FakeWindows : MovieWindows {
     int twips = 15;
     int flashHeight = 4000, flashWidth = 5000, pic5Height = 111, pic5Width = 222;
     int flashLeft = 33, flashTop = 44;
+    int pic5Left = 220, pic5Top = 1480;  // the page's default place (220, 940 + 240 + 300)
 
     void MakeModuleCurrent(const QString &m) override
     {
@@ -47,6 +48,8 @@ struct FakeWindows : MovieWindows {
     void SetPicture5Height(int t) override { pic5Height = t; calls << "SetPicture5Height"; }
     void SetPicture5Width(int t) override { pic5Width = t; calls << "SetPicture5Width"; }
     void MoveFlash(int l, int t) override { flashLeft = l; flashTop = t; calls << "MoveFlash"; }
+    int Picture5Left() const override { return pic5Left; }
+    int Picture5Top() const override { return pic5Top; }
 };
 
 struct Case {
@@ -117,6 +120,34 @@ TEST(MovieCommands, SizeMakesTheFrameExactlyAsLargeAsTheMovieAtItsCorner)
     EXPECT_EQ(w.flashWidth, 5000);
     EXPECT_EQ(w.pic5Width, 222);
     EXPECT_EQ(w.flashLeft, 33);
+}
+
+// A movie may grow to the page area's right and bottom edges (15120 and 10740 twips) from
+// where the page placed it, never over the buttons below the page.
+TEST(MovieCommands, SizeKeepsTheMovieInsideThePageArea)
+{
+    const struct {
+        const char *size;
+        int left, top;
+        int width, height;  // twips
+    } cases[] = {
+        {"3000x3000", 220, 1480, 15120 - 220, 10740 - 1480},
+        {"3000x100", 220, 1480, 15120 - 220, 1500},
+        {"100x3000", 7000, 2000, 1500, 10740 - 2000},
+        {"640x480", 220, 1480, 9600, 7200},              // fits: as asked
+        {"996x617", 180, 1080, 14940, 9255},             // exactly the page area's width
+        {"100x100", 15300, 10900, 0, 0},                 // placed past the edges: nothing left
+    };
+    for (const auto &c : cases) {
+        FakeWindows w;
+        w.pic5Left = c.left;
+        w.pic5Top = c.top;
+        HandleMovieCommand(w, "size", c.size);
+        EXPECT_EQ(w.flashWidth, c.width) << c.size << " at " << c.left;
+        EXPECT_EQ(w.flashHeight, c.height) << c.size << " at " << c.left;
+        EXPECT_EQ(w.pic5Width, w.flashWidth) << c.size;
+        EXPECT_EQ(w.pic5Height, w.flashHeight) << c.size;
+    }
 }
 
 TEST(MovieCommands, ParseMovieSizeRejectsWhatIsNotTwoWholeNumbers)

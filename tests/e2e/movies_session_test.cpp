@@ -131,6 +131,24 @@ TEST_F(MoviesSession, CommandsOfTheFlashPageAct)
     EXPECT_GT(filled, int(0.9 * 400 * 300 * scale)) << "pixels of the movie's colour in " << shot.toStdString();
 }
 
+// A movie asking for more than the page holds grows to the page area's right and bottom edges
+// (1008 and 716 pixels) from where the page put it, never over Modules, Return, Previous and
+// Next below the page (from 735 pixels down).
+TEST_F(MoviesSession, ASizeLargerThanThePageStaysInsideIt)
+{
+    MakeMovie({"size=3000x3000"});
+    const Result r = Player(QByteArray(kRegister) + "page 2\n"
+                            "movie-command size\n"
+                            "geometry Picture5\n"
+                            "geometry ShockwaveFlash1\n"
+                            "geometry Modules\n"
+                            "exit ok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("geometry Picture5 15 36 993 680\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("geometry ShockwaveFlash1 0 0 993 680\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("geometry Modules 0 735 ")) << r.out.toStdString();
+}
+
 TEST_F(MoviesSession, CourseWithoutFlashMoviesNeverStartsThePlayer)
 {
     // No movie file in the course's images folder: nothing to start in the background, and

@@ -110,6 +110,8 @@ struct RecordingFlashFrame : FlashFrameView {
     void SetPicture5Height(int) override {}
     void SetPicture5Width(int) override {}
     void MoveFlash(int, int) override {}
+    int Picture5Left() const override { return 220; }
+    int Picture5Top() const override { return 1480; }
 };
 
 } // namespace lumo::test

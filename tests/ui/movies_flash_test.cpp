@@ -5,7 +5,9 @@
 #include "platform/movies/FlashControl.h"
 
 #include <QSignalSpy>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 using lumo::movies::FlashControl;
 using lumo::movies::FlashFrame;
@@ -21,6 +23,7 @@ public:
     void Clear() override { calls << "clear"; m_movie.clear(); hide(); }
     void SetContentFolder(const QString &folder) override { calls << "content " + folder; }
     void Warm() override { calls << "warm"; }
+    void CommandDone() override { calls << "done"; }
     QStringList calls;
     QString m_movie;
 };
@@ -61,8 +64,62 @@ TEST(FlashFrame, MakesItsPlayerOnTheFirstMovieAndRelaysItsCommands)
 
     QSignalSpy commands(&frame, &FlashControl::Command);
     emit player->Command(QStringLiteral("ModuleCode"), QStringLiteral("module3"));
-    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.size(), 0);  // never inside the player's own call
+    QTRY_COMPARE(commands.size(), 1);
     EXPECT_EQ(commands[0], (QVariantList{"ModuleCode", "module3"}));
+    EXPECT_EQ(player->calls.last(), "done");
+}
+
+// A command whose action opens a window returns when the window has closed: commands the movie
+// sends meanwhile wait and follow in order, each answered once its action is over; a movie that
+// is left takes its waiting commands with it.
+TEST(FlashFrame, CommandsWaitForTheActionBeforeThem)
+{
+    QWidget page;
+    FlashFrame frame(&page);
+    RecordingPlayer *player = nullptr;
+    frame.SetPlayerFactory([&](QWidget *parent) { return player = new RecordingPlayer(parent); });
+    frame.SetMovieFile(QStringLiteral("/c/images/a.swf"));
+    ASSERT_NE(player, nullptr);
+    player->calls.clear();
+
+    QStringList log;
+    QObject::connect(&frame, &FlashControl::Command, [&](const QString &command, const QString &argument) {
+        log << "begin " + command + " " + argument;
+        if (command == "startTest") {
+            // The question window: the movie sends two more commands while it is open.
+            QEventLoop window;
+            emit player->Command(QStringLiteral("ModuleCode"), QStringLiteral("module2"));
+            emit player->Command(QStringLiteral("quit"), QString());
+            QTimer::singleShot(50, &window, &QEventLoop::quit);
+            window.exec();
+        }
+        log << "end " + command;
+        player->calls << "(" + command + " over)";
+    });
+    emit player->Command(QStringLiteral("startTest"), QStringLiteral("1"));
+    QTRY_COMPARE(log.size(), 6);
+    EXPECT_EQ(log, (QStringList{"begin startTest 1", "end startTest", "begin ModuleCode module2", "end ModuleCode",
+                                "begin quit ", "end quit"}));
+    EXPECT_EQ(player->calls, (QStringList{"(startTest over)", "done", "(ModuleCode over)", "done", "(quit over)", "done"}));
+
+    // Left while a window of its command is open: what it sent meanwhile never runs.
+    log.clear();
+    QObject::disconnect(&frame, &FlashControl::Command, nullptr, nullptr);
+    QObject::connect(&frame, &FlashControl::Command, [&](const QString &command, const QString &) {
+        log << command;
+        if (command == "progressOpen") {
+            emit player->Command(QStringLiteral("glossary"), QString());
+            QCoreApplication::processEvents();
+            frame.Clear();  // a row of the progress view chosen: another page
+            frame.SetMovieFile(QStringLiteral("/c/images/b.swf"));
+        }
+    });
+    player->calls.clear();
+    emit player->Command(QStringLiteral("progressOpen"), QString());
+    QTest::qWait(100);
+    EXPECT_EQ(log, QStringList{"progressOpen"});
+    EXPECT_FALSE(player->calls.contains("done"));  // the new movie is not answered for the old one's command
 }
 
 // Every page change clears the frame; afterwards it asks whether a Flash page is near and, if
@@ -132,8 +189,12 @@ TEST(FlashPlayer, CommandsArrive)
     GTEST_SKIP() << "the Flash player is not built (Qt WebEngine missing)";
 }
 #else
+#include "platform/movies/FlashProcess.h"
 #include "platform/movies/flash/FlashPlayer.h"
 #include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -141,8 +202,11 @@ TEST(FlashPlayer, CommandsArrive)
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -232,6 +296,7 @@ TEST_F(FlashPlayerMovies, CommandsOfTheMovieArriveInOrder)
     QStringList commands;
     QObject::connect(&player, &FlashPlayer::Command, [&](const QString &c, const QString &a) {
         commands << c + u' ' + a;
+        QTimer::singleShot(0, &player, &FlashPlayer::CommandDone);  // the action is over at once
     });
     bool ready = false;
     QObject::connect(&player, &FlashPlayer::PageReady, [&] { ready = true; });
@@ -263,6 +328,39 @@ TEST_F(FlashPlayerMovies, CommandsOfTheMovieArriveInOrder)
     player.Clear();
     EXPECT_FALSE(player.isVisible());
     EXPECT_TRUE(player.MovieFile().isEmpty());
+}
+
+// A movie waits in its call: after a command it stays paused (its next frames, with their
+// commands, do not come) until the command is answered, then plays on from where it was.
+TEST_F(FlashPlayerMovies, AMovieWaitsUntilItsCommandIsAnswered)
+{
+    ASSERT_TRUE(MakeMovie("Wait.swf", {QStringLiteral("startTest=1"), QStringLiteral("ModuleCode=module2"),
+                                       QStringLiteral("--pause"), QStringLiteral("2"), QStringLiteral("quit")}));
+    QWidget page;
+    page.resize(400, 300);
+    FlashPlayer player(ruffle, &page);
+    QStringList commands;
+    QObject::connect(&player, &FlashPlayer::Command, [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
+    player.SetContentFolder(images.path());
+    player.SetSize(200, 100);
+    page.show();
+    player.SetMovieFile(QStringLiteral("Wait.swf"));
+    player.show();
+    if (!WaitFor([&] { return !commands.isEmpty(); }, 120000))
+        GTEST_SKIP() << "the web engine did not start in this environment";
+    // Two seconds are 24 frames of the movie: it would have ended long since.
+    QTest::qWait(2000);
+    EXPECT_EQ(commands, QStringList{"startTest 1"});
+    player.CommandDone();
+    ASSERT_TRUE(WaitFor([&] { return commands.size() >= 2; }, 30000));
+    QTest::qWait(1000);
+    EXPECT_EQ(commands, (QStringList{"startTest 1", "ModuleCode module2"}));
+    player.CommandDone();
+    ASSERT_TRUE(WaitFor([&] { return commands.size() >= 3; }, 30000));
+    EXPECT_EQ(commands, (QStringList{"startTest 1", "ModuleCode module2", "quit "}));
+    // The movie was never left paused with Ruffle's play button over it.
+    player.CommandDone();
+    QTest::qWait(300);
 }
 
 // After a while without a movie the page is let go (and its render process with it); the next
@@ -404,6 +502,107 @@ TEST_F(FlashPlayerMovies, AMovieLeftWhileItStartsGoesQuietly)
     EXPECT_FALSE(commands.contains(QStringLiteral("ModuleCode module1"))) << commands.join(u'|').toStdString();
     for (const char *line : {"closure invoked", "Instance ID does not exist", "panicked", "Uncaught"})
         EXPECT_FALSE(err.contains(line)) << line << "\n" << err.right(4000).toStdString();
+}
+
+// The program's player: the web engine in a process of its own (the built LUMO_pack started
+// with --flash-player). Its pictures show in the widget, clicks on it reach the movie, the movie
+// waits for each command's answer, and a while without a movie ends the process; the next movie
+// starts another.
+TEST_F(FlashPlayerMovies, PlaysInAProcessOfItsOwnAndEndsItWithoutAMovie)
+{
+    const QString bin = qEnvironmentVariable("LUMO_BIN_DIR");
+    if (!QFileInfo::exists(bin + QStringLiteral("/LUMO_pack")) || !QFileInfo::exists(bin + QStringLiteral("/lumo_flash.so")))
+        GTEST_SKIP() << "LUMO_pack or lumo_flash.so is not built";
+    ASSERT_TRUE(MakeMovie("Go.swf", {QStringLiteral("--button"), QStringLiteral("Go|glossary|"),
+                                     QStringLiteral("ModuleCode=module1"), QStringLiteral("toggleWin"),
+                                     QStringLiteral("--pause"), QStringLiteral("36")}));
+    qputenv("LUMO_RUFFLE_DIR", ruffle.toLocal8Bit());
+    QWidget page;
+    page.resize(400, 300);
+    lumo::movies::FlashProcess player(bin + QStringLiteral("/LUMO_pack"), images.path(), bin, &page);
+    EXPECT_FALSE(player.Running());  // nothing before the first movie
+    player.SetIdleRelease(500);
+    QStringList commands;
+    QObject::connect(&player, &FlashControl::Command, [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
+    int ended = 0;
+    QObject::connect(&player, &lumo::movies::FlashProcess::ProcessEnded, [&] { ++ended; });
+    player.SetContentFolder(images.path());
+    player.setGeometry(0, 0, 200, 100);
+    page.show();
+    player.show();
+    player.SetMovieFile(QStringLiteral("Go.swf"));
+    ASSERT_TRUE(player.Running());
+    if (!WaitFor([&] { return !commands.isEmpty(); }, 120000))
+        GTEST_SKIP() << "the web engine did not start in this environment";
+    const qint64 pid = player.ProcessId();
+    EXPECT_GT(pid, 0);
+    EXPECT_NE(pid, QCoreApplication::applicationPid());
+
+    // Paused until answered.
+    QTest::qWait(1500);
+    EXPECT_EQ(commands, QStringList{"ModuleCode module1"});
+    player.CommandDone();
+    ASSERT_TRUE(WaitFor([&] { return commands.size() >= 2; }, 30000));
+    EXPECT_EQ(commands, (QStringList{"ModuleCode module1", "toggleWin "}));
+    player.CommandDone();
+
+    // The movie's picture: its cream stage fills much of the widget.
+    ASSERT_TRUE(WaitFor([&] { return player.HasPicture(); }, 30000));
+    const QImage shot = player.grab().toImage();
+    int stage = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            stage += std::abs(c.red() - 0xfb) + std::abs(c.green() - 0xf6) + std::abs(c.blue() - 0xee) < 12;
+        }
+    EXPECT_GT(stage, shot.width() * shot.height() / 3);
+    // The movie plays on: its bar grows over three seconds, and the pictures follow.
+    QTest::qWait(800);
+    EXPECT_NE(player.grab().toImage(), shot);
+
+    // A click on the movie's button (a first click may only give the page the focus).
+    for (int tries = 0; tries < 10 && !commands.contains(QStringLiteral("glossary ")); ++tries) {
+        QTest::mouseClick(&player, Qt::LeftButton, Qt::NoModifier, tries ? QPoint(100, 62) : QPoint(2, 2));
+        WaitFor([&] { return commands.contains(QStringLiteral("glossary ")); }, 2000);
+    }
+    EXPECT_TRUE(commands.contains(QStringLiteral("glossary "))) << commands.join(u'|').toStdString();
+    player.CommandDone();
+
+    // Without a movie the process ends, and the web engine's processes with it.
+    player.Clear();
+    ASSERT_TRUE(WaitFor([&] { return ended == 1; }, 30000));
+    EXPECT_FALSE(player.Running());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    ASSERT_TRUE(WaitFor([&] {
+        // No process of the run's is left whose parent was the player process.
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == pid)
+                return false;
+        }
+        return true;
+    }, 10000));
+
+    // The next movie starts another process.
+    commands.clear();
+    player.SetMovieFile(QStringLiteral("Go.swf"));
+    player.show();
+    ASSERT_TRUE(WaitFor([&] { return !commands.isEmpty(); }, 120000));
+    const qint64 second = player.ProcessId();
+    EXPECT_NE(second, pid);
+
+    // A process that dies under its movie is replaced, and the movie plays again.
+    commands.clear();
+    ::kill(pid_t(second), SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return ended == 2; }, 30000));
+    EXPECT_TRUE(player.Running());
+    ASSERT_TRUE(WaitFor([&] { return commands.contains(QStringLiteral("ModuleCode module1")); }, 120000))
+        << commands.join(u'|').toStdString();
+    EXPECT_NE(player.ProcessId(), second);
+    qunsetenv("LUMO_RUFFLE_DIR");
 }
 
 } // namespace

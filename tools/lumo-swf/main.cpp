@@ -10,11 +10,13 @@
 //   --title TEXT            a title band at the top of the stage
 //   --text TEXT             a line of text under the title
 //   --button LABEL|command|argument   a labelled button that sends the command when clicked
+//   --loop                  the movie starts again after its last frame (and sends its frame
+//                           commands again, round after round)
 //
 // Without commands the movie sends "size" with its own size and then "ModuleCode" "module1".
 // With a title, a text or buttons the movie draws a page: the title band, the text, a row of
 // coloured discs, a progress bar that fills over the pauses, and the buttons along the bottom.
-// The last frame stops the movie, so its frame commands are sent once.
+// Without --loop the last frame stops the movie, so its frame commands are sent once.
 #include "Swf.h"
 #include "platform/program/ProgramInfo.h"
 
@@ -44,6 +46,7 @@ struct MovieLayout {
     std::string title, text;
     std::vector<Button> buttons;
     std::vector<Step> steps;
+    bool loop = false;
     bool Decorated() const { return !title.empty() || !text.empty() || !buttons.empty(); }
 };
 
@@ -119,7 +122,7 @@ Bytes BuildMovie(const MovieLayout &layout)
     int pausesDone = 0;
     for (std::size_t i = 0; i < layout.steps.size(); ++i) {
         const Step &s = layout.steps[i];
-        const bool last = i + 1 == layout.steps.size();
+        const bool last = i + 1 == layout.steps.size() && !layout.loop;
         if (s.pause) {
             for (int f = 0; f < s.frames; ++f) {
                 ++pausesDone;
@@ -145,7 +148,7 @@ Bytes BuildMovie(const MovieLayout &layout)
 int Usage()
 {
     std::fprintf(stderr, "usage: lumo-swf OUT.swf [WIDTHxHEIGHT] [command=argument | --pause N | --title TEXT |"
-                         " --text TEXT | --button LABEL|command|argument ...]\n");
+                         " --text TEXT | --button LABEL|command|argument | --loop ...]\n");
     return 2;
 }
 
@@ -155,7 +158,7 @@ int main(int argc, char **argv)
 {
     if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-swf",
             "usage: lumo-swf OUT.swf [WIDTHxHEIGHT] [command=argument | --pause N | --title TEXT |\n"
-            "                --text TEXT | --button LABEL|command|argument ...]\n"
+            "                --text TEXT | --button LABEL|command|argument | --loop ...]\n"
             "Writes a small Flash movie that sends player commands from its frames and buttons.\n");
         answered >= 0)
         return answered;
@@ -172,6 +175,10 @@ int main(int argc, char **argv)
     for (int i = first; i < argc; ++i) {
         const std::string s = argv[i];
         const bool hasValue = i + 1 < argc;
+        if (s == "--loop") {
+            layout.loop = true;
+            continue;
+        }
         if (s == "--pause" || s == "--title" || s == "--text" || s == "--button") {
             if (!hasValue)
                 return Usage();

@@ -73,13 +73,37 @@ function lumoPlayer() {
     p.ruffle().addFSCommandHandler(function (c, a) {
       // Only the movie asked for last speaks; one that has been left says nothing more.
       if (p.lumoSettle) p.lumoSettle();
-      if (lumo && p === player && p.lumoGeneration === generation)
+      if (lumo && p === player && p.lumoGeneration === generation) {
+        // The movie waits in its call until the player has carried the command out: paused
+        // once Ruffle's own call has returned (the rest of the frame's script still runs), and
+        // playing again when lumoDone has answered every command it sent.
+        p.lumoHeld = (p.lumoHeld || 0) + 1;
+        queueMicrotask(function () { if (p.lumoHeld > 0) hold(p, true); });
         lumo.command(String(c), a === undefined ? "" : String(a));
+      }
     });
     player = p;
     hideNotice(p);
   }
   return player;
+}
+// Pauses or resumes a player's movie; Ruffle's own play button stays hidden while it waits.
+function hold(p, paused) {
+  var r = p.ruffle();
+  if (paused === (p.lumoPaused === true)) return;
+  p.lumoPaused = paused;
+  if (paused) {
+    r.suspend();
+    var b = p.shadowRoot && p.shadowRoot.getElementById("play-button");
+    if (b) b.style.display = "none";
+  } else {
+    r.resume();
+  }
+}
+function lumoDone() {
+  var p = player;
+  if (!p || !(p.lumoHeld > 0)) return;
+  if (--p.lumoHeld === 0) hold(p, false);
 }
 // Runs step once the movie before has settled, unless another movie has been asked for since.
 function afterSettled(mine, step) {
@@ -459,6 +483,12 @@ void FlashPlayer::Warm()
     // Warmed for a page that may never come: let go again like a page whose movie has gone.
     if (m_pending.isEmpty() && !m_keepPage)
         m_idle.start();
+}
+
+void FlashPlayer::CommandDone()
+{
+    if (m_ready && m_view)
+        m_view->page()->runJavaScript(QStringLiteral("lumoDone()"));
 }
 
 void FlashPlayer::MovieCommand(const QString &command, const QString &argument)

@@ -46,6 +46,7 @@ public:
     void Clear() override;
     // Makes the view and loads the page without a movie.
     void Warm() override;
+    void CommandDone() override;
     // How long the page stays loaded without a movie before it is let go (milliseconds; a
     // negative time keeps it for the rest of the run). LUMO_FLASH_IDLE_MS sets the default.
     void SetIdleRelease(int ms);

@@ -94,6 +94,8 @@ public:
     void SetPicture5Height(int twips) override;
     void SetPicture5Width(int twips) override;
     void MoveFlash(int left, int top) override;
+    int Picture5Left() const override;
+    int Picture5Top() const override;
 
     // Controls, by their names.
     QWidget *Picture2 = nullptr;

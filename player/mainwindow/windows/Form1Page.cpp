@@ -105,5 +105,7 @@ int Form1::FlashWidth() const { return ToTwips(ShockwaveFlash1->width()); }
 void Form1::SetPicture5Height(int twips) { Picture5->resize(Picture5->width(), Tw(twips)); }
 void Form1::SetPicture5Width(int twips) { Picture5->resize(Tw(twips), Picture5->height()); }
 void Form1::MoveFlash(int left, int top) { ShockwaveFlash1->move(Tw(left), Tw(top)); }
+int Form1::Picture5Left() const { return ToTwips(Picture5->x()); }
+int Form1::Picture5Top() const { return ToTwips(Picture5->y()); }
 
 } // namespace lumo::ui
