@@ -281,7 +281,11 @@ TEST_F(CourseSessionTest, ChangeOfCourseSavesTheOldCourseFirst)
 TEST_F(CourseSessionTest, AMoviesFailingDocumentIsToldOnceWhileItIsShown)
 {
     struct FailingDesktop : desktop::Desktop {
-        int Open(const QString &, const QString &, desktop::ShowMode, const QString &, const QString &) override { return 31; }
+        int Open(const QString &, const QString &, desktop::ShowMode, const QString &, const QString &,
+                 desktop::LateFailure) override
+        {
+            return 31;
+        }
         int Print(const QString &) override { return 31; }
         void PlaySound(const QString &) override {}
         bool IsOnline() override { return true; }
