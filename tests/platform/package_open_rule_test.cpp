@@ -39,7 +39,7 @@ const Allowed kAllowed[] = {
     {"platform/registry/ServerStore.cpp", "QFile f(QStringLiteral(\"/etc/machine-id\"))", "the machine's id"},
     {"platform/registry/SystemDefaults.cpp", "QFile f(FilePath(folder))", "the machine's list of courses for every account"},
     {"platform/registry/SystemDefaults.cpp", "QSaveFile f(FilePath(folder))", "the machine's list of courses for every account"},
-    {"platform/widgets/Skin.cpp", "QImageReader reader(real)", "opens the path the resolver returned"},
+    {"platform/widgets/Skin.cpp", "QImageReader reader(&buffer)", "picture bytes files::ReadFile read"},
     {"tools/lumo-check/main.cpp", "QFile::copy(storePath", "a private copy of the settings store"},
 };
 
