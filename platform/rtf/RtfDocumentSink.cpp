@@ -11,6 +11,26 @@
 namespace lumo::rtf {
 
 namespace {
+
+// Laying out a line that offers no break chance costs time in the length of what is left of its
+// run for every line the run fills, so an unbroken run of text (a page of one "word", a long
+// address) takes time that grows with its square. As browsers do with very long words, such a
+// run gets a break chance, an invisible zero-width space, every kMaxUnbrokenRun characters.
+// A paragraph is laid out whole, in memory and time growing with its length, before any of it
+// shows: one longer than kMaxParagraph characters goes on in a new paragraph at its next break
+// chance, so a page of megabytes shows its first screen at once and holds little.
+constexpr int kMaxUnbrokenRun = 200;
+constexpr int kMaxParagraph = 16384;
+constexpr char16_t kZeroWidthSpace = 0x200B;
+
+// Where a line may break without help: spaces, hyphens, the zero-width space, and the scripts
+// that break between their characters (CJK and after).
+bool IsBreakChance(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'-' || c == kZeroWidthSpace || c == 0x00AD || c >= 0x2E80
+           || QChar::isSpace(c);
+}
+
 constexpr qint64 kMaxImagePixels = 40'000'000;
 
 QTextOption::TabType TabType(TabKind kind)
@@ -214,12 +234,73 @@ void DocumentSink::InsertBlock() { m_cursor.insertBlock(); }
 
 void DocumentSink::InsertText(const std::u16string &text, const CharProps &ch)
 {
-    m_cursor.insertText(QString::fromStdU16String(text), CharFormat(ch));
+    const QTextCharFormat format = CharFormat(ch);
+    InsertBounded(QStringView(text.data(), qsizetype(text.size())), &format);
 }
 
 void DocumentSink::InsertPlain(std::u16string_view text)
 {
-    m_cursor.insertText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    InsertBounded(QStringView(text.data(), qsizetype(text.size())), nullptr);
+}
+
+void DocumentSink::InsertBounded(QStringView text, const QTextCharFormat *format)
+{
+    // A zero-width no-break space that opens a piece of text is taken for a byte-order mark and
+    // not shown (as Qt's UTF-16 conversion does it).
+    if (!text.isEmpty() && text.front() == QChar::ByteOrderMark)
+        text = text.mid(1);
+    // The runs go on only where the last text ended: a new paragraph, a table cell or a picture
+    // since then starts them again.
+    if (m_cursor.position() != m_textEnd)
+        m_unbrokenRun = m_paragraphLength = 0;
+    QString out;
+    const auto insert = [&] {
+        if (out.isEmpty())
+            return;
+        if (format)
+            m_cursor.insertText(out, *format);
+        else
+            m_cursor.insertText(out);
+        out.clear();
+    };
+    const auto newParagraph = [&] {
+        insert();
+        m_cursor.insertBlock();
+        m_paragraphLength = 0;
+    };
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
+            m_unbrokenRun = m_paragraphLength = 0;
+            continue;
+        }
+        ++m_paragraphLength;
+        if (IsBreakChance(c)) {
+            m_unbrokenRun = 0;
+            if (m_paragraphLength >= kMaxParagraph) {
+                out += text.mid(from, i + 1 - from);
+                from = i + 1;
+                newParagraph();
+            }
+            continue;
+        }
+        if (++m_unbrokenRun <= kMaxUnbrokenRun || text[i].isLowSurrogate())
+            continue;
+        out += text.mid(from, i - from);
+        from = i;
+        m_unbrokenRun = 1;
+        if (m_paragraphLength >= kMaxParagraph) {
+            newParagraph();
+            m_paragraphLength = 1;
+        } else {
+            out += QChar(kZeroWidthSpace);
+            ++m_paragraphLength;
+        }
+    }
+    out += text.mid(from);
+    insert();
+    m_textEnd = m_cursor.position();
 }
 
 void DocumentSink::SetBlockFormat(const ParaProps &pa, const CharProps *emptyChars)

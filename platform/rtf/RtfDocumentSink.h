@@ -52,6 +52,12 @@ private:
     bool m_haveCachedFormat = false;
     QTextTable *m_table = nullptr;
     int m_imageCount = 0;
+    // Inserts text (in the format, or the cursor's) with the break chances and paragraph ends
+    // that keep its layout bounded (see the .cpp).
+    void InsertBounded(QStringView text, const QTextCharFormat *format);
+    int m_unbrokenRun = 0;      // characters since the last break chance of the paragraph
+    int m_paragraphLength = 0;  // characters of the paragraph so far
+    int m_textEnd = -1;         // the cursor's position after the last text
     int m_pictures = 0;
     int m_placeholders = 0;
 };
