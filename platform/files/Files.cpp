@@ -162,11 +162,12 @@ std::optional<std::vector<FolderEntry>> readFolder(const QByteArray &native)
         bool folder = e->d_type == DT_DIR;
         if (e->d_type == DT_LNK && confined) {
             const int target = OpenPath(native + '/' + n, O_PATH);
-            if (target < 0)
-                continue;
+            if (target < 0 && (errno == EXDEV || errno == ELOOP))
+                continue;  // leads out of the package: missing
             struct stat st {};
-            folder = ::fstat(target, &st) == 0 && S_ISDIR(st.st_mode);
-            ::close(target);
+            folder = target >= 0 && ::fstat(target, &st) == 0 && S_ISDIR(st.st_mode);
+            if (target >= 0)
+                ::close(target);
         } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
             struct stat st {};
             folder = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);

@@ -1,5 +1,7 @@
 #include "platform/rtf/RtfDocumentSink.h"
 
+#include "platform/rtf/core/RtfBreaks.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -12,24 +14,11 @@ namespace lumo::rtf {
 
 namespace {
 
-// Laying out a line that offers no break chance costs time in the length of what is left of its
-// run for every line the run fills, so an unbroken run of text (a page of one "word", a long
-// address) takes time that grows with its square. As browsers do with very long words, such a
-// run gets a break chance, an invisible zero-width space, every kMaxUnbrokenRun characters.
 // A paragraph is laid out whole, in memory and time growing with its length, before any of it
 // shows: one longer than kMaxParagraph characters goes on in a new paragraph at its next break
-// chance, so a page of megabytes shows its first screen at once and holds little.
-constexpr int kMaxUnbrokenRun = 200;
+// chance, so a page of megabytes shows its first screen at once and holds little. (Unbroken
+// runs get their break chances as RtfBreaks.h says.)
 constexpr int kMaxParagraph = 16384;
-constexpr char16_t kZeroWidthSpace = 0x200B;
-
-// Where a line may break without help: spaces, hyphens, the zero-width space, and the scripts
-// that break between their characters (CJK and after).
-bool IsBreakChance(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'-' || c == kZeroWidthSpace || c == 0x00AD || c >= 0x2E80
-           || QChar::isSpace(c);
-}
 
 constexpr qint64 kMaxImagePixels = 40'000'000;
 
