@@ -2,6 +2,7 @@
 #include "platform/desktop/SystemDesktop.h"
 #include "platform/files/Files.h"
 #include "platform/text/Text.h"
+#include "support/PackageBytes.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -130,15 +131,9 @@ TEST(Files, NamesAddedAfterAListingAreFound)
 
 namespace {
 
-// Writes bytes to a file named by bytes, making its folders.
 void WriteBytes(const QByteArray &path, const QByteArray &content)
 {
-    for (qsizetype at = path.indexOf('/', 1); at > 0; at = path.indexOf('/', at + 1))
-        ::mkdir(path.left(at).constData(), 0755);
-    FILE *f = std::fopen(path.constData(), "wb");
-    ASSERT_TRUE(f) << path.constData();
-    std::fwrite(content.constData(), 1, std::size_t(content.size()), f);
-    std::fclose(f);
+    ASSERT_TRUE(test::WriteBytesFile(path, content)) << path.constData();
 }
 
 } // namespace
