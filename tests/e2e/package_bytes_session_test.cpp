@@ -184,8 +184,9 @@ TEST_F(PackageBytesSession, LinksOutPipesAndEndlessWordsNeitherLeakNorHang)
     EXPECT_TRUE(problems.contains("page 2 (000200010002PGE.rtf) holds a run of 1048576 characters without a space")) << problems.toStdString();
 }
 
-// A page that names thirty pictures of 5,600 x 5,600 pixels: each holder keeps only what it
-// shows, and nothing is kept of the pictures it showed before, so the player stays small.
+// A page of thirty pictures of 5,600 x 5,600 pixels in its text (a 6 MB page) whose companion
+// file names thirty more: each picture is kept at the size it shows, each holder only what it
+// shows, and the text's pictures within a bound for the page, so the player stays small.
 TEST_F(PackageBytesSession, APageOfHugePicturesStaysSmall)
 {
     NewProgramFolder(QStringLiteral("program"));
@@ -196,7 +197,10 @@ TEST_F(PackageBytesSession, APageOfHugePicturesStaysSmall)
         WriteBytes(content + "images/big" + QByteArray::number(i) + ".png", png);
         companion += QByteArray::number(i % 8) + "\r\nbig" + QByteArray::number(i) + ".png\r\n" + QByteArray::number(300 * i) + "\r\n1500\r\n";
     }
-    WriteBytes(content + "000100010001MOD.rtf", test::RtfPage("Pictures."));
+    QByteArray page = "{\\rtf1\\ansi Pictures: ";
+    for (int i = 0; i < 30; ++i)
+        page += "{\\pict\\pngblip\\picw5600\\pich5600\\picwgoal3000\\pichgoal3000 " + png.toHex() + "}";
+    WriteBytes(content + "000100010001MOD.rtf", page + "}");
     WriteBytes(content + "000100010001MOD.txt", companion);
     ASSERT_EQ(Reg({"add", QString::fromLatin1(kProduct) + "Big_PCK", "/f"}).exitCode, 0);
 
