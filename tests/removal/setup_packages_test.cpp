@@ -5,6 +5,7 @@
 
 #include "platform/registry/Registry.h"
 #include "player/core/CourseScan.h"
+#include "support/PackageBytes.h"
 
 #include <cstdio>
 #include <functional>
@@ -31,12 +32,7 @@ TEST(SetupPackages, ACourseFolderNamedInWindows1252IsInstalledAndRegistered)
     ASSERT_EQ(::mkdir(course.constData(), 0755), 0);
     ASSERT_EQ(::mkdir((course + "/Content").constData(), 0755), 0);
     writeFile(QFile::decodeName(QFile::encodeName(src) + "/Tea_PCK/Content/0002PGE.rtf"), "{\\rtf1 two}");
-    {
-        FILE *f = std::fopen((course + "/Content/0001MOD.rtf").constData(), "wb");
-        ASSERT_TRUE(f);
-        std::fputs("{\\rtf1 Caf\\'e9}", f);
-        std::fclose(f);
-    }
+    ASSERT_TRUE(test::WriteBytesFile(course + "/Content/0001MOD.rtf", "{\\rtf1 Caf\\'e9}"));
     const QString dest = inst.Install(src);
     EXPECT_EQ(files::KindOf(QFile::encodeName(dest) + "/Caf\xe9_PCK/Content/0001MOD.rtf"), files::NodeKind::File);
     registry::Store store = inst.Store();
@@ -97,4 +93,21 @@ TEST(SetupPackages, AddCourseRefusesALinkOutOfThePackageAndKeepsLinksInside)
             EXPECT_EQ(page.readAll(), QByteArray("{\\rtf1 One}"));
         }
     }
+}
+
+TEST(SetupPackages, AddCourseTakesAFolderNamedInWindows1252)
+{
+    Installation inst;
+    const QString dest = inst.Install(inst.MakeProgramFolder());
+    const QByteArray package = QFile::encodeName(inst.Path("new")) + "/Caf\xe9_PCK";
+    ASSERT_TRUE(test::WriteBytesFile(package + "/Content/0001MOD caf\xe9.rtf", "{\\rtf1 Caf\\'e9}"));
+    // The name goes to lumo-setup as the bytes the file system holds, as a shell passes it.
+    const QString script = inst.Path("add.sh");
+    ASSERT_TRUE(test::WriteBytesFile(QFile::encodeName(script),
+                                     "exec \"" + QFile::encodeName(Installation::Program("lumo-setup")) + "\" add-course '" + package + "'\n"));
+    const Ran r = inst.Run("/bin/sh", {script});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(files::KindOf(QFile::encodeName(dest) + "/Caf\xe9_PCK/Content/0001MOD caf\xe9.rtf"), files::NodeKind::File);
+    EXPECT_EQ(inst.Store().OpenKey(kProduct + QString::fromUtf8("\\Café_PCK")), registry::Ok);
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8("Added the course Café_PCK"))) << r.out.toStdString();
 }

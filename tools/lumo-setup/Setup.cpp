@@ -312,42 +312,53 @@ int Install(const QString &destArg, const Options &options)
 
 namespace {
 
-// The course package named on the command line as an absolute folder; empty after saying why not.
+// The course package named on the command line as an absolute folder (a path text that keeps
+// the name's bytes: a folder made on Windows may be named in Windows-1252); empty after saying
+// why not.
 QString CoursePackageArg(const QString &folderArg)
 {
-    const QString from = QDir::cleanPath(QFileInfo(folderArg).absoluteFilePath());
-    if (!QFileInfo(from).isDir()) {
-        Fail(QStringLiteral("%1 is not a folder").arg(from));
+    QByteArray bytes = files::PathBytes(folderArg);
+    if (!bytes.startsWith('/'))
+        bytes = QFile::encodeName(QDir::currentPath()) + '/' + bytes;
+    const QString from = QDir::cleanPath(files::PathText(bytes));
+    struct stat st;
+    if (::stat(files::PathBytes(from).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        Fail(QStringLiteral("%1 is not a folder").arg(files::ShownName(from)));
         return {};
     }
-    if (!IsCoursePackage(QFileInfo(from).fileName())) {
-        Fail(QStringLiteral("%1 is not a course package: its name must contain _PCK").arg(QFileInfo(from).fileName()));
+    const QString name = files::ShownName(from.section(QLatin1Char('/'), -1));
+    if (!IsCoursePackage(name)) {
+        Fail(QStringLiteral("%1 is not a course package: its name must contain _PCK").arg(name));
         return {};
     }
     return from;
 }
 
-// Copies the course package into a new folder of its name in install. What it created is in
-// created (for the caller to undo) and, on failure, error says why.
+// The name of the course folder as the player's scan reads it and registers it: decoded.
+QString CourseName(const QString &from) { return files::ShownName(from.section(QLatin1Char('/'), -1)); }
+
+// Copies the course package into a new folder of its name (its bytes) in install. What it
+// created is in created (for the caller to undo) and, on failure, error says why.
 bool CopyCoursePackage(const QString &from, const QString &install, QList<QByteArray> &created, QString &error)
 {
-    const QString name = QFileInfo(from).fileName();
+    const QString name = CourseName(from);
     if (!files::Resolve(files::Join(install, name)).isEmpty()) {
         error = QStringLiteral("%1 already holds a course package named %2").arg(install, name);
         return false;
     }
-    const QString target = QDir(install).filePath(name);
-    if (!QDir().mkdir(target)) {
-        error = QStringLiteral("cannot create the folder %1").arg(target);
+    const QByteArray source = files::PathBytes(from);
+    const QByteArray target = files::JoinBytes(QFile::encodeName(install), source.mid(source.lastIndexOf('/') + 1));
+    if (::mkdir(target.constData(), 0755) != 0) {
+        error = QStringLiteral("cannot create the folder %1").arg(Shown(target));
         return false;
     }
-    created << QFile::encodeName(target);
-    const int package = ::open(QFile::encodeName(from).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    created << target;
+    const int package = ::open(source.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (package < 0) {
-        error = QStringLiteral("cannot read the folder %1").arg(from);
+        error = QStringLiteral("cannot read the folder %1").arg(Shown(source));
         return false;
     }
-    const bool copied = CopyInto(QFile::encodeName(from), QFile::encodeName(target), created, error, {}, package);
+    const bool copied = CopyInto(source, target, created, error, {}, package);
     ::close(package);
     return copied;
 }
@@ -359,7 +370,7 @@ int AddCourse(const QString &folderArg)
     const QString from = CoursePackageArg(folderArg);
     if (from.isEmpty())
         return 1;
-    const QString name = QFileInfo(from).fileName();
+    const QString name = CourseName(from);
     const QString install = InstalledFolder();
     if (install.isEmpty())
         return 1;
@@ -390,7 +401,7 @@ int AddSystemCourse(const QString &folderArg)
     const QString from = CoursePackageArg(folderArg);
     if (from.isEmpty())
         return 1;
-    const QString name = QFileInfo(from).fileName();
+    const QString name = CourseName(from);
     const QString install = registry::SystemDefaults::Load().ProgramFolderOrDefault();
     if (!QFileInfo(install).isDir())
         return Fail(QStringLiteral("the system installation's folder %1 does not exist").arg(install));
@@ -399,7 +410,7 @@ int AddSystemCourse(const QString &folderArg)
     // only listed; any other folder is copied in first.
     QList<QByteArray> created;
     QString error;
-    bool ok = registry::SystemDefaults::SameFolder(QFileInfo(from).absolutePath(), install)
+    bool ok = registry::SystemDefaults::SameFolder(from.section(QLatin1Char('/'), 0, -2), install)
               || CopyCoursePackage(from, install, created, error);
     ok = ok && registry::SystemDefaults::AddCourse(name, install, error);
     if (!ok) {
