@@ -10,7 +10,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -287,6 +289,18 @@ void ConfinePackages(const QString &programFolder)
 
 int OpenBeneath(int folderFd, const QByteArray &relative, int flags, QByteArray *beneath)
 {
+    // The kernel walks it in one call where it can (openat2 with RESOLVE_BENEATH); what it
+    // refuses (an absolute link that stays inside, or a kernel or sandbox without openat2) is
+    // walked here, name by name.
+    if (!beneath) {
+        open_how how {};
+        how.flags = std::uint64_t(flags | O_CLOEXEC | O_NOCTTY);
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const QByteArray path = relative.isEmpty() ? QByteArray(".") : relative;
+        const int fd = int(::syscall(SYS_openat2, folderFd, path.constData(), &how, sizeof how));
+        if (fd >= 0 || (errno != EXDEV && errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG))
+            return fd;
+    }
     // The folders passed so far, innermost last; the first is the caller's and never closed.
     std::vector<int> owned;
     QList<QByteArray> passed;  // their names inside the folder

@@ -64,6 +64,8 @@ QRect GeometryOf(const QByteArray &out, const QByteArray &name)
 
 class PackageBytesSession : public test::PlayerSession {
 protected:
+    // Names in Windows-1252 bytes are beyond QTemporaryDir's own clean-up.
+    void TearDown() override { test::RemoveInsideByBytes(QFile::encodeName(dir.path())); }
     // A fresh program folder of its own, with the player in it.
     void NewProgramFolder(const QString &name)
     {

@@ -158,6 +158,7 @@ TEST(Files, NamesKeepTheirBytesAndMatchTheirDecodedForm)
     EXPECT_EQ(files::ReadFile(real), QByteArray("windows-1252"));
     for (const QByteArray &bytes : {QByteArray("a\xe9\x80z"), QByteArray("\xc3\xa9\xff\xc3"), QByteArray("plain")})
         EXPECT_EQ(files::PathBytes(files::PathText(bytes)), bytes);
+    test::RemoveInsideByBytes(base);
 }
 
 TEST(Files, NothingResolvesOutsideItsPackage)

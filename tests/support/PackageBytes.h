@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/files/FileNames.h"
 
 namespace lumo::test {
 
@@ -20,6 +24,24 @@ inline bool WriteBytesFile(const QByteArray &path, const QByteArray &content)
         return false;
     const bool written = std::fwrite(content.constData(), 1, std::size_t(content.size()), f) == std::size_t(content.size());
     return std::fclose(f) == 0 && written;
+}
+
+// Removes everything inside folder by the bytes of the names (QTemporaryDir cannot name files in
+// Windows-1252), read-only folders and links included; links are removed, never followed.
+inline void RemoveInsideByBytes(const QByteArray &folder)
+{
+    std::vector<files::DirEntry> entries;
+    ::chmod(folder.constData(), 0700);
+    files::ListEntries(folder, entries);
+    for (const files::DirEntry &e : entries) {
+        const QByteArray path = folder + '/' + e.name;
+        if (e.kind == files::NodeKind::Folder) {
+            RemoveInsideByBytes(path);
+            ::rmdir(path.constData());
+        } else {
+            ::unlink(path.constData());
+        }
+    }
 }
 
 // How many pixels of the picture are nearly that colour.
