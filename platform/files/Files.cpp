@@ -59,9 +59,17 @@ QByteArray nativeOf(const QString &path) { return PathBytes(path); }
 QMutex rootsMutex;
 QList<QByteArray> roots;
 
-// The program folder the path lies in (the longest made known), with the rest of the path.
-bool packageOf(const QByteArray &path, QByteArray &root, QByteArray &rest)
+// The program folder the path lies in (the longest made known), with the rest of the path. A
+// relative path is taken from the current folder.
+bool packageOf(const QByteArray &given, QByteArray &root, QByteArray &rest)
 {
+    QByteArray path = given;
+    if (!path.startsWith('/')) {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
+            return false;
+        path = PathBytes(QDir::cleanPath(PathText(QByteArray(cwd) + '/' + given)));
+    }
     QMutexLocker lock(&rootsMutex);
     int best = -1;
     for (int i = 0; i < roots.size(); ++i) {

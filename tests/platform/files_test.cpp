@@ -206,6 +206,12 @@ TEST(Files, NothingResolvesOutsideItsPackage)
     EXPECT_FALSE(files::FolderExists(program + "/Demo_PCK/Content/images"));
     EXPECT_TRUE(files::Find(program + "/Demo_PCK/Content/images", "*.*").isEmpty());
     EXPECT_EQ(files::ReadFile(program + "/shared_pck/CONTENT/page.rtf"), QByteArray("shared"));
+    // A relative path to the same files is held to the same rules.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    EXPECT_EQ(files::ReadFile("program/Demo_PCK/Content/0002relative.rtf"), std::nullopt);
+    EXPECT_EQ(files::ReadFile("program/Demo_PCK/Content/0004same.rtf"), QByteArray("inside"));
+    QDir::setCurrent(before);
     // Outside a program folder made known, links are followed as before.
     EXPECT_EQ(files::ReadFile(outside + "/Shared_PCK/Content/page.rtf"), QByteArray("shared"));
 }
