@@ -217,5 +217,7 @@ TEST_F(PackageBytesSession, APageOfHugePicturesStaysSmall)
     struct rusage children {};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
     RecordProperty("peak_rss_mb", int(children.ru_maxrss / 1024));
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps freed memory and adds its own
     EXPECT_LT(children.ru_maxrss / 1024, 700) << "peak resident size " << children.ru_maxrss / 1024 << " MB";
+#endif
 }
