@@ -3,6 +3,18 @@
 // inside them is resolved without regard to case, and wildcard searches match without regard
 // to case, returning matches in case-insensitive name order. Paths written with "\" (as the
 // course data and the player's rules write them) are converted here and nowhere else.
+//
+// Names are the file system's bytes. A path text returned here (Resolve, a listing's real
+// names) carries those bytes exactly: valid UTF-8 as its characters, any other byte b as the
+// code U+DC00 + b, which no UTF-8 text holds; PathBytes gives the bytes back. Names are compared,
+// searched and shown in their decoded form (valid UTF-8 as UTF-8, anything else as
+// Windows-1252), the form the package's own text files name them in.
+//
+// Inside a program folder made known with ConfinePackages, nothing resolves outside the package
+// it lies in: each of the program folder's own entries (a course package, GUIimages, a text file)
+// is a package and may itself be a link (the installation's layout), and a link inside a package
+// is followed only while what it names stays inside it. A file behind a link that leads out of
+// its package is missing, from listings too.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -25,9 +37,9 @@ void ConfinePackages(const QString &programFolder);
 // Opens relative ("/"-separated bytes below the folder open as folderFd) without leaving that
 // folder: ".." never climbs above it, and a link is followed only while what it names stays
 // inside it (an absolute link only when it names a place inside the folder's real path), at
-// most 40 links. flags as for open(2); the last name is opened without following a link.
-// -1 with errno EXDEV for a way out, else the error of the step that failed. When beneath is
-// given, it receives the path inside the folder that was opened, links resolved.
+// most 40 links. flags as for open(2). -1 with errno EXDEV (or ELOOP) for a way out, else the
+// error of the step that failed. When beneath is given, it receives the path inside the folder
+// that was opened, links resolved.
 int OpenBeneath(int folderFd, const QByteArray &relative, int flags, QByteArray *beneath = nullptr);
 
 // Opens a path as this layer opens every file: inside a program folder made known, without
@@ -48,10 +60,10 @@ QString Resolve(const QString &path);
 
 enum class EntryKind { Files, Folders, Both };
 
-// Names (not paths, in their decoded form) of the entries of folder whose name matches pattern ("*" and "?", case
-// ignored; "*.*" matches every name), sorted without regard to case. Hidden entries are
-// included; "." and ".." never. The folder's listing is kept and reused while the folder's
-// modification time does not change (one check of it per search).
+// Names (not paths; in their decoded form) of the entries of folder whose name matches pattern
+// ("*" and "?", case ignored; "*.*" matches every name), sorted without regard to case. Hidden
+// entries are included; "." and ".." never. The folder's listing is kept and reused while the
+// folder's modification time does not change (one check of it per search).
 QStringList Find(const QString &folder, const QString &pattern, EntryKind kind = EntryKind::Files);
 
 // The first match of Find, or the empty text.
@@ -60,7 +72,8 @@ QString FindFirst(const QString &folder, const QString &pattern, EntryKind kind 
 // Case-insensitive wildcard match of one name.
 bool WildcardMatch(const QString &pattern, const QString &name);
 
-// Whether the file (not a folder) exists, names matched without regard to case.
+// Whether the file (not a folder) exists, names matched without regard to case, and can be
+// reached as the player reads it (not behind a link out of its package).
 bool FileExists(const QString &path);
 bool FolderExists(const QString &path);
 
