@@ -43,7 +43,7 @@ struct BigCourse {
 
     BigCourse()
     {
-        state.programFolder = dir.path();
+        SetProgramFolder(state, dir.path());  // as the player does: reads stay inside the package
         state.courseFolderName = QStringLiteral("\\Big_PCK");
         content = dir.path() + QStringLiteral("/Big_PCK/Content");
         QDir().mkpath(content);

@@ -1,22 +1,98 @@
 #include "platform/files/Files.h"
 
+#include "platform/text/Text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QStringDecoder>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <ctime>
 
 namespace lumo::files {
 namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00;  // a byte b that is no part of valid UTF-8: U+DC00 + b
+
+bool isEscape(QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; }
+
+// The length of the valid UTF-8 sequence at i, or 0 when the byte there starts none.
+int utf8Sequence(const QByteArray &b, qsizetype i)
+{
+    const auto at = [&](qsizetype k) { return k < b.size() ? static_cast<unsigned char>(b[k]) : 0u; };
+    const unsigned c = at(i);
+    const auto cont = [&](qsizetype k) { return (at(k) & 0xC0) == 0x80; };
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return cont(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned c1 = at(i + 1);
+        if (!cont(i + 1) || !cont(i + 2) || (c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0))
+            return 0;  // overlong, or a surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned c1 = at(i + 1);
+        if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+QByteArray nativeOf(const QString &path) { return PathBytes(path); }
+
+// The program folders made known, as bytes without a trailing "/".
+QMutex rootsMutex;
+QList<QByteArray> roots;
+
+// The program folder the path lies in (the longest made known), with the rest of the path. A
+// relative path is taken from the current folder.
+bool packageOf(const QByteArray &given, QByteArray &root, QByteArray &rest)
+{
+    QByteArray path = given;
+    if (!path.startsWith('/')) {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
+            return false;
+        path = PathBytes(QDir::cleanPath(PathText(QByteArray(cwd) + '/' + given)));
+    }
+    QMutexLocker lock(&rootsMutex);
+    int best = -1;
+    for (int i = 0; i < roots.size(); ++i) {
+        const QByteArray &r = roots[i];
+        if ((path == r || (path.startsWith(r) && path.size() > r.size() && path[r.size()] == '/'))
+            && (best < 0 || r.size() > roots[best].size()))
+            best = i;
+    }
+    if (best < 0)
+        return false;
+    root = roots[best];
+    rest = path.mid(root.size() + 1);
+    return true;
+}
+
+void closeAll(std::vector<int> &fds)
+{
+    const int saved = errno;
+    for (int fd : fds)
+        ::close(fd);
+    fds.clear();
+    errno = saved;
+}
 
 qint64 nowNs()
 {
@@ -73,23 +149,41 @@ std::size_t tableSize(std::size_t n)
 
 // Reads the folder with opendir/readdir: the entry kinds come with the names, so only links
 // and file systems that give no kind cost a stat.
+// The folder is opened as every package path is (see OpenPath), so a folder behind a link out
+// of its package lists nothing, and a link inside it that leads out is left out as missing.
 std::optional<std::vector<FolderEntry>> readFolder(const QByteArray &native)
 {
-    DIR *d = ::opendir(native.constData());
-    if (!d)
+    const int dirFd = OpenPath(native, O_RDONLY | O_DIRECTORY);
+    if (dirFd < 0)
         return std::nullopt;
+    DIR *d = ::fdopendir(dirFd);
+    if (!d) {
+        ::close(dirFd);
+        return std::nullopt;
+    }
     std::vector<FolderEntry> out;
     const int fd = ::dirfd(d);
+    QByteArray root, rest;
+    const bool confined = packageOf(native, root, rest);
     while (const dirent *e = ::readdir(d)) {
         const char *n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
         bool folder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        if (e->d_type == DT_LNK && confined) {
+            const int target = OpenPath(native + '/' + n, O_PATH);
+            if (target < 0 && (errno == EXDEV || errno == ELOOP))
+                continue;  // leads out of the package: missing
+            struct stat st {};
+            folder = target >= 0 && ::fstat(target, &st) == 0 && S_ISDIR(st.st_mode);
+            if (target >= 0)
+                ::close(target);
+        } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
             struct stat st {};
             folder = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
-        out.push_back(FolderEntry{QFile::decodeName(n), folder});
+        const QByteArray bytes(n);
+        out.push_back(FolderEntry{text::DecodeText(bytes), PathText(bytes), folder});
     }
     ::closedir(d);
     return out;
@@ -98,7 +192,7 @@ std::optional<std::vector<FolderEntry>> readFolder(const QByteArray &native)
 // The kept listing after checking it against the folder's change time (one stat).
 std::shared_ptr<const FolderListing> checkedListing(const QString &folder)
 {
-    const qint64 stamp = folderStamp(QFile::encodeName(folder));
+    const qint64 stamp = folderStamp(nativeOf(folder));
     if (stamp < 0)
         return nullptr;
     {
@@ -113,7 +207,7 @@ std::shared_ptr<const FolderListing> checkedListing(const QString &folder)
 bool exists(const QString &path)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::stat(nativeOf(path).constData(), &st) == 0;
 }
 
 bool matchFrom(const QString &p, int pi, const QString &n, int ni)
@@ -140,6 +234,196 @@ bool matchFrom(const QString &p, int pi, const QString &n, int ni)
 }
 
 } // namespace
+
+QString PathText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString whole = utf8(bytes);
+    if (!utf8.hasError())
+        return whole;
+    QString out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int n = utf8Sequence(bytes, i);
+        if (n == 0) {
+            out += QChar(char16_t(kEscapeBase + static_cast<unsigned char>(bytes[i])));
+            ++i;
+        } else {
+            out += QString::fromUtf8(bytes.constData() + i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+QByteArray PathBytes(const QString &path)
+{
+    if (std::none_of(path.begin(), path.end(), isEscape))
+        return path.toUtf8();
+    QByteArray out;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !isEscape(path[i]))
+            continue;
+        out += QStringView(path).mid(run, i - run).toUtf8();
+        if (i < path.size())
+            out += char(path[i].unicode() - kEscapeBase);
+        run = i + 1;
+    }
+    return out;
+}
+
+QString ShownName(const QString &pathText)
+{
+    if (std::none_of(pathText.begin(), pathText.end(), isEscape))
+        return pathText;
+    // Each name of a path decoded on its own: one name in Windows-1252 leaves the others UTF-8.
+    QStringList parts = pathText.split(u'/');
+    for (QString &part : parts)
+        if (std::any_of(part.begin(), part.end(), isEscape))
+            part = text::DecodeText(PathBytes(part));
+    return parts.join(u'/');
+}
+
+void ConfinePackages(const QString &programFolder)
+{
+    QByteArray root = nativeOf(QDir::cleanPath(QDir(ToNativePath(programFolder)).absolutePath()));
+    if (root.isEmpty() || root == "/")
+        return;  // a root program folder: every folder of the machine would be a package
+    QMutexLocker lock(&rootsMutex);
+    if (!roots.contains(root))
+        roots << root;
+}
+
+int OpenBeneath(int folderFd, const QByteArray &relative, int flags, QByteArray *beneath)
+{
+    // The kernel walks it in one call where it can (openat2 with RESOLVE_BENEATH); what it
+    // refuses (an absolute link that stays inside, or a kernel or sandbox without openat2) is
+    // walked here, name by name.
+    if (!beneath) {
+        open_how how {};
+        how.flags = std::uint64_t(flags | O_CLOEXEC | O_NOCTTY);
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const QByteArray path = relative.isEmpty() ? QByteArray(".") : relative;
+        const int fd = int(::syscall(SYS_openat2, folderFd, path.constData(), &how, sizeof how));
+        if (fd >= 0 || (errno != EXDEV && errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG))
+            return fd;
+    }
+    // The folders passed so far, innermost last; the first is the caller's and never closed.
+    std::vector<int> owned;
+    QList<QByteArray> passed;  // their names inside the folder
+    const auto current = [&] { return owned.empty() ? folderFd : owned.back(); };
+    QList<QByteArray> todo = relative.split('/');
+    const auto onlyEmptyLeft = [&] {
+        return std::all_of(todo.begin(), todo.end(), [](const QByteArray &c) { return c.isEmpty() || c == "."; });
+    };
+    int links = 0;
+    while (!onlyEmptyLeft()) {
+        const QByteArray name = todo.takeFirst();
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (owned.empty()) {
+                closeAll(owned);
+                errno = EXDEV;
+                return -1;
+            }
+            ::close(owned.back());
+            owned.pop_back();
+            passed.removeLast();
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(current(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            closeAll(owned);
+            return -1;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t n = ++links > 40 ? -1 : ::readlinkat(current(), name.constData(), target, sizeof target);
+            if (n <= 0 || n >= ssize_t(sizeof target)) {
+                closeAll(owned);
+                errno = ELOOP;
+                return -1;
+            }
+            QByteArray to(target, int(n));
+            if (to.startsWith('/')) {
+                // An absolute link stays inside only when it names a place below the folder's
+                // real path; it is then walked from the folder itself.
+                char real[PATH_MAX];
+                const QByteArray self = "/proc/self/fd/" + QByteArray::number(folderFd);
+                const ssize_t r = ::readlink(self.constData(), real, sizeof real);
+                const QByteArray base = r > 0 && r < ssize_t(sizeof real) ? QByteArray(real, int(r)) : QByteArray();
+                if (base.isEmpty() || !(to.startsWith(base + '/') || to == base)) {
+                    closeAll(owned);
+                    errno = EXDEV;
+                    return -1;
+                }
+                closeAll(owned);
+                passed.clear();
+                to = to.mid(base.size());
+            }
+            todo = to.split('/') + todo;
+            continue;
+        }
+        if (onlyEmptyLeft()) {
+            const int fd = ::openat(current(), name.constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+            closeAll(owned);
+            if (fd >= 0 && beneath)
+                *beneath = (passed + QList<QByteArray>{name}).join('/');
+            return fd;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            closeAll(owned);
+            errno = ENOTDIR;
+            return -1;
+        }
+        const int next = ::openat(current(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            closeAll(owned);
+            return -1;
+        }
+        owned.push_back(next);
+        passed << name;
+    }
+    // Nothing below the folder was named: the folder itself (or where its links led).
+    const int fd = ::openat(current(), ".", flags | O_CLOEXEC | O_NOCTTY);
+    closeAll(owned);
+    if (fd >= 0 && beneath)
+        *beneath = passed.join('/');
+    return fd;
+}
+
+int OpenPath(const QByteArray &path, int flags)
+{
+    QByteArray root, rest;
+    if (!packageOf(path, root, rest))
+        return ::open(path.constData(), flags | O_CLOEXEC | O_NOCTTY);
+    // The program folder and its own entries are opened as named (the installation may place
+    // them through links); below an entry, nothing leaves it.
+    const int rootFd = ::open(root.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return -1;
+    const int slash = rest.indexOf('/');
+    int fd = -1;
+    if (rest.isEmpty()) {
+        fd = ::openat(rootFd, ".", flags | O_CLOEXEC | O_NOCTTY);
+    } else if (slash < 0) {
+        fd = ::openat(rootFd, rest.constData(), flags | O_CLOEXEC | O_NOCTTY);
+    } else {
+        const int package = ::openat(rootFd, rest.left(slash).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (package >= 0) {
+            fd = OpenBeneath(package, rest.mid(slash + 1), flags);
+            const int saved = errno;
+            ::close(package);
+            errno = saved;
+        }
+    }
+    const int saved = errno;
+    ::close(rootFd);
+    errno = saved;
+    return fd;
+}
 
 bool LessWithoutCase(const QString &a, const QString &b)
 {
@@ -178,10 +462,11 @@ void FolderListing::BuildTables()
     }
 }
 
-int FolderListing::Lookup(const QString &name) const
+int FolderListing::Lookup(const QString &asked) const
 {
     if (m_exact.empty())
         return -1;
+    const QString name = ShownName(asked);
     const std::size_t mask = m_exact.size() - 1;
     for (std::size_t at = exactHash(name) & mask; m_exact[at] >= 0; at = (at + 1) & mask)
         if (entries[std::size_t(m_exact[at])].name == name)
@@ -200,7 +485,7 @@ std::shared_ptr<const FolderListing> ListFolder(const QString &realFolder, bool 
         if (it != cache.constEnd())
             return it->listing;
     }
-    const QByteArray native = QFile::encodeName(realFolder);
+    const QByteArray native = nativeOf(realFolder);
     Kept kept;
     kept.listedAt = nowNs();
     kept.stamp = folderStamp(native);
@@ -279,12 +564,14 @@ QString Resolve(const QString &path)
             at = l ? l->Lookup(part) : -1;
         }
         if (at >= 0) {
-            current = Join(current, l->entries[std::size_t(at)].name);
+            current = Join(current, l->entries[std::size_t(at)].real);
             continue;
         }
-        // A folder that can be passed through but not listed still opens by the exact name.
+        // A folder that can be passed through but not listed still opens by the exact name; in
+        // one that may not be entered either, the name is kept as written, so that opening it
+        // tells that access was refused rather than that nothing is there.
         const QString exact = Join(current, part);
-        if (!exists(exact))
+        if (!exists(exact) && !(errno == EACCES && !l))
             return {};
         current = exact;
     }
@@ -331,17 +618,32 @@ QString FindFirst(const QString &folder, const QString &pattern, EntryKind kind)
     return best;
 }
 
+namespace {
+// What the resolved path is when opened as package paths are; -1 when it cannot be reached.
+int modeOf(const QString &real)
+{
+    if (real.isEmpty())
+        return -1;
+    const int fd = OpenPath(nativeOf(real), O_PATH);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    const int mode = ::fstat(fd, &st) == 0 ? int(st.st_mode) : -1;
+    ::close(fd);
+    return mode;
+}
+} // namespace
+
 bool FileExists(const QString &path)
 {
-    const QString real = Resolve(path);
-    struct stat st {};
-    return !real.isEmpty() && ::stat(QFile::encodeName(real).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    const int mode = modeOf(Resolve(path));
+    return mode >= 0 && S_ISREG(mode);
 }
 
 bool FolderExists(const QString &path)
 {
-    const QString real = Resolve(path);
-    return !real.isEmpty() && folderStamp(QFile::encodeName(real)) >= 0;
+    const int mode = modeOf(Resolve(path));
+    return mode >= 0 && S_ISDIR(mode);
 }
 
 std::optional<QByteArray> ReadResolvedFile(const QString &realPath, qint64 maxBytes)
@@ -350,7 +652,7 @@ std::optional<QByteArray> ReadResolvedFile(const QString &realPath, qint64 maxBy
         return std::nullopt;
     // Non-blocking, so a pipe or device in a package never stalls the player; only regular
     // files are read.
-    const int fd = ::open(QFile::encodeName(realPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = OpenPath(nativeOf(realPath), O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat st {};

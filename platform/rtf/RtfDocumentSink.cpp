@@ -1,5 +1,7 @@
 #include "platform/rtf/RtfDocumentSink.h"
 
+#include "platform/rtf/core/RtfBreaks.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -7,11 +9,25 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 
 namespace lumo::rtf {
 
 namespace {
+
+// A paragraph is laid out whole, in memory and time growing with its length, before any of it
+// shows: one longer than kMaxParagraph characters goes on in a new paragraph at its next break
+// chance, so a page of megabytes shows its first screen at once and holds little. (Unbroken
+// runs get their break chances as RtfBreaks.h says.)
+constexpr int kMaxParagraph = 16384;
+
 constexpr qint64 kMaxImagePixels = 40'000'000;
+// A picture is kept at the size it is shown, with twice the detail for sharp screens and print,
+// never larger than its own; a document keeps at most kMaxDocumentPixels of them, and pictures
+// beyond that are kept only as fine as what is left allows, so a page of huge pictures stays small.
+constexpr double kPictureDetail = 2.0;
+constexpr qint64 kMaxDocumentPixels = 32'000'000;
+constexpr int kLeastPictureSide = 32;
 
 QTextOption::TabType TabType(TabKind kind)
 {
@@ -121,6 +137,24 @@ QTextBlockFormat DocumentSink::BlockFormat(const ParaProps &pa) const
     return f;
 }
 
+QImage DocumentSink::ReadShown(QImageReader &reader, const PictureData &p, QSize &own) const
+{
+    own = reader.size();
+    if (!own.isValid() || qint64(own.width()) * own.height() > kMaxImagePixels)
+        return {};
+    // The size shown, in pixels: the goal size scaled, else the picture's own.
+    const double w = (p.goalw > 0 ? p.goalw / kTwipsPerPixel : own.width()) * std::clamp(p.scalex, 1, 1000) / 100.0;
+    const double h = (p.goalh > 0 ? p.goalh / kTwipsPerPixel : own.height()) * std::clamp(p.scaley, 1, 1000) / 100.0;
+    QSizeF keep(std::clamp(w, 1.0, 31680.0 / kTwipsPerPixel) * kPictureDetail, std::clamp(h, 1.0, 31680.0 / kTwipsPerPixel) * kPictureDetail);
+    const double left = double(std::max<qint64>(kMaxDocumentPixels - m_keptPixels, 0));
+    if (keep.width() * keep.height() > left)
+        keep *= std::sqrt(left / (keep.width() * keep.height()));
+    keep = keep.expandedTo(QSizeF(kLeastPictureSide, kLeastPictureSide));
+    if (own.width() > keep.width() || own.height() > keep.height())
+        reader.setScaledSize(own.scaled(keep.toSize(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return reader.read();
+}
+
 QImage DocumentSink::DecodePicture(const PictureData &p, QSizeF *sizeOut)
 {
     // Size in twips: the goal size scaled, else what the picture says about itself.
@@ -152,20 +186,18 @@ QImage DocumentSink::DecodePicture(const PictureData &p, QSizeF *sizeOut)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, p.kind == PictureData::Png ? "png" : p.kind == PictureData::Jpeg ? "jpeg" : "bmp");
-        const QSize s = reader.size();
-        if (s.isValid() && qint64(s.width()) * s.height() <= kMaxImagePixels)
-            image = reader.read();
+        QSize own;
+        image = ReadShown(reader, p, own);
         if (image.isNull()) {
             // Some writers label a picture with the wrong kind: let the reader guess.
             buffer.seek(0);
             QImageReader guess(&buffer);
-            const QSize g = guess.size();
-            if (g.isValid() && qint64(g.width()) * g.height() <= kMaxImagePixels)
-                image = guess.read();
+            image = ReadShown(guess, p, own);
         }
+        m_keptPixels += qint64(image.width()) * image.height();
         if (wTw <= 0 || hTw <= 0) {
-            const double pw = !image.isNull() ? image.width() : p.picw;
-            const double ph = !image.isNull() ? image.height() : p.pich;
+            const double pw = !image.isNull() ? own.width() : p.picw;
+            const double ph = !image.isNull() ? own.height() : p.pich;
             if (wTw <= 0) wTw = pw * kTwipsPerPixel;
             if (hTw <= 0) hTw = ph * kTwipsPerPixel;
         }
@@ -214,12 +246,73 @@ void DocumentSink::InsertBlock() { m_cursor.insertBlock(); }
 
 void DocumentSink::InsertText(const std::u16string &text, const CharProps &ch)
 {
-    m_cursor.insertText(QString::fromStdU16String(text), CharFormat(ch));
+    const QTextCharFormat format = CharFormat(ch);
+    InsertBounded(QStringView(text.data(), qsizetype(text.size())), &format);
 }
 
 void DocumentSink::InsertPlain(std::u16string_view text)
 {
-    m_cursor.insertText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    InsertBounded(QStringView(text.data(), qsizetype(text.size())), nullptr);
+}
+
+void DocumentSink::InsertBounded(QStringView text, const QTextCharFormat *format)
+{
+    // A zero-width no-break space that opens a piece of text is taken for a byte-order mark and
+    // not shown (as Qt's UTF-16 conversion does it).
+    if (!text.isEmpty() && text.front() == QChar::ByteOrderMark)
+        text = text.mid(1);
+    // The runs go on only where the last text ended: a new paragraph, a table cell or a picture
+    // since then starts them again.
+    if (m_cursor.position() != m_textEnd)
+        m_unbrokenRun = m_paragraphLength = 0;
+    QString out;
+    const auto insert = [&] {
+        if (out.isEmpty())
+            return;
+        if (format)
+            m_cursor.insertText(out, *format);
+        else
+            m_cursor.insertText(out);
+        out.clear();
+    };
+    const auto newParagraph = [&] {
+        insert();
+        m_cursor.insertBlock();
+        m_paragraphLength = 0;
+    };
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
+            m_unbrokenRun = m_paragraphLength = 0;
+            continue;
+        }
+        ++m_paragraphLength;
+        if (IsBreakChance(c)) {
+            m_unbrokenRun = 0;
+            if (m_paragraphLength >= kMaxParagraph) {
+                out += text.mid(from, i + 1 - from);
+                from = i + 1;
+                newParagraph();
+            }
+            continue;
+        }
+        if (++m_unbrokenRun <= kMaxUnbrokenRun || text[i].isLowSurrogate())
+            continue;
+        out += text.mid(from, i - from);
+        from = i;
+        m_unbrokenRun = 1;
+        if (m_paragraphLength >= kMaxParagraph) {
+            newParagraph();
+            m_paragraphLength = 1;
+        } else {
+            out += QChar(kZeroWidthSpace);
+            ++m_paragraphLength;
+        }
+    }
+    out += text.mid(from);
+    insert();
+    m_textEnd = m_cursor.position();
 }
 
 void DocumentSink::SetBlockFormat(const ParaProps &pa, const CharProps *emptyChars)

@@ -4,6 +4,7 @@
 #include "platform/rtf/core/RtfBlockSink.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -43,6 +44,9 @@ private:
     QTextBlockFormat BlockFormat(const ParaProps &pa) const;
     QColor Colour(int index) const;
     QImage DecodePicture(const PictureData &p, QSizeF *size);
+    // The picture as kept: decoded no larger than it is shown (see the .cpp); own receives its
+    // own size. Null when it cannot be read or is too large to read.
+    QImage ReadShown(QImageReader &reader, const PictureData &p, QSize &own) const;
 
     QTextDocument &m_doc;
     QTextCursor m_cursor;
@@ -52,8 +56,15 @@ private:
     bool m_haveCachedFormat = false;
     QTextTable *m_table = nullptr;
     int m_imageCount = 0;
+    // Inserts text (in the format, or the cursor's) with the break chances and paragraph ends
+    // that keep its layout bounded (see the .cpp).
+    void InsertBounded(QStringView text, const QTextCharFormat *format);
+    int m_unbrokenRun = 0;      // characters since the last break chance of the paragraph
+    int m_paragraphLength = 0;  // characters of the paragraph so far
+    int m_textEnd = -1;         // the cursor's position after the last text
     int m_pictures = 0;
     int m_placeholders = 0;
+    qint64 m_keptPixels = 0;  // of the pictures decoded so far
 };
 
 } // namespace lumo::rtf

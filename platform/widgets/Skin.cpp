@@ -2,9 +2,13 @@
 
 #include "platform/files/Files.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+
+#include <functional>
+#include <optional>
 
 namespace lumo::ui {
 namespace {
@@ -21,6 +25,27 @@ void Skin::SetProgramFolder(const QString &programFolder)
 
 QString Skin::ProgramFolder() { return g_programFolder; }
 
+namespace {
+
+// Reads the picture file the way every package file is read (names without regard to case,
+// never waiting on a pipe or device, never through a link out of its package) and decodes it;
+// prepare may set the reader's size options once the picture's own size is known.
+QImage ReadPicture(const QString &path, const std::function<void(QImageReader &, const QSize &)> &prepare = {})
+{
+    std::optional<QByteArray> bytes = files::ReadFile(path);
+    if (!bytes || bytes->isEmpty())
+        return {};
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (prepare)
+        prepare(reader, reader.size());
+    return reader.read();
+}
+
+} // namespace
+
 QPixmap Skin::PictureAt(const QString &path)
 {
     const QString key = path.toLower();
@@ -28,19 +53,28 @@ QPixmap Skin::PictureAt(const QString &path)
     if (it != g_cache.constEnd())
         return *it;
     QPixmap pm;
-    const QString real = files::Resolve(path);
-    if (!real.isEmpty()) {
-        QImageReader reader(real);
-        reader.setDecideFormatFromContent(true);
-        QImage img = reader.read();
-        // A "name@2x" picture holds twice the pixels of its control.
-        if (!img.isNull() && QFileInfo(path).completeBaseName().endsWith(QLatin1String("@2x"), Qt::CaseInsensitive))
-            img.setDevicePixelRatio(2);
-        if (!img.isNull())
-            pm = QPixmap::fromImage(img);
-    }
+    QImage img = ReadPicture(path);
+    // A "name@2x" picture holds twice the pixels of its control.
+    if (!img.isNull() && QFileInfo(path).completeBaseName().endsWith(QLatin1String("@2x"), Qt::CaseInsensitive))
+        img.setDevicePixelRatio(2);
+    if (!img.isNull())
+        pm = QPixmap::fromImage(img);
     g_cache.insert(key, pm);
     return pm;
+}
+
+QPixmap Skin::PagePicture(const QString &path, const QSize &shown, Fit fit)
+{
+    const QSize bound = shown.expandedTo(QSize(1, 1));
+    const QImage img = ReadPicture(path, [&](QImageReader &reader, const QSize &full) {
+        if (!full.isValid() || (full.width() <= bound.width() && full.height() <= bound.height()))
+            return;
+        if (fit == Fit::Scale)
+            reader.setScaledSize(full.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        else
+            reader.setClipRect(QRect(QPoint(0, 0), full.boundedTo(bound)));
+    });
+    return img.isNull() ? QPixmap() : QPixmap::fromImage(img);
 }
 
 QPixmap Skin::Picture(const QString &name)

@@ -125,9 +125,11 @@ const QStringList &ContentListing::Names() const
 
 QString ContentListing::PathOf(const QString &name) const
 {
-    if (name.isEmpty() || m_folder.isEmpty())
+    if (name.isEmpty() || m_folder.isEmpty() || !m_listing)
         return {};
-    return m_folder + u'/' + name;
+    // The name as listed is its decoded form; the path takes the name's own bytes.
+    const int at = m_listing->Lookup(name);
+    return m_folder + u'/' + (at < 0 ? name : m_listing->entries[std::size_t(at)].real);
 }
 
 // ---- ModuleInfo ----------------------------------------------------------------------------

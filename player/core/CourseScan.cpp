@@ -21,6 +21,8 @@ void SetProgramFolder(PlayerState &state, const QString &folder)
     if (f.endsWith(u'/') || f.endsWith(u'\\'))
         f.chop(1);
     state.programFolder = f;
+    // Nothing the player reads from here may lead out of the package it lies in.
+    files::ConfinePackages(f);
 }
 
 std::vector<CourseEntry> ScanCourses(const QString &programFolder,

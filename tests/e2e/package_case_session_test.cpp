@@ -1,6 +1,7 @@
 // LUMO_pack as a separate process on packages made on Windows: a package whose folders are
 // spelled in other letter cases shows its pages, and companion files with absurd numbers
 // leave the window and its exit button usable.
+#include "support/PackageBytes.h"
 #include "support/PlayerSession.h"
 #include "support/SampleCourse.h"
 
@@ -29,19 +30,7 @@ QByteArray PageWithPicture(const QColor &colour)
          + png.toHex() + "}\\par}";
 }
 
-// How many pixels of the picture are nearly that colour.
-int PixelsOf(const QImage &img, const QColor &colour)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 16 && std::abs(c.green() - colour.green()) < 16
-                && std::abs(c.blue() - colour.blue()) < 16)
-                ++n;
-        }
-    return n;
-}
+using test::PixelsOf;
 
 class PackageCaseSession : public test::PlayerSession {
 protected:

@@ -1,10 +1,18 @@
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/SystemDesktop.h"
 #include "platform/files/Files.h"
 #include "platform/text/Text.h"
+#include "support/PackageBytes.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <functional>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -119,4 +127,126 @@ TEST(Files, NamesAddedAfterAListingAreFound)
     // A name the kept listing lacks is looked for again once the folder has changed.
     EXPECT_EQ(files::Resolve(dir.path() + "/pkg/LATER.TXT"), dir.path() + "/Pkg/Later.txt");
     EXPECT_EQ(files::Find(dir.path() + "/pkg", "*.txt"), (QStringList{"a.txt", "Later.txt"}));
+}
+
+namespace {
+
+void WriteBytes(const QByteArray &path, const QByteArray &content)
+{
+    ASSERT_TRUE(test::WriteBytesFile(path, content)) << path.constData();
+}
+
+} // namespace
+
+TEST(Files, NamesKeepTheirBytesAndMatchTheirDecodedForm)
+{
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    WriteBytes(base + "/Caf\xe9_PCK/Content/pic\xe9.png", "windows-1252");
+    WriteBytes(base + "/Caf\xe9_PCK/Content/na\xc3\xafve.png", "utf-8");
+    const QString folder = dir.path() + QString::fromUtf8("/Café_PCK/Content");
+    // Listed, compared and found by the decoded name, in any letter case, opened by the bytes.
+    EXPECT_EQ(files::Find(dir.path(), "*", files::EntryKind::Folders), QStringList{QString::fromUtf8("Café_PCK")});
+    EXPECT_EQ(files::Find(folder, "*.png"), (QStringList{QString::fromUtf8("naïve.png"), QString::fromUtf8("picé.png")}));
+    EXPECT_EQ(files::ReadFile(folder + QString::fromUtf8("\\PICÉ.PNG")), QByteArray("windows-1252"));
+    EXPECT_EQ(files::ReadFile(dir.path() + QString::fromUtf8("/CAFÉ_pck/content/NAÏVE.png")), QByteArray("utf-8"));
+    EXPECT_TRUE(files::FileExists(folder + QString::fromUtf8("/picé.png")));
+    const QString real = files::Resolve(folder + QString::fromUtf8("/Picé.png"));
+    EXPECT_EQ(files::PathBytes(real), base + "/Caf\xe9_PCK/Content/pic\xe9.png");
+    EXPECT_EQ(files::ShownName(real), dir.path() + QString::fromUtf8("/Café_PCK/Content/picé.png"));
+    // A path text fed back opens the same file.
+    EXPECT_EQ(files::ReadFile(real), QByteArray("windows-1252"));
+    for (const QByteArray &bytes : {QByteArray("a\xe9\x80z"), QByteArray("\xc3\xa9\xff\xc3"), QByteArray("plain")})
+        EXPECT_EQ(files::PathBytes(files::PathText(bytes)), bytes);
+    test::RemoveInsideByBytes(base);
+}
+
+TEST(Files, NothingResolvesOutsideItsPackage)
+{
+    QTemporaryDir dir;
+    const QString program = dir.path() + "/program";
+    const QString outside = dir.path() + "/outside";
+    test::writeFile(outside + "/secret.txt", "secret");
+    test::writeFile(outside + "/Shared_PCK/Content/page.rtf", "shared");
+    test::writeFile(program + "/Demo_PCK/Content/real.rtf", "inside");
+    test::writeFile(program + "/Demo_PCK/Repository/notes.txt", "notes");
+    test::writeFile(program + "/Other_PCK/Content/other.rtf", "other");
+    files::ConfinePackages(program);
+    const QByteArray content = QFile::encodeName(program + "/Demo_PCK/Content");
+    const auto link = [&](const QByteArray &target, const QByteArray &name) {
+        ASSERT_EQ(::symlink(target.constData(), (content + '/' + name).constData()), 0) << name.constData();
+    };
+    link(QFile::encodeName(outside + "/secret.txt"), "0001absolute.rtf");
+    link("../../../outside/secret.txt", "0002relative.rtf");
+    link("../../Other_PCK/Content/other.rtf", "0003sibling.rtf");
+    link(QFile::encodeName(outside), "images");
+    link("real.rtf", "0004same.rtf");
+    link("../Repository/notes.txt", "0005up.rtf");
+    link(QFile::encodeName(program + "/Demo_PCK/Content/real.rtf"), "0006own.rtf");
+    link("0007loop.rtf", "0007loop.rtf");
+    // The program folder's own entries may be links: the installation's layout.
+    ASSERT_EQ(::symlink(QFile::encodeName(outside + "/Shared_PCK").constData(), QFile::encodeName(program + "/Shared_PCK").constData()), 0);
+
+    const struct { const char *name; const char *read; } cases[] = {
+        {"0001absolute.rtf", nullptr}, {"0002relative.rtf", nullptr}, {"0003sibling.rtf", nullptr},
+        {"images/secret.txt", nullptr}, {"0007loop.rtf", nullptr},
+        {"0004same.rtf", "inside"}, {"0005up.rtf", "notes"}, {"0006own.rtf", "inside"},
+    };
+    for (const auto &c : cases) {
+        const QString path = program + "/demo_pck/content/" + c.name;
+        const auto bytes = files::ReadFile(path);
+        EXPECT_EQ(bytes.has_value(), c.read != nullptr) << c.name;
+        if (c.read && bytes)
+            EXPECT_EQ(*bytes, QByteArray(c.read)) << c.name;
+        EXPECT_EQ(files::FileExists(path), c.read != nullptr) << c.name;
+    }
+    // A link out is missing from the folder's listing too; a folder behind one lists nothing.
+    EXPECT_EQ(files::Find(program + "/Demo_PCK/Content", "*.rtf"),
+              (QStringList{"0004same.rtf", "0005up.rtf", "0006own.rtf", "real.rtf"}));
+    EXPECT_FALSE(files::FolderExists(program + "/Demo_PCK/Content/images"));
+    EXPECT_TRUE(files::Find(program + "/Demo_PCK/Content/images", "*.*").isEmpty());
+    EXPECT_EQ(files::ReadFile(program + "/shared_pck/CONTENT/page.rtf"), QByteArray("shared"));
+    // A relative path to the same files is held to the same rules.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    EXPECT_EQ(files::ReadFile("program/Demo_PCK/Content/0002relative.rtf"), std::nullopt);
+    EXPECT_EQ(files::ReadFile("program/Demo_PCK/Content/0004same.rtf"), QByteArray("inside"));
+    QDir::setCurrent(before);
+    // Outside a program folder made known, links are followed as before.
+    EXPECT_EQ(files::ReadFile(outside + "/Shared_PCK/Content/page.rtf"), QByteArray("shared"));
+}
+
+// Runs check as an account without privileges (as root, in a child that becomes nobody), since
+// root may read any folder. Its result, or -1 when the child could not run.
+int AsUnprivileged(const std::function<int()> &check)
+{
+    if (::geteuid() != 0)
+        return check();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+}
+
+TEST(Files, AFolderThatMayNotBeReadReportsTheAccessNotAMissingFile)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    test::writeFile(dir.path() + "/Demo_PCK/Repository/guide.pdf", "%PDF");
+    const QByteArray repository = QFile::encodeName(dir.path() + "/Demo_PCK/Repository");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path() + "/Demo_PCK").constData(), 0755), 0);
+    ASSERT_EQ(::chmod(repository.constData(), 0), 0);
+    const int code = AsUnprivileged([&] {
+        return desktop::detail::CheckDocument(dir.path() + "/demo_pck/REPOSITORY/Guide.pdf", nullptr);
+    });
+    ::chmod(repository.constData(), 0755);
+    EXPECT_EQ(code, desktop::kAccessDenied);
+    // A folder that is not there still says so.
+    EXPECT_EQ(desktop::detail::CheckDocument(dir.path() + "/Demo_PCK/Nothing/guide.pdf", nullptr), desktop::kPathNotFound);
 }

@@ -30,7 +30,6 @@ const Allowed kAllowed[] = {
     {"platform/desktop/Launch.cpp", "::open(tmp.constData()", "an anonymous temporary file"},
     {"platform/desktop/Launch.cpp", "::open(\"/dev/null\"", "the null device"},
     {"platform/text/Text.cpp", "QFile f(files::Join(dir, name))", "creates a missing file in the folder the resolver found"},
-    {"platform/movies/flash/FlashPlayer.cpp", "QFile f(file)", "a file FlashPlayer::ServedFile resolved inside its folder"},
     {"platform/movies/flash/FlashPlayer.cpp", "QFile channelJs(QStringLiteral(\":/", "a Qt resource"},
     {"platform/movies/flash/FlashPlayer.cpp", ".load({", "script text run by the web page"},
     {"platform/registry/Registry.cpp", "QFile::copy(", "the settings store's own files"},
@@ -41,8 +40,9 @@ const Allowed kAllowed[] = {
     {"platform/registry/ServerStore.cpp", "QFile f(QStringLiteral(\"/etc/machine-id\"))", "the machine's id"},
     {"platform/registry/SystemDefaults.cpp", "QFile f(FilePath(folder))", "the machine's list of courses for every account"},
     {"platform/registry/SystemDefaults.cpp", "QSaveFile f(FilePath(folder))", "the machine's list of courses for every account"},
-    {"platform/widgets/Skin.cpp", "QImageReader reader(real)", "opens the path the resolver returned"},
+    {"platform/widgets/Skin.cpp", "QImageReader reader(&buffer)", "picture bytes files::ReadFile read"},
     {"tools/lumo-check/main.cpp", "QFile::copy(storePath", "a private copy of the settings store"},
+    {"tools/lumo-check/CourseCheck.cpp", "::open(packageBytes.constData(), O_PATH", "the course folder the resolver found, for walking its links"},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // folder of their own, all inside one temporary folder.
 #include "platform/files/FileNames.h"
 #include "platform/registry/Registry.h"
+#include "support/PackageBytes.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -47,23 +48,7 @@ public:
     }
 
     // Names in Windows-1252 bytes are beyond QTemporaryDir's own clean-up: removed here by bytes.
-    ~Installation() { RemoveByBytes(QFile::encodeName(m_root.path())); }
-
-    static void RemoveByBytes(const QByteArray &folder)
-    {
-        std::vector<files::DirEntry> entries;
-        ::chmod(folder.constData(), 0700);
-        files::ListEntries(folder, entries);
-        for (const files::DirEntry &e : entries) {
-            const QByteArray path = folder + '/' + e.name;
-            if (e.kind == files::NodeKind::Folder) {
-                RemoveByBytes(path);
-                ::rmdir(path.constData());
-            } else {
-                ::unlink(path.constData());
-            }
-        }
-    }
+    ~Installation() { RemoveInsideByBytes(QFile::encodeName(m_root.path())); }
 
     QString Path(const QString &name) const { return m_root.path() + QLatin1Char('/') + name; }
     static QString Program(const QString &name)

@@ -202,3 +202,43 @@ TEST(RichTextBox, PrintsEveryPageInsideTheMargins)
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), pages);
 }
+
+// A run of text without a break chance is laid out in time that grows with its square, and a
+// paragraph is laid out whole before any of it shows: such runs get an invisible break chance
+// at a bounded length and such paragraphs go on in a new one, so a page of one "word" of
+// megabytes shows at once. Ordinary text keeps every character as written.
+TEST(RichTextBox, UnbrokenTextIsBrokenAtABoundedLengthAndKeepsItsCharacters)
+{
+    const QString word = QStringLiteral("abcdefghij").repeated(100 * 1024);  // 1 MB, no space
+    const struct { const char *name; QString text; bool changed; } cases[] = {
+        {"one word of a megabyte", word, true},
+        {"an address of a few hundred characters", QStringLiteral("www.example.org/") + QStringLiteral("path/").repeated(80), true},
+        {"ordinary sentences", QStringLiteral("Some words to fill a line. ").repeated(2000), true},
+        {"a short word", QStringLiteral("Short"), false},
+        {"Chinese without spaces", QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87").repeated(500), false},
+    };
+    for (const auto &c : cases) {
+        QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+        for (QChar ch : c.text)
+            rtf += ch.unicode() < 128 ? QByteArray(1, char(ch.unicode())) : "\\u" + QByteArray::number(qint16(ch.unicode())) + "?";
+        RichTextBox box;
+        box.LoadRtf(rtf + "}");
+        QString shown = box.Text();
+        shown.remove(QChar(0x200B));
+        shown.remove(u'\n');
+        EXPECT_EQ(shown, c.text) << c.name;
+        int longestRun = 0, longestParagraph = 0;
+        for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next()) {
+            longestParagraph = std::max(longestParagraph, int(b.text().size()));
+            int run = 0;
+            for (QChar ch : b.text()) {
+                run = ch.isSpace() || ch == u'-' || ch == QChar(0x200B) || ch.unicode() >= 0x2E80 ? 0 : run + 1;
+                longestRun = std::max(longestRun, run);
+            }
+        }
+        EXPECT_LE(longestRun, 256) << c.name;
+        EXPECT_LE(longestParagraph, 20000) << c.name;
+        if (!c.changed)
+            EXPECT_EQ(box.Text(), c.text) << c.name;
+    }
+}

@@ -274,6 +274,37 @@ TEST(RtfReader, ShowsPicturesAtTheirGoalSize)
     EXPECT_EQ(rtf::PlainText(doc), QString("A\uFFFCB\uFFFCC\uFFFCD\uFFFCE"));
 }
 
+// Pictures are kept at the size they are shown (with twice the detail), and a document keeps a
+// bounded number of pixels of them whatever its pictures hold: a dozen pictures of 3,000 x 3,000
+// pixels stay small, and each still shows at its goal size.
+TEST(RtfReader, KeepsPicturesAtTheSizeTheyShowWithinABoundForTheDocument)
+{
+    const QByteArray huge = PngBytes(3000, 3000).toHex();
+    const struct { const char *name; QByteArray goal; QSizeF shown; int pictures; QSize keptAtMost; } cases[] = {
+        {"shown small", "\\picwgoal900\\pichgoal600", QSizeF(60, 40), 12, QSize(120, 80)},
+        {"shown at the page's width", "\\picwgoal14400\\pichgoal14400", QSizeF(960, 960), 12, QSize(1920, 1920)},
+        {"no goal: its own size, as far as a page shows one", "", QSizeF(2112, 2112), 12, QSize(3000, 3000)},
+    };
+    for (const auto &c : cases) {
+        QByteArray rtf = "{\\rtf1\\ansi ";
+        for (int i = 0; i < c.pictures; ++i)
+            rtf += "{\\pict\\pngblip\\picw3000\\pich3000" + c.goal + " " + huge + "}";
+        QTextDocument doc;
+        rtf::ReadRtf(rtf + "}", doc);
+        const auto images = Images(doc);
+        ASSERT_EQ(int(images.size()), c.pictures) << c.name;
+        qint64 kept = 0;
+        for (const auto &image : images) {
+            EXPECT_EQ(image.size, c.shown) << c.name;
+            EXPECT_LE(image.image.width(), c.keptAtMost.width()) << c.name;
+            EXPECT_LE(image.image.height(), c.keptAtMost.height()) << c.name;
+            EXPECT_GT(image.image.width(), 0) << c.name;
+            kept += qint64(image.image.width()) * image.image.height();
+        }
+        EXPECT_LE(kept, 33'000'000) << c.name;  // about 128 MB, not 12 x 36 MB
+    }
+}
+
 TEST(RtfReader, KeepsHyperlinkTargetsAndFieldResults)
 {
     QTextDocument doc;

@@ -252,3 +252,27 @@ TEST_F(LumoCheck, ReadsTheSettingsStoreWithoutChangingIt)
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(snapshot(), before);
 }
+
+TEST_F(LumoCheck, LinksOutOfThePackageAndUnbrokenLinesAreReported)
+{
+    goodCourse("Demo_PCK");
+    test::writeFile(dir.path() + "/home/secret.txt", "{\\rtf1 secret}");
+    QDir().mkpath(dir.path() + "/home/pictures");
+    // A page, a picture folder and a question file leading out; a link inside is fine.
+    ASSERT_TRUE(QFile::link(dir.path() + "/home/secret.txt", content("Demo_PCK") + "000700010007PGE.rtf"));
+    test::writeFile(content("Demo_PCK") + "000700010007PGE.txt", "");
+    ASSERT_EQ(::symlink("../../../home/pictures", QFile::encodeName(content("Demo_PCK") + "Gallery").constData()), 0);
+    ASSERT_EQ(::symlink("000100000001MOD.rtf", QFile::encodeName(content("Demo_PCK") + "Copy.rtf").constData()), 0);
+    // A page of one word of 64 KB, and one of ordinary words.
+    page("Demo_PCK", "000500010005PGE", "{\\rtf1 " + QByteArray(64 * 1024, 'x') + "}");
+    page("Demo_PCK", "000600010006PGE", "{\\rtf1 " + QByteArray("Some words. ").repeated(5000) + "}");
+    const Outcome r = run({"--json", program, "Demo"});
+    EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+    const QJsonObject c = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(c.value("pageCount").toInt(), 6);  // the page linked out is missing
+    EXPECT_EQ(problems(c), (QStringList{
+        "Content/000700010007PGE.rtf is a link that leads out of the course package: the player treats it as missing",
+        "Content/Gallery is a link that leads out of the course package: the player treats it as missing",
+        "page 5 (000500010005PGE.rtf) holds a run of 65536 characters without a space: the player breaks it into lines every 200 characters"}))
+        << r.out.constData();
+}

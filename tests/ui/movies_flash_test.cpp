@@ -1,5 +1,6 @@
 // A Flash page's commands reach the player: lumo-swf makes a movie that sends two commands from
 // its frames, Ruffle plays it in the web view and the commands come back as signals.
+#include "platform/files/Files.h"
 #include <gtest/gtest.h>
 
 #include "platform/movies/FlashControl.h"
@@ -282,6 +283,16 @@ TEST(FlashPlayer, ServesOnlyFilesOfItsFolder)
     };
     for (const auto &c : cases)
         EXPECT_EQ(FlashPlayer::ServedFile(root, QString::fromUtf8(c.path)), c.expected) << c.path;
+    // A movie named in Windows-1252 bytes, as a course made on Windows names it, is served by
+    // the name its companion file writes.
+    const QByteArray cafe = QFile::encodeName(QFileInfo(root).canonicalFilePath()) + "/Caf\xe9.swf";
+    FILE *f = std::fopen(cafe.constData(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("FWS", f);
+    std::fclose(f);
+    const QString served = FlashPlayer::ServedFile(root, QString::fromUtf8("CAFÉ.swf"));
+    EXPECT_EQ(lumo::files::PathBytes(served), cafe);
+    EXPECT_EQ(lumo::files::ReadResolvedFile(served), QByteArray("FWS"));
     EXPECT_EQ(FlashPlayer::ServedFile(QString(), QStringLiteral("Intro.swf")), QString());
 }
 

@@ -1,6 +1,8 @@
 #include "CourseCheck.h"
 
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
+#include "platform/rtf/core/RtfBreaks.h"
 #include "platform/text/Text.h"
 #include "player/assessment/QuestionFile.h"
 #include "player/core/CompanionFile.h"
@@ -12,6 +14,10 @@
 
 #include <algorithm>
 #include <map>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace lumo::check {
 namespace {
@@ -36,6 +42,39 @@ bool isSkippedDestination(const QByteArray &word)
 }
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Every link below the package's folder (open as packageFd) that leads out of it, as a problem
+// naming it by its path inside the package (inside is the folder's path there).
+void CheckLinks(int packageFd, const QByteArray &folder, const QByteArray &inside, QStringList &problems)
+{
+    std::vector<files::DirEntry> entries;
+    if (!files::ListEntries(folder, entries))
+        return;
+    for (const files::DirEntry &e : entries) {
+        const QByteArray at = inside.isEmpty() ? e.name : inside + '/' + e.name;
+        if (e.kind == files::NodeKind::Folder) {
+            CheckLinks(packageFd, files::JoinBytes(folder, e.name), at, problems);
+        } else if (e.kind == files::NodeKind::Link) {
+            const int fd = files::OpenBeneath(packageFd, at, O_PATH);
+            if (fd >= 0)
+                ::close(fd);
+            else if (errno == EXDEV || errno == ELOOP)
+                problems << QStringLiteral("%1 is a link that leads out of the course package: the player treats it as missing")
+                                .arg(files::DisplayName(at));
+        }
+    }
+}
+
+// The length of the longest run of the text without a break chance.
+qsizetype LongestUnbrokenRun(const QString &text)
+{
+    qsizetype longest = 0, run = 0;
+    for (QChar c : text) {
+        run = rtf::IsBreakChance(c.unicode()) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
 
 } // namespace
 
@@ -208,6 +247,13 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
         problems << QStringLiteral("page %1 is missing: pages %2 to %3 are not counted")
                         .arg(r.pageCount + 1).arg(r.pageCount + 2).arg(lastFile);
 
+    // Links inside the package that lead out of it: the player reads nothing through them.
+    const QByteArray packageBytes = files::PathBytes(files::Resolve(state.CourseFolder()));
+    if (const int package = ::open(packageBytes.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); package >= 0) {
+        CheckLinks(package, packageBytes, {}, problems);
+        ::close(package);
+    }
+
     // Page text, read as the player reads it: a page whose file cannot be read, or that holds
     // neither text nor picture, shows empty.
     std::vector<QString> pageTexts(std::size_t(std::max(r.pageCount, 0)) + 1);
@@ -219,6 +265,9 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
             continue;
         }
         pageTexts[std::size_t(n)] = PlainTextOfRtf(*bytes);
+        if (const qsizetype run = LongestUnbrokenRun(pageTexts[std::size_t(n)]); run > rtf::kMaxUnbrokenRun)
+            problems << QStringLiteral("page %1 (%2) holds a run of %3 characters without a space: the player breaks it into lines every %4 characters")
+                            .arg(n).arg(page).arg(run).arg(rtf::kMaxUnbrokenRun);
         if (pageTexts[std::size_t(n)].trimmed().isEmpty() && !bytes->contains("\\pict"))
             problems << QStringLiteral("page %1 (%2) holds no text and no picture: the player shows an empty page").arg(n).arg(page);
     }

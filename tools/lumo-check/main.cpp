@@ -65,6 +65,8 @@ int main(int argc, char **argv)
         err << "lumo-check: no program folder " << positional[0] << "\n";
         return 2;
     }
+    // Read as the player reads it: nothing through a link out of its package.
+    files::ConfinePackages(programFolder);
     // A checker only reads: without a store nothing is registered, and an existing store is
     // read from a copy, so neither the store nor its folder is ever created or changed.
     const QString storePath = registry::Store::DefaultPath();

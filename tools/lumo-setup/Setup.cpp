@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,12 +98,44 @@ void Undo(const QList<QByteArray> &created)
     }
 }
 
+// A link inside a course package, copied as a link to the same place inside the copy: its
+// target is that place relative to the link's folder (inside is the link's folder below the
+// package). False with error set when the link leads out of the package or to nothing.
+bool CopyLinkInPackage(int packageFd, const QByteArray &inside, const QByteArray &name, const QByteArray &source,
+                       const QByteArray &target, QString &error)
+{
+    QByteArray beneath;
+    const QByteArray at = inside.isEmpty() ? name : inside + '/' + name;
+    const int fd = files::OpenBeneath(packageFd, at, O_PATH, &beneath);
+    if (fd < 0) {
+        error = errno == EXDEV || errno == ELOOP
+                    ? QStringLiteral("%1 is a link that leads out of its course package").arg(Shown(source))
+                    : QStringLiteral("%1 is a link to nothing").arg(Shown(source));
+        return false;
+    }
+    ::close(fd);
+    QByteArray relative;
+    for (const QByteArray &part : inside.split('/'))
+        if (!part.isEmpty())
+            relative += "../";
+    relative += beneath.isEmpty() ? QByteArray(".") : beneath;
+    if (::symlink(relative.constData(), target.constData()) != 0) {
+        error = QStringLiteral("cannot create the link %1: %2").arg(Shown(target), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
 // Copies the entries of from into to (which exists), name by name as bytes, adding every file
-// and folder it creates to created. Links to folders are not followed (they are outside what
-// the program folder holds); links to files are copied as files. Anything that cannot be
-// copied (an unreadable file, a dangling link, a device or pipe, a name holding a line break)
+// and folder it creates to created. Each folder of the program folder is a package (at the top,
+// packageFd is -1; the program folder's own entries may be links, whose files and folders are
+// copied); inside a package (open as packageFd, from being inside below it), a link that stays
+// in the package is copied as a link to the same place, and a link that leads out of it stops
+// the copy: the package would otherwise bring in files from outside. Anything else that cannot
+// be copied (an unreadable file, a dangling link, a device or pipe, a name holding a line break)
 // stops the copy with error saying which.
-bool CopyInto(const QByteArray &from, const QByteArray &to, QList<QByteArray> &created, QString &error, const QStringList &skip = {})
+bool CopyInto(const QByteArray &from, const QByteArray &to, QList<QByteArray> &created, QString &error,
+              const QStringList &skip = {}, int packageFd = -1, const QByteArray &inside = {})
 {
     std::vector<files::DirEntry> entries;
     if (!files::ListEntries(from, entries)) {
@@ -119,15 +152,21 @@ bool CopyInto(const QByteArray &from, const QByteArray &to, QList<QByteArray> &c
             return false;
         }
         files::NodeKind kind = entry.kind;
+        if (kind == files::NodeKind::Link && packageFd >= 0) {
+            if (!CopyLinkInPackage(packageFd, inside, entry.name, source, target, error))
+                return false;
+            created << target;
+            continue;
+        }
         if (kind == files::NodeKind::Link) {
             struct stat st;
             if (::stat(source.constData(), &st) != 0) {
                 error = QStringLiteral("%1 is a link to nothing").arg(Shown(source));
                 return false;
             }
-            if (S_ISDIR(st.st_mode))
-                continue;
-            kind = S_ISREG(st.st_mode) ? files::NodeKind::File : files::NodeKind::Other;
+            kind = S_ISDIR(st.st_mode) ? files::NodeKind::Folder
+                   : S_ISREG(st.st_mode) ? files::NodeKind::File
+                                         : files::NodeKind::Other;
         }
         if (kind == files::NodeKind::Folder) {
             if (::mkdir(target.constData(), 0755) != 0) {
@@ -135,7 +174,19 @@ bool CopyInto(const QByteArray &from, const QByteArray &to, QList<QByteArray> &c
                 return false;
             }
             created << target;
-            if (!CopyInto(source, target, created, error))
+            bool copied = false;
+            if (packageFd >= 0) {
+                copied = CopyInto(source, target, created, error, {}, packageFd, inside.isEmpty() ? entry.name : inside + '/' + entry.name);
+            } else {
+                const int package = ::open(source.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (package < 0) {
+                    error = QStringLiteral("cannot read the folder %1: %2").arg(Shown(source), QString::fromLocal8Bit(std::strerror(errno)));
+                    return false;
+                }
+                copied = CopyInto(source, target, created, error, {}, package, {});
+                ::close(package);
+            }
+            if (!copied)
                 return false;
         } else if (kind == files::NodeKind::File) {
             if (!files::CopyFileBytes(source, target, error))
@@ -249,10 +300,15 @@ int Install(const QString &destArg, const Options &options)
         return Fail(error + QStringLiteral("; nothing was installed"));
     }
 
+    // Each course is registered under its folder's name as the player's scan reads it: decoded
+    // (UTF-8 when valid, else Windows-1252), so a folder named in Windows-1252 bytes counts too.
     QStringList courses;
-    for (const QString &name : QDir(dest).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
-        if (IsCoursePackage(name))
-            courses << name;
+    std::vector<files::DirEntry> installed;
+    files::ListEntries(destBytes, installed);
+    for (const files::DirEntry &entry : installed)
+        if (entry.kind == files::NodeKind::Folder && IsCoursePackage(files::DisplayName(entry.name)))
+            courses << files::DisplayName(entry.name);
+    std::sort(courses.begin(), courses.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     registry::Store store;
     const int result = store.Transaction([&](registry::Store &s) {
         int r = s.CreateKey(kProduct);
@@ -277,37 +333,55 @@ int Install(const QString &destArg, const Options &options)
 
 namespace {
 
-// The course package named on the command line as an absolute folder; empty after saying why not.
+// The course package named on the command line as an absolute folder (a path text that keeps
+// the name's bytes: a folder made on Windows may be named in Windows-1252); empty after saying
+// why not.
 QString CoursePackageArg(const QString &folderArg)
 {
-    const QString from = QDir::cleanPath(QFileInfo(folderArg).absoluteFilePath());
-    if (!QFileInfo(from).isDir()) {
-        Fail(QStringLiteral("%1 is not a folder").arg(from));
+    QByteArray bytes = files::PathBytes(folderArg);
+    if (!bytes.startsWith('/'))
+        bytes = QFile::encodeName(QDir::currentPath()) + '/' + bytes;
+    const QString from = QDir::cleanPath(files::PathText(bytes));
+    struct stat st;
+    if (::stat(files::PathBytes(from).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        Fail(QStringLiteral("%1 is not a folder").arg(files::ShownName(from)));
         return {};
     }
-    if (!IsCoursePackage(QFileInfo(from).fileName())) {
-        Fail(QStringLiteral("%1 is not a course package: its name must contain _PCK").arg(QFileInfo(from).fileName()));
+    const QString name = files::ShownName(from.section(QLatin1Char('/'), -1));
+    if (!IsCoursePackage(name)) {
+        Fail(QStringLiteral("%1 is not a course package: its name must contain _PCK").arg(name));
         return {};
     }
     return from;
 }
 
-// Copies the course package into a new folder of its name in install. What it created is in
-// created (for the caller to undo) and, on failure, error says why.
+// The name of the course folder as the player's scan reads it and registers it: decoded.
+QString CourseName(const QString &from) { return files::ShownName(from.section(QLatin1Char('/'), -1)); }
+
+// Copies the course package into a new folder of its name (its bytes) in install. What it
+// created is in created (for the caller to undo) and, on failure, error says why.
 bool CopyCoursePackage(const QString &from, const QString &install, QList<QByteArray> &created, QString &error)
 {
-    const QString name = QFileInfo(from).fileName();
+    const QString name = CourseName(from);
     if (!files::Resolve(files::Join(install, name)).isEmpty()) {
         error = QStringLiteral("%1 already holds a course package named %2").arg(install, name);
         return false;
     }
-    const QString target = QDir(install).filePath(name);
-    if (!QDir().mkdir(target)) {
-        error = QStringLiteral("cannot create the folder %1").arg(target);
+    const QByteArray source = files::PathBytes(from);
+    const QByteArray target = files::JoinBytes(QFile::encodeName(install), source.mid(source.lastIndexOf('/') + 1));
+    if (::mkdir(target.constData(), 0755) != 0) {
+        error = QStringLiteral("cannot create the folder %1").arg(Shown(target));
         return false;
     }
-    created << QFile::encodeName(target);
-    return CopyInto(QFile::encodeName(from), QFile::encodeName(target), created, error);
+    created << target;
+    const int package = ::open(source.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (package < 0) {
+        error = QStringLiteral("cannot read the folder %1").arg(Shown(source));
+        return false;
+    }
+    const bool copied = CopyInto(source, target, created, error, {}, package);
+    ::close(package);
+    return copied;
 }
 
 } // namespace
@@ -317,7 +391,7 @@ int AddCourse(const QString &folderArg)
     const QString from = CoursePackageArg(folderArg);
     if (from.isEmpty())
         return 1;
-    const QString name = QFileInfo(from).fileName();
+    const QString name = CourseName(from);
     const QString install = InstalledFolder();
     if (install.isEmpty())
         return 1;
@@ -348,7 +422,7 @@ int AddSystemCourse(const QString &folderArg)
     const QString from = CoursePackageArg(folderArg);
     if (from.isEmpty())
         return 1;
-    const QString name = QFileInfo(from).fileName();
+    const QString name = CourseName(from);
     const QString install = registry::SystemDefaults::Load().ProgramFolderOrDefault();
     if (!QFileInfo(install).isDir())
         return Fail(QStringLiteral("the system installation's folder %1 does not exist").arg(install));
@@ -357,7 +431,7 @@ int AddSystemCourse(const QString &folderArg)
     // only listed; any other folder is copied in first.
     QList<QByteArray> created;
     QString error;
-    bool ok = registry::SystemDefaults::SameFolder(QFileInfo(from).absolutePath(), install)
+    bool ok = registry::SystemDefaults::SameFolder(from.section(QLatin1Char('/'), 0, -2), install)
               || CopyCoursePackage(from, install, created, error);
     ok = ok && registry::SystemDefaults::AddCourse(name, install, error);
     if (!ok) {

@@ -14,6 +14,7 @@
 //                                                delete a course package and, unless kept, its
 //                                                learners and progress
 //   lumo-setup uninstall [/n] LOG [--yes]        remove what the install log lists, after asking
+#include "platform/files/Files.h"
 #include "platform/program/ProgramInfo.h"
 #include "removal/common/Removal.h"
 #include "tools/lumo-setup/Setup.h"
@@ -44,7 +45,10 @@ int main(int argc, char **argv)
     const bool asks = argc > 1 && QByteArray(argv[1]) == "uninstall";
     const auto app = lumo::removal::MakeApplication(argc, argv, QStringLiteral("lumo-setup"), asks);
 
-    QStringList args = QCoreApplication::arguments().mid(1);
+    // Paths as the system gives them: a folder named in Windows-1252 bytes keeps its name.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << lumo::files::PathText(argv[i]);
     if (args.isEmpty())
         return Usage();
     const QString command = args.takeFirst();

@@ -18,7 +18,11 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumo::movies {
@@ -249,12 +253,12 @@ public:
                 file = FlashPlayer::ServedFile(m_ruffle, path);
             else if (url.host() == QLatin1String("movie"))
                 file = FlashPlayer::ServedFile(content, path);
-            QFile f(file);
-            if (file.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+            const auto bytes = file.isEmpty() ? std::nullopt : files::ReadResolvedFile(file);
+            if (!bytes) {
                 job->fail(QWebEngineUrlRequestJob::UrlNotFound);
                 return;
             }
-            data = f.readAll();
+            data = *bytes;
             mime = MimeOf(file);
         }
         auto *buffer = new QBuffer(job);
@@ -275,14 +279,20 @@ QString FlashPlayer::ServedFile(const QString &root, const QString &path)
     for (const QString &part : parts)
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return {};
-    const QString base = QFileInfo(root).canonicalFilePath();
+    // Names are the file system's bytes (a course made on Windows names its movies in
+    // Windows-1252), matched without regard to case; a link may not lead out of the folder.
+    const auto real = [](const QString &p) {
+        char buffer[PATH_MAX];
+        return !p.isEmpty() && ::realpath(files::PathBytes(p).constData(), buffer) ? QByteArray(buffer) : QByteArray();
+    };
+    const QByteArray base = real(root);
     if (base.isEmpty())
         return {};
-    // Course files are named without regard to case; a link may not lead out of the folder.
-    const QString file = QFileInfo(files::Resolve(base + u'/' + path)).canonicalFilePath();
-    if (file.isEmpty() || !file.startsWith(base + u'/') || !QFileInfo(file).isFile())
+    const QByteArray file = real(files::Resolve(files::PathText(base) + u'/' + path));
+    struct stat st {};
+    if (file.isEmpty() || !file.startsWith(base + '/') || ::stat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    return file;
+    return files::PathText(file);
 }
 
 void FlashPlayer::RegisterScheme()

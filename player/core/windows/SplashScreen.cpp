@@ -16,7 +16,9 @@ SplashScreen::SplashScreen(QWidget *parent)
 
 void SplashScreen::ShowFor(const QString &courseFolder)
 {
-    m_picture = ui::Skin::PictureAt(files::Join(courseFolder, QStringLiteral("\\Content\\images\\splashScreen.jpg")));
+    // Drawn into the whole window: decoded at most at the window's size.
+    m_picture = ui::Skin::PagePicture(files::Join(courseFolder, QStringLiteral("\\Content\\images\\splashScreen.jpg")),
+                                      size() * devicePixelRatioF(), ui::Skin::Fit::Scale);
     CentreOnScreen();
     show();
     raise();

@@ -64,7 +64,11 @@ void Form1::ShowPicture(int holder, const QString &path, int left, int top)
     if (holder < 0 || holder > 7)
         return;
     QLabel *pic = ContentPic[size_t(holder)];
-    const QPixmap pm = Skin::PictureAt(path);
+    // The holder shows the picture at its own size, cut off by the window: only the part that
+    // can show is decoded, so a page of huge pictures holds no more than its holders show.
+    const QPoint at(Tw(left), Tw(top));
+    const QSize window = pic->parentWidget() ? pic->parentWidget()->size() : size();
+    const QPixmap pm = Skin::PagePicture(path, QSize(window.width() - at.x(), window.height() - at.y()), Skin::Fit::Cut);
     pic->setPixmap(pm);
     // A holder sizes itself to its picture; without one it keeps its design size and stays empty.
     pic->resize(pm.isNull() ? TwRect(0, 0, 735, 615).size() : pm.size());
