@@ -103,4 +103,7 @@ private:
     std::unordered_map<const char *, std::string> m_prepared;
 };
 
+// The address without secrets, for messages (a password in it is never shown).
+QString DisplayAddress(const QString &address);
+
 } // namespace lumo::registry

@@ -1,6 +1,6 @@
 #include "platform/registry/ProgressMerge.h"
 
-#include "platform/registry/ServerStore_p.h"
+#include "platform/registry/KeyPaths_p.h"
 
 #include <QDataStream>
 #include <QHash>

@@ -36,7 +36,7 @@ struct Value {
 // The product key below which every course, learner and progress record lives.
 inline constexpr const char *kProductKey = "SOFTWARE\\LUMO\\LUMO_Package";
 
-class ServerStore;
+class StoreBackend;
 
 class Store {
 public:
@@ -92,9 +92,8 @@ public:
 
 private:
     friend std::vector<struct Hive> OpenReadableHives(const QString &address);
-    explicit Store(std::unique_ptr<ServerStore> server);
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    explicit Store(std::unique_ptr<StoreBackend> backend);
+    std::unique_ptr<StoreBackend> m_backend;   // picked by the address (Store.cpp)
 };
 
 // One hive a caller may read, and whose it is.

@@ -13,7 +13,8 @@
 // transaction exactly once (the server remembers which it has received), then refreshes the copy.
 // A queued save of a learner's progress that finds the learner saved on the server meanwhile
 // (by another machine) is merged with that save instead of overwriting it (ProgressMerge.h).
-#include "platform/registry/Registry.h"
+#include "platform/registry/StoreBackend_p.h"
+#include "platform/registry/StoreOps_p.h"
 
 #include <QHash>
 #include <QList>
@@ -27,46 +28,37 @@ namespace lumo::registry {
 class PgConnection;
 struct ProgressSnapshot;
 
-// One write as the store received it; the unit of the local copy and of the queue.
-struct StoreOp {
-    enum Kind : quint8 { CreateKey, DeleteKey, DeleteTree, WriteText, WriteNumber, DeleteValue };
-    Kind kind = CreateKey;
-    QString key;
-    QString name;
-    QByteArray text;
-    quint32 number = 0;
-};
-
 // The name of the hidden key under which the local copy queues transactions for the server.
 inline constexpr const char *kQueueKey = "\x7fLUMO queue";
 
 // The schema version this program reads and writes.
 inline constexpr int kServerSchemaVersion = 1;
 
-class ServerStore {
+class ServerStore final : public StoreBackend {
 public:
     // Connects; when the server cannot be used, works on the local copy and says why in message.
     static std::unique_ptr<ServerStore> Open(const QString &address);
     // A read-only view of one owner's hive through an existing connection (staff reports).
     static std::unique_ptr<ServerStore> View(std::shared_ptr<PgConnection> conn, const QString &owner);
-    ~ServerStore();
+    ~ServerStore() override;
 
-    bool IsOpen() const;
-    bool Online() const { return m_online; }
-    QString Message() const { return m_message; }
-    QString Owner() const { return m_owner; }
+    bool IsOpen() const override;
+    QString RecoveryMessage() const override { return m_message; }
+    bool IsServer() const override { return true; }
+    bool IsOnline() const override { return m_online; }
+    QString Owner() const override { return m_owner; }
 
-    int OpenKey(const QString &path);
-    int CreateKey(const QString &path);
-    int DeleteKey(const QString &path);
-    int DeleteTree(const QString &path);
-    int EnumKey(const QString &path, int index, QString &name);
-    int EnumValue(const QString &path, int index, QString &name);
-    int ReadValue(const QString &key, const QString &name, Value &out, int maxChars);
-    int WriteText(const QString &key, const QString &name, const QByteArray &data);
-    int WriteNumber(const QString &key, const QString &name, quint32 value);
-    int DeleteValue(const QString &key, const QString &name);
-    int Transaction(Store &self, const std::function<int(Store &)> &fn);
+    int OpenKey(const QString &path) override;
+    int CreateKey(const QString &path) override;
+    int DeleteKey(const QString &path) override;
+    int DeleteTree(const QString &path) override;
+    int EnumKey(const QString &path, int index, QString &name) override;
+    int EnumValue(const QString &path, int index, QString &name) override;
+    int ReadValue(const QString &key, const QString &name, Value &out, int maxChars) override;
+    int WriteText(const QString &key, const QString &name, const QByteArray &data) override;
+    int WriteNumber(const QString &key, const QString &name, quint32 value) override;
+    int DeleteValue(const QString &key, const QString &name) override;
+    int Transaction(Store &self, const std::function<int(Store &)> &fn) override;
 
 private:
     ServerStore() = default;
@@ -121,32 +113,8 @@ private:
     QList<qint64> m_ids;   // key ids taken from the server's sequence, not used yet
 };
 
-// While one lives (on this thread), writes are stored as they stand and progress saves are not
-// counted: copying a hive keeps the counters it holds.
-class VerbatimWrites {
-public:
-    VerbatimWrites();
-    ~VerbatimWrites();
-    VerbatimWrites(const VerbatimWrites &) = delete;
-    VerbatimWrites &operator=(const VerbatimWrites &) = delete;
-    static bool Active();
-};
-
-// Applies one write to any store; used for the local copy, the queue and copying hives.
-int ApplyOp(Store &store, const StoreOp &op);
-QByteArray EncodeOps(const QList<StoreOp> &ops);
-bool DecodeOps(const QByteArray &bytes, QList<StoreOp> &ops);
-
-// The address without secrets, for messages (a password in it is never shown).
-QString DisplayAddress(const QString &address);
 // Where the local copy of a server's hive is kept: $LUMO_LOCAL_STORE, else a file beside the
 // user's own store named after the address.
 QString LocalCopyPath(const QString &address);
-// The name of the account the program runs as.
-QString AccountName();
-// The parts of a key path; nullopt when a part inside is empty. The empty path is the hive.
-std::optional<QStringList> SplitKeyPath(QString path);
-// $XDG_CONFIG_HOME, else ~/.config.
-QString ConfigHome();
 
 } // namespace lumo::registry
