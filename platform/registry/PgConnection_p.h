@@ -85,6 +85,12 @@ public:
     int Affected() const { return m_r ? QByteArray(PQcmdTuples(m_r)).toInt() : 0; }
     QString State() const { return m_r ? QString::fromLatin1(PQresultErrorField(m_r, PG_DIAG_SQLSTATE)) : QString(); }
     QString Error() const { return m_r ? QString::fromUtf8(PQresultErrorMessage(m_r)).trimmed() : QString(); }
+    // The server's own sentence, without the context lines.
+    QString Message() const
+    {
+        const char *m = m_r ? PQresultErrorField(m_r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        return m ? QString::fromUtf8(m) : Error();
+    }
 
 private:
     PGresult *m_r;

@@ -387,7 +387,7 @@ bool ServerStore::Away(const PgResult &failed)
     m_refusedAt.emplace();
     m_refusedAt->start();
     GoOffline(QStringLiteral("LUMO: the training room's server did not take the work now (%1); it is kept on this "
-                             "machine and sent to the server later.").arg(failed.Error()));
+                             "machine and sent to the server later.").arg(failed.Message()));
     return true;
 }
 
