@@ -48,15 +48,20 @@ const char *const kSchema =
 
 namespace {
 
-bool IsBusy(int rc)
+// Whether SQLite found the file itself damaged: only then is it set aside. A full disk, an
+// I/O error, a locked or unreadable file say nothing about what the file holds.
+bool IsDamage(int rc)
 {
     const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 // Whether the file at path opens as an SQLite database that passes a quick check.
 bool CheckFile(const QString &path)
 {
+    // An empty file opens as an empty database: it holds no store.
+    if (QFileInfo(path).size() == 0)
+        return false;
     sqlite3 *db = nullptr;
     bool good = false;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -145,7 +150,8 @@ int StepOnce(sqlite3 *db, const char *sql, QString *first = nullptr)
 
 SqliteStore::SqliteStore(const QString &p) : path(p)
 {
-    if (Open())
+    // Right after a backup was restored there is nothing new to back up.
+    if (Open() && !restored)
         BackupIfDue();
 }
 
@@ -220,7 +226,7 @@ int SqliteStore::TryOpen()
     return rc;
 }
 
-void SqliteStore::Recover(int rc)
+void SqliteStore::Recover(const QString &reason)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = path + QStringLiteral(".damaged-") + stamp;
@@ -241,7 +247,6 @@ void SqliteStore::Recover(int rc)
     // The shared-memory index belongs to the old file's journal; it goes with it.
     if (QFileInfo::exists(path + QStringLiteral("-shm")))
         QFile::rename(path + QStringLiteral("-shm"), aside + QStringLiteral("-shm"));
-    const QString reason = QString::fromUtf8(sqlite3_errstr(rc));
     QString msg;
     if (!moved) {
         msg = QStringLiteral("LUMO: the settings store %1 cannot be read (%2) and could not be moved aside.")
@@ -252,6 +257,7 @@ void SqliteStore::Recover(int rc)
         if (QFileInfo::exists(backup) && !CheckFile(backup))
             QFile::rename(backup, aside + QStringLiteral(".bak"));
         if (QFileInfo::exists(backup) && QFile::copy(backup, path)) {
+            restored = true;
             const QString when = QFileInfo(backup).lastModified().toString(Qt::ISODate);
             msg = QStringLiteral("LUMO: the settings store %1 could not be read (%2); it was kept as %3 "
                                  "and the backup of %4 was restored.")
@@ -268,7 +274,14 @@ void SqliteStore::Recover(int rc)
 
 bool SqliteStore::Open()
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QFileInfo file(path);
+    if (!file.exists())
+        QDir().mkpath(file.absolutePath());
+    // An empty file where a store was (its backup is there, no journal holds its pages) is
+    // damage too: opening it would start an empty store and, in time, back that up.
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    const bool emptied = file.isFile() && file.size() == 0 && CheckFile(path + QStringLiteral(".bak"))
+                         && !(wal.exists() && wal.size() > 0);
     // Opening may roll back or discard a journal; keep a copy until the file is known sound,
     // so that a damaged store is set aside together with the journal it had.
     QStringList kept;
@@ -281,28 +294,45 @@ bool SqliteStore::Open()
         for (const QString &k : kept)
             QFile::remove(k);
     };
-    int rc = TryOpen();
+    // SQLite's own side files that this attempt makes; taken away again when it fails.
+    QStringList made;
+    for (const char *suffix : {"-wal", "-shm"})
+        if (!QFileInfo::exists(path + QLatin1String(suffix)))
+            made << path + QLatin1String(suffix);
+    int rc = emptied ? SQLITE_NOTADB : TryOpen();
     if (rc == SQLITE_OK) {
         dropKept();
         return true;
     }
-    // Another process holding the store, or a folder where the file cannot even be made:
-    // nothing is wrong with a file, so nothing is moved.
-    if (IsBusy(rc) || !QFileInfo(path).isFile()) {
+    if (!IsDamage(rc) || !file.isFile()) {
         dropKept();
+        for (const QString &f : made)
+            QFile::remove(f);
+        Refuse(rc);
         return false;
     }
-    Recover(rc);
+    Recover(emptied ? QStringLiteral("the file is empty") : QString::fromUtf8(sqlite3_errstr(rc)));
     dropKept();
     rc = TryOpen();
     if (rc == SQLITE_OK)
         return true;
-    if (IsBusy(rc))
+    if (!IsDamage(rc)) {
+        Refuse(rc);
         return false;
+    }
     // The restored backup failed as well: keep it aside too and start empty.
     QFile::rename(path, path + QStringLiteral(".damaged-restore-")
                             + QString::number(QDateTime::currentSecsSinceEpoch()));
     return TryOpen() == SQLITE_OK;
+}
+
+// A store that cannot be opened for now (full disk, I/O error, locked or unreadable file):
+// said in one sentence; nothing is moved or written.
+void SqliteStore::Refuse(int rc)
+{
+    recovery = QStringLiteral("LUMO cannot open the settings store %1 now (%2); nothing in it was changed.")
+                   .arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
+    std::fprintf(stderr, "%s\n", recovery.toLocal8Bit().constData());
 }
 
 void SqliteStore::BackupIfDue()
@@ -310,6 +340,9 @@ void SqliteStore::BackupIfDue()
     const QString backup = path + QStringLiteral(".bak");
     const QFileInfo info(backup);
     if (info.exists() && info.lastModified().secsTo(QDateTime::currentDateTime()) < kBackupIntervalSecs)
+        return;
+    // An empty store never replaces a backup: it may be all that is left of the store.
+    if (info.exists() && HasChildren(0) != 1)
         return;
     const QString tmp = backup + QStringLiteral(".tmp") + QString::number(::getpid());
     QFile::remove(tmp);

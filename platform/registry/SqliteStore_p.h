@@ -41,6 +41,7 @@ private:
     sqlite3 *db = nullptr;
     QString path;
     QString recovery;
+    bool restored = false;   // the backup was put in place of a damaged file
     int depth = 0;
     std::unordered_map<std::string, sqlite3_stmt *> stmts;
     // Key ids by folded path; used only inside a write transaction, when no other connection
@@ -62,7 +63,8 @@ private:
 
     int TryOpen();                 // SQLite result of opening and checking the file
     bool Open();                   // opens, recovering a bad file
-    void Recover(int rc);
+    void Recover(const QString &reason);
+    void Refuse(int rc);
     void BackupIfDue();
     int Resolve(const QString &path, bool create, qint64 &id);
     int Write(const std::function<int()> &fn);
