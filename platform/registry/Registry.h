@@ -48,6 +48,9 @@ public:
     // a libpq connection string of keyword=value pairs ("host=/run/lumo dbname=lumo").
     // Anything else is the path of an SQLite file.
     static bool IsServerAddress(const QString &address);
+    // The address as messages show it: a server's without its password or other secrets
+    // (host, port and database), a file's path as it stands.
+    static QString ShownAddress(const QString &address);
 
     // Opens the store at the address. A server that cannot be reached, or whose tables are
     // missing or newer than this program understands, leaves the store working on this

@@ -1,4 +1,5 @@
 #include "platform/registry/Registry.h"
+#include "platform/registry/PgConnection_p.h"
 #include "platform/registry/ServerStore_p.h"
 #include "platform/registry/SqliteStore_p.h"
 #include "platform/registry/StoreBackend_p.h"
@@ -70,6 +71,11 @@ bool Store::IsServerAddress(const QString &address)
     // libpq's keyword=value form: starts with a keyword and "=", which a file path does not.
     static const QRegularExpression keyword(QStringLiteral("^\\s*[a-z_]+\\s*="));
     return keyword.match(address).hasMatch();
+}
+
+QString Store::ShownAddress(const QString &address)
+{
+    return IsServerAddress(address) ? DisplayAddress(address) : address;
 }
 
 Store::Store(const QString &path)

@@ -305,6 +305,33 @@ TEST(ServerStore, NoPasswordIsShownOrKept)
     EXPECT_FALSE(s.IsOnline());
     EXPECT_FALSE(s.RecoveryMessage().contains(QStringLiteral("Secret99"))) << s.RecoveryMessage().toStdString();
     EXPECT_TRUE(s.RecoveryMessage().contains(QStringLiteral("127.0.0.1"))) << s.RecoveryMessage().toStdString();
+    EXPECT_EQ(Store::ShownAddress(QStringLiteral("postgresql://ann:Secret99@db.example:5433/lumo?sslmode=require")),
+              QStringLiteral("db.example:5433/lumo"));
+    EXPECT_EQ(Store::ShownAddress(QStringLiteral("host=db.example dbname=lumo password=Secret99")),
+              QStringLiteral("db.example/lumo"));
+
+    // The tools' errors about the store name it the same way. The local copy cannot be made
+    // either (its folder is a file), so that lumo-setup's write fails.
+    lumo::test::writeFile(tmp.path() + QStringLiteral("/blocker"), "x");
+    lumo::test::writeFile(tmp.path() + QStringLiteral("/from/LUMO_pack"), "");
+    QFile::setPermissions(tmp.path() + QStringLiteral("/from/LUMO_pack"), QFile::ReadOwner | QFile::ExeOwner);
+    const auto run = [&](const QString &tool, const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMO_REGISTRY"), QStringLiteral("postgresql://ann:Secret99@127.0.0.1:1/lumo?connect_timeout=2"));
+        env.insert(QStringLiteral("LUMO_LOCAL_STORE"), tmp.path() + QStringLiteral("/blocker/copy.db"));
+        p.setProcessEnvironment(env);
+        p.start(test::binDir() + QLatin1Char('/') + tool, args);
+        p.waitForFinished(60000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    for (const QString &said : {run(QStringLiteral("lumo-check"), {tmp.path() + QStringLiteral("/from")}),
+                                run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), tmp.path() + QStringLiteral("/dest"),
+                                                                   QStringLiteral("--from"), tmp.path() + QStringLiteral("/from")}),
+                                run(QStringLiteral("lumo-reg"), {QStringLiteral("query"), QStringLiteral("HKCU\\Software")})}) {
+        EXPECT_TRUE(said.contains(QStringLiteral("127.0.0.1:1/lumo"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Secret99"))) << said.toStdString();
+    }
 }
 
 TEST(LumoStoreTool, CopiesAHiveToTheServerAndBack)

@@ -68,7 +68,7 @@ bool OpenStore(Store &store)
         return true;
     // The store has said why in its own sentence (a full disk, a locked file, ...), when it could.
     if (store.RecoveryMessage().isEmpty())
-        Err(QStringLiteral("the settings store %1 cannot be opened").arg(Store::DefaultPath()));
+        Err(QStringLiteral("the settings store %1 cannot be opened").arg(Store::ShownAddress(Store::DefaultPath())));
     return false;
 }
 
