@@ -53,7 +53,11 @@ struct Bound {
     }
 };
 
+thread_local quint64 t_flights = 0;
+
 } // namespace
+
+quint64 PgConnection::Flights() { return t_flights; }
 
 PgParam PgParam::TextArray(const QStringList &items)
 {
@@ -155,6 +159,7 @@ PgResult PgConnection::Run(const char *sql)
 {
     if (!DrainUnread() || !Connected() || !PQsendQuery(m_conn, sql))
         return PgResult();
+    ++t_flights;
     PgResult last, failed;
     while (PGresult *r = Next()) {
         PgResult res(r);
@@ -199,6 +204,7 @@ bool PgConnection::Send(const std::vector<PgStatement> &statements)
         Drop("a statement could not be sent");
         return false;
     }
+    ++t_flights;
     return true;
 }
 

@@ -124,6 +124,10 @@ public:
     // Statements sent at once whose answers are not needed: read at the next call.
     void SendWithoutWaiting(const std::vector<PgStatement> &statements);
 
+    // How many times this thread's connections sent to the server, each a batch, a Run or a
+    // SendWithoutWaiting (a round trip, or half of one); for measuring.
+    static quint64 Flights();
+
 private:
     bool Send(const std::vector<PgStatement> &statements);
     bool Wait();                   // until an answer can be read, or the bound has passed

@@ -389,7 +389,8 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
             }
         }
         qint64 next = -1;
-        {
+        // A key made in this transaction has only the sub-keys made since, all in the cache.
+        if (depth == 0 || !freshKeys.contains(id)) {
             Query q = Q("SELECT id FROM keys WHERE parent=? AND folded=?");
             q.Bind(1, id).Bind(2, folded);
             const int rc = q.Step();
@@ -407,6 +408,8 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
                 return Failed;
             next = sqlite3_last_insert_rowid(db);
             listCache.remove(id);
+            if (depth > 0)
+                freshKeys.insert(next);
         }
         id = next;
         if (depth > 0)

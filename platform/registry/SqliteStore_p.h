@@ -3,6 +3,7 @@
 #include "platform/registry/StoreBackend_p.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <string>
@@ -50,11 +51,14 @@ private:
     // Sub-key names by parent id, in listing order; same lifetime as keyCache, and dropped for
     // a parent whose sub-keys change.
     QHash<qint64, QStringList> listCache;
+    // Keys made in the running transaction (same lifetime as keyCache).
+    QSet<qint64> freshKeys;
 
     void ForgetCaches()
     {
         keyCache.clear();
         listCache.clear();
+        freshKeys.clear();
     }
     void Close();
     sqlite3_stmt *Prepare(const char *sql);
