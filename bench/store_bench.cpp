@@ -20,6 +20,7 @@
 #include "player/core/PlayerState.h"
 #include "player/core/ProgressStore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
@@ -505,8 +506,12 @@ int main(int argc, char **argv)
     const std::string dir = tmp.path().toStdString() + "/pg";
     const std::string script = std::string(LUMO_SOURCE_DIR) + "/scripts/pg-test-server.sh";
     ::chmod(tmp.path().toLocal8Bit().constData(), 0755);
-    // The machines' local copies go to the run's own folder, never to the user's configuration.
-    qputenv("XDG_CONFIG_HOME", (tmp.path() + QStringLiteral("/config")).toUtf8());
+    // The machines' local copies go to a folder of the run, never to the user's configuration;
+    // in memory (/dev/shm) where there is one, as each machine of a room writes its copy to a
+    // disk of its own, not to the server's.
+    QTemporaryDir copies(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lumo-bench-XXXXXX")
+                                                                     : tmp.path() + QStringLiteral("/copies-XXXXXX"));
+    qputenv("XDG_CONFIG_HOME", copies.path().toUtf8());
     if (std::system(("sh '" + script + "' start '" + dir + "' >/dev/null").c_str()) != 0) {
         std::fprintf(stderr, "store_bench: the private PostgreSQL server did not start (postgresql-15 installed?)\n");
         return 1;
@@ -535,7 +540,7 @@ int main(int argc, char **argv)
     for (const int d : {0, delay}) {
         Proxy proxy(proxied.toStdString(), dir + "/run/.s.PGSQL.5432", d);
         const QString role = QStringLiteral("machine%1").arg(machines);
-        qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/proxied-%1.db").arg(d)).toUtf8());
+        qputenv("LUMO_LOCAL_STORE", (copies.path() + QStringLiteral("/proxied-%1.db").arg(d)).toUtf8());
         registry::Store store(address(role, proxied));
         PlayerState s = BigList(QStringLiteral("Proxied %1").arg(d));
         std::vector<double> first, again, load;
@@ -616,6 +621,8 @@ int main(int argc, char **argv)
             const QString role = QStringLiteral("machine%1").arg(m);
             registry::Store store(address(role, socket));
             registry::PgConnection floor(address(role, socket) + QStringLiteral(" application_name=floor"));
+            // The floor runs unbounded; the store's own connection keeps its bounds.
+            floor.Run("SET statement_timeout = 0; SET lock_timeout = 0");
             reached[size_t(m)] = store.IsOnline() && floor.Connected();
             PlayerState s = BigList(QStringLiteral("Learner %1").arg(m));
             Rows rows;

@@ -2,6 +2,7 @@
 #include "platform/registry/KeyPaths_p.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -551,26 +552,45 @@ int SqliteStore::ReadValue(const QString &key, const QString &name, Value &out, 
     qint64 id;
     if (int r = Resolve(key, false, id))
         return r;
-    Query q = Q("SELECT type, data FROM vals WHERE key=? AND folded=?");
-    q.Bind(1, id).Bind(2, name.toCaseFolded());
-    const int rc = q.Step();
-    if (rc == SQLITE_DONE)
-        return NotFound;
-    if (rc != SQLITE_ROW)
-        return Failed;
+    const QString folded = name.toCaseFolded();
     Value v;
-    if (q.Int(0) == kTypeNumber) {
-        v.type = ValueType::Number;
-        v.number = quint32(q.Int(1));
-    } else {
-        v.type = ValueType::Text;
-        v.text = q.Blob(1);
-        // The caller's buffer holds the text and its terminator.
-        // Like a too-small buffer: the type is told, the text is not.
-        if (maxChars > 0 && v.text.size() + 1 > maxChars) {
-            out = Value{ValueType::Text, QByteArray(), 0};
-            return MoreData;
+    if (depth > 0) {
+        // Inside a transaction nobody else writes: a key's values are read once, together.
+        auto it = valCache.find(id);
+        if (it == valCache.end()) {
+            QList<QPair<QString, Value>> values;
+            Query q = Q("SELECT folded, type, data FROM vals WHERE key=? ORDER BY rowid");
+            q.Bind(1, id);
+            int rc;
+            while ((rc = q.Step()) == SQLITE_ROW) {
+                const bool number = q.Int(1) == kTypeNumber;
+                values.append({q.Text(0), number ? Value{ValueType::Number, QByteArray(), quint32(q.Int(2))}
+                                                 : Value{ValueType::Text, q.Blob(2), 0}});
+            }
+            if (rc != SQLITE_DONE)
+                return Failed;
+            it = valCache.insert(id, values);
         }
+        const auto found = std::find_if(it->cbegin(), it->cend(), [&](const auto &p) { return p.first == folded; });
+        if (found == it->cend())
+            return NotFound;
+        v = found->second;
+    } else {
+        Query q = Q("SELECT type, data FROM vals WHERE key=? AND folded=?");
+        q.Bind(1, id).Bind(2, folded);
+        const int rc = q.Step();
+        if (rc == SQLITE_DONE)
+            return NotFound;
+        if (rc != SQLITE_ROW)
+            return Failed;
+        v = q.Int(0) == kTypeNumber ? Value{ValueType::Number, QByteArray(), quint32(q.Int(1))}
+                                    : Value{ValueType::Text, q.Blob(1), 0};
+    }
+    // The caller's buffer holds the text and its terminator. Like a too-small buffer: the
+    // type is told, the text is not.
+    if (v.type == ValueType::Text && maxChars > 0 && v.text.size() + 1 > maxChars) {
+        out = Value{ValueType::Text, QByteArray(), 0};
+        return MoreData;
     }
     out = v;
     return Ok;
@@ -588,6 +608,7 @@ int SqliteStore::WriteText(const QString &key, const QString &name, const QByteA
         qint64 id;
         if (int r = Resolve(key, false, id))
             return r;
+        valCache.remove(id);
         Query q = Q(kUpsertValue);
         q.Bind(1, id).Bind(2, name).Bind(3, name.toCaseFolded()).Bind(4, qint64(kTypeText));
         // An empty text is still a text: bind a zero-length blob, not NULL.
@@ -602,6 +623,7 @@ int SqliteStore::WriteNumber(const QString &key, const QString &name, quint32 va
         qint64 id;
         if (int r = Resolve(key, false, id))
             return r;
+        valCache.remove(id);
         Query q = Q(kUpsertValue);
         q.Bind(1, id).Bind(2, name).Bind(3, name.toCaseFolded()).Bind(4, qint64(kTypeNumber));
         q.Bind(5, qint64(value));
@@ -615,6 +637,7 @@ int SqliteStore::DeleteValue(const QString &key, const QString &name)
         qint64 id;
         if (int r = Resolve(key, false, id))
             return r;
+        valCache.remove(id);
         Query q = Q("DELETE FROM vals WHERE key=? AND folded=?");
         if (q.Bind(1, id).Bind(2, name.toCaseFolded()).Step() != SQLITE_DONE)
             return Failed;

@@ -53,12 +53,15 @@ private:
     QHash<qint64, QStringList> listCache;
     // Keys made in the running transaction (same lifetime as keyCache).
     QSet<qint64> freshKeys;
+    // A key's values by folded name, in listing order; same lifetime, dropped when they change.
+    QHash<qint64, QList<QPair<QString, Value>>> valCache;
 
     void ForgetCaches()
     {
         keyCache.clear();
         listCache.clear();
         freshKeys.clear();
+        valCache.clear();
     }
     void Close();
     sqlite3_stmt *Prepare(const char *sql);
