@@ -303,10 +303,39 @@ const char *const kFloorUpsert =
     " ON CONFLICT (owner, path) DO UPDATE SET parent = excluded.parent, name = excluded.name,"
     " seq = excluded.seq, vals = excluded.vals";
 
-Rows ReadRows(registry::PgConnection &c)
+// The floor's own connection: plain libpq, no bounds on waiting, the same role.
+class FloorConnection {
+public:
+    explicit FloorConnection(const QString &address) : m_conn(PQconnectdb(address.toUtf8().constData())) {}
+    ~FloorConnection() { PQfinish(m_conn); }
+    bool Connected() const { return PQstatus(m_conn) == CONNECTION_OK; }
+    PGresult *Exec(const char *sql, const std::vector<registry::PgParam> &params = {})
+    {
+        std::vector<const char *> values;
+        std::vector<int> lengths, formats;
+        for (const registry::PgParam &p : params) {
+            values.push_back(p.bytes.constData());
+            lengths.push_back(int(p.bytes.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        return PQexecParams(m_conn, sql, int(params.size()), nullptr, values.data(), lengths.data(), formats.data(), 0);
+    }
+    bool Run(const char *sql, const std::vector<registry::PgParam> &params = {})
+    {
+        PGresult *r = Exec(sql, params);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    }
+
+private:
+    PGconn *m_conn;
+};
+
+Rows ReadRows(FloorConnection &c)
 {
     Rows r;
-    registry::PgResult q = c.Exec(kFloorSelect);
+    registry::PgResult q(c.Exec(kFloorSelect));
     for (int i = 0; i < q.Rows(); ++i) {
         r.paths << q.Text(i, 0);
         r.parents << q.Text(i, 1);
@@ -317,12 +346,11 @@ Rows ReadRows(registry::PgConnection &c)
     return r;
 }
 
-bool FloorUpsert(registry::PgConnection &c, const Rows &r)
+bool FloorUpsert(FloorConnection &c, const Rows &r)
 {
     using registry::PgParam;
-    return c.Exec(kFloorUpsert, {PgParam::TextArray(r.paths), PgParam::TextArray(r.parents), PgParam::TextArray(r.names),
-                                 PgParam::BigintArray(r.seqs), PgParam::ByteaArray(r.vals)})
-        .Ok();
+    return c.Run(kFloorUpsert, {PgParam::TextArray(r.paths), PgParam::TextArray(r.parents), PgParam::TextArray(r.names),
+                                PgParam::BigintArray(r.seqs), PgParam::ByteaArray(r.vals)});
 }
 
 // One kind of operation measured on every machine: times, and CPU of the clients and the server.
@@ -620,9 +648,7 @@ int main(int argc, char **argv)
         threads.emplace_back([&, m] {
             const QString role = QStringLiteral("machine%1").arg(m);
             registry::Store store(address(role, socket));
-            registry::PgConnection floor(address(role, socket) + QStringLiteral(" application_name=floor"));
-            // The floor runs unbounded; the store's own connection keeps its bounds.
-            floor.Run("SET statement_timeout = 0; SET lock_timeout = 0");
+            FloorConnection floor(address(role, socket) + QStringLiteral(" application_name=floor"));
             reached[size_t(m)] = store.IsOnline() && floor.Connected();
             PlayerState s = BigList(QStringLiteral("Learner %1").arg(m));
             Rows rows;
@@ -637,14 +663,14 @@ int main(int argc, char **argv)
                 p.Add(Ms(t), ThreadCpuMs() - cpu, ok);
             };
             for (int n = 1; n <= rounds; ++n) {
-                floor.Exec("DELETE FROM lumo.nodes WHERE owner = current_user");
+                floor.Run("DELETE FROM lumo.nodes WHERE owner = current_user");
                 Stamp(s, n);
                 timed(first, "LUMO", [&] { return SaveProgress(s, store) == registry::Ok; });
                 if (rows.paths.isEmpty()) {
                     rows = ReadRows(floor);
                     rowCount = rows.paths.size();
                 }
-                floor.Exec("DELETE FROM lumo.nodes WHERE owner = current_user");
+                floor.Run("DELETE FROM lumo.nodes WHERE owner = current_user");
                 timed(firstFloor, "floor", [&] { return FloorUpsert(floor, rows); });
             }
             for (int n = 1; n <= rounds; ++n) {
