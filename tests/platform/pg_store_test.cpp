@@ -129,7 +129,25 @@ TEST(ServerStore, BehavesAsTheSqliteFile)
     EXPECT_EQ(server.RecoveryMessage(), QString());
     const QString expected = Transcript(sqlite);
     EXPECT_EQ(Transcript(server), expected);
-    // This machine's copy follows the server, and nothing waits in it for the server.
+    // This machine's copy follows the server, and nothing waits in it for the server: after
+    // keys made, values rewritten and deleted, and a key deleted and made again in one go.
+    for (Store *s : {&sqlite, &server}) {
+        ASSERT_EQ(s->Transaction([](Store &t) {
+            t.CreateKey(QStringLiteral("Keep\\Old\\Child"));
+            t.CreateKey(QStringLiteral("Keep\\Sibling"));
+            t.WriteText(QStringLiteral("Keep"), QStringLiteral("A"), "1");
+            t.WriteText(QStringLiteral("Keep"), QStringLiteral("B"), "2");
+            return t.WriteNumber(QString(), QStringLiteral("top"), 5);
+        }), Ok);
+        ASSERT_EQ(s->Transaction([](Store &t) {
+            t.DeleteTree(QStringLiteral("keep\\old"));
+            t.CreateKey(QStringLiteral("KEEP\\Old\\New"));
+            t.DeleteValue(QStringLiteral("keep"), QStringLiteral("a"));
+            t.WriteText(QStringLiteral("keep"), QStringLiteral("b"), "3");
+            return t.WriteText(QStringLiteral("keep"), QStringLiteral("C"), "4");
+        }), Ok);
+    }
+    EXPECT_EQ(Dump(server), Dump(sqlite));
     Store copy(tmp.path() + QStringLiteral("/copy.db"));
     EXPECT_EQ(Dump(copy), Dump(server));
 }
