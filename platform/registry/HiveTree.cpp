@@ -148,8 +148,7 @@ int HiveTree::CreateKey(const QString &path)
             m_keys.insert(next, k);
             m_keys[at].children.append(next);
             m_dirty.insert(next);
-            if (m_deleted.remove(next))
-                m_replaced.insert(next);
+            m_deleted.remove(next);
         }
         at = next;
     }
@@ -285,20 +284,6 @@ void HiveTree::ClearChanges()
 {
     m_dirty.clear();
     m_deleted.clear();
-    m_replaced.clear();
-}
-
-QString HiveTree::FullPath(const QString &folded) const
-{
-    QStringList parts;
-    for (QString at = folded; !at.isEmpty();) {
-        const HiveKey *k = Find(at);
-        if (!k)
-            return QString();
-        parts.prepend(k->name);
-        at = k->parent;
-    }
-    return parts.join(QLatin1Char('\\'));
 }
 
 QList<QPair<QString, const HiveKey *>> HiveTree::Walk() const

@@ -57,14 +57,10 @@ public:
     // The keys (folded paths) written or deleted since loading (or the last ClearChanges).
     const QSet<QString> &Dirty() const { return m_dirty; }
     const QSet<QString> &Deleted() const { return m_deleted; }
-    // Keys deleted and made again: their old sub-keys and places in the listing are gone.
-    const QSet<QString> &Replaced() const { return m_replaced; }
     void ClearChanges();
     const HiveKey *Find(const QString &folded) const;
     // Every key's full path with the case it was created with, parents before children.
     QList<QPair<QString, const HiveKey *>> Walk() const;
-    // A key's full path with the case its parts were made with; empty for the hive itself.
-    QString FullPath(const QString &folded) const;
 
     // A key path in the hive's own form (folded, no leading or trailing "\"); false when the
     // path is not valid.
@@ -78,7 +74,7 @@ private:
     void Remove(const QString &folded);
 
     QHash<QString, HiveKey> m_keys;   // by folded path; "" is the hive itself
-    QSet<QString> m_dirty, m_deleted, m_replaced;
+    QSet<QString> m_dirty, m_deleted;
     qint64 m_nextSeq = 1;
 };
 

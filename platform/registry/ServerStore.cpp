@@ -408,7 +408,6 @@ int ServerStore::Refusal(const std::vector<PgResult> &answers)
 
 int ServerStore::RunOnServer(const std::function<int()> &body)
 {
-    m_committed.reset();
     // One round trip: the transaction begins, the account's lock is taken and the hive read.
     std::vector<PgResult> begin = m_conn->Batch({{"BEGIN", {}}, {kLockHive, {m_owner}}, {kReadHive, {m_owner}}});
     if (int r = Refusal(begin))
@@ -445,8 +444,6 @@ int ServerStore::RunOnServer(const std::function<int()> &body)
         vals << EncodeValues(k->values);
     }
     const QStringList deleted(m_hive->Deleted().cbegin(), m_hive->Deleted().cend());
-    // Kept until the local copy has taken what the commit changed.
-    m_committed = std::move(m_hive);
     m_hive.reset();
     std::vector<PgStatement> commit;
     if (!paths.isEmpty())
@@ -554,58 +551,20 @@ int ServerStore::RunOutermost(const std::function<int()> &userBody)
             m_ops.clear();
             m_progressBefore.clear();
             r = RunLocally(body);
-        } else if (r == Ok && m_committed && m_local && m_local->IsOpen()) {
-            CopyCommitted(*m_committed);
+        } else if (r == Ok && !m_ops.isEmpty() && m_local && m_local->IsOpen()) {
+            const QList<StoreOp> ops = m_ops;
+            m_local->Transaction([&](Store &l) {
+                for (const StoreOp &op : ops)
+                    ApplyOp(l, op);
+                return int(Ok);
+            });
         }
-        m_committed.reset();
     } else {
         r = RunLocally(body);
     }
     m_ops.clear();
     m_progressBefore.clear();
     return r;
-}
-
-// The local copy takes what a commit on the server changed: the keys it deleted (or deleted
-// and made again) go, and every key it wrote is made with its case and holds exactly its values.
-void ServerStore::CopyCommitted(const HiveTree &hive)
-{
-    if (hive.Dirty().isEmpty() && hive.Deleted().isEmpty())
-        return;
-    QStringList gone(hive.Deleted().cbegin(), hive.Deleted().cend());
-    gone += QStringList(hive.Replaced().cbegin(), hive.Replaced().cend());
-    std::sort(gone.begin(), gone.end(), [](const QString &a, const QString &b) { return a.size() < b.size(); });
-    QList<QPair<qint64, QString>> written;
-    for (const QString &path : hive.Dirty())
-        if (const HiveKey *k = hive.Find(path))
-            written.append({k->seq, path});
-    std::sort(written.begin(), written.end());
-    m_local->Transaction([&](Store &l) -> int {
-        for (const QString &path : std::as_const(gone))
-            l.DeleteTree(path);
-        for (const auto &[seq, path] : std::as_const(written)) {
-            const HiveKey *k = hive.Find(path);
-            const QString full = hive.FullPath(path);
-            if (!full.isEmpty())
-                l.CreateKey(full);
-            QStringList stale;
-            QString name;
-            for (int i = 0; l.EnumValue(full, i, name) == Ok; ++i) {
-                const QString folded = name.toCaseFolded();
-                if (std::none_of(k->values.cbegin(), k->values.cend(), [&](const HiveValue &v) { return v.folded == folded; }))
-                    stale << name;
-            }
-            for (const QString &n : std::as_const(stale))
-                l.DeleteValue(full, n);
-            for (const HiveValue &v : k->values) {
-                if (v.type == ValueType::Number)
-                    l.WriteNumber(full, v.name, v.number);
-                else
-                    l.WriteText(full, v.name, v.text);
-            }
-        }
-        return int(Ok);
-    });
 }
 
 int ServerStore::Transaction(Store &self, const std::function<int(Store &)> &fn)

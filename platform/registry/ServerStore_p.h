@@ -99,7 +99,6 @@ private:
     void NoteProgressBefore(const StoreOp &op);
     int StampProgressSaves();
     int RefreshCopy();
-    void CopyCommitted(const HiveTree &hive);
     void TryToComeBack();
 
     std::shared_ptr<PgConnection> m_conn;
@@ -119,7 +118,6 @@ private:
     // The hive in memory: inside a transaction on the server (locked, so nobody else changes
     // it), and for a read-only view from its first read on.
     std::optional<HiveTree> m_hive;
-    std::optional<HiveTree> m_committed;   // the hive as the last commit left it
     // Since the server last refused work while the connection stayed up.
     std::optional<QElapsedTimer> m_refusedAt;
 };
