@@ -52,7 +52,7 @@ start)
 listen_addresses = ''
 unix_socket_directories = '$dir/run'
 unix_socket_permissions = 0700
-max_connections = 300
+max_connections = 450
 fsync = on
 shared_buffers = 32MB
 CONF

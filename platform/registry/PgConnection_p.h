@@ -1,14 +1,27 @@
 #pragma once
 // A libpq connection with bound parameters and prepared statements (private to the registry).
 // Every value reaches the server as a parameter ($1, $2, ...), never inside the SQL text.
+//
+// Statements go out in batches (libpq's pipeline): a batch is sent at once and its answers
+// read together, one round trip whatever its length. No wait for the server is longer than
+// kServerWaitMs: past it the connection is closed and the caller finds the server gone.
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <libpq-fe.h>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace lumo::registry {
+
+// How long the server may make a statement wait for a lock, and run at most; the connection
+// waits for an answer a little longer than the latter.
+inline constexpr int kLockWaitMs = 2000;
+inline constexpr int kStatementMs = 5000;
+inline constexpr int kServerWaitMs = kStatementMs + 1000;
 
 struct PgParam {
     QByteArray bytes;
@@ -31,6 +44,10 @@ struct PgParam {
         p.null = true;
         return p;
     }
+    // One-dimensional arrays in the server's binary form (text[], bytea[], bigint[]).
+    static PgParam TextArray(const QStringList &items);
+    static PgParam ByteaArray(const QList<QByteArray> &items);
+    static PgParam BigintArray(const QList<qint64> &items);
 };
 
 class PgResult {
@@ -68,39 +85,65 @@ public:
     int Affected() const { return m_r ? QByteArray(PQcmdTuples(m_r)).toInt() : 0; }
     QString State() const { return m_r ? QString::fromLatin1(PQresultErrorField(m_r, PG_DIAG_SQLSTATE)) : QString(); }
     QString Error() const { return m_r ? QString::fromUtf8(PQresultErrorMessage(m_r)).trimmed() : QString(); }
+    // The server's own sentence, without the context lines.
+    QString Message() const
+    {
+        const char *m = m_r ? PQresultErrorField(m_r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        return m ? QString::fromUtf8(m) : Error();
+    }
 
 private:
     PGresult *m_r;
 };
 
+// One statement of a batch.
+struct PgStatement {
+    const char *sql;
+    std::vector<PgParam> params;
+};
+
 class PgConnection {
 public:
     // Connects with libpq's own ways of signing in (~/.pgpass, certificates, Kerberos); waits at
-    // most connectSeconds unless the address sets its own connect_timeout.
+    // most connectSeconds unless the address sets its own connect_timeout. The session's lock
+    // and statement time-outs are set here.
     explicit PgConnection(const QString &address, int connectSeconds = 5);
     ~PgConnection();
     PgConnection(const PgConnection &) = delete;
 
     bool Connected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
-    QString Error() const { return m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QString(); }
+    QString Error() const { return m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : m_error; }
 
     // A statement run once (no parameters, may hold several commands).
     PgResult Run(const char *sql);
     // A statement with parameters, prepared on first use and kept for the connection's life.
     PgResult Exec(const char *sql, std::initializer_list<PgParam> params = {});
-    // A statement whose answer is not needed at once: sent without waiting for the server
-    // (libpq's pipeline). Every other call, and Flush, waits for all that was sent; a failure
-    // of any of them makes Flush false.
-    bool Queue(const char *sql, std::initializer_list<PgParam> params);
-    bool Flush();
+    // Statements sent at once, their answers in order. After a failure the server skips the
+    // rest (their results are failures too).
+    std::vector<PgResult> Batch(const std::vector<PgStatement> &statements);
+    // Statements sent at once whose answers are not needed: read at the next call.
+    void SendWithoutWaiting(const std::vector<PgStatement> &statements);
+
+    // How many times this thread's connections sent to the server, each a batch, a Run or a
+    // SendWithoutWaiting (a round trip, or half of one); for measuring.
+    static quint64 Flights();
 
 private:
-    bool Prepare(const char *sql, int nParams, std::string &name, PgResult *failure = nullptr);
+    bool Send(const std::vector<PgStatement> &statements);
+    bool Wait();                   // until an answer can be read, or the bound has passed
+    PGresult *Next();              // the next result, or null (between statements, or gone)
+    bool DrainUnread();
+    void Drop(const char *why);
+
     PGconn *m_conn = nullptr;
-    int m_queued = 0;   // statements given to Queue since the last Flush
-    int m_sent = 0;     // of those, the ones libpq took
-    bool m_queueFailed = false;
+    QString m_error;
+    // Per statement sent: whether its prepare went with it (one more answer to skip).
+    std::vector<bool> m_sentPrepares;
+    int m_unread = 0;              // batches sent without waiting whose answers are unread
     std::unordered_map<const char *, std::string> m_prepared;
 };
+
+// The address without secrets, for messages (a password in it is never shown).
+QString DisplayAddress(const QString &address);
 
 } // namespace lumo::registry

@@ -1,6 +1,6 @@
 #include "platform/registry/ProgressMerge.h"
 
-#include "platform/registry/ServerStore_p.h"
+#include "platform/registry/KeyPaths_p.h"
 
 #include <QDataStream>
 #include <QHash>
@@ -145,7 +145,7 @@ QList<ProgressWrite> ProgressWrites(const QString &modulesKey, const ProgressSna
         return w;
     w << ProgressWrite{ProgressWrite::CreateKey, modulesKey, {}, {}, 0};
     if (snap.lastPage)
-        w << ProgressWrite{ProgressWrite::WriteNumber, modulesKey, QStringLiteral("lastpage"), {}, *snap.lastPage};
+        w << ProgressWrite{ProgressWrite::WriteNumber, modulesKey, QString::fromLatin1(progress::kLastPage), {}, *snap.lastPage};
     w << ProgressWrite{ProgressWrite::WriteNumber, modulesKey, QString::fromLatin1(kSaveCountValue), {}, snap.saveCount};
     w << ProgressWrite{ProgressWrite::WriteText, modulesKey, QString::fromLatin1(kSavedOnValue), snap.savedOn.toUtf8(), 0};
     if (snap.merged)
@@ -155,13 +155,13 @@ QList<ProgressWrite> ProgressWrites(const QString &modulesKey, const ProgressSna
         const QString key = modulesKey + QLatin1Char('\\') + QString::number(i);
         w << ProgressWrite{ProgressWrite::CreateKey, key, {}, {}, 0};
         const std::pair<const char *, const QByteArray *> fields[] = {
-            {"name", &r.name}, {"complete", &r.complete}, {"current test", &r.currentTest},
-            {"highest test", &r.highestTest}, {"taken", &r.taken}};
+            {progress::kName, &r.name}, {progress::kComplete, &r.complete}, {progress::kCurrentTest, &r.currentTest},
+            {progress::kHighestTest, &r.highestTest}, {progress::kTaken, &r.taken}};
         for (const auto &[name, value] : fields)
             w << ProgressWrite{ProgressWrite::WriteText, key, QString::fromLatin1(name), *value, 0};
-        w << ProgressWrite{ProgressWrite::CreateKey, key + QStringLiteral("\\Topics"), {}, {}, 0};
+        w << ProgressWrite{ProgressWrite::CreateKey, key + QString::fromLatin1(progress::kTopicsPart), {}, {}, 0};
         for (const QString &t : r.topics)
-            w << ProgressWrite{ProgressWrite::CreateKey, key + QStringLiteral("\\Topics\\") + t, {}, {}, 0};
+            w << ProgressWrite{ProgressWrite::CreateKey, key + QString::fromLatin1(progress::kTopicsPart) + QLatin1Char('\\') + t, {}, {}, 0};
     }
     return w;
 }

@@ -13,6 +13,7 @@
 // one on each save of the learner's progress) and then the saving machine's id ("saved on");
 // clocks are not used, as machines' clocks may be wrong. A merged learner carries the number
 // value "merged" = 1 below its modules key; the raw saves stay in the server's lumo.received.
+#include "platform/registry/ProgressLayout.h"
 #include "platform/registry/Registry.h"
 
 #include <QByteArray>
@@ -71,7 +72,7 @@ ProgressSnapshot ReadProgressSnapshot(S &store, const QString &modulesKey)
         return snap;
     snap.exists = true;
     Value v;
-    if (store.ReadValue(modulesKey, QStringLiteral("lastpage"), v, 0) == Ok && v.type == ValueType::Number)
+    if (store.ReadValue(modulesKey, QString::fromLatin1(progress::kLastPage), v, 0) == Ok && v.type == ValueType::Number)
         snap.lastPage = v.number;
     if (store.ReadValue(modulesKey, QString::fromLatin1(kSaveCountValue), v, 0) == Ok && v.type == ValueType::Number)
         snap.saveCount = v.number;
@@ -85,17 +86,17 @@ ProgressSnapshot ReadProgressSnapshot(S &store, const QString &modulesKey)
             break;
         ProgressSnapshotRecord r;
         const std::pair<const char *, QByteArray ProgressSnapshotRecord::*> fields[] = {
-            {"name", &ProgressSnapshotRecord::name},
-            {"complete", &ProgressSnapshotRecord::complete},
-            {"current test", &ProgressSnapshotRecord::currentTest},
-            {"highest test", &ProgressSnapshotRecord::highestTest},
-            {"taken", &ProgressSnapshotRecord::taken},
+            {progress::kName, &ProgressSnapshotRecord::name},
+            {progress::kComplete, &ProgressSnapshotRecord::complete},
+            {progress::kCurrentTest, &ProgressSnapshotRecord::currentTest},
+            {progress::kHighestTest, &ProgressSnapshotRecord::highestTest},
+            {progress::kTaken, &ProgressSnapshotRecord::taken},
         };
         for (const auto &[name, member] : fields)
             if (store.ReadValue(key, QString::fromLatin1(name), v, 0) == Ok && v.type == ValueType::Text)
                 r.*member = v.text;
         QString topic;
-        for (int j = 0; store.EnumKey(key + QStringLiteral("\\Topics"), j, topic) == Ok; ++j)
+        for (int j = 0; store.EnumKey(key + QString::fromLatin1(progress::kTopicsPart), j, topic) == Ok; ++j)
             r.topics << topic;
         snap.records << r;
     }

@@ -36,7 +36,7 @@ struct Value {
 // The product key below which every course, learner and progress record lives.
 inline constexpr const char *kProductKey = "SOFTWARE\\LUMO\\LUMO_Package";
 
-class ServerStore;
+class StoreBackend;
 
 class Store {
 public:
@@ -48,8 +48,8 @@ public:
     // a libpq connection string of keyword=value pairs ("host=/run/lumo dbname=lumo").
     // Anything else is the path of an SQLite file.
     static bool IsServerAddress(const QString &address);
-    // The address as messages show it: a server's without its user and password (host, port
-    // and database), a store file's as it is.
+    // The address as messages show it: a server's without its password or other secrets
+    // (host, port and database), a file's path as it stands.
     static QString ShownAddress(const QString &address);
 
     // Opens the store at the address. A server that cannot be reached, or whose tables are
@@ -95,9 +95,8 @@ public:
 
 private:
     friend std::vector<struct Hive> OpenReadableHives(const QString &address);
-    explicit Store(std::unique_ptr<ServerStore> server);
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    explicit Store(std::unique_ptr<StoreBackend> backend);
+    std::unique_ptr<StoreBackend> m_backend;   // picked by the address (Store.cpp)
 };
 
 // One hive a caller may read, and whose it is.

@@ -1,13 +1,15 @@
-#include "platform/registry/PgConnection_p.h"
 #include "platform/registry/ServerStore_p.h"
+
+#include "platform/registry/KeyPaths_p.h"
+#include "platform/registry/PgConnection_p.h"
 #include "platform/registry/ProgressMerge.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QSysInfo>
 #include <QIODevice>
+#include <QSysInfo>
 #include <QUuid>
 
 #include <cstdio>
@@ -16,193 +18,29 @@
 
 namespace lumo::registry {
 
-// ---- the connection ----
-
-PgConnection::PgConnection(const QString &address, int connectSeconds)
-{
-    const QByteArray addr = address.toUtf8();
-    const QByteArray timeout = QByteArray::number(connectSeconds);
-    // Defaults first: what the address itself says overrides them.
-    const char *keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char *values[] = {timeout.constData(), "LUMO", addr.constData(), nullptr};
-    m_conn = PQconnectdbParams(keys, values, 1);
-    if (Connected()) {
-        PQsetClientEncoding(m_conn, "UTF8");
-        // The server's notices ("already exists, skipping") are no news to a learner.
-        PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
-    }
-}
-
-PgConnection::~PgConnection()
-{
-    if (m_conn)
-        PQfinish(m_conn);
-}
-
-PgResult PgConnection::Run(const char *sql)
-{
-    // A statement sent ahead that failed fails this one too: a COMMIT after it would only
-    // roll back.
-    if (!Flush())
-        return PgResult();
-    return PgResult(m_conn ? PQexec(m_conn, sql) : nullptr);
-}
-
-bool PgConnection::Prepare(const char *sql, int nParams, std::string &name, PgResult *failure)
-{
-    auto it = m_prepared.find(sql);
-    if (it == m_prepared.end()) {
-        const std::string fresh = "lumo" + std::to_string(m_prepared.size());
-        PgResult prep(PQprepare(m_conn, fresh.c_str(), sql, nParams, nullptr));
-        if (!prep.Ok()) {
-            if (failure)
-                *failure = std::move(prep);
-            return false;
-        }
-        it = m_prepared.emplace(sql, fresh).first;
-    }
-    name = it->second;
-    return true;
-}
-
-namespace {
-struct Bound {
-    std::vector<const char *> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    explicit Bound(std::initializer_list<PgParam> params)
-    {
-        for (const PgParam &p : params) {
-            values.push_back(p.null ? nullptr : p.bytes.constData());
-            lengths.push_back(int(p.bytes.size()));
-            formats.push_back(p.binary ? 1 : 0);
-        }
-    }
-};
-} // namespace
-
-PgResult PgConnection::Exec(const char *sql, std::initializer_list<PgParam> params)
-{
-    std::string name;
-    if (!Flush() || !Connected())
-        return PgResult();
-    if (PgResult failure; !Prepare(sql, int(params.size()), name, &failure))
-        return failure;
-    const Bound b(params);
-    return PgResult(PQexecPrepared(m_conn, name.c_str(), int(params.size()), b.values.data(), b.lengths.data(),
-                                   b.formats.data(), 0));
-}
-
-bool PgConnection::Queue(const char *sql, std::initializer_list<PgParam> params)
-{
-    std::string name;
-    if (!Connected())
-        return false;
-    if (m_prepared.find(sql) == m_prepared.end() && (!Flush() || !Prepare(sql, int(params.size()), name)))
-        return false;
-    Prepare(sql, int(params.size()), name);
-    if (m_queued == 0 && !PQenterPipelineMode(m_conn))
-        return false;
-    const Bound b(params);
-    if (PQsendQueryPrepared(m_conn, name.c_str(), int(params.size()), b.values.data(), b.lengths.data(),
-                            b.formats.data(), 0))
-        ++m_sent;
-    else
-        m_queueFailed = true;
-    ++m_queued;
-    return true;
-}
-
-bool PgConnection::Flush()
-{
-    if (m_queued == 0)
-        return true;
-    const bool synced = PQpipelineSync(m_conn) == 1;
-    bool ok = synced && !m_queueFailed;
-    if (synced) {
-        // Each statement sent gives its results and then a null; the pipeline ends with its sync.
-        for (int i = 0; i < m_sent; ++i) {
-            while (PGresult *r = PQgetResult(m_conn)) {
-                const auto st = PQresultStatus(r);
-                ok = ok && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK);
-                PQclear(r);
-            }
-        }
-        PGresult *sync = PQgetResult(m_conn);
-        ok = ok && sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
-        PQclear(sync);
-    }
-    PQexitPipelineMode(m_conn);
-    m_queued = 0;
-    m_sent = 0;
-    m_queueFailed = false;
-    return ok;
-}
-
-// ---- helpers ----
-
 namespace {
 
-// A text[] literal of the given elements, every one quoted.
-QString ArrayLiteral(const QStringList &items)
-{
-    QString out = QStringLiteral("{");
-    for (int i = 0; i < items.size(); ++i) {
-        QString e = items[i];
-        e.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-        if (i)
-            out += QLatin1Char(',');
-        out += QLatin1Char('"') + e + QLatin1Char('"');
-    }
-    return out + QLatin1Char('}');
-}
+// The whole hive of one owner, in one query.
+const char *const kReadHive = "SELECT path, parent, name, seq, vals FROM lumo.nodes WHERE owner = $1";
+// The account's lock: its own row of lumo.hives, made on first use. Row-level security keeps
+// every other learner from seeing the row, so none can hold it; the server's lock_timeout
+// bounds the wait for a machine of the same account.
+const char *const kLockHive =
+    "INSERT INTO lumo.hives(owner) VALUES($1) ON CONFLICT (owner) DO UPDATE SET saves = lumo.hives.saves + 1";
+// The keys a transaction wrote, and the ones it deleted, each as one statement.
+const char *const kWriteKeys =
+    "INSERT INTO lumo.nodes(owner, path, parent, name, seq, vals)"
+    " SELECT $1, * FROM unnest($2::text[], $3::text[], $4::text[], $5::bigint[], $6::bytea[])"
+    " ON CONFLICT (owner, path) DO UPDATE SET parent = excluded.parent, name = excluded.name,"
+    " seq = excluded.seq, vals = excluded.vals";
+const char *const kDeleteKeys = "DELETE FROM lumo.nodes WHERE owner = $1 AND path = ANY($2::text[])";
 
-constexpr int kTypeText = 1;
-constexpr int kTypeNumber = 2;
+const QString kLostServer = QStringLiteral("LUMO: the training room's server was lost; work goes on on this machine's copy.");
 
-// The deepest existing key along the path: (number of parts found, its id).
-const char *const kWalk =
-    "WITH RECURSIVE walk(depth, id) AS ("
-    " SELECT 0, 0::bigint"
-    " UNION ALL SELECT w.depth + 1, k.id FROM walk w JOIN lumo.keys k"
-    "  ON k.owner = $1 AND k.parent = w.id AND k.folded = ($2::text[])[w.depth + 1]"
-    "  WHERE w.depth < $3)"
-    " SELECT depth, id FROM walk ORDER BY depth DESC LIMIT 1";
-
-// Serializes one transaction of every owner's writes on the server: two machines saving for the
-// same account run one after the other, never interleaved.
-const char *const kLockHive = "SELECT pg_advisory_xact_lock(hashtextextended($1, 7301))";
+// How long after the server refused work (with the connection still up) the store tries it again.
+constexpr qint64 kRetryAfterMs = 10000;
 
 } // namespace
-
-QString DisplayAddress(const QString &address)
-{
-    char *err = nullptr;
-    PQconninfoOption *opts = PQconninfoParse(address.toUtf8().constData(), &err);
-    if (err)
-        PQfreemem(err);
-    if (!opts)
-        return QStringLiteral("(an address that cannot be read)");
-    QString host, db, port;
-    for (PQconninfoOption *o = opts; o->keyword; ++o) {
-        if (!o->val)
-            continue;
-        const QByteArray k(o->keyword);
-        if (k == "host" || (k == "hostaddr" && host.isEmpty()))
-            host = QString::fromUtf8(o->val);
-        else if (k == "dbname")
-            db = QString::fromUtf8(o->val);
-        else if (k == "port")
-            port = QString::fromUtf8(o->val);
-    }
-    PQconninfoFree(opts);
-    QString shown = host.isEmpty() ? QStringLiteral("localhost") : host;
-    if (!port.isEmpty())
-        shown += QLatin1Char(':') + port;
-    if (!db.isEmpty())
-        shown += QLatin1Char('/') + db;
-    return shown;
-}
 
 QString LocalCopyPath(const QString &address)
 {
@@ -212,51 +50,6 @@ QString LocalCopyPath(const QString &address)
     const QString config = ConfigHome();
     const QByteArray hash = QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return config + QStringLiteral("/LUMO/server-") + QString::fromLatin1(hash) + QStringLiteral(".db");
-}
-
-int ApplyOp(Store &s, const StoreOp &op)
-{
-    switch (op.kind) {
-    case StoreOp::CreateKey: return s.CreateKey(op.key);
-    case StoreOp::DeleteKey: return s.DeleteKey(op.key);
-    case StoreOp::DeleteTree: return s.DeleteTree(op.key);
-    case StoreOp::WriteText: return s.WriteText(op.key, op.name, op.text);
-    case StoreOp::WriteNumber: return s.WriteNumber(op.key, op.name, op.number);
-    case StoreOp::DeleteValue: return s.DeleteValue(op.key, op.name);
-    }
-    return Failed;
-}
-
-QByteArray EncodeOps(const QList<StoreOp> &ops)
-{
-    QByteArray out;
-    QDataStream ds(&out, QIODevice::WriteOnly);
-    ds.setVersion(QDataStream::Qt_6_0);
-    ds << quint32(1) << quint32(ops.size());
-    for (const StoreOp &op : ops)
-        ds << quint8(op.kind) << op.key << op.name << op.text << op.number;
-    return out;
-}
-
-bool DecodeOps(const QByteArray &bytes, QList<StoreOp> &ops)
-{
-    QDataStream ds(bytes);
-    ds.setVersion(QDataStream::Qt_6_0);
-    quint32 version = 0, n = 0;
-    ds >> version >> n;
-    if (version != 1 || ds.status() != QDataStream::Ok)
-        return false;
-    ops.clear();
-    for (quint32 i = 0; i < n; ++i) {
-        StoreOp op;
-        quint8 kind = 0;
-        ds >> kind >> op.key >> op.name >> op.text >> op.number;
-        if (ds.status() != QDataStream::Ok || kind > StoreOp::DeleteValue)
-            return false;
-        op.kind = StoreOp::Kind(kind);
-        ops << op;
-    }
-    return true;
 }
 
 namespace {
@@ -290,8 +83,9 @@ std::unique_ptr<ServerStore> ServerStore::Open(const QString &address)
         why = QStringLiteral("LUMO cannot reach the training room's server (%1), so your work is kept on this "
                              "machine and sent to the server at the next start that reaches it.").arg(shown);
     } else {
-        PgResult who = conn->Exec("SELECT current_user");
-        PgResult version = conn->Exec("SELECT max(version) FROM lumo.schema_version");
+        std::vector<PgResult> first =
+            conn->Batch({{"SELECT current_user", {}}, {"SELECT max(version) FROM lumo.schema_version", {}}});
+        PgResult &who = first[0], &version = first[1];
         if (!who.Ok() || who.Rows() != 1) {
             why = QStringLiteral("LUMO cannot use the training room's server (%1): %2; your work is kept on this machine.")
                       .arg(shown, who.Error());
@@ -335,6 +129,7 @@ std::unique_ptr<ServerStore> ServerStore::Open(const QString &address)
     return s;
 }
 
+
 std::unique_ptr<ServerStore> ServerStore::View(std::shared_ptr<PgConnection> conn, const QString &owner)
 {
     std::unique_ptr<ServerStore> s(new ServerStore);
@@ -357,51 +152,52 @@ bool ServerStore::Lost() const { return m_conn && !m_conn->Connected(); }
 void ServerStore::GoOffline(const QString &why)
 {
     m_online = false;
-    ForgetCaches();
     if (!why.isEmpty())
         std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
 }
 
-void ServerStore::ForgetCaches()
+bool ServerStore::LoadHive(HiveTree &tree)
 {
-    m_tree = KeyTree();
-}
-
-qint64 ServerStore::NextKeyId()
-{
-    if (m_ids.isEmpty()) {
-        PgResult ids = m_conn->Exec("SELECT nextval('lumo.key_ids') FROM generate_series(1, 256)");
-        for (int row = 0; ids.Ok() && row < ids.Rows(); ++row)
-            m_ids << ids.Int(row, 0);
-        if (m_ids.isEmpty())
-            return -1;
-    }
-    return m_ids.takeFirst();
-}
-
-bool ServerStore::LoadTree()
-{
-    if (m_tree.loaded)
-        return true;
-    if (m_depth == 0)
+    PgResult rows = m_conn->Exec(kReadHive, {m_owner});
+    if (!rows.Ok())
         return false;
-    PgResult keys = m_conn->Exec("SELECT id, parent, name, folded FROM lumo.keys WHERE owner = $1 ORDER BY id", {m_owner});
-    PgResult vals = m_conn->Exec("SELECT DISTINCT key FROM lumo.vals WHERE owner = $1", {m_owner});
-    if (!keys.Ok() || !vals.Ok())
-        return false;
-    KeyTree t;
-    for (int row = 0; row < keys.Rows(); ++row) {
-        const qint64 id = keys.Int(row, 0), parent = keys.Int(row, 1);
-        t.children[parent].append(id);
-        t.names.insert(id, keys.Text(row, 2));
-        t.parents.insert(id, parent);
-        t.byName.insert(qMakePair(parent, keys.Text(row, 3)), id);
-    }
-    for (int row = 0; row < vals.Rows(); ++row)
-        t.withValues.insert(vals.Int(row, 0));
-    t.loaded = true;
-    m_tree = std::move(t);
+    for (int row = 0; row < rows.Rows(); ++row)
+        tree.AddRow(rows.Text(row, 0), rows.Text(row, 1), rows.Text(row, 2), rows.Int(row, 3), rows.Bytes(row, 4));
+    tree.Finish();
     return true;
+}
+
+int ServerStore::RefreshCopy()
+{
+    HiveTree hive;
+    if (!LoadHive(hive))
+        return Failed;
+    return m_local->Transaction([&](Store &l) -> int {
+        QString name;
+        // Everything but the queue goes; the server's hive replaces it.
+        QStringList old;
+        for (int i = 0; l.EnumKey(QString(), i, name) == Ok; ++i)
+            if (name != QLatin1String(kQueueKey))
+                old << name;
+        for (const QString &k : old)
+            if (int r = l.DeleteTree(k))
+                return r;
+        QList<QPair<QString, const HiveKey *>> keys = hive.Walk();
+        if (const HiveKey *root = hive.Find(QString()))
+            keys.prepend({QString(), root});
+        for (const auto &[path, key] : std::as_const(keys)) {
+            if (!path.isEmpty())
+                if (int r = l.CreateKey(path))
+                    return r;
+            for (const HiveValue &v : key->values) {
+                const int r = v.type == ValueType::Number ? l.WriteNumber(path, v.name, v.number)
+                                                          : l.WriteText(path, v.name, v.text);
+                if (r)
+                    return r;
+            }
+        }
+        return Ok;
+    });
 }
 
 // ---- the queue of transactions made while the server was away ----
@@ -545,13 +341,6 @@ void ServerStore::NoteProgressBefore(const StoreOp &op)
     m_progressBefore.append({key, EncodeSnapshot(ReadProgressSnapshot(*m_local, key))});
 }
 
-namespace {
-thread_local int t_verbatim = 0;
-}
-VerbatimWrites::VerbatimWrites() { ++t_verbatim; }
-VerbatimWrites::~VerbatimWrites() { --t_verbatim; }
-bool VerbatimWrites::Active() { return t_verbatim > 0; }
-
 // Raises the save counter of every learner whose progress the transaction changed, and says
 // which machine saved; run at the end of the transaction, inside it.
 int ServerStore::StampProgressSaves()
@@ -578,45 +367,103 @@ int ServerStore::StampProgressSaves()
     return Ok;
 }
 
-int ServerStore::RefreshCopy()
+
+// ---- transactions ----
+
+bool ServerStore::Away(const PgResult &failed)
 {
-    PgResult keys = m_conn->Exec("SELECT id, parent, name FROM lumo.keys WHERE owner = $1 ORDER BY id", {m_owner});
-    PgResult vals = m_conn->Exec("SELECT key, name, type, data, number FROM lumo.vals WHERE owner = $1 ORDER BY id", {m_owner});
-    if (!keys.Ok() || !vals.Ok())
-        return Failed;
-    QHash<qint64, QString> paths;
-    paths.insert(0, QString());
-    return m_local->Transaction([&](Store &l) -> int {
-        QString name;
-        // Everything but the queue goes; the server's hive replaces it.
-        QStringList old;
-        for (int i = 0; l.EnumKey(QString(), i, name) == Ok; ++i)
-            if (name != QLatin1String(kQueueKey))
-                old << name;
-        for (const QString &k : old)
-            if (int r = l.DeleteTree(k))
-                return r;
-        for (int row = 0; row < keys.Rows(); ++row) {
-            auto parent = paths.constFind(keys.Int(row, 1));
-            if (parent == paths.constEnd())
-                continue;
-            const QString path = parent->isEmpty() ? keys.Text(row, 2) : *parent + QLatin1Char('\\') + keys.Text(row, 2);
-            if (int r = l.CreateKey(path))
-                return r;
-            paths.insert(keys.Int(row, 0), path);
-        }
-        for (int row = 0; row < vals.Rows(); ++row) {
-            auto key = paths.constFind(vals.Int(row, 0));
-            if (key == paths.constEnd())
-                continue;
-            const int r = vals.Int(row, 2) == kTypeNumber
-                              ? l.WriteNumber(*key, vals.Text(row, 1), quint32(vals.Int(row, 4)))
-                              : l.WriteText(*key, vals.Text(row, 1), vals.Bytes(row, 3));
-            if (r)
-                return r;
-        }
+    if (Lost()) {
+        GoOffline(kLostServer);
+        return true;
+    }
+    const QString state = failed.State();
+    // Out of room (disk full, out of memory), a bounded wait that ran out (lock_timeout,
+    // statement_timeout), or a conflict the server undid: the work is kept on this machine.
+    const bool refused = state.startsWith(QLatin1String("53")) || state == QLatin1String("55P03")
+                         || state == QLatin1String("57014") || state == QLatin1String("40P01")
+                         || state == QLatin1String("40001") || state == QLatin1String("25P03");
+    if (!refused)
+        return false;
+    m_refusedAt.emplace();
+    m_refusedAt->start();
+    GoOffline(QStringLiteral("LUMO: the training room's server did not take the work now (%1); it is kept on this "
+                             "machine and sent to the server later.").arg(failed.Message()));
+    return true;
+}
+
+// The first failure among a batch's answers, undone on the server: AccessDenied when the
+// server is away or refused for now (the work then goes to the local copy), else Failed.
+int ServerStore::Refusal(const std::vector<PgResult> &answers)
+{
+    for (const PgResult &r : answers) {
+        if (r.Ok())
+            continue;
+        const bool away = Away(r);
+        if (!Lost())
+            m_conn->SendWithoutWaiting({{"ROLLBACK", {}}});
+        return away ? int(AccessDenied) : int(Failed);
+    }
+    return Ok;
+}
+
+int ServerStore::RunOnServer(const std::function<int()> &body)
+{
+    // One round trip: the transaction begins, the account's lock is taken and the hive read.
+    std::vector<PgResult> begin = m_conn->Batch({{"BEGIN", {}}, {kLockHive, {m_owner}}, {kReadHive, {m_owner}}});
+    if (int r = Refusal(begin))
+        return r;
+    m_hive.emplace();
+    for (int row = 0; row < begin[2].Rows(); ++row)
+        m_hive->AddRow(begin[2].Text(row, 0), begin[2].Text(row, 1), begin[2].Text(row, 2), begin[2].Int(row, 3),
+                       begin[2].Bytes(row, 4));
+    m_hive->Finish();
+    int r = RunBody(body);
+    if (!m_online) {
+        // The server went away in the middle (the queue's own statements found it gone).
+        m_hive.reset();
+        return AccessDenied;
+    }
+    if (r != Ok) {
+        m_hive.reset();
+        m_conn->SendWithoutWaiting({{"ROLLBACK", {}}});
+        return r;
+    }
+    // The second round trip: every changed key in one statement, every deleted one in another,
+    // and the commit, sent together.
+    QStringList paths, parents, names;
+    QList<qint64> seqs;
+    QList<QByteArray> vals;
+    for (const QString &path : m_hive->Dirty()) {
+        const HiveKey *k = m_hive->Find(path);
+        if (!k)
+            continue;
+        paths << path;
+        parents << k->parent;
+        names << k->name;
+        seqs << k->seq;
+        vals << EncodeValues(k->values);
+    }
+    const QStringList deleted(m_hive->Deleted().cbegin(), m_hive->Deleted().cend());
+    m_hive.reset();
+    std::vector<PgStatement> commit;
+    if (!paths.isEmpty())
+        commit.push_back({kWriteKeys, {PgParam(m_owner), PgParam::TextArray(paths), PgParam::TextArray(parents),
+                                       PgParam::TextArray(names), PgParam::BigintArray(seqs), PgParam::ByteaArray(vals)}});
+    if (!deleted.isEmpty())
+        commit.push_back({kDeleteKeys, {PgParam(m_owner), PgParam::TextArray(deleted)}});
+    commit.push_back({"COMMIT", {}});
+    if (commit.size() == 1) {
+        // Nothing written: the commit only ends the transaction; its answer is read later.
+        m_conn->SendWithoutWaiting(commit);
         return Ok;
-    });
+    }
+    std::vector<PgResult> done = m_conn->Batch(commit);
+    if (int r = Refusal(done))
+        return r;
+    // A transaction that failed on the server answers COMMIT with ROLLBACK.
+    if (done.back().Command() != QLatin1String("COMMIT"))
+        return Failed;
+    return Ok;
 }
 
 // ---- transactions ----
@@ -636,29 +483,6 @@ int ServerStore::RunBody(const std::function<int()> &body)
     return r;
 }
 
-int ServerStore::RunOnServer(const std::function<int()> &body)
-{
-    if (!m_conn->Run("BEGIN").Ok() || !m_conn->Exec(kLockHive, {m_owner}).Ok()) {
-        if (Lost())
-            GoOffline(QString());
-        return m_online ? Failed : AccessDenied;
-    }
-    int r = RunBody(body);
-    ForgetCaches();
-    // A transaction that failed on the server answers COMMIT with ROLLBACK.
-    if (r == Ok) {
-        PgResult commit = m_conn->Run("COMMIT");
-        if (!commit.Ok() || commit.Command() != QLatin1String("COMMIT"))
-            r = AccessDenied;
-    }
-    if (r != Ok)
-        m_conn->Run("ROLLBACK");
-    if (Lost()) {
-        GoOffline(QStringLiteral("LUMO: the training room's server was lost; work goes on on this machine's copy."));
-        return AccessDenied;
-    }
-    return r;
-}
 
 int ServerStore::RunLocally(const std::function<int()> &body)
 {
@@ -692,8 +516,27 @@ int ServerStore::RunLocally(const std::function<int()> &body)
     });
 }
 
+
+// After the server refused work with the connection still up: at the next transaction a
+// while later, the work kept meanwhile is sent and the store is on the server again.
+void ServerStore::TryToComeBack()
+{
+    if (m_online || !m_refusedAt || m_refusedAt->elapsed() < kRetryAfterMs || !m_conn || !m_conn->Connected())
+        return;
+    m_refusedAt.reset();
+    m_online = true;
+    if (SendQueue() != Ok || !m_online || RefreshCopy() != Ok) {
+        if (m_online) {
+            m_online = false;
+            m_refusedAt.emplace();
+            m_refusedAt->start();
+        }
+    }
+}
+
 int ServerStore::RunOutermost(const std::function<int()> &userBody)
 {
+    TryToComeBack();
     m_ops.clear();
     m_progressBefore.clear();
     const auto body = [&]() -> int {
@@ -704,7 +547,7 @@ int ServerStore::RunOutermost(const std::function<int()> &userBody)
     if (m_online) {
         r = RunOnServer(body);
         if (!m_online) {
-            // The server went away in the middle: the same transaction on the local copy.
+            // The server went away or refused the work: the same transaction on the local copy.
             m_ops.clear();
             m_progressBefore.clear();
             r = RunLocally(body);
@@ -732,28 +575,25 @@ int ServerStore::Transaction(Store &self, const std::function<int(Store &)> &fn)
         return AccessDenied;
     if (m_depth == 0)
         return RunOutermost([&] { return fn(self); });
-    // Nested: a savepoint, so a failing inner part undoes only itself.
+    // Nested: a failing inner part undoes only itself.
     const qsizetype mark = m_ops.size();
-    if (!m_online) {
+    if (!m_online || !m_hive) {
         const int r = m_local->Transaction([&](Store &) { return fn(self); });
         if (r != Ok)
             m_ops.resize(mark);
         return r;
     }
-    if (!m_conn->Run("SAVEPOINT nested").Ok())
-        return Failed;
+    const HiveTree before = *m_hive;
     int r;
     try {
         r = fn(self);
     } catch (...) {
         r = Failed;
     }
-    if (r != Ok) {
-        m_conn->Run("ROLLBACK TO nested");
+    if (r != Ok && m_hive) {
+        *m_hive = before;
         m_ops.resize(mark);
-        ForgetCaches();
     }
-    m_conn->Run("RELEASE nested");
     return r;
 }
 
@@ -781,184 +621,81 @@ int ServerStore::Write(const StoreOp &op)
 
 int ServerStore::Do(const StoreOp &op)
 {
-    return m_online ? DoOnServer(op) : ApplyOp(*m_local, op);
+    // Inside a transaction on the server the hive in memory takes it; elsewhere the local copy.
+    return m_hive ? DoOnServer(op) : ApplyOp(*m_local, op);
 }
+
 
 // ---- the operations on the server ----
 
-int ServerStore::Resolve(const QString &path, bool create, qint64 &id)
-{
-    id = 0;
-    const std::optional<QStringList> parts = SplitKeyPath(path);
-    if (!parts)
-        return Failed;
-    if (parts->isEmpty())
-        return Ok;
-    QStringList folded;
-    for (const QString &p : *parts)
-        folded << p.toCaseFolded();
-    if (LoadTree()) {
-        for (int i = 0; i < folded.size(); ++i) {
-            auto it = m_tree.byName.constFind(qMakePair(id, folded[i]));
-            if (it != m_tree.byName.constEnd()) {
-                id = *it;
-                continue;
-            }
-            if (!create)
-                return NotFound;
-            // The key's id is taken beforehand, so the insert need not be waited for.
-            const qint64 added = NextKeyId();
-            if (added < 0 || !m_conn->Queue("INSERT INTO lumo.keys(id, owner, parent, name, folded) VALUES($1, $2, $3, $4, $5)",
-                                            {added, m_owner, id, (*parts)[i], folded[i]}))
-                return Lost() ? AccessDenied : Failed;
-            m_tree.children[id].append(added);
-            m_tree.names.insert(added, (*parts)[i]);
-            m_tree.parents.insert(added, id);
-            m_tree.byName.insert(qMakePair(id, folded[i]), added);
-            id = added;
-        }
-        return Ok;
-    }
-    PgResult walk = m_conn->Exec(kWalk, {m_owner, ArrayLiteral(folded), qint64(folded.size())});
-    if (!walk.Ok() || walk.Rows() != 1)
-        return Lost() ? AccessDenied : Failed;
-    int found = int(walk.Int(0, 0));
-    id = walk.Int(0, 1);
-    if (found < folded.size()) {
-        if (!create)
-            return NotFound;
-        for (; found < folded.size(); ++found) {
-            PgResult ins = m_conn->Exec("INSERT INTO lumo.keys(owner, parent, name, folded) VALUES($1, $2, $3, $4) RETURNING id",
-                                        {m_owner, id, (*parts)[found], folded[found]});
-            if (!ins.Ok() || ins.Rows() != 1)
-                return Lost() ? AccessDenied : Failed;
-            id = ins.Int(0, 0);
-        }
-    }
-    return Ok;
-}
-
-int ServerStore::HasChildren(qint64 id)
-{
-    if (LoadTree())
-        return m_tree.children.value(id).isEmpty() ? 0 : 1;
-    PgResult q = m_conn->Exec("SELECT 1 FROM lumo.keys WHERE owner = $1 AND parent = $2 LIMIT 1", {m_owner, id});
-    return q.Ok() ? (q.Rows() > 0 ? 1 : 0) : -1;
-}
-
-int ServerStore::DeleteRows(qint64 id, bool tree)
-{
-    if (LoadTree()) {
-        // The key and everything below it, known from the tree.
-        QList<qint64> doomed{id};
-        for (qsizetype i = 0; i < doomed.size(); ++i)
-            doomed += m_tree.children.value(doomed[i]);
-        QStringList ids;
-        bool values = false;
-        for (qint64 k : doomed) {
-            ids << QString::number(k);
-            values |= m_tree.withValues.contains(k);
-        }
-        const QString array = QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}');
-        if (values && !m_conn->Queue("DELETE FROM lumo.vals WHERE owner = $1 AND key = ANY($2::bigint[])", {m_owner, array}))
-            return Failed;
-        if (!m_conn->Queue("DELETE FROM lumo.keys WHERE owner = $1 AND id = ANY($2::bigint[])", {m_owner, array}))
-            return Failed;
-        const qint64 parent = m_tree.parents.value(id);
-        m_tree.children[parent].removeOne(id);
-        for (qint64 k : doomed) {
-            m_tree.byName.remove(qMakePair(m_tree.parents.value(k), m_tree.names.value(k).toCaseFolded()));
-            m_tree.children.remove(k);
-            m_tree.names.remove(k);
-            m_tree.parents.remove(k);
-            m_tree.withValues.remove(k);
-        }
-        return Ok;
-    }
-    if (!tree) {
-        PgResult dv = m_conn->Exec("DELETE FROM lumo.vals WHERE owner = $1 AND key = $2", {m_owner, id});
-        PgResult dk = m_conn->Exec("DELETE FROM lumo.keys WHERE owner = $1 AND id = $2", {m_owner, id});
-        return dv.Ok() && dk.Ok() ? Ok : Failed;
-    }
-    PgResult dv = m_conn->Exec(
-        "WITH RECURSIVE sub(id) AS (SELECT $2::bigint UNION ALL SELECT k.id FROM lumo.keys k JOIN sub ON k.owner = $1 AND k.parent = sub.id)"
-        " DELETE FROM lumo.vals WHERE owner = $1 AND key IN (SELECT id FROM sub)", {m_owner, id});
-    PgResult dk = m_conn->Exec(
-        "WITH RECURSIVE sub(id) AS (SELECT $2::bigint UNION ALL SELECT k.id FROM lumo.keys k JOIN sub ON k.owner = $1 AND k.parent = sub.id)"
-        " DELETE FROM lumo.keys WHERE owner = $1 AND id IN (SELECT id FROM sub)", {m_owner, id});
-    return dv.Ok() && dk.Ok() ? Ok : Failed;
-}
-
 int ServerStore::DoOnServer(const StoreOp &op)
 {
-    qint64 id = 0;
+    if (!m_hive)
+        return Failed;
+    HiveTree &h = *m_hive;
     switch (op.kind) {
-    case StoreOp::CreateKey:
-        return Resolve(op.key, true, id);
-    case StoreOp::DeleteKey:
-    case StoreOp::DeleteTree: {
-        if (int r = Resolve(op.key, false, id))
-            return r;
-        if (id == 0)
-            return AccessDenied;   // the hive itself
-        const int children = HasChildren(id);
-        if (children < 0)
-            return Failed;
-        if (children && op.kind == StoreOp::DeleteKey)
-            return HasSubKeys;
-        return DeleteRows(id, children > 0);
-    }
-    case StoreOp::WriteText:
-    case StoreOp::WriteNumber: {
-        if (int r = Resolve(op.key, false, id))
-            return r;
-        const bool text = op.kind == StoreOp::WriteText;
-        const char *const upsert =
-            "INSERT INTO lumo.vals(owner, key, name, folded, type, data, number) VALUES($1, $2, $3, $4, $5, $6, $7)"
-            " ON CONFLICT (owner, key, folded) DO UPDATE SET type = excluded.type, data = excluded.data, number = excluded.number";
-        const auto params = {PgParam(m_owner), PgParam(id), PgParam(op.name), PgParam(op.name.toCaseFolded()),
-                             PgParam(text ? kTypeText : kTypeNumber), text ? PgParam::Bytes(op.text) : PgParam::Null(),
-                             text ? PgParam::Null() : PgParam(qint64(op.number))};
-        if (m_tree.loaded) {
-            // Inside a transaction: sent without waiting; the commit learns of any failure.
-            m_tree.withValues.insert(id);
-            return m_conn->Queue(upsert, params) ? Ok : Failed;
-        }
-        return m_conn->Exec(upsert, params).Ok() ? Ok : Failed;
-    }
-    case StoreOp::DeleteValue: {
-        if (int r = Resolve(op.key, false, id))
-            return r;
-        PgResult q = m_conn->Exec("DELETE FROM lumo.vals WHERE owner = $1 AND key = $2 AND folded = $3",
-                                  {m_owner, id, op.name.toCaseFolded()});
-        if (!q.Ok())
-            return Failed;
-        return q.Affected() > 0 ? Ok : NotFound;
-    }
+    case StoreOp::CreateKey: return h.CreateKey(op.key);
+    case StoreOp::DeleteKey: return h.DeleteKey(op.key);
+    case StoreOp::DeleteTree: return h.DeleteTree(op.key);
+    case StoreOp::WriteText: return h.WriteText(op.key, op.name, op.text);
+    case StoreOp::WriteNumber: return h.WriteNumber(op.key, op.name, op.number);
+    case StoreOp::DeleteValue: return h.DeleteValue(op.key, op.name);
     }
     return Failed;
 }
 
 // ---- the interface ----
 
-// A read on the server; when the server is found gone, the same read on the local copy.
-int ServerStore::Read(const std::function<int()> &onServer, const std::function<int(Store &)> &onCopy)
+// A read: on the hive in memory when there is one, else one statement on the server; when
+// the server is found gone, the same read on the local copy.
+int ServerStore::Read(const std::function<int(const HiveTree &)> &inMemory, const std::function<int()> &onServer,
+                      const std::function<int(Store &)> &onCopy)
 {
+    if (m_online && m_readOnly && !m_hive) {
+        // A view reads its hive once, whole.
+        HiveTree tree;
+        if (LoadHive(tree))
+            m_hive = std::move(tree);
+    }
+    if (m_hive)
+        return inMemory(*m_hive);
     if (m_online) {
         const int r = onServer();
         if (!Lost())
             return r;
-        GoOffline(QStringLiteral("LUMO: the training room's server was lost; work goes on on this machine's copy."));
+        GoOffline(kLostServer);
     }
     return m_local && m_local->IsOpen() ? onCopy(*m_local) : int(AccessDenied);
 }
 
+int ServerStore::FetchKey(const QString &path, HiveKey &key)
+{
+    QString folded;
+    if (!HiveTree::Fold(path, folded))
+        return -1;
+    PgResult q = m_conn->Exec("SELECT name, vals FROM lumo.nodes WHERE owner = $1 AND path = $2", {m_owner, folded});
+    if (!q.Ok())
+        return -1;
+    if (q.Rows() == 0)
+        return folded.isEmpty() ? 1 : 0;   // the hive itself is there without a row of its own
+    key.name = q.Text(0, 0);
+    DecodeValues(q.Bytes(0, 1), key.values);
+    return 1;
+}
+
 int ServerStore::OpenKey(const QString &path)
 {
-    return Read([&] {
-        qint64 id;
-        return Resolve(path, false, id);
-    }, [&](Store &l) { return l.OpenKey(path); });
+    return Read([&](const HiveTree &h) { return h.OpenKey(path); },
+                [&]() -> int {
+                    QString folded;
+                    if (!HiveTree::Fold(path, folded))
+                        return Failed;
+                    if (folded.isEmpty())
+                        return Ok;
+                    PgResult q = m_conn->Exec("SELECT 1 FROM lumo.nodes WHERE owner = $1 AND path = $2", {m_owner, folded});
+                    return !q.Ok() ? int(Failed) : q.Rows() ? int(Ok) : int(NotFound);
+                },
+                [&](Store &l) { return l.OpenKey(path); });
 }
 
 int ServerStore::CreateKey(const QString &path) { return Write({StoreOp::CreateKey, path, {}, {}, 0}); }
@@ -974,35 +711,25 @@ int ServerStore::WriteNumber(const QString &key, const QString &name, quint32 va
 }
 int ServerStore::DeleteValue(const QString &key, const QString &name) { return Write({StoreOp::DeleteValue, key, name, {}, 0}); }
 
-// The name in the index-th row of a listing on the server (sub-keys or values of one key).
-int ServerStore::NameAt(const char *sql, qint64 id, int index, QString &name)
-{
-    PgResult q = m_conn->Exec(sql, {m_owner, id, qint64(index)});
-    if (!q.Ok())
-        return Failed;
-    if (q.Rows() == 0)
-        return NoMoreItems;
-    name = q.Text(0, 0);
-    return Ok;
-}
-
 int ServerStore::EnumKey(const QString &path, int index, QString &name)
 {
     const auto onServer = [&]() -> int {
-        qint64 id;
-        if (int r = Resolve(path, false, id))
-            return r;
-        if (index < 0)
+        QString folded;
+        if (!HiveTree::Fold(path, folded))
+            return Failed;
+        // Whether the key is there, and its index-th sub-key, in one statement.
+        PgResult q = m_conn->Exec(
+            "SELECT $2 = '' OR EXISTS (SELECT 1 FROM lumo.nodes WHERE owner = $1 AND path = $2),"
+            " (SELECT name FROM lumo.nodes WHERE owner = $1 AND parent = $2 AND path <> '' ORDER BY seq LIMIT 1 OFFSET $3)",
+            {m_owner, folded, qint64(std::max(index, 0))});
+        if (!q.Ok() || q.Rows() != 1)
+            return Failed;
+        if (q.Text(0, 0) != QLatin1String("t"))
+            return NotFound;
+        if (index < 0 || q.IsNull(0, 1))
             return NoMoreItems;
-        if (LoadTree()) {
-            const QList<qint64> kids = m_tree.children.value(id);
-            if (index >= kids.size())
-                return NoMoreItems;
-            name = m_tree.names.value(kids[index]);
-            return Ok;
-        }
-        return NameAt("SELECT name FROM lumo.keys WHERE owner = $1 AND parent = $2 ORDER BY id LIMIT 1 OFFSET $3", id,
-                      index, name);
+        name = q.Text(0, 1);
+        return Ok;
     };
     const auto onCopy = [&](Store &l) -> int {
         if (const auto parts = SplitKeyPath(path); !parts || !parts->isEmpty())
@@ -1022,52 +749,38 @@ int ServerStore::EnumKey(const QString &path, int index, QString &name)
             }
         }
     };
-    return Read(onServer, onCopy);
+    return Read([&](const HiveTree &h) { return h.EnumKey(path, index, name); }, onServer, onCopy);
 }
 
 int ServerStore::EnumValue(const QString &path, int index, QString &name)
 {
     const auto onServer = [&]() -> int {
-        qint64 id;
-        if (int r = Resolve(path, false, id))
-            return r;
-        if (index < 0)
+        HiveKey k;
+        const int found = FetchKey(path, k);
+        if (found <= 0)
+            return found < 0 ? int(Failed) : int(NotFound);
+        if (index < 0 || index >= k.values.size())
             return NoMoreItems;
-        return NameAt("SELECT name FROM lumo.vals WHERE owner = $1 AND key = $2 ORDER BY id LIMIT 1 OFFSET $3", id,
-                      index, name);
+        name = k.values[index].name;
+        return Ok;
     };
-    return Read(onServer, [&](Store &l) { return l.EnumValue(path, index, name); });
+    return Read([&](const HiveTree &h) { return h.EnumValue(path, index, name); }, onServer,
+                [&](Store &l) { return l.EnumValue(path, index, name); });
 }
 
 int ServerStore::ReadValue(const QString &key, const QString &name, Value &out, int maxChars)
 {
     const auto onServer = [&]() -> int {
-        qint64 id;
-        if (int r = Resolve(key, false, id))
-            return r;
-        PgResult q = m_conn->Exec("SELECT type, data, number FROM lumo.vals WHERE owner = $1 AND key = $2 AND folded = $3",
-                                  {m_owner, id, name.toCaseFolded()});
-        if (!q.Ok())
-            return Failed;
-        if (q.Rows() == 0)
-            return NotFound;
-        Value v;
-        if (q.Int(0, 0) == kTypeNumber) {
-            v.type = ValueType::Number;
-            v.number = quint32(q.Int(0, 2));
-        } else {
-            v.type = ValueType::Text;
-            v.text = q.Bytes(0, 1);
-            // Like a too-small buffer: the type is told, the text is not.
-            if (maxChars > 0 && v.text.size() + 1 > maxChars) {
-                out = Value{ValueType::Text, QByteArray(), 0};
-                return MoreData;
-            }
-        }
-        out = v;
-        return Ok;
+        HiveKey k;
+        const int found = FetchKey(key, k);
+        if (found <= 0)
+            return found < 0 ? int(Failed) : int(NotFound);
+        HiveTree one;
+        one.AddRow(QString(), QString(), QString(), 0, EncodeValues(k.values));
+        return one.ReadValue(QString(), name, out, maxChars);
     };
-    return Read(onServer, [&](Store &l) { return l.ReadValue(key, name, out, maxChars); });
+    return Read([&](const HiveTree &h) { return h.ReadValue(key, name, out, maxChars); }, onServer,
+                [&](Store &l) { return l.ReadValue(key, name, out, maxChars); });
 }
 
 } // namespace lumo::registry

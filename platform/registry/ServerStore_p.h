@@ -1,10 +1,17 @@
 #pragma once
 // The settings store on a PostgreSQL server (private to the registry).
 //
-// Every account's keys and values live in the tables lumo.keys and lumo.vals, one row per key
-// or value, each row carrying its owner (the database role that wrote it). The server's
+// Every account's keys live in the table lumo.nodes, one row per key with all its values
+// (HiveTree_p.h), each row carrying its owner (the database role that wrote it). The server's
 // row-level security keeps every role to its own rows; this code filters by owner as well,
 // so that a staff role, which may read every row, reads one hive at a time.
+//
+// A transaction costs two round trips whatever it reads or writes: the first takes the
+// account's lock (its own row of lumo.hives, which no other role can see or lock) and reads
+// the whole hive in one query; the body then runs on the hive in memory, and its changed and
+// deleted keys go to the server with the commit, as one statement each. Outside a
+// transaction, each read is one statement. A wait the server bounds (a lock or a statement
+// taking too long) or a save it refuses for lack of room is treated as the server being away.
 //
 // A server store keeps a copy of its hive in a local SQLite file (the "local copy"): every
 // transaction committed on the server is applied to the copy too. When the server cannot be
@@ -13,84 +20,86 @@
 // transaction exactly once (the server remembers which it has received), then refreshes the copy.
 // A queued save of a learner's progress that finds the learner saved on the server meanwhile
 // (by another machine) is merged with that save instead of overwriting it (ProgressMerge.h).
-#include "platform/registry/Registry.h"
+#include "platform/registry/StoreBackend_p.h"
+#include "platform/registry/StoreOps_p.h"
 
-#include <QHash>
+#include "platform/registry/HiveTree_p.h"
+
+#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
-#include <QSet>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lumo::registry {
 
 class PgConnection;
+class PgResult;
 struct ProgressSnapshot;
-
-// One write as the store received it; the unit of the local copy and of the queue.
-struct StoreOp {
-    enum Kind : quint8 { CreateKey, DeleteKey, DeleteTree, WriteText, WriteNumber, DeleteValue };
-    Kind kind = CreateKey;
-    QString key;
-    QString name;
-    QByteArray text;
-    quint32 number = 0;
-};
 
 // The name of the hidden key under which the local copy queues transactions for the server.
 inline constexpr const char *kQueueKey = "\x7fLUMO queue";
 
 // The schema version this program reads and writes.
-inline constexpr int kServerSchemaVersion = 1;
+inline constexpr int kServerSchemaVersion = 2;
 
-class ServerStore {
+// PrepareServer, bringing the tables to the given version only (for testing upgrades).
+int PrepareServerUpTo(const QString &address, int version, QString &message);
+
+class ServerStore final : public StoreBackend {
 public:
     // Connects; when the server cannot be used, works on the local copy and says why in message.
     static std::unique_ptr<ServerStore> Open(const QString &address);
     // A read-only view of one owner's hive through an existing connection (staff reports).
     static std::unique_ptr<ServerStore> View(std::shared_ptr<PgConnection> conn, const QString &owner);
-    ~ServerStore();
+    ~ServerStore() override;
 
-    bool IsOpen() const;
-    bool Online() const { return m_online; }
-    QString Message() const { return m_message; }
-    QString Owner() const { return m_owner; }
+    bool IsOpen() const override;
+    QString RecoveryMessage() const override { return m_message; }
+    bool IsServer() const override { return true; }
+    bool IsOnline() const override { return m_online; }
+    QString Owner() const override { return m_owner; }
 
-    int OpenKey(const QString &path);
-    int CreateKey(const QString &path);
-    int DeleteKey(const QString &path);
-    int DeleteTree(const QString &path);
-    int EnumKey(const QString &path, int index, QString &name);
-    int EnumValue(const QString &path, int index, QString &name);
-    int ReadValue(const QString &key, const QString &name, Value &out, int maxChars);
-    int WriteText(const QString &key, const QString &name, const QByteArray &data);
-    int WriteNumber(const QString &key, const QString &name, quint32 value);
-    int DeleteValue(const QString &key, const QString &name);
-    int Transaction(Store &self, const std::function<int(Store &)> &fn);
+    int OpenKey(const QString &path) override;
+    int CreateKey(const QString &path) override;
+    int DeleteKey(const QString &path) override;
+    int DeleteTree(const QString &path) override;
+    int EnumKey(const QString &path, int index, QString &name) override;
+    int EnumValue(const QString &path, int index, QString &name) override;
+    int ReadValue(const QString &key, const QString &name, Value &out, int maxChars) override;
+    int WriteText(const QString &key, const QString &name, const QByteArray &data) override;
+    int WriteNumber(const QString &key, const QString &name, quint32 value) override;
+    int DeleteValue(const QString &key, const QString &name) override;
+    int Transaction(Store &self, const std::function<int(Store &)> &fn) override;
 
 private:
     ServerStore() = default;
     int Write(const StoreOp &op);
-    int Read(const std::function<int()> &onServer, const std::function<int(Store &)> &onCopy);
-    int NameAt(const char *sql, qint64 id, int index, QString &name);
+    int Read(const std::function<int(const HiveTree &)> &inMemory, const std::function<int()> &onServer,
+             const std::function<int(Store &)> &onCopy);
     int Do(const StoreOp &op);            // one write, online or on the local copy
-    int DoOnServer(const StoreOp &op);
+    int DoOnServer(const StoreOp &op);    // on the hive in memory, sent at the commit
     int RunOutermost(const std::function<int()> &body);
     int RunBody(const std::function<int()> &body);
     int RunOnServer(const std::function<int()> &body);
     int RunLocally(const std::function<int()> &body);
+    // Whether a failed answer means the server is away or refuses for now (gone, out of
+    // room, a bounded wait ran out): the work then goes to the local copy. Says why once.
+    bool Away(const PgResult &failed);
+    int Refusal(const std::vector<PgResult> &answers);
     void GoOffline(const QString &why);
     bool Lost() const;
-    int Resolve(const QString &path, bool create, qint64 &id);
-    int HasChildren(qint64 id);
-    int DeleteRows(qint64 id, bool tree);
+    bool LoadHive(HiveTree &tree);
+    // One key's row read outside a transaction: 1 found, 0 missing, -1 failed.
+    int FetchKey(const QString &path, HiveKey &key);
     int SendQueue();
     int SendBatch(const QString &batchKey, const QByteArray &id, const QByteArray &ops, const QList<StoreOp> &list);
     int WriteProgressOnServer(const QString &modulesKey, const ProgressSnapshot &snapshot);
     void NoteProgressBefore(const StoreOp &op);
     int StampProgressSaves();
     int RefreshCopy();
-    void ForgetCaches();
+    void TryToComeBack();
 
     std::shared_ptr<PgConnection> m_conn;
     std::unique_ptr<Store> m_local;
@@ -106,47 +115,15 @@ private:
     // merge the save with others instead of overwriting them.
     QList<QPair<QString, QByteArray>> m_progressBefore;
     QString m_machine;             // this machine (and local copy), ordering saves of equal count
-    // The hive's keys, read once inside a transaction, when the hive is locked and nobody else
-    // changes them; lookups and listings are then answered without asking the server.
-    struct KeyTree {
-        bool loaded = false;
-        QHash<qint64, QList<qint64>> children;   // in listing order (creation order)
-        QHash<qint64, QString> names;
-        QHash<qint64, qint64> parents;
-        QHash<QPair<qint64, QString>, qint64> byName;   // (parent, folded name) -> id
-        QSet<qint64> withValues;                 // keys that have (or had) values
-    } m_tree;
-    bool LoadTree();
-    qint64 NextKeyId();
-    QList<qint64> m_ids;   // key ids taken from the server's sequence, not used yet
+    // The hive in memory: inside a transaction on the server (locked, so nobody else changes
+    // it), and for a read-only view from its first read on.
+    std::optional<HiveTree> m_hive;
+    // Since the server last refused work while the connection stayed up.
+    std::optional<QElapsedTimer> m_refusedAt;
 };
 
-// While one lives (on this thread), writes are stored as they stand and progress saves are not
-// counted: copying a hive keeps the counters it holds.
-class VerbatimWrites {
-public:
-    VerbatimWrites();
-    ~VerbatimWrites();
-    VerbatimWrites(const VerbatimWrites &) = delete;
-    VerbatimWrites &operator=(const VerbatimWrites &) = delete;
-    static bool Active();
-};
-
-// Applies one write to any store; used for the local copy, the queue and copying hives.
-int ApplyOp(Store &store, const StoreOp &op);
-QByteArray EncodeOps(const QList<StoreOp> &ops);
-bool DecodeOps(const QByteArray &bytes, QList<StoreOp> &ops);
-
-// The address without secrets, for messages (a password in it is never shown).
-QString DisplayAddress(const QString &address);
 // Where the local copy of a server's hive is kept: $LUMO_LOCAL_STORE, else a file beside the
 // user's own store named after the address.
 QString LocalCopyPath(const QString &address);
-// The name of the account the program runs as.
-QString AccountName();
-// The parts of a key path; nullopt when a part inside is empty. The empty path is the hive.
-std::optional<QStringList> SplitKeyPath(QString path);
-// $XDG_CONFIG_HOME, else ~/.config.
-QString ConfigHome();
 
 } // namespace lumo::registry

@@ -1,5 +1,6 @@
 #include "player/core/ProgressStore.h"
 
+#include "platform/registry/ProgressLayout.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
 #include "player/core/PlayerState.h"
@@ -15,8 +16,8 @@ using registry::ValueType;
 
 namespace {
 
-const QString kLastPage = QStringLiteral("lastpage");
-const QString kTopics = QStringLiteral("\\Topics");
+const QString kLastPage = QString::fromLatin1(registry::progress::kLastPage);
+const QString kTopics = QString::fromLatin1(registry::progress::kTopicsPart);
 
 // The stored value names of the five text fields, in the order they are written.
 struct Field {
@@ -24,11 +25,11 @@ struct Field {
     QString ProgressRecord::*member;
 };
 const Field kFields[] = {
-    {"name", &ProgressRecord::name},
-    {"complete", &ProgressRecord::complete},
-    {"current test", &ProgressRecord::currentTest},
-    {"highest test", &ProgressRecord::highestTest},
-    {"taken", &ProgressRecord::taken},
+    {registry::progress::kName, &ProgressRecord::name},
+    {registry::progress::kComplete, &ProgressRecord::complete},
+    {registry::progress::kCurrentTest, &ProgressRecord::currentTest},
+    {registry::progress::kHighestTest, &ProgressRecord::highestTest},
+    {registry::progress::kTaken, &ProgressRecord::taken},
 };
 
 QString RecordKey(const QString &modules, int i) { return modules + QLatin1Char('\\') + QString::number(i); }

@@ -4,6 +4,8 @@
 // The server ends the same in every order, every test is counted once, nothing studied is lost.
 #include "pg_test_server.h"
 
+#include "platform/registry/PgConnection_p.h"
+
 #include "merge_test_support.h"
 #include "player/core/PlayerState.h"
 #include "player/core/ProgressStore.h"
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,13 +143,23 @@ TEST(ServerMerge, ThreeMachinesAwayReachTheServerInEveryOrder)
         for (int i = 0; i < kMachines; ++i) {
             const int m = order[size_t(i)];
             if (runs == 3 && i == 1) {
-                std::mt19937 random(17);
+                // Watched from here: killed as soon as part of its work has arrived, twice.
+                PgConnection watch(address);
+                const auto received = [&] {
+                    PgResult n = watch.Exec("SELECT count(*) FROM lumo.received WHERE machine <> 'server'");
+                    return n.Ok() ? int(n.Int(0, 0)) : -1;
+                };
                 const int before = ReceivedOffline(pg, role);
                 int finished = 0;
-                for (int attempt = 0; attempt < 15 && !finished; ++attempt) {
+                for (int attempt = 0; attempt < 3 && !finished; ++attempt) {
+                    const int already = received();
                     const pid_t child = Spawn(machineCopy(m), online);
-                    if (attempt < 14) {
-                        usleep(std::uniform_int_distribution<useconds_t>(5000, 150000)(random));
+                    if (attempt < 2) {
+                        for (int polls = 0; polls < 200000; ++polls) {
+                            const int n = received();
+                            if (n > already || n - before == kSessions * int(kLearners.size()))
+                                break;
+                        }
                         kill(child, SIGKILL);
                     }
                     finished = Wait(child) == 0;

@@ -88,15 +88,18 @@ TEST(ServerRules, ALearnerCannotReadOrChangeAnotherLearnersRowsEvenWithPsql)
         const char *sql;
         const char *expect;   // psql's output; "ERROR" when it must fail
     } attempts[] = {
-        {"SELECT count(*) FROM lumo.keys WHERE %1;", "0"},
-        {"SELECT count(*) FROM lumo.vals;", "0"},
-        {"WITH d AS (UPDATE lumo.vals SET data = 'x' WHERE %1 RETURNING 1) SELECT count(*) FROM d;", "0"},
-        {"WITH d AS (DELETE FROM lumo.keys WHERE %1 RETURNING 1) SELECT count(*) FROM d;", "0"},
-        {"INSERT INTO lumo.keys(owner, parent, name, folded) VALUES ('%2', 0, 'X', 'x');", "ERROR"},
-        {"UPDATE lumo.keys SET owner = '%2';", ""},   // touches only the own rows, and may not give them away
-        {"ALTER TABLE lumo.keys DISABLE ROW LEVEL SECURITY;", "ERROR"},
-        {"TRUNCATE lumo.vals;", "ERROR"},
-        {"SET row_security = off; SELECT count(*) FROM lumo.keys;", "ERROR"},
+        {"SELECT count(*) FROM lumo.nodes WHERE %1;", "0"},
+        {"SELECT count(*) FROM lumo.hives WHERE %1;", "0"},
+        {"WITH d AS (UPDATE lumo.nodes SET vals = 'x' WHERE %1 RETURNING 1) SELECT count(*) FROM d;", "0"},
+        {"WITH d AS (DELETE FROM lumo.nodes WHERE %1 RETURNING 1) SELECT count(*) FROM d;", "0"},
+        {"INSERT INTO lumo.nodes(owner, path, parent, name, seq) VALUES ('%2', 'x', '', 'X', 1);", "ERROR"},
+        // Ann's lock: Bob can neither see it to lock it nor take it by inserting it.
+        {"SELECT count(*) FROM (SELECT 1 FROM lumo.hives WHERE %1 FOR UPDATE) l;", "0"},
+        {"INSERT INTO lumo.hives(owner) VALUES ('%2') ON CONFLICT (owner) DO UPDATE SET saves = 0;", "ERROR"},
+        {"UPDATE lumo.nodes SET owner = '%2';", ""},   // touches only the own rows, and may not give them away
+        {"ALTER TABLE lumo.nodes DISABLE ROW LEVEL SECURITY;", "ERROR"},
+        {"TRUNCATE lumo.nodes;", "ERROR"},
+        {"SET row_security = off; SELECT count(*) FROM lumo.nodes;", "ERROR"},
     };
     for (const auto &a : attempts) {
         const QString sql = QString::fromLatin1(a.sql).replace(QLatin1String("%1"), annRows).replace(QLatin1String("%2"), ann);
@@ -110,14 +113,16 @@ TEST(ServerRules, ALearnerCannotReadOrChangeAnotherLearnersRowsEvenWithPsql)
     // Bob's own row handed to Ann is refused as well.
     asBob.CreateKey(QStringLiteral("Mine"));
     bool ok = true;
-    const QString out = pg->Psql(bob, QStringLiteral("UPDATE lumo.keys SET owner = '%1';").arg(ann), &ok);
+    const QString out = pg->Psql(bob, QStringLiteral("UPDATE lumo.nodes SET owner = '%1';").arg(ann), &ok);
     EXPECT_FALSE(ok) << out.toStdString();
 
     // Ann's hive is whole; the staff role reads it and cannot write anywhere.
-    EXPECT_EQ(pg->Psql(staff, QStringLiteral("SELECT convert_from(data, 'UTF8') FROM lumo.vals WHERE %1;").arg(annRows)),
-              QStringLiteral("Ann"));
-    for (const char *sql : {"UPDATE lumo.vals SET data = 'x';", "DELETE FROM lumo.keys;",
-                            "INSERT INTO lumo.keys(parent, name, folded) VALUES (0, 'S', 's');"}) {
+    EXPECT_EQ(pg->Psql(staff, QStringLiteral("SELECT position(convert_to('Ann', 'UTF8') in vals) > 0 FROM lumo.nodes"
+                                             " WHERE %1 AND path = 'software\\lumo\\ann';").arg(annRows)),
+              QStringLiteral("t"));
+    for (const char *sql : {"UPDATE lumo.nodes SET vals = 'x';", "DELETE FROM lumo.nodes;",
+                            "INSERT INTO lumo.nodes(path, parent, name, seq) VALUES ('s', '', 'S', 1);",
+                            "UPDATE lumo.hives SET saves = 0;"}) {
         pg->Psql(staff, QString::fromLatin1(sql), &ok);
         EXPECT_FALSE(ok) << sql;
     }

@@ -2,6 +2,8 @@
 // store's address, and says clearly when the server's tables are missing or too new.
 #include "pg_test_server.h"
 
+#include "platform/registry/ServerStore_p.h"
+
 #include "player/core/PlayerState.h"
 #include "player/core/ProgressStore.h"
 
@@ -127,7 +129,25 @@ TEST(ServerStore, BehavesAsTheSqliteFile)
     EXPECT_EQ(server.RecoveryMessage(), QString());
     const QString expected = Transcript(sqlite);
     EXPECT_EQ(Transcript(server), expected);
-    // This machine's copy follows the server, and nothing waits in it for the server.
+    // This machine's copy follows the server, and nothing waits in it for the server: after
+    // keys made, values rewritten and deleted, and a key deleted and made again in one go.
+    for (Store *s : {&sqlite, &server}) {
+        ASSERT_EQ(s->Transaction([](Store &t) {
+            t.CreateKey(QStringLiteral("Keep\\Old\\Child"));
+            t.CreateKey(QStringLiteral("Keep\\Sibling"));
+            t.WriteText(QStringLiteral("Keep"), QStringLiteral("A"), "1");
+            t.WriteText(QStringLiteral("Keep"), QStringLiteral("B"), "2");
+            return t.WriteNumber(QString(), QStringLiteral("top"), 5);
+        }), Ok);
+        ASSERT_EQ(s->Transaction([](Store &t) {
+            t.DeleteTree(QStringLiteral("keep\\old"));
+            t.CreateKey(QStringLiteral("KEEP\\Old\\New"));
+            t.DeleteValue(QStringLiteral("keep"), QStringLiteral("a"));
+            t.WriteText(QStringLiteral("keep"), QStringLiteral("b"), "3");
+            return t.WriteText(QStringLiteral("keep"), QStringLiteral("C"), "4");
+        }), Ok);
+    }
+    EXPECT_EQ(Dump(server), Dump(sqlite));
     Store copy(tmp.path() + QStringLiteral("/copy.db"));
     EXPECT_EQ(Dump(copy), Dump(server));
 }
@@ -218,7 +238,7 @@ TEST(ServerStore, SaysWhenTheTablesAreMissingOrNewer)
         EXPECT_EQ(s.CreateKey(QStringLiteral("SOFTWARE\\LUMO")), Ok);
     }
     // The player never creates the tables itself.
-    EXPECT_EQ(pg->Psql(admin, QStringLiteral("\\c bare\nSELECT to_regclass('lumo.keys') IS NULL;")), QStringLiteral("t"));
+    EXPECT_EQ(pg->Psql(admin, QStringLiteral("\\c bare\nSELECT to_regclass('lumo.nodes') IS NULL;")), QStringLiteral("t"));
 
     pg->Psql(admin, QStringLiteral("UPDATE lumo.schema_version SET version = version + 1;"), &ok);
     ASSERT_TRUE(ok);
@@ -238,6 +258,62 @@ TEST(ServerStore, SaysWhenTheTablesAreMissingOrNewer)
     EXPECT_EQ(s.OpenKey(QStringLiteral("software\\lumo")), Ok);
 }
 
+TEST(LumoStoreTool, InitMovesTheRowsOfTheFirstVersionIntoTheNewTables)
+{
+    LUMO_NEED_PG();
+    QTemporaryDir tmp;
+    qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/copy.db")).toUtf8());
+    const QString admin = QStringLiteral("lumo_admin");
+    const QString role = pg->NewRole();
+    bool ok = false;
+    pg->Psql(admin, QStringLiteral("CREATE DATABASE first_version;"), &ok);
+    ASSERT_TRUE(ok);
+    const auto at = [&](const QString &who) { return QStringLiteral("host=%1 dbname=first_version user=%2").arg(pg->Socket(), who); };
+    QString message;
+    ASSERT_EQ(PrepareServerUpTo(at(admin), 1, message), Ok) << message.toStdString();
+    // A hive as the first version wrote it: a key per row, a value per row.
+    const QString rows = pg->Psql(role, QStringLiteral(
+        "INSERT INTO lumo.keys(id, parent, name, folded) VALUES (101, 0, 'SOFTWARE', 'software'),"
+        " (102, 101, 'Zeta', 'zeta'), (103, 101, 'Alpha', 'alpha');"
+        "INSERT INTO lumo.vals(key, name, folded, type, data) VALUES (102, 'Name', 'name', 1, '\\x00ff');"
+        "INSERT INTO lumo.vals(key, name, folded, type, number) VALUES (102, 'page', 'page', 2, 7);"
+        "INSERT INTO lumo.vals(key, name, folded, type, data) VALUES (0, 'top', 'top', 1, 't');"), &ok, "first_version");
+    ASSERT_TRUE(ok) << rows.toStdString();
+    {
+        Store old(at(role));
+        EXPECT_FALSE(old.IsOnline());
+        EXPECT_TRUE(old.RecoveryMessage().contains(QStringLiteral("lumo-store init"))) << old.RecoveryMessage().toStdString();
+    }
+    QProcess init;
+    init.start(test::binDir() + QStringLiteral("/lumo-store"), {QStringLiteral("init"), at(admin)});
+    ASSERT_TRUE(init.waitForFinished(60000));
+    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+    EXPECT_EQ(pg->Psql(admin, QStringLiteral("SELECT to_regclass('lumo.keys') IS NULL, max(version) FROM lumo.schema_version;"),
+                       nullptr, "first_version"),
+              QStringLiteral("t|2"));
+    qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/after.db")).toUtf8());
+    Store s(at(role));
+    ASSERT_TRUE(s.IsOnline()) << s.RecoveryMessage().toStdString();
+    QString name;
+    ASSERT_EQ(s.EnumKey(QStringLiteral("software"), 0, name), Ok);
+    EXPECT_EQ(name, QStringLiteral("Zeta"));
+    ASSERT_EQ(s.EnumKey(QStringLiteral("software"), 1, name), Ok);
+    EXPECT_EQ(name, QStringLiteral("Alpha"));
+    ASSERT_EQ(s.EnumValue(QStringLiteral("SOFTWARE\\ZETA"), 1, name), Ok);
+    EXPECT_EQ(name, QStringLiteral("page"));
+    Value v;
+    ASSERT_EQ(s.ReadValue(QStringLiteral("SOFTWARE\\zeta"), QStringLiteral("NAME"), v), Ok);
+    EXPECT_EQ(v.text, QByteArray("\x00\xff", 2));
+    ASSERT_EQ(s.ReadValue(QStringLiteral("SOFTWARE\\zeta"), QStringLiteral("page"), v), Ok);
+    EXPECT_EQ(v.number, 7u);
+    ASSERT_EQ(s.ReadValue(QString(), QStringLiteral("top"), v), Ok);
+    EXPECT_EQ(v.text, QByteArray("t"));
+    // And the store goes on from there.
+    EXPECT_EQ(s.CreateKey(QStringLiteral("software\\Beta")), Ok);
+    ASSERT_EQ(s.EnumKey(QStringLiteral("software"), 2, name), Ok);
+    EXPECT_EQ(name, QStringLiteral("Beta"));
+}
+
 TEST(ServerStore, NoPasswordIsShownOrKept)
 {
     LUMO_NEED_PG();
@@ -247,6 +323,33 @@ TEST(ServerStore, NoPasswordIsShownOrKept)
     EXPECT_FALSE(s.IsOnline());
     EXPECT_FALSE(s.RecoveryMessage().contains(QStringLiteral("Secret99"))) << s.RecoveryMessage().toStdString();
     EXPECT_TRUE(s.RecoveryMessage().contains(QStringLiteral("127.0.0.1"))) << s.RecoveryMessage().toStdString();
+    EXPECT_EQ(Store::ShownAddress(QStringLiteral("postgresql://ann:Secret99@db.example:5433/lumo?sslmode=require")),
+              QStringLiteral("db.example:5433/lumo"));
+    EXPECT_EQ(Store::ShownAddress(QStringLiteral("host=db.example dbname=lumo password=Secret99")),
+              QStringLiteral("db.example/lumo"));
+
+    // The tools' errors about the store name it the same way. The local copy cannot be made
+    // either (its folder is a file), so that lumo-setup's write fails.
+    lumo::test::writeFile(tmp.path() + QStringLiteral("/blocker"), "x");
+    lumo::test::writeFile(tmp.path() + QStringLiteral("/from/LUMO_pack"), "");
+    QFile::setPermissions(tmp.path() + QStringLiteral("/from/LUMO_pack"), QFile::ReadOwner | QFile::ExeOwner);
+    const auto run = [&](const QString &tool, const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMO_REGISTRY"), QStringLiteral("postgresql://ann:Secret99@127.0.0.1:1/lumo?connect_timeout=2"));
+        env.insert(QStringLiteral("LUMO_LOCAL_STORE"), tmp.path() + QStringLiteral("/blocker/copy.db"));
+        p.setProcessEnvironment(env);
+        p.start(test::binDir() + QLatin1Char('/') + tool, args);
+        p.waitForFinished(60000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    for (const QString &said : {run(QStringLiteral("lumo-check"), {tmp.path() + QStringLiteral("/from")}),
+                                run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), tmp.path() + QStringLiteral("/dest"),
+                                                                   QStringLiteral("--from"), tmp.path() + QStringLiteral("/from")}),
+                                run(QStringLiteral("lumo-reg"), {QStringLiteral("query"), QStringLiteral("HKCU\\Software")})}) {
+        EXPECT_TRUE(said.contains(QStringLiteral("127.0.0.1:1/lumo"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Secret99"))) << said.toStdString();
+    }
 }
 
 TEST(LumoStoreTool, CopiesAHiveToTheServerAndBack)
@@ -293,16 +396,16 @@ TEST(ServerStore, AWriteTheServerRefusesFailsTheWholeTransaction)
     ASSERT_TRUE(s.IsOnline());
     ASSERT_EQ(s.WriteText(QString(), QStringLiteral("before"), "1"), Ok);
     bool ok = false;
-    pg->Psql(admin, QStringLiteral("REVOKE INSERT ON lumo.keys FROM lumo_learner;"), &ok);
+    pg->Psql(admin, QStringLiteral("REVOKE INSERT ON lumo.nodes FROM lumo_learner;"), &ok);
     ASSERT_TRUE(ok);
-    // The key's insert is sent ahead without waiting; its refusal must still undo every write.
+    // The keys go to the server with the commit; their refusal must undo every write.
     const int r = s.Transaction([](Store &t) {
         t.WriteText(QString(), QStringLiteral("before"), "2");
         if (int rc = t.CreateKey(QStringLiteral("SOFTWARE\\LUMO")))
             return rc;
         return t.WriteText(QStringLiteral("SOFTWARE\\LUMO"), QStringLiteral("v"), "x");
     });
-    pg->Psql(admin, QStringLiteral("GRANT INSERT ON lumo.keys TO lumo_learner;"), &ok);
+    pg->Psql(admin, QStringLiteral("GRANT INSERT ON lumo.nodes TO lumo_learner;"), &ok);
     EXPECT_NE(r, Ok);
     Value v;
     EXPECT_EQ(s.ReadValue(QString(), QStringLiteral("before"), v), Ok);
@@ -331,8 +434,9 @@ TEST(ServerStore, ToolsUseTheServerNamedByTheAddress)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     // Written to the role's hive on the server, read back under another spelling of the key.
-    EXPECT_EQ(pg->Psql(role, QStringLiteral("SELECT convert_from(data, 'UTF8') FROM lumo.vals WHERE name = 'path';")),
-              QStringLiteral("/opt/lumo"));
+    EXPECT_EQ(pg->Psql(role, QStringLiteral("SELECT position(convert_to('/opt/lumo', 'UTF8') in vals) > 0 FROM lumo.nodes"
+                                            " WHERE path = 'software\\lumo\\lumo_package';")),
+              QStringLiteral("t"));
     qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/other.db")).toUtf8());
     Store s(pg->Address(role));
     Value v;

@@ -3,10 +3,11 @@
 // in the middle of a save, and a machine killed while it sends the work it kept.
 #include "pg_test_server.h"
 
+#include "platform/registry/PgConnection_p.h"
+
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,22 +212,34 @@ TEST(ServerSync, MachineKilledWhileSendingSendsEverythingOnce)
         }
     }
     ASSERT_TRUE(pg->Restart());
-    std::mt19937 random(17);
+    // The test watches the server receive the queue and kills the sending start as soon as
+    // part of it has arrived, three times; a fourth start finishes.
+    PgConnection watch(address);
+    ASSERT_TRUE(watch.Connected()) << watch.Error().toStdString();
+    const auto received = [&] {
+        PgResult n = watch.Exec("SELECT count(*) FROM lumo.received");
+        return n.Ok() ? int(n.Int(0, 0)) : -1;
+    };
     int finished = 0;
     bool killedHalfWay = false;
-    for (int attempt = 0; attempt < 12 && !finished; ++attempt) {
+    for (int attempt = 0; attempt < 4 && !finished; ++attempt) {
+        const int before = received();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             Store s(address);
             _exit(s.IsOnline() ? 0 : 1);
         }
-        if (attempt < 11) {
-            usleep(std::uniform_int_distribution<useconds_t>(20000, 400000)(random));
+        if (attempt < 3) {
+            for (int polls = 0; polls < 200000; ++polls) {
+                const int n = received();
+                if (n > before || n == 2 * kSaves)
+                    break;
+            }
             kill(child, SIGKILL);
         }
         finished = Wait(child) == 0;
-        const int sent = pg->Psql(role, QStringLiteral("SELECT count(*) FROM lumo.received;")).toInt();
+        const int sent = received();
         killedHalfWay |= !finished && sent > 0 && sent < 2 * kSaves;
     }
     ASSERT_TRUE(finished);

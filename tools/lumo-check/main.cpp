@@ -81,7 +81,7 @@ int main(int argc, char **argv)
         if (copied)
             store = std::make_unique<registry::Store>(copy);
         if (!store || !store->IsOpen()) {
-            err << "lumo-check: cannot read the settings store " << storePath << "\n";
+            err << "lumo-check: cannot read the settings store " << registry::Store::ShownAddress(storePath) << "\n";
             return 2;
         }
     }
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
                 << " (a course is a folder whose name contains \"_PCK\", registered under "
                 << registry::kProductKey << "\\<folder name>)\n";
             if (!store)
-                err << "lumo-check: there is no settings store at " << storePath << "\n";
+                err << "lumo-check: there is no settings store at " << registry::Store::ShownAddress(storePath) << "\n";
             return 2;
         }
         courses = {chosen.front()};
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
         err << "lumo-check: no registered course package in " << programFolder
             << " (the player would say \"No course currently detected.\")\n";
         if (!store)
-            err << "lumo-check: there is no settings store at " << storePath << "\n";
+            err << "lumo-check: there is no settings store at " << registry::Store::ShownAddress(storePath) << "\n";
         if (json)
             out << "{}\n";
         return 1;

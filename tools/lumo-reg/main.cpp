@@ -66,7 +66,9 @@ bool OpenStore(Store &store)
 {
     if (store.IsOpen())
         return true;
-    Err(QStringLiteral("the settings store %1 cannot be opened").arg(Store::DefaultPath()));
+    // The store has said why in its own sentence (a full disk, a locked file, ...), when it could.
+    if (store.RecoveryMessage().isEmpty())
+        Err(QStringLiteral("the settings store %1 cannot be opened").arg(Store::ShownAddress(Store::DefaultPath())));
     return false;
 }
 

@@ -322,7 +322,7 @@ int Install(const QString &destArg, const Options &options)
     if (result != registry::Ok) {
         QFile::remove(log);
         Undo(created);
-        return Fail(QStringLiteral("cannot write the settings store %1 (result %2); nothing was installed").arg(registry::Store::DefaultPath()).arg(result));
+        return Fail(QStringLiteral("cannot write the settings store %1 (result %2); nothing was installed").arg(registry::Store::ShownAddress(registry::Store::DefaultPath())).arg(result));
     }
     Say(QStringLiteral("Installed the player in %1 with %2 course(s): %3").arg(dest).arg(courses.size()).arg(courses.join(QStringLiteral(", "))));
     if (!earlier.isEmpty())
@@ -407,7 +407,7 @@ int AddCourse(const QString &folderArg)
     registry::Store store;
     if (ok && store.CreateKey(kProduct + QLatin1Char('\\') + name) != registry::Ok) {
         ok = false;
-        error = QStringLiteral("cannot write the settings store %1").arg(registry::Store::DefaultPath());
+        error = QStringLiteral("cannot write the settings store %1").arg(registry::Store::ShownAddress(registry::Store::DefaultPath()));
     }
     if (!ok) {
         Undo(created);

@@ -1,7 +1,8 @@
-#include "platform/registry/Registry.h"
-#include "platform/registry/ServerStore_p.h"
+#include "platform/registry/SqliteStore_p.h"
+#include "platform/registry/KeyPaths_p.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,36 +45,24 @@ const char *const kSchema =
     " data BLOB, UNIQUE(key, folded));"
     "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, id);";
 
-// The parts of a key path. One leading and one trailing "\" are allowed; an empty part
-// inside ("a\\b") makes the path invalid (nullopt). The empty path is the hive itself.
 } // namespace
-
-std::optional<QStringList> SplitKeyPath(QString path)
-{
-    if (path.startsWith(QLatin1Char('\\')))
-        path.remove(0, 1);
-    if (path.endsWith(QLatin1Char('\\')))
-        path.chop(1);
-    if (path.isEmpty())
-        return QStringList();
-    const QStringList parts = path.split(QLatin1Char('\\'));
-    for (const QString &p : parts)
-        if (p.isEmpty())
-            return std::nullopt;
-    return parts;
-}
 
 namespace {
 
-bool IsBusy(int rc)
+// Whether SQLite found the file itself damaged: only then is it set aside. A full disk, an
+// I/O error, a locked or unreadable file say nothing about what the file holds.
+bool IsDamage(int rc)
 {
     const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 // Whether the file at path opens as an SQLite database that passes a quick check.
 bool CheckFile(const QString &path)
 {
+    // An empty file opens as an empty database: it holds no store.
+    if (QFileInfo(path).size() == 0)
+        return false;
     sqlite3 *db = nullptr;
     bool good = false;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -144,80 +133,6 @@ private:
     sqlite3_stmt *m_st;
 };
 
-struct Store::Impl {
-    std::unique_ptr<ServerStore> server;   // set for a store on a PostgreSQL server
-    sqlite3 *db = nullptr;
-    QString path;
-    QString recovery;
-    int depth = 0;
-    std::unordered_map<std::string, sqlite3_stmt *> stmts;
-    // Key ids by folded path; used only inside a write transaction, when no other connection
-    // can change the keys, and dropped whenever a key is deleted or the transaction ends.
-    QHash<QString, qint64> keyCache;
-    // Sub-key names by parent id, in listing order; same lifetime as keyCache, and dropped for
-    // a parent whose sub-keys change.
-    QHash<qint64, QStringList> listCache;
-
-    void ForgetCaches()
-    {
-        keyCache.clear();
-        listCache.clear();
-    }
-
-    ~Impl() { Close(); }
-
-    void Close()
-    {
-        for (auto &[sql, st] : stmts)
-            sqlite3_finalize(st);
-        stmts.clear();
-        if (db)
-            sqlite3_close(db);
-        db = nullptr;
-    }
-
-    sqlite3_stmt *Prepare(const char *sql)
-    {
-        auto it = stmts.find(sql);
-        if (it != stmts.end())
-            return it->second;
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            return nullptr;
-        stmts.emplace(sql, st);
-        return st;
-    }
-
-    Query Q(const char *sql) { return Query(db ? Prepare(sql) : nullptr); }
-    int Exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
-    int TryOpen();                 // SQLite result of opening and checking the file
-    bool Open();                   // opens, recovering a bad file
-    void Recover(int rc);
-    void BackupIfDue();
-    int Resolve(const QString &path, bool create, qint64 &id);
-    int Write(const std::function<int()> &fn);
-
-    // 1 when the key has sub-keys, 0 when not, -1 on a failure.
-    int HasChildren(qint64 id)
-    {
-        Query q = Q("SELECT 1 FROM keys WHERE parent=? LIMIT 1");
-        const int rc = q.Bind(1, id).Step();
-        return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
-    }
-
-    // Deletes a key without sub-keys and its values.
-    int DeleteLeaf(qint64 id)
-    {
-        ForgetCaches();
-        Query dv = Q("DELETE FROM vals WHERE key=?");
-        if (dv.Bind(1, id).Step() != SQLITE_DONE)
-            return Failed;
-        Query dk = Q("DELETE FROM keys WHERE id=?");
-        return dk.Bind(1, id).Step() == SQLITE_DONE ? Ok : Failed;
-    }
-};
-
 namespace {
 // Runs a one-row statement outside the statement cache; its first column, or an SQLite error.
 int StepOnce(sqlite3 *db, const char *sql, QString *first = nullptr)
@@ -234,7 +149,60 @@ int StepOnce(sqlite3 *db, const char *sql, QString *first = nullptr)
 }
 } // namespace
 
-int Store::Impl::TryOpen()
+SqliteStore::SqliteStore(const QString &p) : path(p)
+{
+    // Right after a backup was restored there is nothing new to back up.
+    if (Open() && !restored)
+        BackupIfDue();
+}
+
+SqliteStore::~SqliteStore() { Close(); }
+
+QString SqliteStore::Owner() const { return AccountName(); }
+
+void SqliteStore::Close()
+{
+    for (auto &[sql, st] : stmts)
+        sqlite3_finalize(st);
+    stmts.clear();
+    if (db)
+        sqlite3_close(db);
+    db = nullptr;
+}
+
+sqlite3_stmt *SqliteStore::Prepare(const char *sql)
+{
+    auto it = stmts.find(sql);
+    if (it != stmts.end())
+        return it->second;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        return nullptr;
+    stmts.emplace(sql, st);
+    return st;
+}
+
+Query SqliteStore::Q(const char *sql) { return Query(db ? Prepare(sql) : nullptr); }
+int SqliteStore::Exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+int SqliteStore::HasChildren(qint64 id)
+{
+    Query q = Q("SELECT 1 FROM keys WHERE parent=? LIMIT 1");
+    const int rc = q.Bind(1, id).Step();
+    return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
+}
+
+int SqliteStore::DeleteLeaf(qint64 id)
+{
+    ForgetCaches();
+    Query dv = Q("DELETE FROM vals WHERE key=?");
+    if (dv.Bind(1, id).Step() != SQLITE_DONE)
+        return Failed;
+    Query dk = Q("DELETE FROM keys WHERE id=?");
+    return dk.Bind(1, id).Step() == SQLITE_DONE ? Ok : Failed;
+}
+
+int SqliteStore::TryOpen()
 {
     Close();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -259,7 +227,7 @@ int Store::Impl::TryOpen()
     return rc;
 }
 
-void Store::Impl::Recover(int rc)
+void SqliteStore::Recover(const QString &reason)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = path + QStringLiteral(".damaged-") + stamp;
@@ -280,7 +248,6 @@ void Store::Impl::Recover(int rc)
     // The shared-memory index belongs to the old file's journal; it goes with it.
     if (QFileInfo::exists(path + QStringLiteral("-shm")))
         QFile::rename(path + QStringLiteral("-shm"), aside + QStringLiteral("-shm"));
-    const QString reason = QString::fromUtf8(sqlite3_errstr(rc));
     QString msg;
     if (!moved) {
         msg = QStringLiteral("LUMO: the settings store %1 cannot be read (%2) and could not be moved aside.")
@@ -291,6 +258,7 @@ void Store::Impl::Recover(int rc)
         if (QFileInfo::exists(backup) && !CheckFile(backup))
             QFile::rename(backup, aside + QStringLiteral(".bak"));
         if (QFileInfo::exists(backup) && QFile::copy(backup, path)) {
+            restored = true;
             const QString when = QFileInfo(backup).lastModified().toString(Qt::ISODate);
             msg = QStringLiteral("LUMO: the settings store %1 could not be read (%2); it was kept as %3 "
                                  "and the backup of %4 was restored.")
@@ -305,9 +273,16 @@ void Store::Impl::Recover(int rc)
     std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
-bool Store::Impl::Open()
+bool SqliteStore::Open()
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QFileInfo file(path);
+    if (!file.exists())
+        QDir().mkpath(file.absolutePath());
+    // An empty file where a store was (its backup is there, no journal holds its pages) is
+    // damage too: opening it would start an empty store and, in time, back that up.
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    const bool emptied = file.isFile() && file.size() == 0 && CheckFile(path + QStringLiteral(".bak"))
+                         && !(wal.exists() && wal.size() > 0);
     // Opening may roll back or discard a journal; keep a copy until the file is known sound,
     // so that a damaged store is set aside together with the journal it had.
     QStringList kept;
@@ -320,35 +295,55 @@ bool Store::Impl::Open()
         for (const QString &k : kept)
             QFile::remove(k);
     };
-    int rc = TryOpen();
+    // SQLite's own side files that this attempt makes; taken away again when it fails.
+    QStringList made;
+    for (const char *suffix : {"-wal", "-shm"})
+        if (!QFileInfo::exists(path + QLatin1String(suffix)))
+            made << path + QLatin1String(suffix);
+    int rc = emptied ? SQLITE_NOTADB : TryOpen();
     if (rc == SQLITE_OK) {
         dropKept();
         return true;
     }
-    // Another process holding the store, or a folder where the file cannot even be made:
-    // nothing is wrong with a file, so nothing is moved.
-    if (IsBusy(rc) || !QFileInfo(path).isFile()) {
+    if (!IsDamage(rc) || !file.isFile()) {
         dropKept();
+        for (const QString &f : made)
+            QFile::remove(f);
+        Refuse(rc);
         return false;
     }
-    Recover(rc);
+    Recover(emptied ? QStringLiteral("the file is empty") : QString::fromUtf8(sqlite3_errstr(rc)));
     dropKept();
     rc = TryOpen();
     if (rc == SQLITE_OK)
         return true;
-    if (IsBusy(rc))
+    if (!IsDamage(rc)) {
+        Refuse(rc);
         return false;
+    }
     // The restored backup failed as well: keep it aside too and start empty.
     QFile::rename(path, path + QStringLiteral(".damaged-restore-")
                             + QString::number(QDateTime::currentSecsSinceEpoch()));
     return TryOpen() == SQLITE_OK;
 }
 
-void Store::Impl::BackupIfDue()
+// A store that cannot be opened for now (full disk, I/O error, locked or unreadable file):
+// said in one sentence; nothing is moved or written.
+void SqliteStore::Refuse(int rc)
+{
+    recovery = QStringLiteral("LUMO cannot open the settings store %1 now (%2); nothing in it was changed.")
+                   .arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
+    std::fprintf(stderr, "%s\n", recovery.toLocal8Bit().constData());
+}
+
+void SqliteStore::BackupIfDue()
 {
     const QString backup = path + QStringLiteral(".bak");
     const QFileInfo info(backup);
     if (info.exists() && info.lastModified().secsTo(QDateTime::currentDateTime()) < kBackupIntervalSecs)
+        return;
+    // An empty store never replaces a backup: it may be all that is left of the store.
+    if (info.exists() && HasChildren(0) != 1)
         return;
     const QString tmp = backup + QStringLiteral(".tmp") + QString::number(::getpid());
     QFile::remove(tmp);
@@ -362,7 +357,7 @@ void Store::Impl::BackupIfDue()
     QFile::remove(tmp);
 }
 
-int Store::Impl::Resolve(const QString &path, bool create, qint64 &id)
+int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
 {
     if (!db)
         return AccessDenied;
@@ -395,7 +390,8 @@ int Store::Impl::Resolve(const QString &path, bool create, qint64 &id)
             }
         }
         qint64 next = -1;
-        {
+        // A key made in this transaction has only the sub-keys made since, all in the cache.
+        if (depth == 0 || !freshKeys.contains(id)) {
             Query q = Q("SELECT id FROM keys WHERE parent=? AND folded=?");
             q.Bind(1, id).Bind(2, folded);
             const int rc = q.Step();
@@ -413,6 +409,8 @@ int Store::Impl::Resolve(const QString &path, bool create, qint64 &id)
                 return Failed;
             next = sqlite3_last_insert_rowid(db);
             listCache.remove(id);
+            if (depth > 0)
+                freshKeys.insert(next);
         }
         id = next;
         if (depth > 0)
@@ -422,7 +420,7 @@ int Store::Impl::Resolve(const QString &path, bool create, qint64 &id)
 }
 
 // Runs one write: inside the caller's transaction when there is one, else in its own.
-int Store::Impl::Write(const std::function<int()> &fn)
+int SqliteStore::Write(const std::function<int()> &fn)
 {
     if (!db)
         return AccessDenied;
@@ -446,175 +444,68 @@ int Store::Impl::Write(const std::function<int()> &fn)
     return r;
 }
 
-namespace {
-// The "store = ..." line of a configuration file; empty when there is none.
-QString StoreLine(const QString &file)
+int SqliteStore::OpenKey(const QString &path)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && line.left(eq).trimmed().compare(QLatin1String("store"), Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1).trimmed();
-    }
-    return QString();
-}
-} // namespace
-
-QString ConfigHome()
-{
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config;
-}
-
-QString AccountName()
-{
-    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    return qEnvironmentVariable("USER");
-}
-
-QString Store::DefaultPath()
-{
-    const QString env = qEnvironmentVariable("LUMO_REGISTRY");
-    if (!env.isEmpty())
-        return env;
-    const QString config = ConfigHome();
-    QString system = qEnvironmentVariable("LUMO_SYSTEM_CONFIG");
-    if (system.isEmpty())
-        system = QStringLiteral("/etc/lumo");
-    for (const QString &file : {config + QStringLiteral("/lumo/store.conf"), system + QStringLiteral("/store.conf")})
-        if (QString line = StoreLine(file); !line.isEmpty())
-            return line;
-    return config + QStringLiteral("/LUMO/registry.db");
-}
-
-bool Store::IsServerAddress(const QString &address)
-{
-    if (address.startsWith(QLatin1String("postgresql://")) || address.startsWith(QLatin1String("postgres://")))
-        return true;
-    // libpq's keyword=value form: starts with a keyword and "=", which a file path does not.
-    static const QRegularExpression keyword(QStringLiteral("^\\s*[a-z_]+\\s*="));
-    return keyword.match(address).hasMatch();
-}
-
-QString Store::ShownAddress(const QString &address)
-{
-    static const QRegularExpression server(QStringLiteral("^\\s*(postgres(ql)?://|[A-Za-z_]+\\s*=)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return server.match(address).hasMatch() ? DisplayAddress(address) : address;
-}
-
-Store::Store(const QString &path) : d(std::make_unique<Impl>())
-{
-    d->path = path;
-    if (IsServerAddress(path)) {
-        d->server = ServerStore::Open(path);
-        return;
-    }
-    if (d->Open())
-        d->BackupIfDue();
-}
-
-Store::Store(std::unique_ptr<ServerStore> server) : d(std::make_unique<Impl>())
-{
-    d->server = std::move(server);
-}
-
-Store::~Store() = default;
-
-bool Store::IsOpen() const { return d->server ? d->server->IsOpen() : d->db != nullptr; }
-QString Store::RecoveryMessage() const { return d->server ? d->server->Message() : d->recovery; }
-bool Store::IsServer() const { return d->server != nullptr; }
-bool Store::IsOnline() const { return d->server && d->server->Online(); }
-
-QString Store::Owner() const
-{
-    if (d->server)
-        return d->server->Owner();
-    return AccountName();
-}
-
-int Store::OpenKey(const QString &path) const
-{
-    if (d->server)
-        return d->server->OpenKey(path);
     qint64 id;
-    return d->Resolve(path, false, id);
+    return Resolve(path, false, id);
 }
 
-int Store::CreateKey(const QString &path)
+int SqliteStore::CreateKey(const QString &path)
 {
-    if (d->server)
-        return d->server->CreateKey(path);
-    return d->Write([&] {
+    return Write([&] {
         qint64 id;
-        return d->Resolve(path, true, id);
+        return Resolve(path, true, id);
     });
 }
 
-int Store::DeleteKey(const QString &path)
+int SqliteStore::DeleteKey(const QString &path)
 {
-    if (d->server)
-        return d->server->DeleteKey(path);
-    return d->Write([&]() -> int {
+    return Write([&]() -> int {
         qint64 id;
-        if (int r = d->Resolve(path, false, id))
+        if (int r = Resolve(path, false, id))
             return r;
         if (id == 0)
             return AccessDenied;   // the hive itself
-        const int children = d->HasChildren(id);
+        const int children = HasChildren(id);
         if (children < 0)
             return Failed;
-        return children ? int(HasSubKeys) : d->DeleteLeaf(id);
+        return children ? int(HasSubKeys) : DeleteLeaf(id);
     });
 }
 
-int Store::DeleteTree(const QString &path)
+int SqliteStore::DeleteTree(const QString &path)
 {
-    if (d->server)
-        return d->server->DeleteTree(path);
-    return d->Write([&]() -> int {
+    return Write([&]() -> int {
         qint64 id;
-        if (int r = d->Resolve(path, false, id))
+        if (int r = Resolve(path, false, id))
             return r;
         if (id == 0)
             return AccessDenied;
-        const int children = d->HasChildren(id);
+        const int children = HasChildren(id);
         if (children < 0)
             return Failed;
         if (!children)
-            return d->DeleteLeaf(id);
-        d->ForgetCaches();
-        Query dv = d->Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
+            return DeleteLeaf(id);
+        ForgetCaches();
+        Query dv = Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
                         " DELETE FROM vals WHERE key IN sub");
         if (dv.Bind(1, id).Step() != SQLITE_DONE)
             return Failed;
-        Query dk = d->Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
+        Query dk = Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
                         " DELETE FROM keys WHERE id IN sub");
         return dk.Bind(1, id).Step() == SQLITE_DONE ? Ok : Failed;
     });
 }
 
-namespace {
-// The index-th row's name of a listing query (sub-keys or values of one key). A template
-// only so that it need not name the store's private state.
-template <class Impl>
-int EnumName(Impl &d, const QString &path, const char *sql, int index, QString &name)
+// The index-th row's name of a listing query (sub-keys or values of one key).
+int SqliteStore::EnumName(const QString &path, const char *sql, int index, QString &name)
 {
     qint64 id;
-    if (int r = d.Resolve(path, false, id))
+    if (int r = Resolve(path, false, id))
         return r;
     if (index < 0)
         return NoMoreItems;
-    Query q = d.Q(sql);
+    Query q = Q(sql);
     q.Bind(1, id).Bind(2, qint64(index));
     const int rc = q.Step();
     if (rc == SQLITE_ROW) {
@@ -623,71 +514,83 @@ int EnumName(Impl &d, const QString &path, const char *sql, int index, QString &
     }
     return rc == SQLITE_DONE ? NoMoreItems : Failed;
 }
-} // namespace
 
-int Store::EnumKey(const QString &path, int index, QString &name) const
+int SqliteStore::EnumKey(const QString &path, int index, QString &name)
 {
-    if (d->server)
-        return d->server->EnumKey(path, index, name);
-    if (d->depth > 0) {
+    if (depth > 0) {
         // Inside a transaction nobody else changes the keys: list each parent once.
         qint64 id;
-        if (int r = d->Resolve(path, false, id))
+        if (int r = Resolve(path, false, id))
             return r;
-        auto it = d->listCache.find(id);
-        if (it == d->listCache.end()) {
+        auto it = listCache.find(id);
+        if (it == listCache.end()) {
             QStringList names;
-            Query q = d->Q("SELECT name FROM keys WHERE parent=? ORDER BY id");
+            Query q = Q("SELECT name FROM keys WHERE parent=? ORDER BY id");
             q.Bind(1, id);
             int rc;
             while ((rc = q.Step()) == SQLITE_ROW)
                 names << q.Text(0);
             if (rc != SQLITE_DONE)
                 return Failed;
-            it = d->listCache.insert(id, names);
+            it = listCache.insert(id, names);
         }
         if (index < 0 || index >= it->size())
             return NoMoreItems;
         name = it->at(index);
         return Ok;
     }
-    return EnumName(*d, path, "SELECT name FROM keys WHERE parent=? ORDER BY id LIMIT 1 OFFSET ?", index, name);
+    return EnumName(path, "SELECT name FROM keys WHERE parent=? ORDER BY id LIMIT 1 OFFSET ?", index, name);
 }
 
-int Store::EnumValue(const QString &path, int index, QString &name) const
+int SqliteStore::EnumValue(const QString &path, int index, QString &name)
 {
-    if (d->server)
-        return d->server->EnumValue(path, index, name);
-    return EnumName(*d, path, "SELECT name FROM vals WHERE key=? ORDER BY rowid LIMIT 1 OFFSET ?", index, name);
+    return EnumName(path, "SELECT name FROM vals WHERE key=? ORDER BY rowid LIMIT 1 OFFSET ?", index, name);
 }
 
-int Store::ReadValue(const QString &key, const QString &name, Value &out, int maxChars) const
+int SqliteStore::ReadValue(const QString &key, const QString &name, Value &out, int maxChars)
 {
-    if (d->server)
-        return d->server->ReadValue(key, name, out, maxChars);
     qint64 id;
-    if (int r = d->Resolve(key, false, id))
+    if (int r = Resolve(key, false, id))
         return r;
-    Query q = d->Q("SELECT type, data FROM vals WHERE key=? AND folded=?");
-    q.Bind(1, id).Bind(2, name.toCaseFolded());
-    const int rc = q.Step();
-    if (rc == SQLITE_DONE)
-        return NotFound;
-    if (rc != SQLITE_ROW)
-        return Failed;
+    const QString folded = name.toCaseFolded();
     Value v;
-    if (q.Int(0) == kTypeNumber) {
-        v.type = ValueType::Number;
-        v.number = quint32(q.Int(1));
-    } else {
-        v.type = ValueType::Text;
-        v.text = q.Blob(1);
-        // The caller's buffer holds the text and its terminator.
-        // Like a too-small buffer: the type is told, the text is not.
-        if (maxChars > 0 && v.text.size() + 1 > maxChars) {
-            out = Value{ValueType::Text, QByteArray(), 0};
-            return MoreData;
+    if (depth > 0) {
+        // Inside a transaction nobody else writes: a key's values are read once, together.
+        auto it = valCache.find(id);
+        if (it == valCache.end()) {
+            QList<QPair<QString, Value>> values;
+            Query q = Q("SELECT folded, type, data FROM vals WHERE key=? ORDER BY rowid");
+            q.Bind(1, id);
+            int rc;
+            while ((rc = q.Step()) == SQLITE_ROW) {
+                const bool number = q.Int(1) == kTypeNumber;
+                values.append({q.Text(0), number ? Value{ValueType::Number, QByteArray(), quint32(q.Int(2))}
+                                                 : Value{ValueType::Text, q.Blob(2), 0}});
+            }
+            if (rc != SQLITE_DONE)
+                return Failed;
+            it = valCache.insert(id, values);
         }
+        const auto found = std::find_if(it->cbegin(), it->cend(), [&](const auto &p) { return p.first == folded; });
+        if (found == it->cend())
+            return NotFound;
+        v = found->second;
+    } else {
+        Query q = Q("SELECT type, data FROM vals WHERE key=? AND folded=?");
+        q.Bind(1, id).Bind(2, folded);
+        const int rc = q.Step();
+        if (rc == SQLITE_DONE)
+            return NotFound;
+        if (rc != SQLITE_ROW)
+            return Failed;
+        v = q.Int(0) == kTypeNumber ? Value{ValueType::Number, QByteArray(), quint32(q.Int(1))}
+                                    : Value{ValueType::Text, q.Blob(1), 0};
+    }
+    // The caller's buffer holds the text and its terminator. Like a too-small buffer: the
+    // type is told, the text is not.
+    if (v.type == ValueType::Text && maxChars > 0 && v.text.size() + 1 > maxChars) {
+        out = Value{ValueType::Text, QByteArray(), 0};
+        return MoreData;
     }
     out = v;
     return Ok;
@@ -699,15 +602,14 @@ const char *const kUpsertValue =
     " ON CONFLICT(key, folded) DO UPDATE SET type=excluded.type, data=excluded.data";
 }
 
-int Store::WriteText(const QString &key, const QString &name, const QByteArray &data)
+int SqliteStore::WriteText(const QString &key, const QString &name, const QByteArray &data)
 {
-    if (d->server)
-        return d->server->WriteText(key, name, data);
-    return d->Write([&]() -> int {
+    return Write([&]() -> int {
         qint64 id;
-        if (int r = d->Resolve(key, false, id))
+        if (int r = Resolve(key, false, id))
             return r;
-        Query q = d->Q(kUpsertValue);
+        valCache.remove(id);
+        Query q = Q(kUpsertValue);
         q.Bind(1, id).Bind(2, name).Bind(3, name.toCaseFolded()).Bind(4, qint64(kTypeText));
         // An empty text is still a text: bind a zero-length blob, not NULL.
         q.BindBlob(5, data.isNull() ? QByteArray("") : data);
@@ -715,60 +617,56 @@ int Store::WriteText(const QString &key, const QString &name, const QByteArray &
     });
 }
 
-int Store::WriteNumber(const QString &key, const QString &name, quint32 value)
+int SqliteStore::WriteNumber(const QString &key, const QString &name, quint32 value)
 {
-    if (d->server)
-        return d->server->WriteNumber(key, name, value);
-    return d->Write([&]() -> int {
+    return Write([&]() -> int {
         qint64 id;
-        if (int r = d->Resolve(key, false, id))
+        if (int r = Resolve(key, false, id))
             return r;
-        Query q = d->Q(kUpsertValue);
+        valCache.remove(id);
+        Query q = Q(kUpsertValue);
         q.Bind(1, id).Bind(2, name).Bind(3, name.toCaseFolded()).Bind(4, qint64(kTypeNumber));
         q.Bind(5, qint64(value));
         return q.Step() == SQLITE_DONE ? Ok : Failed;
     });
 }
 
-int Store::DeleteValue(const QString &key, const QString &name)
+int SqliteStore::DeleteValue(const QString &key, const QString &name)
 {
-    if (d->server)
-        return d->server->DeleteValue(key, name);
-    return d->Write([&]() -> int {
+    return Write([&]() -> int {
         qint64 id;
-        if (int r = d->Resolve(key, false, id))
+        if (int r = Resolve(key, false, id))
             return r;
-        Query q = d->Q("DELETE FROM vals WHERE key=? AND folded=?");
+        valCache.remove(id);
+        Query q = Q("DELETE FROM vals WHERE key=? AND folded=?");
         if (q.Bind(1, id).Bind(2, name.toCaseFolded()).Step() != SQLITE_DONE)
             return Failed;
-        return sqlite3_changes(d->db) > 0 ? Ok : NotFound;
+        return sqlite3_changes(db) > 0 ? Ok : NotFound;
     });
 }
 
-int Store::Transaction(const std::function<int(Store &)> &fn)
+int SqliteStore::Transaction(Store &self, const std::function<int(Store &)> &fn)
 {
-    if (d->server)
-        return d->server->Transaction(*this, fn);
-    if (!d->db)
+    if (!db)
         return AccessDenied;
-    if (d->depth > 0) {
+    if (depth > 0) {
         // Nested: a savepoint, so a failing inner part undoes only itself.
-        if (d->Exec("SAVEPOINT nested") != SQLITE_OK)
+        if (Exec("SAVEPOINT nested") != SQLITE_OK)
             return Failed;
         int r;
         try {
-            r = fn(*this);
+            r = fn(self);
         } catch (...) {
             r = Failed;
         }
         if (r != Ok) {
-            d->Exec("ROLLBACK TO nested");
-            d->ForgetCaches();
+            Exec("ROLLBACK TO nested");
+            ForgetCaches();
         }
-        d->Exec("RELEASE nested");
+        Exec("RELEASE nested");
         return r;
     }
-    return d->Write([&] { return fn(*this); });
+    return Write([&] { return fn(self); });
 }
 
 } // namespace lumo::registry

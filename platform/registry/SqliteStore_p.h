@@ -1,0 +1,83 @@
+#pragma once
+// The settings store in one SQLite file (private to the registry).
+#include "platform/registry/StoreBackend_p.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lumo::registry {
+
+class Query;
+
+class SqliteStore final : public StoreBackend {
+public:
+    // Opens (or creates) the store file, recovering a damaged one, and takes the daily backup.
+    explicit SqliteStore(const QString &path);
+    ~SqliteStore() override;
+
+    bool IsOpen() const override { return db != nullptr; }
+    QString RecoveryMessage() const override { return recovery; }
+    QString Owner() const override;
+
+    int OpenKey(const QString &path) override;
+    int CreateKey(const QString &path) override;
+    int DeleteKey(const QString &path) override;
+    int DeleteTree(const QString &path) override;
+    int EnumKey(const QString &path, int index, QString &name) override;
+    int EnumValue(const QString &path, int index, QString &name) override;
+    int ReadValue(const QString &key, const QString &name, Value &out, int maxChars) override;
+    int WriteText(const QString &key, const QString &name, const QByteArray &data) override;
+    int WriteNumber(const QString &key, const QString &name, quint32 value) override;
+    int DeleteValue(const QString &key, const QString &name) override;
+    int Transaction(Store &self, const std::function<int(Store &)> &fn) override;
+
+private:
+    sqlite3 *db = nullptr;
+    QString path;
+    QString recovery;
+    bool restored = false;   // the backup was put in place of a damaged file
+    int depth = 0;
+    std::unordered_map<std::string, sqlite3_stmt *> stmts;
+    // Key ids by folded path; used only inside a write transaction, when no other connection
+    // can change the keys, and dropped whenever a key is deleted or the transaction ends.
+    QHash<QString, qint64> keyCache;
+    // Sub-key names by parent id, in listing order; same lifetime as keyCache, and dropped for
+    // a parent whose sub-keys change.
+    QHash<qint64, QStringList> listCache;
+    // Keys made in the running transaction (same lifetime as keyCache).
+    QSet<qint64> freshKeys;
+    // A key's values by folded name, in listing order; same lifetime, dropped when they change.
+    QHash<qint64, QList<QPair<QString, Value>>> valCache;
+
+    void ForgetCaches()
+    {
+        keyCache.clear();
+        listCache.clear();
+        freshKeys.clear();
+        valCache.clear();
+    }
+    void Close();
+    sqlite3_stmt *Prepare(const char *sql);
+    Query Q(const char *sql);
+    int Exec(const char *sql);
+
+    int TryOpen();                 // SQLite result of opening and checking the file
+    bool Open();                   // opens, recovering a bad file
+    void Recover(const QString &reason);
+    void Refuse(int rc);
+    void BackupIfDue();
+    int Resolve(const QString &path, bool create, qint64 &id);
+    int Write(const std::function<int()> &fn);
+    int HasChildren(qint64 id);    // 1 when the key has sub-keys, 0 when not, -1 on a failure
+    int DeleteLeaf(qint64 id);     // a key without sub-keys and its values
+    int EnumName(const QString &path, const char *sql, int index, QString &name);
+};
+
+} // namespace lumo::registry
