@@ -1,0 +1,295 @@
+// An exported demo course walked in headless Chromium inside the test LMS, in SCORM 1.2 and
+// SCORM 2004: pages by keys and clicks, the menus, a page link and Return, the pre-test and a
+// module test (graded as the player's own engine grades the same answers), the progress view,
+// the Flash page and its commands, the glossary; then the record the LMS holds, and a relaunch
+// from it.
+import test from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import vm from "node:vm";
+import * as h from "./harness.mjs";
+
+const COURSE = "Coffee_Brewing";
+
+function readCourse(dir) {
+  const sandbox = {window: {}};
+  vm.runInNewContext(fs.readFileSync(path.join(dir, "lumo", "course.js"), "utf8"), sandbox);
+  const course = sandbox.window.LUMO_COURSE;
+  course.pageData = {};
+  for (let n = 1; n <= course.pageCount; ++n) {
+    const file = path.join(dir, "lumo", "pages", String(n).padStart(4, "0") + ".js");
+    vm.runInNewContext(fs.readFileSync(file, "utf8"), {LUMO_PAGE: (k, d) => { course.pageData[k] = d; }});
+  }
+  return course;
+}
+
+// Which answers the walk gives: the right ones, except at every third position one wrong one;
+// a free-text question gets a typed answer.
+function chooseFor(question, position) {
+  if (!question.answers.length) return ["no idea"];
+  const right = question.answers.slice(0, Math.max(1, question.correctCount));
+  if (position % 3 !== 0) return right;
+  return [question.answers[question.answers.length - 1]];
+}
+
+// Takes the test on show by clicks: the choices of every position, then Finish (pre-test) or
+// Submit and Next (module test). Looks back once on the way in a test that allows it.
+async function takeTest(frame, course) {
+  const run = await frame.evaluate(() => ({kind: lumo.engine.run.kind, slot: lumo.engine.run.slot}));
+  const slot = course.tests[run.slot];
+  const choices = [];
+  for (let p = 1; p <= slot.askCount; ++p) {
+    const entry = await frame.evaluate(() => { const r = lumo.engine.run; return r.answerLog[r.logPosition - 1]; });
+    const q = slot.questions[entry.questionNumber];
+    const chosen = chooseFor(q, p);
+    choices.push(chosen);
+    if (!entry.shownAnswers.length) {
+      await frame.fill("#QF_Text1", chosen[0]);
+    } else {
+      const multiple = q.correctCount > 0;
+      for (const text of chosen) {
+        const i = entry.shownAnswers.indexOf(text);
+        assert.ok(i >= 0 && i < 8, `answer ${text} is shown`);
+        await frame.click(`#${multiple ? "Check" : "Option"}${i + 1} input`);
+      }
+    }
+    if (run.kind === "module") {
+      await frame.click("#Submit_Btn");
+      assert.equal(await frame.isVisible("#QF_Label3"), true, "the feedback shows after Submit");
+      await frame.click("#Next_Btn");
+    } else if (p < slot.askCount) {
+      await frame.click("#Next_Btn");
+      if (p === 3) {
+        await frame.click("#Command1");
+        assert.equal(await frame.evaluate(() => lumo.engine.run.logPosition), 3);
+        await frame.click("#Next_Btn");
+        assert.equal(await frame.evaluate(() => lumo.engine.run.logPosition), 4);
+      }
+    } else {
+      await frame.click("#Command2");
+    }
+  }
+  const message = await frame.evaluate(() => document.querySelector("#lumo-result") ? document.querySelector("#lumo-result").innerText : "");
+  const results = await frame.evaluate(() => window.lumoLastResults && window.lumoLastResults.results);
+  return {run, choices, message, results};
+}
+
+async function pressUntil(frame, page, key = "ArrowRight") {
+  for (let i = 0; i < 60; ++i) {
+    const at = await frame.evaluate(() => lumo.state.currentPage);
+    if (at === page) return;
+    await frame.press("body", key);
+  }
+  assert.fail(`page ${page} not reached`);
+}
+
+// Every "cmi." value that is text, in SCORM 1.2 or 2004 names.
+function interactions(data, v12) {
+  const out = [];
+  for (let n = 0; data[`cmi.interactions.${n}.id`] !== undefined; ++n)
+    out.push({id: data[`cmi.interactions.${n}.id`], type: data[`cmi.interactions.${n}.type`], result: data[`cmi.interactions.${n}.result`],
+              response: data[`cmi.interactions.${n}.${v12 ? "student_response" : "learner_response"}`]});
+  return out;
+}
+
+// What a real LMS keeps of a session for the next launch.
+function keptForRelaunch(data) {
+  const kept = {};
+  for (const [k, v] of Object.entries(data)) {
+    if (typeof v !== "string" || v === "") continue;
+    if (/session_time|\.exit$|\.entry$|credit|lesson_mode|_children|_count|mode$|learner_name|student_name|learner_id|student_id/.test(k)) continue;
+    kept[k] = v;
+  }
+  return kept;
+}
+
+const prerequisites = () => {
+  if (!h.chromiumPath()) return "chromium is not installed";
+  if (!fs.existsSync(path.join(h.here, "node_modules", "playwright-core"))) return "the npm packages of tests/scorm are not installed";
+  return "";
+};
+
+for (const format of ["scorm12", "scorm2004"]) {
+  test(`${COURSE} exported as ${format} plays in the LMS and resumes`, {skip: prerequisites() || undefined}, async () => {
+    const dir = h.exportCourse(COURSE, format);
+    assert.ok(dir, "lumo-export and the demo program folder are built");
+    const course = readCourse(dir);
+    const v12 = format === "scorm12";
+    const server = await h.startServer({"/course/": dir, "/lms/": path.join(h.here, "lms"), "/scorm-again/": path.join(h.here, "node_modules", "scorm-again", "dist")});
+    const browser = await h.launchBrowser();
+    try {
+      const {page, frame, consoleErrors} = await h.openCourse(browser, server, {version: format, learner: "Ann Learner", session: 1});
+      const at = () => frame.evaluate(() => lumo.state.currentPage);
+      const header = () => frame.evaluate(() => document.querySelector("#Label1").textContent);
+
+      // Page 1, then the pre-test on page 2 by the Right key.
+      assert.equal(await at(), 1);
+      assert.equal(await header(), course.pages[0].header);
+      assert.equal(await frame.isDisabled("#Prev"), true, "no page before page 1");
+      await frame.waitForFunction(() => document.querySelector("#RichTextBox1").textContent.length > 0);
+      await frame.press("body", "ArrowRight");
+      assert.equal(await at(), 2);
+      assert.equal(await frame.isVisible("#QuestionForm"), true, "the pre-test opens on its page");
+      const pre = await takeTest(frame, course);
+      const preReal = h.realEngine(COURSE, "pretest", undefined, pre.choices);
+      assert.equal(pre.results, preReal.results, "pre-test results as the player's engine gives them");
+      assert.equal(pre.message.replace(/\n/g, "\\r"), preReal.message, "pre-test message as the player's");
+      assert.equal(await at(), course.pageCount, "the pre-test's end shows the last page");
+      await frame.click("#Exit_Btn");
+      assert.equal(await at(), 1, "closing goes on past the last page, to page 1");
+
+      // Forward onto the pre-test page starts it again; Escape leaves it for the page after.
+      await frame.press("body", "PageDown");
+      assert.equal(await frame.isVisible("#QuestionForm"), true);
+      await frame.press("body", "Escape");
+      assert.equal(await frame.isVisible("#QuestionForm"), false);
+      assert.equal(await at(), 3);
+
+      // Going back passes over the pre-test page.
+      await frame.press("body", "ArrowLeft");
+      assert.equal(await at(), 1, "back from page 3 passes over the pre-test page");
+      await frame.click("#NextBtn");
+      await frame.press("body", "Escape");
+      assert.equal(await at(), 3);
+
+      // The module and topic menus: the second module's second topic, then Return.
+      await frame.click("#Modules");
+      assert.equal(await frame.isVisible("#MenuFrame"), true);
+      await frame.hover("#MenuSlice1");
+      await frame.waitForSelector("#TopicFrame:not([hidden])");
+      assert.equal((await frame.textContent("#TopicSlice1")).trim(), course.modules[1].topics[1].caption);
+      await frame.click("#TopicSlice1");
+      assert.equal(await at(), course.modules[1].topics[1].firstPage);
+      assert.equal(await frame.isVisible("#MenuFrame"), false, "choosing a topic closes the menus");
+      assert.equal(await frame.isEnabled("#Return_Btn"), true);
+      assert.equal(await frame.getAttribute("#Return_Btn", "aria-label"), course.pages[2].returnText);
+      await frame.click("#Return_Btn");
+      assert.equal(await at(), 3);
+      assert.equal(await frame.isDisabled("#Return_Btn"), true);
+      // Escape closes an open menu.
+      await frame.click("#toolBar_But");
+      assert.equal(await frame.isVisible("#toolBar_Frame"), true);
+      await frame.press("body", "Escape");
+      assert.equal(await frame.isVisible("#toolBar_Frame"), false);
+
+      // A page link that jumps, then Return.
+      const linkPage = course.pageData && Object.keys(course.pageData).map(Number)
+        .find((n) => n > 3 && n < 9 && (course.pageData[n].links || []).some((l) => l.kind === "page"));
+      assert.ok(linkPage, "a page of module 0 carries a page link");
+      await pressUntil(frame, linkPage);
+      const li = course.pageData[linkPage].links.findIndex((l) => l.kind === "page");
+      await frame.click(`#RichTextBox1 a.lumo-link[data-link="${li}"]`);
+      assert.equal(await at(), course.pageData[linkPage].links[li].page, "the link jumps to its page");
+      await frame.click("#Return_Btn");
+      assert.equal(await at(), linkPage, "Return goes back to the link's page");
+
+      // The module test of module 0 on its page.
+      const sat = course.pages.find((p) => p.test === "module").number;
+      await pressUntil(frame, sat);
+      assert.equal(await frame.isVisible("#QuestionForm"), true, "the module test opens on its page");
+      const mod = await takeTest(frame, course);
+      const modReal = h.realEngine(COURSE, "module", course.pages[sat - 1].module, mod.choices);
+      assert.equal(mod.results, modReal.results, "module test results as the player's engine gives them");
+      assert.equal(mod.message.replace(/\n/g, "\\r"), modReal.message, "module test message as the player's");
+      const record = await frame.evaluate(() => lumo.state.progress[0]);
+      assert.equal(`record ${record.complete} ${record.currentTest} ${record.highestTest} ${record.taken}`, modReal.record);
+      await frame.click("#Exit_Btn");
+      assert.equal(await at(), sat + 1);
+
+      // The progress view from the toolbar: the overall percent and the scores of module 0.
+      await frame.click("#toolBar_But");
+      await frame.click("#toolBar_Slice1");
+      assert.equal(await frame.isVisible("#Status"), true);
+      const visited = await frame.evaluate(() => lumo.state.progress);
+      let n = 0, v = 0;
+      for (const m of course.modules) {
+        const r = visited.find((x) => x.name === "module" + m.number);
+        for (const t of m.topics) { ++n; if (r && r.topics.includes(t.index)) ++v; }
+      }
+      const q = Math.floor(v * 100 / n), rest = (v * 100 % n) * 2;
+      const percent = rest > n || (rest === n && q % 2) ? q + 1 : q;
+      assert.equal((await frame.textContent("#ST_ccrpProgressBar1")).trim(), `${percent}%`);
+      await frame.hover("#ST_MSFlexGrid1_0 .lumo-row >> nth=0");
+      const correct = modReal.results.split("").filter((c) => c === "1").length;
+      assert.equal(await frame.textContent("#ST_Text2"), `${correct} ${course.texts.Of} ${modReal.results.length}`);
+      await frame.hover("#ST_MSFlexGrid1_0 .lumo-row >> nth=2");
+      assert.equal(await frame.textContent("#ST_Text1"), "--");
+      await frame.click("#ST_Prog_Cancel");
+      assert.equal(await frame.isVisible("#Status"), false);
+
+      // The Flash page: Ruffle loads near it, the movie sizes itself and names its module, and
+      // its Glossary button opens the glossary; the movie waits while it is up.
+      const flashPage = course.pages.find((p) => p.flash).number;
+      const ruffleBefore = await frame.evaluate(() => !!window.RufflePlayer && !!window.RufflePlayer.newest);
+      assert.equal(ruffleBefore, false, "no Ruffle far from the Flash page");
+      await pressUntil(frame, flashPage);
+      await frame.waitForFunction(() => window.lumoMovieLog.some((c) => c.startsWith("ModuleCode")), null, {timeout: 30000});
+      const log = await frame.evaluate(() => window.lumoMovieLog.slice());
+      assert.ok(log.includes("size 640x480"), `the movie sends its size (${log})`);
+      assert.equal(await frame.evaluate(() => document.querySelector("#ShockwaveFlash1").style.width), "640px");
+      await frame.click("#ShockwaveFlash1", {position: {x: 528, y: 442}});
+      await frame.waitForSelector("#Glossary", {timeout: 10000});
+      // The glossary: its letter index scrolls the list to the letter.
+      const letters = await frame.$$eval("#GL_MSFlexGrid2 .lumo-letter", (b) => b.map((x) => x.textContent));
+      assert.deepEqual(letters, course.glossary.map((g) => g.heading));
+      await frame.click("#GL_MSFlexGrid2 .lumo-letter >> nth=2");
+      const scrolled = await frame.evaluate(() => {
+        const list = document.querySelector("#GL_MSFlexGrid1"), row = document.querySelector("#lumo-letter-2");
+        return Math.abs(row.offsetTop - list.offsetTop - list.scrollTop) <= 1 || list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
+      });
+      assert.ok(scrolled, "the third letter's heading is at the top of the list");
+      await frame.click("#GL_Glos_Close");
+      assert.equal(await frame.isVisible("#Glossary"), false);
+
+      // The record in the LMS: committed, with the page, the progress, the status and the score.
+      await frame.press("body", "ArrowRight");
+      await frame.press("body", "ArrowLeft");
+      const lastPage = await at();
+      const progressBefore = await frame.evaluate(() => lumo.state.progress);
+      await frame.click("#Exit_Pic");
+      await frame.click("#lumo-ok");
+      await frame.waitForSelector("#lumo-ended");
+      const data = h.lastCommit(server, 1);
+      const errors = await page.evaluate(() => window.lmsErrors);
+      assert.deepEqual(errors, [], "no SCORM API error in the whole walk");
+      assert.deepEqual(consoleErrors, [], "no script error in the course");
+      assert.equal(data[v12 ? "cmi.core.lesson_location" : "cmi.location"], String(lastPage));
+      const suspend = data["cmi.suspend_data"];
+      assert.ok(suspend.length > 0 && suspend.length <= course.record.maxLength, `suspend_data ${suspend.length} within ${course.record.maxLength}`);
+      assert.ok(suspend.startsWith(`1|${lastPage.toString(36)}|`));
+      if (v12) {
+        assert.equal(data["cmi.core.lesson_status"], "incomplete");
+        assert.equal(data["cmi.core.score.max"], "100");
+        assert.equal(data["cmi.core.exit"], "suspend");
+      } else {
+        assert.equal(data["cmi.completion_status"], "incomplete");
+        assert.equal(data["cmi.exit"], "suspend");
+        assert.ok(Number(data["cmi.score.scaled"]) > 0 && Number(data["cmi.score.scaled"]) < 1);
+      }
+      const inter = interactions(data, v12);
+      const expected = [...pre.results, ...mod.results];
+      assert.equal(inter.length, expected.length, "one interaction a graded answer");
+      inter.forEach((x, i) => {
+        assert.equal(x.result, expected[i] === "1" ? "correct" : (v12 ? "wrong" : "incorrect"));
+        assert.ok(x.type === "choice" || x.type === "fill-in");
+      });
+      const score = Number(data[v12 ? "cmi.core.score.raw" : "cmi.score.raw"]);
+
+      // A relaunch from what the LMS keeps resumes on the same page with the same progress.
+      const again = await h.openCourse(browser, server, {version: format, learner: "Ann Learner", session: 2, resume: true, data: keptForRelaunch(data)});
+      assert.equal(await again.frame.evaluate(() => lumo.state.currentPage), lastPage);
+      assert.equal(await again.frame.evaluate(() => lumo.overallPercent()), score);
+      assert.deepEqual(await again.frame.evaluate(() => lumo.state.progress), progressBefore, "every module's record as it was");
+      await again.frame.click("#toolBar_But");
+      await again.frame.click("#toolBar_Slice1");
+      assert.equal((await again.frame.textContent("#ST_ccrpProgressBar1")).trim(), `${score}%`);
+      await again.frame.hover("#ST_MSFlexGrid1_0 .lumo-row >> nth=0");
+      assert.equal(await again.frame.textContent("#ST_Text2"), `${correct} ${course.texts.Of} ${modReal.results.length}`);
+      assert.deepEqual(await again.page.evaluate(() => window.lmsErrors), []);
+    } finally {
+      await browser.close();
+      await server.close();
+    }
+  });
+}
