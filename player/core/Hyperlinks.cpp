@@ -222,32 +222,48 @@ void CHyperlinks::Click()
 
 void CHyperlinks::OpenTarget(const QString &target)
 {
-    if (target.contains(QLatin1Char('.'))) {
-        if (!m_actions.desktop)
+    switch (KindOfLinkTarget(target)) {
+    case LinkTargetKind::RepositoryDocument: {
+        const QString file = RepositoryDocumentFile(m_actions.programFolder, target);
+        if (!m_actions.desktop || file.isEmpty())
             return;
-        if (target.right(4) == QLatin1String(".pdf")) {
-            // Repository documents stay inside the program folder's Repository folder.
-            if (target.contains(QLatin1String("..")) || target.startsWith(QLatin1Char('/'))
-                || target.startsWith(QLatin1Char('\\')) || target.contains(QLatin1Char(':')))
-                return;
-            const QString file = files::Join(m_actions.programFolder, QStringLiteral("\\Repository\\") + target);
-            if (m_actions.messages && m_actions.text)
-                OpenWithApplication(*m_actions.desktop, *m_actions.messages, *m_actions.text, file,
-                                    desktop::ShowMode::Normal, QString(), QString(), QStringLiteral("open"));
-            return;
-        }
-        m_actions.desktop->Open(QStringLiteral("Open"), target, desktop::ShowMode::Normal);
+        if (m_actions.messages && m_actions.text)
+            OpenWithApplication(*m_actions.desktop, *m_actions.messages, *m_actions.text, file,
+                                desktop::ShowMode::Normal, QString(), QString(), QStringLiteral("open"));
         return;
     }
-    bool number = false;
-    target.trimmed().toDouble(&number);
-    if (number) {
+    case LinkTargetKind::DesktopOpen:
+        if (m_actions.desktop)
+            m_actions.desktop->Open(QStringLiteral("Open"), target, desktop::ShowMode::Normal);
+        return;
+    case LinkTargetKind::Page:
         if (m_actions.jumpToPage)
             m_actions.jumpToPage(target);
         return;
+    case LinkTargetKind::RepositoryWindow:
+        if (m_actions.showRepository)
+            m_actions.showRepository();
+        return;
     }
-    if (m_actions.showRepository)
-        m_actions.showRepository();
+}
+
+LinkTargetKind KindOfLinkTarget(const QString &target)
+{
+    if (target.contains(QLatin1Char('.')))
+        return target.right(4) == QLatin1String(".pdf") ? LinkTargetKind::RepositoryDocument
+                                                        : LinkTargetKind::DesktopOpen;
+    bool number = false;
+    target.trimmed().toDouble(&number);
+    return number ? LinkTargetKind::Page : LinkTargetKind::RepositoryWindow;
+}
+
+QString RepositoryDocumentFile(const QString &programFolder, const QString &target)
+{
+    // Repository documents stay inside the program folder's Repository folder.
+    if (target.contains(QLatin1String("..")) || target.startsWith(QLatin1Char('/'))
+        || target.startsWith(QLatin1Char('\\')) || target.contains(QLatin1Char(':')))
+        return QString();
+    return files::Join(programFolder, QStringLiteral("\\Repository\\") + target);
 }
 
 } // namespace lumo

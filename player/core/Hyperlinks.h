@@ -67,6 +67,17 @@ struct LinkActions {
     std::function<void()> showRepository;             // the Repository window, modally
 };
 
+// What a click on a link does with its target, tested in this order: a target with a dot
+// ending in ".pdf" (exact case) opens that document of the program folder's "\Repository";
+// any other target with a dot is handed to the desktop as written (an address, a document); a
+// target that reads as a number jumps to a page; anything else opens the repository window.
+enum class LinkTargetKind { RepositoryDocument, DesktopOpen, Page, RepositoryWindow };
+LinkTargetKind KindOfLinkTarget(const QString &target);
+
+// The file a RepositoryDocument target opens: programFolder + "\Repository\" + target. Empty
+// when the target would lead out of that folder (".." parts, an absolute path, a drive).
+QString RepositoryDocumentFile(const QString &programFolder, const QString &target);
+
 class CHyperlink {
 public:
     void SetLinkURL(const QString &target) { m_url = target; }
