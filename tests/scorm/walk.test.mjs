@@ -15,11 +15,12 @@ const COURSE = "Coffee_Brewing";
 function readCourse(dir) {
   const sandbox = {window: {}};
   vm.runInNewContext(fs.readFileSync(path.join(dir, "lumo", "course.js"), "utf8"), sandbox);
-  const course = sandbox.window.LUMO_COURSE;
+  // Through JSON: objects of another context compare unequal to this one's.
+  const course = JSON.parse(JSON.stringify(sandbox.window.LUMO_COURSE));
   course.pageData = {};
   for (let n = 1; n <= course.pageCount; ++n) {
     const file = path.join(dir, "lumo", "pages", String(n).padStart(4, "0") + ".js");
-    vm.runInNewContext(fs.readFileSync(file, "utf8"), {LUMO_PAGE: (k, d) => { course.pageData[k] = d; }});
+    vm.runInNewContext(fs.readFileSync(file, "utf8"), {LUMO_PAGE: (k, d) => { course.pageData[k] = JSON.parse(JSON.stringify(d)); }});
   }
   return course;
 }
@@ -75,11 +76,13 @@ async function takeTest(frame, course) {
   return {run, choices, message, results};
 }
 
+// Turns pages by key until the page; a test that opens on the way is left by Escape.
 async function pressUntil(frame, page, key = "ArrowRight") {
   for (let i = 0; i < 60; ++i) {
     const at = await frame.evaluate(() => lumo.state.currentPage);
     if (at === page) return;
-    await frame.press("body", key);
+    if (await frame.isVisible("#QuestionForm")) await frame.press("#RichTextBox1", "Escape");
+    else await frame.press("#RichTextBox1", key);
   }
   assert.fail(`page ${page} not reached`);
 }
@@ -127,8 +130,9 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.equal(await at(), 1);
       assert.equal(await header(), course.pages[0].header);
       assert.equal(await frame.isDisabled("#Prev"), true, "no page before page 1");
+      assert.equal(await frame.evaluate(() => !!document.querySelector("script[src*=ruffle]")), false, "no Ruffle far from a Flash page");
       await frame.waitForFunction(() => document.querySelector("#RichTextBox1").textContent.length > 0);
-      await frame.press("body", "ArrowRight");
+      await frame.press("#RichTextBox1", "ArrowRight");
       assert.equal(await at(), 2);
       assert.equal(await frame.isVisible("#QuestionForm"), true, "the pre-test opens on its page");
       const pre = await takeTest(frame, course);
@@ -140,17 +144,17 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.equal(await at(), 1, "closing goes on past the last page, to page 1");
 
       // Forward onto the pre-test page starts it again; Escape leaves it for the page after.
-      await frame.press("body", "PageDown");
+      await frame.press("#RichTextBox1", "PageDown");
       assert.equal(await frame.isVisible("#QuestionForm"), true);
-      await frame.press("body", "Escape");
+      await frame.press("#RichTextBox1", "Escape");
       assert.equal(await frame.isVisible("#QuestionForm"), false);
       assert.equal(await at(), 3);
 
       // Going back passes over the pre-test page.
-      await frame.press("body", "ArrowLeft");
+      await frame.press("#RichTextBox1", "ArrowLeft");
       assert.equal(await at(), 1, "back from page 3 passes over the pre-test page");
       await frame.click("#NextBtn");
-      await frame.press("body", "Escape");
+      await frame.press("#RichTextBox1", "Escape");
       assert.equal(await at(), 3);
 
       // The module and topic menus: the second module's second topic, then Return.
@@ -170,19 +174,8 @@ for (const format of ["scorm12", "scorm2004"]) {
       // Escape closes an open menu.
       await frame.click("#toolBar_But");
       assert.equal(await frame.isVisible("#toolBar_Frame"), true);
-      await frame.press("body", "Escape");
+      await frame.press("#RichTextBox1", "Escape");
       assert.equal(await frame.isVisible("#toolBar_Frame"), false);
-
-      // A page link that jumps, then Return.
-      const linkPage = course.pageData && Object.keys(course.pageData).map(Number)
-        .find((n) => n > 3 && n < 9 && (course.pageData[n].links || []).some((l) => l.kind === "page"));
-      assert.ok(linkPage, "a page of module 0 carries a page link");
-      await pressUntil(frame, linkPage);
-      const li = course.pageData[linkPage].links.findIndex((l) => l.kind === "page");
-      await frame.click(`#RichTextBox1 a.lumo-link[data-link="${li}"]`);
-      assert.equal(await at(), course.pageData[linkPage].links[li].page, "the link jumps to its page");
-      await frame.click("#Return_Btn");
-      assert.equal(await at(), linkPage, "Return goes back to the link's page");
 
       // The module test of module 0 on its page.
       const sat = course.pages.find((p) => p.test === "module").number;
@@ -193,7 +186,7 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.equal(mod.results, modReal.results, "module test results as the player's engine gives them");
       assert.equal(mod.message.replace(/\n/g, "\\r"), modReal.message, "module test message as the player's");
       const record = await frame.evaluate(() => lumo.state.progress[0]);
-      assert.equal(`record ${record.complete} ${record.currentTest} ${record.highestTest} ${record.taken}`, modReal.record);
+      assert.equal(`${record.complete} ${record.currentTest} ${record.highestTest} ${record.taken}`, modReal.record);
       await frame.click("#Exit_Btn");
       assert.equal(await at(), sat + 1);
 
@@ -221,15 +214,26 @@ for (const format of ["scorm12", "scorm2004"]) {
       // The Flash page: Ruffle loads near it, the movie sizes itself and names its module, and
       // its Glossary button opens the glossary; the movie waits while it is up.
       const flashPage = course.pages.find((p) => p.flash).number;
-      const ruffleBefore = await frame.evaluate(() => !!window.RufflePlayer && !!window.RufflePlayer.newest);
-      assert.equal(ruffleBefore, false, "no Ruffle far from the Flash page");
       await pressUntil(frame, flashPage);
       await frame.waitForFunction(() => window.lumoMovieLog.some((c) => c.startsWith("ModuleCode")), null, {timeout: 30000});
       const log = await frame.evaluate(() => window.lumoMovieLog.slice());
       assert.ok(log.includes("size 640x480"), `the movie sends its size (${log})`);
       assert.equal(await frame.evaluate(() => document.querySelector("#ShockwaveFlash1").style.width), "640px");
-      await frame.click("#ShockwaveFlash1", {position: {x: 528, y: 442}});
-      await frame.waitForSelector("#Glossary", {timeout: 10000});
+      // The movie's Glossary button (Ruffle takes the first press on a movie for itself).
+      const box = await (await frame.$("#ShockwaveFlash1")).boundingBox();
+      for (let tries = 0; tries < 4 && !(await frame.isVisible("#Glossary")); ++tries) {
+        await page.mouse.move(box.x + 528, box.y + 442, {steps: 3});
+        await page.waitForTimeout(200);
+        await page.mouse.down();
+        await page.waitForTimeout(150);
+        await page.mouse.up();
+        await frame.waitForSelector("#Glossary", {timeout: 1500}).catch(() => {});
+      }
+      assert.equal(await frame.isVisible("#Glossary"), true, "the movie's button opens the glossary");
+      assert.equal(await frame.evaluate(() => window.lumoMovieLog.filter((c) => c === "glossary ").length), 1);
+      // While the glossary is up the movie waits: a command it sends now runs once it is closed.
+      await frame.evaluate(() => lumo.movieCommand("progressOpen", ""));
+      assert.equal(await frame.isVisible("#Status"), false, "a later command waits for the window before it");
       // The glossary: its letter index scrolls the list to the letter.
       const letters = await frame.$$eval("#GL_MSFlexGrid2 .lumo-letter", (b) => b.map((x) => x.textContent));
       assert.deepEqual(letters, course.glossary.map((g) => g.heading));
@@ -241,10 +245,23 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.ok(scrolled, "the third letter's heading is at the top of the list");
       await frame.click("#GL_Glos_Close");
       assert.equal(await frame.isVisible("#Glossary"), false);
+      assert.equal(await frame.isVisible("#Status"), true, "the waiting command runs once the glossary is closed");
+      await frame.click("#ST_Prog_Cancel");
+
+      // A page link that jumps, then Return.
+      const linkPage = course.pageData && Object.keys(course.pageData).map(Number)
+        .find((n) => (course.pageData[n].links || []).some((l) => l.kind === "page"));
+      assert.ok(linkPage, "a page carries a page link");
+      await pressUntil(frame, linkPage);
+      const li = course.pageData[linkPage].links.findIndex((l) => l.kind === "page");
+      await frame.click(`#RichTextBox1 a.lumo-link[data-link="${li}"]`);
+      assert.equal(await at(), course.pageData[linkPage].links[li].page, "the link jumps to its page");
+      await frame.click("#Return_Btn");
+      assert.equal(await at(), linkPage, "Return goes back to the link's page");
 
       // The record in the LMS: committed, with the page, the progress, the status and the score.
-      await frame.press("body", "ArrowRight");
-      await frame.press("body", "ArrowLeft");
+      await frame.press("#RichTextBox1", "ArrowRight");
+      await frame.press("#RichTextBox1", "ArrowLeft");
       const lastPage = await at();
       const progressBefore = await frame.evaluate(() => lumo.state.progress);
       await frame.click("#Exit_Pic");
@@ -280,7 +297,9 @@ for (const format of ["scorm12", "scorm2004"]) {
       const again = await h.openCourse(browser, server, {version: format, learner: "Ann Learner", session: 2, resume: true, data: keptForRelaunch(data)});
       assert.equal(await again.frame.evaluate(() => lumo.state.currentPage), lastPage);
       assert.equal(await again.frame.evaluate(() => lumo.overallPercent()), score);
-      assert.deepEqual(await again.frame.evaluate(() => lumo.state.progress), progressBefore, "every module's record as it was");
+      // The same records in the same order; the visited topics as a set.
+      const sorted = (list) => list.map((r) => ({...r, topics: [...r.topics].sort((a, b) => a - b)}));
+      assert.deepEqual(sorted(await again.frame.evaluate(() => lumo.state.progress)), sorted(progressBefore), "every module's record as it was");
       await again.frame.click("#toolBar_But");
       await again.frame.click("#toolBar_Slice1");
       assert.equal((await again.frame.textContent("#ST_ccrpProgressBar1")).trim(), `${score}%`);
