@@ -259,15 +259,31 @@ for (const format of ["scorm12", "scorm2004"]) {
       await frame.click("#Return_Btn");
       assert.equal(await at(), linkPage, "Return goes back to the link's page");
 
+      // The final assessment: graded here for the LMS, passed or failed by the share of right
+      // answers (the LMS's mastery score, else 80 in 100).
+      const fin = course.pages.find((p) => p.test === "final").number;
+      await pressUntil(frame, fin - 1);
+      await frame.press("#RichTextBox1", "ArrowRight");
+      assert.equal(await frame.isVisible("#QuestionForm"), true, "the final assessment opens on its page");
+      const final = await takeTest(frame, course);
+      assert.equal(final.results, h.realEngine(COURSE, "final", undefined, final.choices).results, "final graded as the player's engine grades it");
+      assert.equal(await frame.isVisible("#QuestionForm"), false);
+      assert.equal(await at(), course.pageCount, "the final's end shows the last page");
+      const correctShare = final.results.split("").filter((c) => c === "1").length * 100 / final.results.length;
+      const success = Math.trunc(correctShare) >= 80 ? "passed" : "failed";
+
       // The record in the LMS: committed, with the page, the progress, the status and the score.
       await frame.press("#RichTextBox1", "ArrowRight");
       await frame.press("#RichTextBox1", "ArrowLeft");
       const lastPage = await at();
       const progressBefore = await frame.evaluate(() => lumo.state.progress);
+      const overall = await frame.evaluate(() => lumo.overallPercent());
       await frame.click("#Exit_Pic");
       await frame.click("#lumo-ok");
       await frame.waitForSelector("#lumo-ended");
       const data = h.lastCommit(server, 1);
+      const first = server.commits.find((c) => c.session === "1").data;
+      assert.equal(first[v12 ? "cmi.core.lesson_status" : "cmi.completion_status"], "incomplete", "incomplete at first");
       const errors = await page.evaluate(() => window.lmsErrors);
       assert.deepEqual(errors, [], "no SCORM API error in the whole walk");
       assert.deepEqual(consoleErrors, [], "no script error in the course");
@@ -276,22 +292,24 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.ok(suspend.length > 0 && suspend.length <= course.record.maxLength, `suspend_data ${suspend.length} within ${course.record.maxLength}`);
       assert.ok(suspend.startsWith(`1|${lastPage.toString(36)}|`));
       if (v12) {
-        assert.equal(data["cmi.core.lesson_status"], "incomplete");
+        assert.equal(data["cmi.core.lesson_status"], success);
         assert.equal(data["cmi.core.score.max"], "100");
         assert.equal(data["cmi.core.exit"], "suspend");
       } else {
-        assert.equal(data["cmi.completion_status"], "incomplete");
+        assert.equal(data["cmi.completion_status"], overall >= 100 ? "completed" : "incomplete");
+        assert.equal(data["cmi.success_status"], success);
         assert.equal(data["cmi.exit"], "suspend");
-        assert.ok(Number(data["cmi.score.scaled"]) > 0 && Number(data["cmi.score.scaled"]) < 1);
+        assert.equal(Number(data["cmi.score.scaled"]), overall / 100);
       }
       const inter = interactions(data, v12);
-      const expected = [...pre.results, ...mod.results];
+      const expected = [...pre.results, ...mod.results, ...final.results];
       assert.equal(inter.length, expected.length, "one interaction a graded answer");
       inter.forEach((x, i) => {
         assert.equal(x.result, expected[i] === "1" ? "correct" : (v12 ? "wrong" : "incorrect"));
         assert.ok(x.type === "choice" || x.type === "fill-in");
       });
       const score = Number(data[v12 ? "cmi.core.score.raw" : "cmi.score.raw"]);
+      assert.equal(score, overall, "the score is the progress view's overall percent");
 
       // A relaunch from what the LMS keeps resumes on the same page with the same progress.
       const again = await h.openCourse(browser, server, {version: format, learner: "Ann Learner", session: 2, resume: true, data: keptForRelaunch(data)});
@@ -312,3 +330,62 @@ for (const format of ["scorm12", "scorm2004"]) {
     }
   });
 }
+
+// Every page of both demo courses shows the player's page text, character for character (the
+// layout's white space aside).
+test("every page of the demo courses shows the player's page text", {skip: prerequisites() || undefined}, async () => {
+  const browser = await h.launchBrowser();
+  try {
+    for (const name of ["Coffee_Brewing", "Tea_Brewing"]) {
+      const dir = h.exportCourse(name, "scorm12");
+      assert.ok(dir, "lumo-export and the demo program folder are built");
+      const course = readCourse(dir);
+      const server = await h.startServer({"/course/": dir, "/lms/": path.join(h.here, "lms"), "/scorm-again/": path.join(h.here, "node_modules", "scorm-again", "dist")});
+      const {frame, context} = await h.openCourse(browser, server, {version: "scorm12", learner: "Ann Learner", session: 1});
+      const squeeze = (t) => t.replace(/[\s\uFFFC]+/g, "");
+      for (let n = 1; n <= course.pageCount; ++n) {
+        const shown = await frame.evaluate(async (k) => {
+          lumo.showPage(k);
+          while (document.querySelector("#RichTextBox1").getAttribute("data-page") !== String(k)) await new Promise((r) => setTimeout(r, 10));
+          document.querySelectorAll(".lumo-veil").forEach((v) => v.remove());
+          return document.querySelector("#RichTextBox1").textContent;
+        }, n);
+        assert.equal(squeeze(shown), squeeze(course.pageData[n].text), `${name} page ${n}`);
+      }
+      await context.close();
+      await server.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
+// Opened from a plain folder (file://) without an LMS, the course plays and keeps its record in
+// the browser's local storage.
+test("a course opened from a folder keeps its place in local storage", {skip: prerequisites() || undefined}, async () => {
+  const dir = h.exportCourse(COURSE, "scorm12");
+  assert.ok(dir);
+  const browser = await h.launchBrowser();
+  try {
+    const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.goto("file://" + path.join(dir, "index.html"));
+    await page.waitForFunction(() => window.lumo && document.querySelector("#RichTextBox1").textContent.length > 0);
+    assert.equal(await page.evaluate(() => lumo.store.kind), "local");
+    await page.click("#NextBtn");
+    await page.press("#RichTextBox1", "Escape");
+    await page.press("#RichTextBox1", "ArrowRight");
+    assert.equal(await page.evaluate(() => lumo.state.currentPage), 4);
+    // Scaled whole to the window: 800 / 768 of the design, centred across.
+    const box = await page.evaluate(() => document.querySelector("#lumo-stage").getBoundingClientRect().toJSON());
+    assert.ok(Math.abs(box.height - 800) < 1 && Math.abs(box.x - (1280 - 1024 * 800 / 768) / 2) < 1, JSON.stringify(box));
+    await page.reload();
+    await page.waitForFunction(() => window.lumo && lumo.state.currentPage > 0);
+    assert.equal(await page.evaluate(() => lumo.state.currentPage), 4, "the reloaded course resumes on its page");
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
