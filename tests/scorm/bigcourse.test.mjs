@@ -13,7 +13,7 @@ const missing = !h.chromiumPath() ? "chromium is not installed"
 
 test("a record of 100 modules x 20 topics with a test each fits SCORM 1.2", {skip: missing || undefined, timeout: 300000}, async () => {
   const dir = makeCourse({modules: 100, topics: 20, questions: 20});
-  const server = await h.startServer({"/course/": dir, "/lms/": path.join(h.here, "lms"), "/scorm-again/": path.join(h.here, "node_modules", "scorm-again", "dist")});
+  const server = await h.startLms(dir);
   const browser = await h.launchBrowser();
   try {
     const {page, frame} = await h.openCourse(browser, server, {version: "scorm12", learner: "Ann Learner", session: 1});

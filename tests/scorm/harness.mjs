@@ -22,7 +22,7 @@ const types = {".html": "text/html; charset=utf-8", ".js": "text/javascript; cha
   ".json": "application/json", ".pdf": "application/pdf", ".txt": "text/plain; charset=utf-8", ".xml": "application/xml"};
 
 // Serves mounts ({"/course/": folder, ...}) on 127.0.0.1; POST /commit?session=S keeps the body.
-export async function startServer(mounts) {
+async function startServer(mounts) {
   const commits = [];
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
@@ -53,6 +53,12 @@ export async function startServer(mounts) {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const base = `http://127.0.0.1:${server.address().port}`;
   return {base, commits, close: () => new Promise((resolve) => server.close(resolve))};
+}
+
+// The test LMS with a course folder under /course/.
+export function startLms(courseDir) {
+  return startServer({"/course/": courseDir, "/lms/": path.join(here, "lms"),
+                      "/scorm-again/": path.join(here, "node_modules", "scorm-again", "dist")});
 }
 
 export async function launchBrowser() {

@@ -119,7 +119,7 @@ for (const format of ["scorm12", "scorm2004"]) {
     assert.ok(dir, "lumo-export and the demo program folder are built");
     const course = readCourse(dir);
     const v12 = format === "scorm12";
-    const server = await h.startServer({"/course/": dir, "/lms/": path.join(h.here, "lms"), "/scorm-again/": path.join(h.here, "node_modules", "scorm-again", "dist")});
+    const server = await h.startLms(dir);
     const browser = await h.launchBrowser();
     try {
       const {page, frame, consoleErrors} = await h.openCourse(browser, server, {version: format, learner: "Ann Learner", session: 1});
@@ -340,7 +340,7 @@ test("every page of the demo courses shows the player's page text", {skip: prere
       const dir = h.exportCourse(name, "scorm12");
       assert.ok(dir, "lumo-export and the demo program folder are built");
       const course = readCourse(dir);
-      const server = await h.startServer({"/course/": dir, "/lms/": path.join(h.here, "lms"), "/scorm-again/": path.join(h.here, "node_modules", "scorm-again", "dist")});
+      const server = await h.startLms(dir);
       const {frame, context} = await h.openCourse(browser, server, {version: "scorm12", learner: "Ann Learner", session: 1});
       const squeeze = (t) => t.replace(/[\s\uFFFC]+/g, "");
       for (let n = 1; n <= course.pageCount; ++n) {

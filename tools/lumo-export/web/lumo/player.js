@@ -401,7 +401,9 @@
     if (pageInfo(n)) withPage(n, function (data) {
       if (generation !== shownGeneration) return;
       renderPage(n, data);
-      root.lumoLastPageShown = {page: n, ms: (root.performance ? root.performance.now() : 0) - started};
+      // When the page was asked for, shown, and first painted (the benchmark reads it).
+      var shown = root.lumoLastPageShown = {page: n, asked: started, rendered: root.performance ? root.performance.now() : 0, painted: 0};
+      if (root.requestAnimationFrame) root.requestAnimationFrame(function () { shown.painted = root.performance.now(); });
     });
     ruffleNear(n);
 
@@ -1117,15 +1119,20 @@
     var w = openWindow("Status", 14130, 7905, {cls: "lumo-status", background: "PC_Background.jpg", label: T("Status", "Label1", "check progress"),
       onEscape: function () { closeWindow(w); }, onClose: onClose});
     var box = w.box, hoveredRow = -1;
-    place(el("div", {cls: "lumo-wintitle", text: T("Status", "Label1", "check progress")}, box), 2310, 405, 4000, 375);
+    place(el("div", {cls: "lumo-wintitle lumo-statustitle", text: T("Status", "Label1", "check progress")}, box), 2310, 405, 5000, 480);
     place(el("div", {cls: "lumo-gridhead", text: T("Status", "ModStatus", "")}, box), 5235, 1050, 4110, 375);
     place(el("div", {cls: "lumo-gridhead", text: T("Status", "TopStatus", "")}, box), 9720, 1050, 4110, 375);
     var modGrid = place(el("div", {cls: "lumo-grid", id: "ST_MSFlexGrid1_0", role: "listbox", "aria-label": T("Status", "ModStatus", "modules")}, box), 5280, 1440, 4110, 5655);
     var topGrid = place(el("div", {cls: "lumo-grid", id: "ST_MSFlexGrid1_1", role: "list", "aria-label": T("Status", "TopStatus", "topics")}, box), 9735, 1440, 4110, 5655);
-    var cap = function (key, left, top, width) { return place(el("div", {cls: "lumo-caption", text: T("Status", key, "")}, box), left, top, width, 300); };
-    cap("Label2", 240, 2760, 4600);
-    cap("Label3", 120, 3120, 1600).style.textAlign = "right";
-    cap("Label4", 120, 3675, 1900).style.textAlign = "right";
+    // The captions of the scores and of the key end at their boxes.
+    var cap = function (key, left, top, width, right) {
+      var c = place(el("div", {cls: "lumo-caption", text: T("Status", key, "")}, box), left, top, width, 300);
+      if (right) c.style.textAlign = "right";
+      return c;
+    };
+    cap("Label2", 240, 2760, 4500);
+    cap("Label3", 0, 3120, 1720, true);
+    cap("Label4", 0, 3675, 1720, true);
     var best = place(el("output", {cls: "lumo-score", id: "ST_Text1", "aria-label": T("Status", "Label3", "best score")}, box), 1740, 3090, 870, 360);
     var latest = place(el("output", {cls: "lumo-score", id: "ST_Text2", "aria-label": T("Status", "Label4", "latest score")}, box), 1740, 3615, 870, 360);
     cap("Label5", 240, 4560, 4600);
@@ -1133,11 +1140,11 @@
     var bar = place(el("div", {cls: "lumo-progressbar", id: "ST_ccrpProgressBar1", role: "progressbar", "aria-valuemin": "0", "aria-valuemax": "100", "aria-valuenow": String(percent)}, box), 315, 4965, 4560, 360);
     el("div", {cls: "lumo-progressfill"}, bar).style.width = percent + "%";
     el("div", {cls: "lumo-progresscaption", text: percent + "%"}, bar);
-    cap("Label8", 270, 5880, 4600);
+    cap("Label8", 270, 5880, 4500);
     place(el("div", {cls: "lumo-key lumo-visited"}, box), 1740, 6210, 870, 360);
-    cap("Label6", 2700, 6270, 2200);
+    cap("Label6", 0, 6270, 1715, true);
     place(el("div", {cls: "lumo-key lumo-notvisited"}, box), 1740, 6735, 870, 360);
-    cap("Label7", 2700, 6780, 2200);
+    cap("Label7", 0, 6780, 1715, true);
 
     var jump = function (moduleRow, topicRow) {
       var m = modules[moduleRow];
