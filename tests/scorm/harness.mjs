@@ -10,7 +10,7 @@ import { fileURLToPath } from "node:url";
 
 export const here = path.dirname(fileURLToPath(import.meta.url));
 export const sourceDir = path.resolve(here, "../..");
-export const buildDir = process.env.LUMO_BUILD_DIR ? path.resolve(process.env.LUMO_BUILD_DIR) : path.join(sourceDir, "build");
+export const buildDir = path.resolve(sourceDir, process.env.LUMO_BUILD_DIR || "build");
 
 export function chromiumPath() {
   for (const p of [process.env.LUMO_CHROMIUM, "/usr/bin/chromium", "/usr/bin/chromium-browser"]) if (p && fs.existsSync(p)) return p;

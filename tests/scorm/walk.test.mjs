@@ -122,7 +122,10 @@ for (const format of ["scorm12", "scorm2004"]) {
     const server = await h.startLms(dir);
     const browser = await h.launchBrowser();
     try {
-      const {page, frame, consoleErrors} = await h.openCourse(browser, server, {version: format, learner: "Ann Learner", session: 1});
+      // The SCORM 1.2 LMS sets a mastery score of 50; without one the pass mark is 80.
+      const passMark = v12 ? 50 : 80;
+      const {page, frame, consoleErrors} = await h.openCourse(browser, server, {version: format, learner: "Ann Learner", session: 1,
+                                                                             masteryScore: v12 ? passMark : undefined});
       const at = () => frame.evaluate(() => lumo.state.currentPage);
       const header = () => frame.evaluate(() => document.querySelector("#Label1").textContent);
 
@@ -248,6 +251,21 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.equal(await frame.isVisible("#Status"), true, "the waiting command runs once the glossary is closed");
       await frame.click("#ST_Prog_Cancel");
 
+      // The module menu by keyboard: Enter opens it and moves into it, Enter on a module opens
+      // its topics, Enter on a topic jumps there; Return goes back.
+      const before = await at();
+      await frame.focus("#Modules");
+      await frame.press("#Modules", "Enter");
+      assert.equal(await frame.evaluate(() => document.activeElement.id), "MenuSlice0");
+      await frame.focus("#MenuSlice2");
+      await frame.press("#MenuSlice2", "Enter");
+      assert.equal(await frame.evaluate(() => document.activeElement.id), "TopicSlice0");
+      await frame.press("#TopicSlice0", "Enter");
+      assert.equal(await at(), course.modules[2].firstPage);
+      await frame.press("#RichTextBox1", "Escape");
+      await frame.click("#Return_Btn");
+      assert.equal(await at(), before);
+
       // A page link that jumps, then Return.
       const linkPage = course.pageData && Object.keys(course.pageData).map(Number)
         .find((n) => (course.pageData[n].links || []).some((l) => l.kind === "page"));
@@ -260,7 +278,7 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.equal(await at(), linkPage, "Return goes back to the link's page");
 
       // The final assessment: graded here for the LMS, passed or failed by the share of right
-      // answers (the LMS's mastery score, else 80 in 100).
+      // answers against the pass mark.
       const fin = course.pages.find((p) => p.test === "final").number;
       await pressUntil(frame, fin - 1);
       await frame.press("#RichTextBox1", "ArrowRight");
@@ -270,7 +288,7 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.equal(await frame.isVisible("#QuestionForm"), false);
       assert.equal(await at(), course.pageCount, "the final's end shows the last page");
       const correctShare = final.results.split("").filter((c) => c === "1").length * 100 / final.results.length;
-      const success = Math.trunc(correctShare) >= 80 ? "passed" : "failed";
+      const success = Math.trunc(correctShare) >= passMark ? "passed" : "failed";
 
       // The record in the LMS: committed, with the page, the progress, the status and the score.
       await frame.press("#RichTextBox1", "ArrowRight");

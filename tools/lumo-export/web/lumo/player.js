@@ -716,6 +716,8 @@
     showModulePage();
     picture(ui.modules, "ModuleMenu_ButtonOpenOff.jpg");
     ui.modules.setAttribute("aria-expanded", "true");
+    // Opened from the keyboard, the keyboard's place moves into the menu.
+    if (doc.activeElement === ui.modules && !ui.menuSlots[0].hidden) ui.menuSlots[0].focus();
   }
 
   function showModulePage() {
@@ -973,7 +975,7 @@
       setLines(f.feedback, feedback);
       setLines(f.remark, remark);
       f.feedback.hidden = false;
-      f.remark.hidden = remark.length <= 5 && remark === "";
+      f.remark.hidden = false;
     },
     setBackEnabled: function (on) { enableTestButton(qw.parts.back, on, "FT_Back"); },
     setNextEnabled: function (on) { enableTestButton(qw.parts.next, on, "FT_Next"); },
