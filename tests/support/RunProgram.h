@@ -15,10 +15,12 @@ struct ProgramResult {
 };
 
 inline ProgramResult RunProgram(const QString &program, const QStringList &args, const QProcessEnvironment &env,
-                                int timeoutMs = 120000)
+                                int timeoutMs = 120000, const QString &workingDirectory = QString())
 {
     QProcess p;
     p.setProcessEnvironment(env);
+    if (!workingDirectory.isEmpty())
+        p.setWorkingDirectory(workingDirectory);
     p.start(program, args);
     ProgramResult r;
     if (!p.waitForFinished(timeoutMs)) {

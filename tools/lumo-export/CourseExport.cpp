@@ -1,6 +1,7 @@
 #include "CourseExport.h"
 
 #include "PageText.h"
+#include "Parallel.h"
 #include "SuspendData.h"
 #include "ZipWriter.h"
 
@@ -49,21 +50,13 @@ constexpr qint64 kMaxPageBytes = 64 * 1024 * 1024;   // what the page area loads
 
 // ---- reading files of the package ----
 
-// Whether a real path lies inside the folder (links resolved): nothing is read from outside
-// the program folder or the course package.
+// Whether a real path lies inside the folder (links resolved): nothing a course names (its
+// pictures, movies, link targets) is read from outside the program folder or the package.
 bool Inside(const QString &realPath, const QString &folder)
 {
     const QString file = QFileInfo(realPath).canonicalFilePath();
     const QString root = QFileInfo(folder).canonicalFilePath();
     return !file.isEmpty() && !root.isEmpty() && file.startsWith(root + u'/');
-}
-
-std::optional<QByteArray> ReadInside(const QString &path, const QString &folder)
-{
-    const QString real = files::Resolve(path);
-    if (real.isEmpty() || !Inside(real, folder))
-        return std::nullopt;
-    return files::ReadResolvedFile(real);
 }
 
 // A file named by the bytes of its name (documents of a repository may carry Windows-1252 names).
@@ -204,7 +197,7 @@ public:
 
 private:
     void AddWebPlayer();
-    QJsonArray Texts(QJsonObject &texts);
+    QJsonObject Texts();
     QJsonArray Toolbar();
     QJsonObject Skin();
     QJsonArray Modules();
@@ -234,18 +227,20 @@ QString Builder::AddPackageFile(const QString &folder, const QString &path, cons
     const QString real = files::Resolve(path);
     if (real.isEmpty() || !Inside(real, within))
         return QString();
-    if (const QString known = m_out.files.PathOf(real); !known.isEmpty())
+    // One file may go in twice in different forms (a picture as PNG, and as a document).
+    const QString source = folder + u'|' + real;
+    if (const QString known = m_out.files.PathOf(source); !known.isEmpty())
         return known;
     const auto bytes = files::ReadResolvedFile(real);
     if (!bytes)
         return QString();
     const QString name = QFileInfo(real).fileName();
     if (!asPng)
-        return m_out.files.AddUnique(folder, name, *bytes, real);
+        return m_out.files.AddUnique(folder, name, *bytes, source);
     const QImage image = ReadPicture(*bytes);
     if (image.isNull())
         return QString();
-    const QString added = m_out.files.AddUnique(folder, WithExtension(name, QStringLiteral(".png")), Png(image), real);
+    const QString added = m_out.files.AddUnique(folder, WithExtension(name, QStringLiteral(".png")), Png(image), source);
     m_pictureSizes.insert(added, image.size());
     return added;
 }
@@ -296,8 +291,9 @@ QJsonArray Builder::Toolbar()
     return out;
 }
 
-QJsonArray Builder::Texts(QJsonObject &texts)
+QJsonObject Builder::Texts()
 {
+    QJsonObject texts;
     for (const QString &key : InterfaceText::KeptKeys())
         texts.insert(key, m_state.text.Get(key));
     for (const ControlText &c : m_state.text.controls) {
@@ -308,7 +304,7 @@ QJsonArray Builder::Texts(QJsonObject &texts)
             key += QStringLiteral(".toolTip");
         texts.insert(key, c.text);
     }
-    return {};
+    return texts;
 }
 
 QJsonObject Builder::Skin()
@@ -321,20 +317,28 @@ QJsonObject Builder::Skin()
     }
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Readable);
     std::sort(names.begin(), names.end(), files::LessWithoutCase);
+    // One picture per key, the first in the order a case-blind search finds them.
+    QStringList keys, chosen;
     for (const QString &name : names) {
         const QString key = QFileInfo(name).completeBaseName().toLower();
-        if (key.isEmpty() || skin.contains(key))
-            continue;
-        const QString real = folder + u'/' + name;
-        if (!Inside(real, m_state.programFolder))
-            continue;
-        const auto bytes = files::ReadResolvedFile(real);
+        if (!key.isEmpty() && !keys.contains(key)) {
+            keys << key;
+            chosen << name;
+        }
+    }
+    std::vector<QByteArray> png(size_t(chosen.size()));
+    ParallelFor(png.size(), [&](size_t i) {
+        const auto bytes = files::ReadResolvedFile(folder + u'/' + chosen[qsizetype(i)]);
         const QImage image = bytes ? ReadPicture(*bytes) : QImage();
-        if (image.isNull())
+        if (!image.isNull())
+            png[i] = Png(image);
+    });
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (png[size_t(i)].isEmpty())
             continue;   // not a picture
-        const QString path = QStringLiteral("lumo/skin/") + SafeFileName(key) + QStringLiteral(".png");
-        m_out.files.AddFixed(path, Png(image));
-        skin.insert(key, path);
+        const QString path = QStringLiteral("lumo/skin/") + SafeFileName(keys[i]) + QStringLiteral(".png");
+        m_out.files.AddFixed(path, std::move(png[size_t(i)]));
+        skin.insert(keys[i], path);
     }
     return skin;
 }
@@ -449,17 +453,22 @@ QJsonArray Builder::Repository()
 {
     QJsonArray out;
     const QString folder = repository::RepositoryFolder(m_state.CourseFolder());
+    if (!QFileInfo(folder).isDir())
+        return out;
+    if (!Inside(folder, m_state.CourseFolder())) {
+        Warn(QStringLiteral("the course's Repository folder lies outside its package; its documents are left out"));
+        return out;
+    }
     for (const repository::Document &d : repository::ListDocumentFiles(folder)) {
-        const QByteArray path = files::JoinBytes(QFile::encodeName(folder), d.fileName);
-        const auto bytes = Inside(QFile::decodeName(path), m_state.CourseFolder()) || !files::IsQtNameable(path)
-                               ? ReadByteNamed(path)
-                               : std::nullopt;
+        // Named by the bytes of the name: names made on Windows may be no UTF-8.
+        const QByteArray path = files::JoinBytes(QFile::encodeName(QFileInfo(folder).canonicalFilePath()), d.fileName);
+        const auto bytes = ReadByteNamed(path);
         if (!bytes) {
             Warn(QStringLiteral("the repository document %1 cannot be read; it is left out").arg(d.name));
             continue;
         }
         const QString href = m_out.files.AddUnique(QStringLiteral("lumo/files/repository"), d.name, *bytes,
-                                                   QString::fromUtf8(path.toHex()));
+                                                   QString::fromLatin1(path.toHex()));
         out.append(QJsonObject{{QStringLiteral("name"), d.name}, {QStringLiteral("href"), href}});
     }
     return out;
@@ -467,7 +476,7 @@ QJsonArray Builder::Repository()
 
 QString Builder::HelpPage(const QString &file, const QString &name)
 {
-    const auto bytes = ReadInside(files::Join(m_state.programFolder, file), m_state.programFolder);
+    const auto bytes = files::ReadFile(files::Join(m_state.programFolder, file));
     if (!bytes)
         return QString();
     QTextDocument document;
@@ -728,11 +737,25 @@ void Builder::Build()
     c.insert(QStringLiteral("name"), m_out.name);
     c.insert(QStringLiteral("title"), m_out.name);
     c.insert(QStringLiteral("pageCount"), std::max<int>(0, m_state.pageCount));
-    QJsonObject texts;
-    Texts(texts);
+    const QJsonObject texts = Texts();
     c.insert(QStringLiteral("texts"), texts);
     c.insert(QStringLiteral("toolbar"), Toolbar());
     c.insert(QStringLiteral("skin"), Skin());
+    // The button sounds of the program folder, as the player plays them.
+    QJsonObject sounds;
+    for (const char *sound : {"clickfast", "click", "menu"}) {
+        const QString href = AddPackageFile(QStringLiteral("lumo/files/sounds"),
+                                            files::Join(m_state.programFolder, QStringLiteral("\\%1.wav").arg(QLatin1String(sound))),
+                                            m_state.programFolder, false);
+        if (!href.isEmpty())
+            sounds.insert(QLatin1String(sound), href);
+    }
+    c.insert(QStringLiteral("sounds"), sounds);
+    // The splash window's picture, shown while the course loads (6315 x 6330 twips, centred).
+    c.insert(QStringLiteral("splash"),
+             AddPackageFile(QStringLiteral("lumo/files/images"),
+                            files::Join(m_state.CourseFolder(), QStringLiteral("\\Content\\images\\splashScreen.jpg")),
+                            m_state.CourseFolder(), true));
     c.insert(QStringLiteral("modules"), Modules());
     c.insert(QStringLiteral("pages"), Pages());
     c.insert(QStringLiteral("tests"), Tests());
@@ -803,13 +826,16 @@ bool WritePackage(const ExportedCourse &course, ScormVersion version, const QStr
         error = QStringLiteral("cannot write %1: %2").arg(output, file.errorString());
         return false;
     }
+    // Deflating is most of the work (Ruffle alone is some 30 MB): the files are prepared on
+    // several threads, then written in order.
+    const std::vector<PackageFile> &all = course.files.Files();
+    std::vector<ZipWriter::Prepared> prepared(all.size());
+    ParallelFor(all.size(), [&](size_t i) { prepared[i] = ZipWriter::Prepare(all[i].path, all[i].data); });
+
     ZipWriter zip(file);
     bool ok = zip.Add(QStringLiteral("imsmanifest.xml"), manifest);
-    for (const PackageFile &f : course.files.Files()) {
-        if (!ok)
-            break;
-        ok = zip.Add(f.path, f.data);
-    }
+    for (size_t i = 0; ok && i < all.size(); ++i)
+        ok = zip.Add(all[i].path, all[i].data, prepared[i]);
     ok = ok && zip.Finish();
     if (!ok) {
         error = QStringLiteral("cannot write %1: %2").arg(output, zip.Error());

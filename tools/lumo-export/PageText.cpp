@@ -93,6 +93,10 @@ QString DocumentFragment(QTextDocument &document, const std::vector<LocatedLink>
         const auto m = styleRe.match(html.mid(bodyAt, bodyOpenEnd - bodyAt));
         if (m.hasMatch())
             style = m.captured(1).trimmed();
+        // The document's default font is the toolkit's ("Sans Serif" and the like), which a
+        // browser may not know by that name: its sans-serif stands in.
+        static const QRegularExpression family(QStringLiteral("font-family:([^;]*);"));
+        style.replace(family, QStringLiteral("font-family:\\1, sans-serif;"));
         inner = html.mid(bodyOpenEnd + 1, bodyEnd - bodyOpenEnd - 1);
     }
     // Qt writes a line break between block elements only (a break inside a paragraph is <br />):

@@ -89,7 +89,23 @@ bool ZipWriter::Write(const QByteArray &bytes)
     return true;
 }
 
-bool ZipWriter::Add(const QString &name, const QByteArray &data)
+ZipWriter::Prepared ZipWriter::Prepare(const QString &name, const QByteArray &data)
+{
+    Prepared p;
+    p.crc = quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+    // Pictures and archives are compressed already: deflating them costs time and gains nothing.
+    static const char *const kPacked[] = {".png", ".jpg", ".jpeg", ".gif", ".zip", ".gz", ".mp3", ".mp4"};
+    const bool packed = std::any_of(std::begin(kPacked), std::end(kPacked),
+                                    [&](const char *ext) { return name.endsWith(QLatin1String(ext), Qt::CaseInsensitive); });
+    if (!packed && !data.isEmpty()) {
+        QByteArray deflated = Deflate(data);
+        if (!deflated.isEmpty() && deflated.size() < data.size())
+            p.deflated = std::move(deflated);
+    }
+    return p;
+}
+
+bool ZipWriter::Add(const QString &name, const QByteArray &data, const Prepared &prepared)
 {
     if (m_entries.size() >= 0xffff || data.size() >= kLimit || m_offset >= kLimit) {
         m_error = QStringLiteral("the package would grow beyond what a zip file without zip64 holds (4 GiB, 65,535 files)");
@@ -98,18 +114,17 @@ bool ZipWriter::Add(const QString &name, const QByteArray &data)
     Entry e;
     e.name = name.toUtf8();
     e.size = quint32(data.size());
-    e.crc = quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+    e.crc = prepared.crc;
     e.offset = quint32(m_offset);
-    QByteArray packed = data.isEmpty() ? QByteArray() : Deflate(data);
-    const bool deflated = !packed.isEmpty() && packed.size() < data.size();
+    const bool deflated = !prepared.deflated.isEmpty();
     e.method = deflated ? kMethodDeflated : kMethodStored;
-    e.compressedSize = quint32(deflated ? packed.size() : data.size());
+    e.compressedSize = quint32(deflated ? prepared.deflated.size() : data.size());
 
     QByteArray header;
     Put32(header, kLocalSignature);
     PutEntryFields(header, e);
     header += e.name;
-    if (!Write(header) || !Write(deflated ? packed : data))
+    if (!Write(header) || !Write(deflated ? prepared.deflated : data))
         return false;
     if (m_offset >= kLimit) {
         m_error = QStringLiteral("the package would grow beyond 4 GiB, more than a zip file without zip64 holds");

@@ -17,9 +17,18 @@ public:
     // modified: the time every entry carries (local time, as zip keeps it).
     explicit ZipWriter(QIODevice &out, const QDateTime &modified = QDateTime::currentDateTime());
 
+    // A file's checksum and its deflated bytes (empty when it is better stored), worked out
+    // apart from the writing so that many files can be prepared at once.
+    struct Prepared {
+        quint32 crc = 0;
+        QByteArray deflated;
+    };
+    static Prepared Prepare(const QString &name, const QByteArray &data);
+
     // Adds a file under name (a relative path with "/", ASCII). False, with Error() set, when the
     // device refuses the bytes or the archive would outgrow the format.
-    bool Add(const QString &name, const QByteArray &data);
+    bool Add(const QString &name, const QByteArray &data) { return Add(name, data, Prepare(name, data)); }
+    bool Add(const QString &name, const QByteArray &data, const Prepared &prepared);
     // Writes the central directory. False, with Error() set, on a write failure.
     bool Finish();
 

@@ -85,10 +85,20 @@ QString RecordedProgramFolder()
     return system.programFolder;
 }
 
+// Qt's note that XDG_RUNTIME_DIR is unset (a shell without a desktop session) tells the user of
+// this tool nothing: it is dropped, every other message goes on as Qt would print it.
+void Messages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(Messages);
     // Pictures and page texts are laid out without any window: no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
