@@ -57,3 +57,28 @@ test("a record of 100 modules x 20 topics with a test each fits SCORM 1.2", {ski
     await server.close();
   }
 });
+
+// A Director movie cannot play in a browser: its frame shows the player's stand-in with the
+// movie's name, where the companion file puts it; one of no size is not shown.
+test("Director pages show the player's stand-in", {skip: missing || undefined}, async () => {
+  const dir = makeCourse({modules: 1, topics: 3, questions: 1, media: {
+    2: {movies: [{kind: "director", src: "lumo/files/movies/intro.dcr", name: "intro.dcr", left: 1920, top: 2880, width: 7215, height: 5213}]},
+    3: {movies: [{kind: "director", src: "lumo/files/movies/gone.dcr", name: "gone.dcr", left: 1920, top: 2880, width: 0, height: 5213}]}}});
+  const server = await h.startLms(dir);
+  const browser = await h.launchBrowser();
+  try {
+    const {frame} = await h.openCourse(browser, server, {version: "scorm12", learner: "Ann Learner", session: 1});
+    await frame.click("#NextBtn");
+    await frame.waitForSelector("#Picture4");
+    assert.equal(await frame.textContent("#Picture4"), "This Director movie cannot be played here.intro.dcr");
+    assert.equal(await frame.getAttribute("#Picture4", "role"), "img");
+    const box = await frame.evaluate(() => { const s = document.querySelector("#Picture4").style; return [s.left, s.top, s.width, s.height]; });
+    assert.deepEqual(box, ["128px", "192px", "481px", "347.533px"]);
+    await frame.click("#NextBtn");
+    await frame.waitForFunction(() => document.querySelector("#RichTextBox1").getAttribute("data-page") === "3");
+    assert.equal(await frame.$("#Picture4"), null, "a movie of no size is not shown");
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});

@@ -15,15 +15,16 @@ function copyTree(from, to) {
 
 // modules x topics pages of text (one page a topic) and a module test page after each module,
 // each test asking `questions` single-choice questions.
-export function makeCourse({modules: moduleCount, topics: topicCount, questions: questionCount, scorm = "scorm12"}) {
+// media: page number -> {movies, pictures} of that page, in the page files' form.
+export function makeCourse({modules: moduleCount, topics: topicCount, questions: questionCount, scorm = "scorm12", media = {}}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "lumo-fixture-"));
   copyTree(path.join(sourceDir, "tools", "lumo-export", "web"), dir);
   fs.mkdirSync(path.join(dir, "lumo", "pages"), {recursive: true});
   const modules = [], pages = [], tests = [{slot: 0, kind: "pretest", fileFound: false, askCount: 0, questions: []}];
   let n = 0;
   const writePage = (number, title) => {
-    fs.writeFileSync(path.join(dir, "lumo", "pages", String(number).padStart(4, "0") + ".js"),
-      `LUMO_PAGE(${number}, ${JSON.stringify({html: `<div class="lumo-page"><p>${title}</p></div>`, text: title, pictures: [], movies: [], links: []})});\n`);
+    const page = {html: `<div class="lumo-page"><p>${title}</p></div>`, text: title, pictures: [], movies: [], links: [], ...(media[number] || {})};
+    fs.writeFileSync(path.join(dir, "lumo", "pages", String(number).padStart(4, "0") + ".js"), `LUMO_PAGE(${number}, ${JSON.stringify(page)});\n`);
   };
   for (let m = 0; m < moduleCount; ++m) {
     const topics = [];

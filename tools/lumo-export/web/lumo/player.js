@@ -1342,6 +1342,13 @@
     if (ruffleState === "failed") { then(false); return; }
     ruffleWaiters.push(then);
     if (ruffleState === "loading") return;
+    // A browser lets no page of a folder on the disk fetch Ruffle's engine or a movie.
+    if (root.location && root.location.protocol === "file:") {
+      ruffleState = "failed";
+      var w0 = ruffleWaiters; ruffleWaiters = [];
+      w0.forEach(function (f) { f(false); });
+      return;
+    }
     ruffleState = "loading";
     root.RufflePlayer = root.RufflePlayer || {};
     root.RufflePlayer.config = {publicPath: "lumo/ruffle/", polyfills: false, autoplay: "on", unmuteOverlay: "hidden",
@@ -1386,7 +1393,11 @@
       if (flash !== mine) return;
       if (!ok) {
         holder.classList.add("lumo-noflash");
-        setLines(el("div", {cls: "lumo-standin"}, holder), "This Flash movie cannot be played here.\n\n" + (m.name || ""));
+        var why = root.location && root.location.protocol === "file:"
+          ? "This Flash movie plays when the course is opened from the LMS or a web server, not from a folder."
+          : "This Flash movie cannot be played here.";
+        holder.setAttribute("aria-label", why + " " + (m.name || ""));
+        setLines(el("div", {cls: "lumo-standin"}, holder), why + "\n\n" + (m.name || ""));
         return;
       }
       var p = root.RufflePlayer.newest().createPlayer();
