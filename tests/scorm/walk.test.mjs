@@ -174,6 +174,11 @@ for (const format of ["scorm12", "scorm2004"]) {
       await frame.click("#Return_Btn");
       assert.equal(await at(), 3);
       assert.equal(await frame.isDisabled("#Return_Btn"), true);
+      // The profile entry shows the learner the LMS names.
+      await frame.click("#toolBar_But");
+      await frame.click("#toolBar_Slice4");
+      assert.equal(await frame.textContent("#lumo-message .lumo-msgtext"), "Ann Learner");
+      await frame.click("#lumo-ok");
       // Escape closes an open menu.
       await frame.click("#toolBar_But");
       assert.equal(await frame.isVisible("#toolBar_Frame"), true);

@@ -854,9 +854,8 @@
       var b = place(button("toolBar_Slice" + i, "lumo-picbtn lumo-menuslot lumo-toolslot", ui.toolbarFrame), 0, i * (H + G), 3630, H);
       b.setAttribute("role", "menuitem");
       el("span", {cls: "lumo-slotlabel", text: e.caption}, b);
-      // Changing the course and the learner's profile belong to the desktop: in an LMS there is
-      // one course and the LMS knows the learner.
-      if (!e.enabled || e.position === 5 || e.position === 4) {
+      // Changing the course belongs to the desktop: in an LMS there is one course.
+      if (!e.enabled || e.position === 5) {
         b.disabled = true;
         b.classList.add("lumo-disabled");
       } else {
@@ -889,6 +888,8 @@
     case 1: showProgressView(); break;
     case 2: showRepository(); break;
     case 3: showGlossary(); break;
+    // The learner's profile is the LMS's: the course shows the name the LMS gave.
+    case 4: messageBox(store.learner || "", (toolbarEntries()[4] || {}).caption || ""); break;
     case 6: showAbout(); break;
     default: break;
     }
