@@ -419,3 +419,29 @@ test("a course opened from a folder keeps its place in local storage", {skip: pr
     await browser.close();
   }
 });
+
+// An LMS that opens the course in a window of its own: the course finds the API through its
+// opener, in SCORM 2004.
+test("a course in a window of its own finds the LMS through its opener", {skip: prerequisites() || undefined}, async () => {
+  const dir = h.exportCourse(COURSE, "scorm2004");
+  assert.ok(dir);
+  const server = await h.startLms(dir);
+  const browser = await h.launchBrowser();
+  try {
+    const context = await browser.newContext();
+    const lms = await context.newPage();
+    await lms.addInitScript((i) => { if (!window.opener) window.LMS_INIT = i; }, {version: "scorm2004", learner: "Ann Learner", session: 7, popup: true});
+    const [course] = await Promise.all([context.waitForEvent("page"), lms.goto(`${server.base}/lms/lms.html`)]);
+    await course.waitForFunction(() => window.lumo && lumo.state.currentPage > 0);
+    assert.equal(await course.evaluate(() => lumo.store.kind), "scorm2004");
+    await course.click("#NextBtn");
+    await course.press("#RichTextBox1", "Escape");  // the pre-test on page 2, left for page 3
+    await course.click("#Exit_Pic");
+    await course.click("#lumo-ok");
+    assert.equal(h.lastCommit(server, 7)["cmi.location"], "3");
+    assert.deepEqual(await lms.evaluate(() => window.lmsErrors), []);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});
