@@ -60,14 +60,25 @@ test("a record of 100 modules x 20 topics with a test each fits SCORM 1.2", {ski
 
 // A Director movie cannot play in a browser: its frame shows the player's stand-in with the
 // movie's name, where the companion file puts it; one of no size is not shown.
-test("Director pages show the player's stand-in", {skip: missing || undefined}, async () => {
+test("Director pages show the player's stand-in; links open the repository or tell their error", {skip: missing || undefined}, async () => {
   const dir = makeCourse({modules: 1, topics: 3, questions: 1, media: {
+    1: {html: '<div class="lumo-page"><p>See the <a class="lumo-link" data-link="0" href="#">library</a> or <a class="lumo-link" data-link="1" href="#">nowhere</a>.</p></div>',
+        links: [{text: "library", target: "library", kind: "repository"},
+                {text: "nowhere", target: "00990001", kind: "error", message: "Unknown Go to error", title: "Go to error"}]},
     2: {movies: [{kind: "director", src: "lumo/files/movies/intro.dcr", name: "intro.dcr", left: 1920, top: 2880, width: 7215, height: 5213}]},
     3: {movies: [{kind: "director", src: "lumo/files/movies/gone.dcr", name: "gone.dcr", left: 1920, top: 2880, width: 0, height: 5213}]}}});
   const server = await h.startLms(dir);
   const browser = await h.launchBrowser();
   try {
     const {frame} = await h.openCourse(browser, server, {version: "scorm12", learner: "Ann Learner", session: 1});
+    await frame.click('#RichTextBox1 a[data-link="0"]');
+    assert.equal(await frame.isVisible("#Repository"), true, "a repository link opens the repository window");
+    await frame.click("#Cancel_Btn");
+    await frame.click('#RichTextBox1 a[data-link="1"]');
+    assert.equal(await frame.textContent("#lumo-message .lumo-msgtitle"), "Go to error");
+    assert.equal(await frame.textContent("#lumo-message .lumo-msgtext"), "Unknown Go to error");
+    await frame.press("#lumo-ok", "Enter");
+    assert.equal(await frame.evaluate(() => lumo.state.currentPage), 1, "nothing else changes");
     await frame.click("#NextBtn");
     await frame.waitForSelector("#Picture4");
     assert.equal(await frame.textContent("#Picture4"), "This Director movie cannot be played here.intro.dcr");

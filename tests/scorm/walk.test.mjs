@@ -135,6 +135,10 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.equal(await frame.isDisabled("#Prev"), true, "no page before page 1");
       assert.equal(await frame.evaluate(() => !!document.querySelector("script[src*=ruffle]")), false, "no Ruffle far from a Flash page");
       await frame.waitForFunction(() => document.querySelector("#RichTextBox1").textContent.length > 0);
+      const addressLink = course.pageData[1].links.find((l) => l.kind === "address");
+      const addressEl = `#RichTextBox1 a[data-link="${course.pageData[1].links.indexOf(addressLink)}"]`;
+      assert.equal(await frame.getAttribute(addressEl, "target"), "_blank", "an address opens in a new tab");
+      assert.equal(await frame.getAttribute(addressEl, "href"), addressLink.href);
       await frame.press("#RichTextBox1", "ArrowRight");
       assert.equal(await at(), 2);
       assert.equal(await frame.isVisible("#QuestionForm"), true, "the pre-test opens on its page");
@@ -270,6 +274,14 @@ for (const format of ["scorm12", "scorm2004"]) {
       await frame.press("#RichTextBox1", "Escape");
       await frame.click("#Return_Btn");
       assert.equal(await at(), before);
+
+      // A document link downloads the document.
+      const docPage = Number(Object.keys(course.pageData).find((n) => course.pageData[n].links.some((l) => l.kind === "document")));
+      const docLink = course.pageData[docPage].links.findIndex((l) => l.kind === "document");
+      await pressUntil(frame, docPage);
+      const [download] = await Promise.all([page.waitForEvent("download"), frame.click(`#RichTextBox1 a[data-link="${docLink}"]`)]);
+      assert.equal(download.suggestedFilename(), course.pageData[docPage].links[docLink].href.split("/").pop());
+      assert.equal(await at(), docPage, "a download leaves the page as it is");
 
       // A page link that jumps, then Return.
       const linkPage = course.pageData && Object.keys(course.pageData).map(Number)
