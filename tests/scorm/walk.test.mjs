@@ -11,6 +11,7 @@ import vm from "node:vm";
 import * as h from "./harness.mjs";
 
 const COURSE = "Coffee_Brewing";
+const squeeze = (t) => t.replace(/[\s\uFFFC]+/g, "");
 
 function readCourse(dir) {
   const sandbox = {window: {}};
@@ -132,6 +133,11 @@ for (const format of ["scorm12", "scorm2004"]) {
       // Page 1, then the pre-test on page 2 by the Right key.
       assert.equal(await at(), 1);
       assert.equal(await header(), course.pages[0].header);
+      // The interface text file's captions, and a name for every button and picture.
+      assert.equal(await frame.textContent("#Modules"), course.texts["Form1.ModLabel"]);
+      assert.equal(await frame.textContent("#toolBar_But"), course.texts["Form1.ToolLabel"]);
+      assert.deepEqual(await frame.evaluate(() => [...document.querySelectorAll("button:not([hidden])")]
+        .filter((b) => !b.textContent.trim() && !b.getAttribute("aria-label")).map((b) => b.id)), [], "every button has a name");
       assert.equal(await frame.isDisabled("#Prev"), true, "no page before page 1");
       assert.equal(await frame.evaluate(() => !!document.querySelector("script[src*=ruffle]")), false, "no Ruffle far from a Flash page");
       await frame.waitForFunction(() => document.querySelector("#RichTextBox1").textContent.length > 0);
@@ -220,6 +226,14 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.equal(await frame.textContent("#ST_Text2"), `${correct} ${course.texts.Of} ${modReal.results.length}`);
       await frame.hover("#ST_MSFlexGrid1_0 .lumo-row >> nth=2");
       assert.equal(await frame.textContent("#ST_Text1"), "--");
+      // Its help button shows the progress view's help page over it.
+      await frame.click("#ST_Prog_Help");
+      assert.equal(await frame.isVisible("#Help"), true);
+      assert.equal(squeeze(await frame.textContent("#lumo-helptext")), squeeze(course.help.status.replace(/<[^>]*>/g, "")
+        .replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&quot;/g, '"').replace(/&#39;/g, "'").replace(/&amp;/g, "&")));
+      await frame.press("#HL_Help_Command1", "Escape");
+      assert.equal(await frame.isVisible("#Help"), false);
+      assert.equal(await frame.isVisible("#Status"), true, "Escape closes the window on top only");
       await frame.click("#ST_Prog_Cancel");
       assert.equal(await frame.isVisible("#Status"), false);
 
@@ -377,13 +391,13 @@ test("every page of the demo courses shows the player's page text", {skip: prere
       const course = readCourse(dir);
       const server = await h.startLms(dir);
       const {frame, context} = await h.openCourse(browser, server, {version: "scorm12", learner: "Ann Learner", session: 1});
-      const squeeze = (t) => t.replace(/[\s\uFFFC]+/g, "");
       for (let n = 1; n <= course.pageCount; ++n) {
         const shown = await frame.evaluate(async (k) => {
           lumo.showPage(k);
           while (document.querySelector("#RichTextBox1").getAttribute("data-page") !== String(k)) await new Promise((r) => setTimeout(r, 10));
           document.querySelectorAll(".lumo-veil").forEach((v) => v.remove());
-          return document.querySelector("#RichTextBox1").textContent;
+          const unnamed = [...document.querySelectorAll("#RichTextBox1 img, #lumo-media img")].filter((i) => !i.hasAttribute("alt"));
+          return unnamed.length ? "picture without text" : document.querySelector("#RichTextBox1").textContent;
         }, n);
         assert.equal(squeeze(shown), squeeze(course.pageData[n].text), `${name} page ${n}`);
       }
