@@ -924,7 +924,7 @@
     setUpTest: function (kind) {
       this.kind = kind;
       if (!qw) {
-        qw = openWindow("QuestionForm", 10515, 7350, {cls: "lumo-questionform", label: kind,
+        qw = openWindow("QuestionForm", 10515, 7350, {cls: "lumo-questionform", label: kind === "module" ? moduleTitle(currentModuleNumber()) : kind,
           onEscape: function () { engine.leave(); }});
         buildQuestionForm(qw);
       }
@@ -1228,10 +1228,11 @@
         selected = letter;
       });
     });
-    list.addEventListener("scroll", function () {
-      if (selected && Math.abs(list.scrollTop - (list.scrollTop | 0)) >= 0 && list.getAttribute("data-scrolling") === "user") selected.classList.remove("lumo-selectedletter");
-    });
-    list.addEventListener("wheel", function () { list.setAttribute("data-scrolling", "user"); if (selected) selected.classList.remove("lumo-selectedletter"); });
+    // Scrolling the list by hand returns the selected letter to its normal look.
+    var unselect = function () { if (selected) selected.classList.remove("lumo-selectedletter"); };
+    list.addEventListener("wheel", unselect);
+    list.addEventListener("keydown", unselect);
+    list.addEventListener("mouseenter", unselect);
     labelButton(box, "GL_Glos_Print", T("Glossary", "Print_Btn", "print"), 11160, 7035, 1335, 495, "GL_PrintOff.jpg", "GL_PrintOn.jpg",
                 function () { printGlossary(); });
     labelButton(box, "GL_Glos_Close", T("Glossary", "Cancel_Btn", "close"), 12675, 7035, 1335, 495, "GL_CloseOff.jpg", "GL_CloseOn.jpg",
