@@ -373,6 +373,15 @@ for (const format of ["scorm12", "scorm2004"]) {
       await again.frame.hover("#ST_MSFlexGrid1_0 .lumo-row >> nth=0");
       assert.equal(await again.frame.textContent("#ST_Text2"), `${correct} ${course.texts.Of} ${modReal.results.length}`);
       assert.deepEqual(await again.page.evaluate(() => window.lmsErrors), []);
+      // Leaving the page ends the session too: the record committed, the session finished.
+      await again.frame.press("#RichTextBox1", "Escape");
+      await again.page.evaluate(() => { document.getElementById("course").src = "about:blank"; });
+      await again.page.waitForFunction((v) => window.lmsCalls.some((c) => c[0] === (v ? "LMSFinish" : "Terminate")), v12);
+      assert.deepEqual(await again.page.evaluate(() => window.lmsErrors), [], "no API error when the page is left");
+      await new Promise((r) => setTimeout(r, 300));
+      const left = h.lastCommit(server, 2);
+      assert.equal(left[v12 ? "cmi.core.exit" : "cmi.exit"], "suspend");
+      assert.equal(left["cmi.suspend_data"], suspend);
     } finally {
       await browser.close();
       await server.close();
