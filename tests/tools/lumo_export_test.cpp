@@ -33,6 +33,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace lumo;
@@ -353,63 +354,114 @@ public:
     bool IsOnline() override { return true; }
 };
 
-QApplication &Application()
+// The widgets of the page text check need an application; it lives as long as the tests run
+// and is closed after them, as the widget tests' own main does.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "lumo_export_test";
+        static char *argv[] = {name, nullptr};
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+[[maybe_unused]] ::testing::Environment *const kApplication =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// Shows every page of the course with the player's page display on the player's rich-text
+// box, with the links located on it, and compares its text and links with the exported page.
+// Returns the number of links located.
+int ExpectPlayersPageTexts(const QString &programFolder, const QString &course, const QString &unpacked)
 {
-    static int argc = 1;
-    static char name[] = "lumo_export_test";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = new QApplication(argc, argv);
-    return *app;
+    PlayerState state;
+    SetProgramFolder(state, programFolder);
+    state.courseFolderName = QStringLiteral("\\%1_PCK").arg(course);
+    FolderCourse model(state);
+    model.ResetCourseTables();
+    state.pageCount = std::int16_t(model.CountPages());
+    state.links.LoadLinkFile(state.CourseFolder());
+    OnlineDesktop online;
+    Services services{state};
+    services.desktop = &online;
+    RichTextPageView view;
+    DocumentLinkArea area([&view] { return view.box.document(); });
+    state.links.SetRichTextBox(&area);
+    PageDisplay display(services, model, view);
+    display.SetLinkLocator([&] { state.links.LinkPostion(); });
+
+    int linked = 0;
+    EXPECT_GT(state.pageCount, 0);
+    for (int n = 1; n <= state.pageCount; ++n) {
+        SCOPED_TRACE(course.toStdString() + " page " + std::to_string(n) + " " + model.PageFileName(n).toStdString());
+        state.currentPage = 0;
+        display.ShowPage(n);
+        const QJsonObject page = ScriptJson(unpacked + QStringLiteral("/lumo/pages/%1.js").arg(n, 4, 10, QChar(u'0')));
+        EXPECT_FALSE(page.isEmpty());
+        EXPECT_EQ(page.value(QStringLiteral("text")).toString(), view.box.Text());
+
+        QStringList located;
+        for (int s = 0; s < CHyperlinks::kSearched && state.links.GetLinkStartPoint(s) >= 0; ++s)
+            located << state.links.GetLinkName(s);
+        QStringList exported;
+        for (const QJsonValue l : page.value(QStringLiteral("links")).toArray())
+            exported << l.toObject().value(QStringLiteral("text")).toString();
+        EXPECT_EQ(exported, located);
+        EXPECT_EQ(page.value(QStringLiteral("html")).toString().count(QStringLiteral("class=\"lumo-link\"")),
+                  located.size());
+        linked += int(located.size());
+    }
+    state.links.SetRichTextBox(nullptr);
+    return linked;
 }
 
 TEST_F(DemoPackages, EveryPageTextIsThePlayersPageText)
 {
-    Application();
     for (const char *course : {"Coffee_Brewing", "Tea_Brewing"}) {
         const Unpacked &u = Package(course, "scorm12");
         ASSERT_FALSE(u.names.isEmpty());
-
-        // The player's page display on the player's rich-text box, with the links located on it.
-        PlayerState state;
-        SetProgramFolder(state, DemoFolder());
-        state.courseFolderName = QStringLiteral("\\%1_PCK").arg(QLatin1String(course));
-        FolderCourse model(state);
-        model.ResetCourseTables();
-        state.pageCount = std::int16_t(model.CountPages());
-        state.links.LoadLinkFile(state.CourseFolder());
-        OnlineDesktop online;
-        Services services{state};
-        services.desktop = &online;
-        RichTextPageView view;
-        DocumentLinkArea area([&view] { return view.box.document(); });
-        state.links.SetRichTextBox(&area);
-        PageDisplay display(services, model, view);
-        display.SetLinkLocator([&] { state.links.LinkPostion(); });
-
-        int linked = 0;
-        for (int n = 1; n <= state.pageCount; ++n) {
-            SCOPED_TRACE(std::string(course) + " page " + std::to_string(n));
-            state.currentPage = 0;
-            display.ShowPage(n);
-            const QJsonObject page = ScriptJson(u.folder + QStringLiteral("/lumo/pages/%1.js").arg(n, 4, 10, QChar(u'0')));
-            ASSERT_FALSE(page.isEmpty());
-            EXPECT_EQ(page.value(QStringLiteral("text")).toString(), view.box.Text());
-
-            QStringList located;
-            for (int s = 0; s < CHyperlinks::kSearched && state.links.GetLinkStartPoint(s) >= 0; ++s)
-                located << state.links.GetLinkName(s);
-            QStringList exported;
-            for (const QJsonValue l : page.value(QStringLiteral("links")).toArray())
-                exported << l.toObject().value(QStringLiteral("text")).toString();
-            EXPECT_EQ(exported, located);
-            EXPECT_EQ(page.value(QStringLiteral("html")).toString().count(QStringLiteral("class=\"lumo-link\"")),
-                      located.size());
-            linked += int(located.size());
-        }
-        state.links.SetRichTextBox(nullptr);
+        const int linked = ExpectPlayersPageTexts(DemoFolder(), QLatin1String(course), u.folder);
         if (QLatin1String(course) == QLatin1String("Coffee_Brewing"))
             EXPECT_GE(linked, 4) << "the coffee course's pages carry its links";
     }
+}
+
+// Every file of the shared RTF corpus (tables, lists, pictures, other character sets, damaged
+// files) as a page of one course: each exports, and its text is the player's.
+TEST(LumoExport, EveryPageOfTheRtfCorpusExportsWithThePlayersText)
+{
+    const QString env = qEnvironmentVariable("LUMO_CORPUS_DIR");
+    const QString corpus = QDir::cleanPath((env.isEmpty() ? test::corpusDir() : env) + QStringLiteral("/rtf"));
+    QStringList rtf = QDir(corpus).entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
+    if (rtf.isEmpty()) {
+        if (qEnvironmentVariable("LUMO_REQUIRE_CORPUS") == QLatin1String("1"))
+            FAIL() << "RTF corpus not found in " << corpus.toStdString() << " (LUMO_REQUIRE_CORPUS=1)";
+        GTEST_SKIP() << "RTF corpus not found in " << corpus.toStdString() << " (set LUMO_CORPUS_DIR)";
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("program"));
+    const QString content = folder + QStringLiteral("/Corpus_PCK/Content/");
+    QDir().mkpath(content);
+    for (int i = 0; i < rtf.size(); ++i) {
+        const QString stem = QStringLiteral("%1%2").arg(i + 1, 4, 10, QChar(u'0')).arg(i == 0 ? QStringLiteral("00000000MOD")
+                                                                                             : QStringLiteral("00000000PGE"));
+        ASSERT_TRUE(QFile::copy(corpus + u'/' + rtf[i], content + stem + QStringLiteral(".rtf")));
+        test::writeFile(content + stem + QStringLiteral(".txt"), i == 0 ? "Corpus\r\nEvery file\r\n" : "");
+    }
+    const QString zip = dir.filePath(QStringLiteral("corpus.zip"));
+    const test::ProgramResult r = Export({QStringLiteral("-o"), zip, QStringLiteral("--program-folder=") + folder,
+                                          QStringLiteral("Corpus")},
+                                         dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString out = dir.filePath(QStringLiteral("corpus"));
+    ASSERT_FALSE(Unzip(zip, out).isEmpty());
+    ExpectPlayersPageTexts(folder, QStringLiteral("Corpus"), out);
 }
 
 TEST_F(DemoPackages, LinksAreResolvedAtExport)

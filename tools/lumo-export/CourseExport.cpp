@@ -247,8 +247,8 @@ QString Builder::AddPackageFile(const QString &folder, const QString &path, cons
 
 void Builder::AddWebPlayer()
 {
-    // The web player's own files come first: index.html, then lumo/.
-    const QString root = m_request.webFolder.isEmpty() ? QStringLiteral(":/web") : m_request.webFolder;
+    // The web player's own files, built into the program, come first: index.html, then lumo/.
+    const QString root = QStringLiteral(":/web");
     QStringList names;
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {

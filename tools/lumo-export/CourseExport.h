@@ -18,7 +18,6 @@ struct ExportRequest {
     QString programFolder;   // must be set
     QString course;          // as the player lists it, or its package folder name
     QString ruffleFolder;    // Ruffle's package; empty: none is found (Flash pages then name their movie)
-    QString webFolder;       // the web player's files; empty: the ones built into the program
 };
 
 // What reading a course gives: every file of the package but the manifest, and what the
