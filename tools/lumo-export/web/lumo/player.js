@@ -220,7 +220,7 @@
     ui.modLabel = el("span", {cls: "lumo-btnlabel", text: T("Form1", "Modules", "Modules")}, ui.modules);
     ui.modules.setAttribute("aria-haspopup", "menu");
     ui.forLabel = place(el("div", {id: "Label4", cls: "lumo-for", text: T("Form1", "Label4", "for")}, stage), 1515, 11145, 450, 255);
-    ui.courseName = place(el("div", {id: "CourseNameLbl", cls: "lumo-coursename", text: course.name ? String(course.name).replace(/_/g, " ") : (course.title || "")}, stage), 2160, 11145, 9255, 315);
+    ui.courseName = place(el("div", {id: "CourseNameLbl", cls: "lumo-coursename", text: course.title || course.name || ""}, stage), 2160, 11145, 9255, 315);
     ui.returnBtn = place(button("Return_Btn", "lumo-picbtn", stage), 11760, 11025, 885, 495);
     ui.prev = place(button("Prev", "lumo-picbtn", stage), 13230, 11025, 765, 495);
     ui.next = place(button("NextBtn", "lumo-picbtn", stage), 14160, 11025, 765, 495);
@@ -435,6 +435,12 @@
   function renderPage(n, data) {
     ui.page.innerHTML = data.html || "";
     ui.page.setAttribute("data-page", String(n));
+    // A paragraph's proportional line spacing is a share of its lines' own height, as in the
+    // player's text area: a factor, so each run of text takes it at its own size.
+    Array.prototype.forEach.call(ui.page.querySelectorAll("[style*='line-height']"), function (e) {
+      var m = /^([\d.]+)%$/.exec(e.style.lineHeight);
+      if (m) e.style.lineHeight = String(parseFloat(m[1]) / 100 * 1.15);
+    });
     Array.prototype.forEach.call(ui.page.querySelectorAll("img"), function (img) { if (!img.hasAttribute("alt")) img.setAttribute("alt", ""); });
     Array.prototype.forEach.call(ui.page.querySelectorAll("a.lumo-link"), function (a) {
       var link = (data.links || [])[+a.getAttribute("data-link")];
