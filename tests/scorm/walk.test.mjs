@@ -378,9 +378,11 @@ for (const format of ["scorm12", "scorm2004"]) {
       await again.page.evaluate(() => { document.getElementById("course").src = "about:blank"; });
       await again.page.waitForFunction((v) => window.lmsCalls.some((c) => c[0] === (v ? "LMSFinish" : "Terminate")), v12);
       assert.deepEqual(await again.page.evaluate(() => window.lmsErrors), [], "no API error when the page is left");
-      await new Promise((r) => setTimeout(r, 300));
+      // The last commit may come by the browser's beacon, a moment later.
+      const exitKey = v12 ? "cmi.core.exit" : "cmi.exit";
+      for (let i = 0; i < 100 && (h.lastCommit(server, 2) || {})[exitKey] !== "suspend"; ++i) await new Promise((r) => setTimeout(r, 50));
       const left = h.lastCommit(server, 2);
-      assert.equal(left[v12 ? "cmi.core.exit" : "cmi.exit"], "suspend");
+      assert.equal(left[exitKey], "suspend");
       assert.equal(left["cmi.suspend_data"], suspend);
     } finally {
       await browser.close();
