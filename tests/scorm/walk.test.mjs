@@ -482,3 +482,27 @@ test("a course in a window of its own finds the LMS through its opener", {skip: 
     await server.close();
   }
 });
+
+// The tea course's movie is ActionScript 3: it too sizes itself and names its module in Ruffle,
+// and marks the module complete once its bar is full.
+test("an ActionScript 3 movie sends its commands", {skip: prerequisites() || undefined}, async () => {
+  const dir = h.exportCourse("Tea_Brewing", "scorm2004");
+  assert.ok(dir);
+  const course = readCourse(dir);
+  const flash = course.pages.find((p) => p.flash);
+  assert.ok(flash, "the tea course has a Flash page");
+  const server = await h.startLms(dir);
+  const browser = await h.launchBrowser();
+  try {
+    const {frame, page} = await h.openCourse(browser, server, {version: "scorm2004", learner: "Ann Learner", session: 1});
+    await frame.evaluate((n) => lumo.showPage(n), flash.number);
+    await frame.waitForFunction(() => window.lumoMovieLog.includes("compleFlag "), null, {timeout: 30000});
+    const log = await frame.evaluate(() => window.lumoMovieLog.slice());
+    assert.deepEqual(log.slice(0, 2), ["size 640x480", `ModuleCode module${flash.module}`]);
+    assert.equal(await frame.evaluate(() => lumo.state.progress[0].taken), "-1", "compleFlag on a module never tested");
+    assert.deepEqual(await page.evaluate(() => window.lmsErrors), []);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});
