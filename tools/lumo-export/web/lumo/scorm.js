@@ -147,8 +147,9 @@
       put(this, "cmi.core.score.min", 0);
       put(this, "cmi.core.score.max", 100);
       put(this, "cmi.core.score.raw", percent);
+      // A course once completed stays so (a later course update may add topics).
       if (this.success === "passed" || this.success === "failed") this.setStatus(this.success);
-      else this.setStatus(percent >= 100 ? "completed" : "incomplete");
+      else if (this.status !== "completed") this.setStatus(percent >= 100 ? "completed" : "incomplete");
     } else {
       put(this, "cmi.score.min", 0);
       put(this, "cmi.score.max", 100);
