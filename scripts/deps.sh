@@ -43,3 +43,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# The npm packages of the browser tests of exported courses (playwright-core, scorm-again), from
+# their lock file; again only when the lock file has changed since.
+scorm_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/scorm"
+if [ ! -f "$scorm_tests/node_modules/.package-lock.json" ] || [ "$scorm_tests/package-lock.json" -nt "$scorm_tests/node_modules/.package-lock.json" ]; then
+  echo "Installing the npm packages of tests/scorm"
+  (cd "$scorm_tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) \
+    || echo "deps: npm could not install the packages of tests/scorm; their browser tests will skip" >&2
+fi
