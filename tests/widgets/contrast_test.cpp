@@ -7,6 +7,8 @@
 #include "platform/widgets/SkinLabel.h"
 #include "platform/widgets/SkinnedDialog.h"
 #include "platform/skin/PictureNames.h"
+#include "player/assessment/windows/Status.h"
+#include "player/core/PlayerState.h"
 #include "support/Contrast.h"
 #include "support/TestSupport.h"
 
@@ -108,6 +110,37 @@ TEST(Contrast, TitlesOnTheDemoSkinsBands)
         ASSERT_GT(m.textPixels, 10) << t.picture << " " << t.text;
         EXPECT_GE(m.worst, 4.5) << t.picture << " \"" << t.text << "\": " << Describe(m);
     }
+    ui::Skin::SetProgramFolder(QString());
+}
+
+// The progress view's title has a white box of its own: on the demo skin that box lies wholly
+// on the window's paper, not half over the deep band at the top.
+TEST(Contrast, ProgressViewTitleBoxLiesOnThePaper)
+{
+    QTemporaryDir scratch;
+    std::string why;
+    const QString folder = DemoSkinFolder(scratch, &why);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "no demo skin to measure: " << why;
+    ui::Skin::SetProgramFolder(folder);
+    PlayerState state;
+    Status window(state);
+    QLabel *title = window.findChild<QLabel *>(QStringLiteral("Label2_5"));
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(title->autoFillBackground());
+    title->hide();
+    const QImage bare = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect box = title->geometry();
+    double worst = 1;
+    QPoint where;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (const double c = Contrast(bare.pixel(x, y), qRgb(255, 255, 255)); c > worst) {
+                worst = c;
+                where = QPoint(x, y);
+            }
+    EXPECT_LT(worst, 1.25) << "behind the title's white box at " << where.x() << "," << where.y() << ": #"
+                           << QString::number(bare.pixel(where) & 0xFFFFFF, 16).toStdString() << ", " << worst << " : 1 against white";
     ui::Skin::SetProgramFolder(QString());
 }
 
