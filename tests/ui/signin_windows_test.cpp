@@ -4,11 +4,14 @@
 #include "player/learners/windows/ProfileBox.h"
 #include "player/learners/windows/UserLogin.h"
 #include "player/learners/windows/Welcome.h"
+#include "platform/widgets/Skin.h"
+#include "support/Contrast.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTest>
@@ -216,6 +219,31 @@ TEST(SignInWindows, RegistrationTrimsAndChecks)
     EXPECT_EQ(w.EMailBox->text(), "");
     EXPECT_EQ(w.LastNameBox->text(), "Lee");
     EXPECT_FALSE(w.SignIn_Btn->isEnabled());
+}
+
+// Each field of the profile window is named beside it, readable on the painted window (on the
+// demo skin when it is built), and the name fits its place.
+TEST(SignInWindows, ProfileFieldsHaveVisibleNames)
+{
+    if (QFileInfo::exists(test::binaryDir() + QStringLiteral("/demo/GUIimages")))
+        ui::Skin::SetProgramFolder(test::binaryDir() + QStringLiteral("/demo"));
+    FakeHost host;
+    ProfileBox w(host);
+    w.show();
+    for (const char *name : {"FirstNameLabel", "LastNameLabel", "EmailLabel"}) {
+        SCOPED_TRACE(name);
+        QLabel *l = w.findChild<QLabel *>(QLatin1String(name));
+        ASSERT_TRUE(l);
+        const QString text = l->text();
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(text), l->width());
+        ASSERT_TRUE(l->buddy());
+        EXPECT_EQ(l->buddy()->accessibleName(), text);
+        const test::Measured m = test::MeasureText(&w, l->geometry(), [&](bool on) { l->setText(on ? text : QString()); });
+        ASSERT_GT(m.textPixels, 20);
+        EXPECT_GE(m.worst, 4.5) << test::Describe(m);
+    }
+    ui::Skin::SetProgramFolder(QString());
 }
 
 TEST(SignInWindows, ProfileChecksInItsOwnOrder)
