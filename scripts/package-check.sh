@@ -55,7 +55,8 @@ for tool in lumo lumo-reg lumo-check lumo-setup lumo-rtf lumo-scramble lumo-stor
   command -v "$tool" >/dev/null || fail "$tool is not on the PATH"
   [ -f "/usr/share/man/man1/$tool.1.gz" ] || fail "no man page for $tool"
 done
-lumo --version | grep -q '^LUMO_pack (LUMO) ' || fail "lumo --version"
+lumo --version | grep -q '^lumo (LUMO) ' || fail "lumo --version"
+lumo --help | grep -q '^usage: lumo$' || fail "lumo --help"
 grep -qx 'course=Coffee_Brewing_PCK' /var/lib/lumo/courses.conf || fail "the demo courses are not registered for every account"
 
 # Runs a command as the account, with its own home and nothing pointing at another store, in
