@@ -78,6 +78,7 @@ grab $out/05a-coffee-page-02-pre-test-link.png
 click-link take the pre-test
 grab-window $out/05b-coffee-pre-test.png
 click Command4
+page 2
 hover NextBtn
 rest 1200
 grab $out/05c-next-tool-tip.png
