@@ -55,7 +55,8 @@ for tool in lumo lumo-reg lumo-check lumo-setup lumo-rtf lumo-scramble lumo-stor
   command -v "$tool" >/dev/null || fail "$tool is not on the PATH"
   [ -f "/usr/share/man/man1/$tool.1.gz" ] || fail "no man page for $tool"
 done
-lumo --version | grep -q '^LUMO_pack (LUMO) ' || fail "lumo --version"
+lumo --version | grep -q '^lumo (LUMO) ' || fail "lumo --version"
+lumo --help | grep -q '^usage: lumo$' || fail "lumo --help"
 grep -qx 'course=Coffee_Brewing_PCK' /var/lib/lumo/courses.conf || fail "the demo courses are not registered for every account"
 
 # Runs a command as the account, with its own home and nothing pointing at another store, in
@@ -93,11 +94,29 @@ run_player root "$work/first.log" LUMO_REGISTRY="$work/first-account.db"
 
 step "A second account sees the courses"
 useradd -m "$second_user"
+# lumo-check first, while the account has no settings store of its own, then the player.
+(cd / && as_account "$second_user" lumo-check /opt/lumo) > "$work/second-check.txt" 2>&1 || true
+grep -q "^Course Coffee_Brewing (Coffee_Brewing_PCK)" "$work/second-check.txt" \
+  || { cat "$work/second-check.txt"; fail "lumo-check of a fresh account does not see the demo courses"; }
 run_player "$second_user" "$work/second.log"
 (cd / && as_account "$second_user" lumo-check /opt/lumo) > "$work/second-check.txt" 2>&1 || true
 grep -q "^Course Coffee_Brewing (Coffee_Brewing_PCK)" "$work/second-check.txt" \
   || { cat "$work/second-check.txt"; fail "the second account does not see the demo courses"; }
 userdel -r "$second_user" >/dev/null 2>&1 || true
+
+step "Courses added for every account, removed again and purged"
+for course in Extra_PCK Kept_PCK; do
+  mkdir -p "$work/$course/Content"
+  printf '{\\rtf1 page}' > "$work/$course/Content/0001.rtf"
+  lumo-setup add-course --system "$work/$course" >/dev/null || fail "add-course --system $course"
+  [ -d "/opt/lumo/$course" ] || fail "add-course --system did not copy $course into /opt/lumo"
+done
+lumo-setup remove-course --system Extra >/dev/null || fail "remove-course --system Extra"
+[ ! -e /opt/lumo/Extra_PCK ] || fail "remove-course --system left /opt/lumo/Extra_PCK"
+grep -qx 'course=Extra_PCK' /var/lib/lumo/courses.conf && fail "remove-course --system left Extra_PCK on the list"
+lumo-setup remove-course --system Coffee_Brewing >/dev/null 2>&1 && fail "remove-course --system removed a course of a package"
+[ -d /opt/lumo/Coffee_Brewing_PCK ] || fail "remove-course --system deleted the package's course"
+# Kept_PCK stays for the purge, which deletes it.
 
 step "Purging"
 apt-get purge -y -qq lumo lumo-demo-courses >/dev/null

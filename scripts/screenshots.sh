@@ -63,7 +63,7 @@ EOF
 }
 
 # The steps: the first course, a new learner, the main window, a menu, the question window of
-# the pre-test (page 2) and the progress view.
+# the pre-test (from the link on page 2) and the progress view.
 steps() {
   local dir=$1 kiosk=$2
   printf 'type CourseList Coffee_Brewing\nclick BeginCourse\n'
@@ -76,6 +76,7 @@ rest 300
 grab-screen $dir/2-menu.png
 click Modules
 next
+click-link take the pre-test
 rest 500
 grab-screen $dir/3-question.png
 click Command4

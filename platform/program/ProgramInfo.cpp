@@ -24,6 +24,13 @@ void PrintUsage(const char *usage, std::FILE *to)
 
 const char *Version() { return LUMO_VERSION; }
 
+int UsageError(const char *name, const char *what, const char *usage)
+{
+    std::fprintf(stderr, "%s: %s\n", name, what);
+    PrintUsage(usage, stderr);
+    return 2;
+}
+
 int AnswerHelpOrVersion(int argc, char **argv, const char *name, const char *usage, Arguments arguments)
 {
     if (argc < 2 || !argv[1])

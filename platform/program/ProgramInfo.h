@@ -15,6 +15,10 @@ enum class Arguments { Taken, None };
 int AnswerHelpOrVersion(int argc, char **argv, const char *name, const char *usage,
                         Arguments arguments = Arguments::Taken);
 
+// A command line the program cannot take: "NAME: what" and the usage on standard error;
+// returns 2, the exit status of a usage error.
+int UsageError(const char *name, const char *what, const char *usage);
+
 // The version of the LUMO programs ("1.2.0").
 const char *Version();
 

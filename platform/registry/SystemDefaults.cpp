@@ -83,7 +83,23 @@ bool SystemDefaults::AddCourse(const QString &folderName, const QString &program
     d.programFolder = WithoutTrailingSlash(programFolder);
     if (!d.HasCourse(folderName))
         d.courses << folderName;
+    return d.Save(error, folder);
+}
 
+bool SystemDefaults::RemoveCourse(const QString &folderName, QString &error, const QString &folder)
+{
+    SystemDefaults d = Load(folder);
+    if (!d.HasCourse(folderName))
+        return true;
+    d.courses.removeIf([&](const QString &c) { return c.compare(folderName, Qt::CaseInsensitive) == 0; });
+    if (d.programFolder.isEmpty())
+        d.programFolder = d.ProgramFolderOrDefault();
+    return d.Save(error, folder);
+}
+
+bool SystemDefaults::Save(QString &error, const QString &folder) const
+{
+    const SystemDefaults &d = *this;
     if (!QDir().mkpath(folder)) {
         error = QStringLiteral("cannot create the folder %1").arg(folder);
         return false;

@@ -41,6 +41,13 @@ struct SystemDefaults {
     // whole, readable by every account. On failure the old file stays and error says why.
     static bool AddCourse(const QString &folderName, const QString &programFolder, QString &error,
                           const QString &folder = Folder());
+    // Takes the course off the list (letter case ignored); nothing to do when it is not listed.
+    // On failure the old file stays and error says why.
+    static bool RemoveCourse(const QString &folderName, QString &error, const QString &folder = Folder());
+
+private:
+    // Replaces the file whole with these defaults, readable by every account.
+    bool Save(QString &error, const QString &folder) const;
 };
 
 } // namespace lumo::registry

@@ -84,6 +84,9 @@ void PlayerWindows::Connect(CourseSession &s)
         m_printerDialog->ShowModal();
     };
     w.glossary->playClick = click;
+    w.glossary->tellLearner = [&s](const QString &text) {
+        s.Messages().Show(text, QString::fromLatin1(kProgramTitle), MessageIcon::Information);
+    };
     w.questionForm->openRepository = [this] { ShowRepository(); };
     w.questionForm->SetEngine(&s.Engine());
     w.questionForm->playSound = sound;

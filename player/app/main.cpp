@@ -15,10 +15,15 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,6 +115,85 @@ private:
     void *m_connection = nullptr;
 };
 
+// The name the player answers by: "lumo" when the system's starter runs it under that name,
+// else its own.
+const char *ProgramName(const char *argv0)
+{
+    const char *slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
+    const char *base = slash ? slash + 1 : argv0;
+    return base && std::strcmp(base, "lumo") == 0 ? "lumo" : "LUMO_pack";
+}
+
+// The player takes no options of its own; Qt's own (QApplication takes them out of the command
+// line) are left to Qt, as "-name value", "--name value" or "--name=value". Returns what is
+// wrong with the first argument that is neither, else an empty text.
+std::string RefusedArgument(int argc, char **argv)
+{
+    static const char *const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                            "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                            "display", "name", "style", "stylesheet"};
+    static const char *const flags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount"};
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (a[0] != '-' || a[1] == 0)
+            return std::string("unknown argument ") + a;
+        const char *option = a[1] == '-' ? a + 2 : a + 1;
+        const char *equals = std::strchr(option, '=');
+        const size_t length = equals ? size_t(equals - option) : std::strlen(option);
+        auto is = [&](const char *name) { return std::strlen(name) == length && std::strncmp(option, name, length) == 0; };
+        if (std::any_of(std::begin(withValue), std::end(withValue), is)) {
+            if (!equals && ++i >= argc)
+                return std::string("the option ") + a + " needs a value";
+            continue;
+        }
+        if (!equals && std::any_of(std::begin(flags), std::end(flags), is))
+            continue;
+        return std::string("unknown option ") + a;
+    }
+    return {};
+}
+
+// While the player connects to the display, Qt's messages about its platform are held back: a
+// display that cannot be reached is told in one sentence with exit status 1 (Qt would abort
+// with its own lines); once connected, the held messages are passed on.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QtMessageHandler g_messagesAfterStart = nullptr;
+std::vector<HeldMessage> g_heldMessages;
+const char *g_programName = "LUMO_pack";
+
+void StartMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
+        const QByteArray display = qgetenv("DISPLAY"), wayland = qgetenv("WAYLAND_DISPLAY");
+        if (display.isEmpty() && wayland.isEmpty())
+            std::fprintf(stderr, "%s: there is no display to show the player on (DISPLAY is not set).\n", g_programName);
+        else
+            std::fprintf(stderr, "%s: the player cannot open its window on the display %s.\n", g_programName,
+                         (display.isEmpty() ? wayland : display).constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) {
+        g_heldMessages.push_back({type, context.category, text});
+        return;
+    }
+    g_messagesAfterStart(type, context, text);
+}
+
+void PassHeldMessages()
+{
+    qInstallMessageHandler(g_messagesAfterStart);
+    for (const HeldMessage &m : g_heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
+        qt_message_output(m.type, context, m.text);
+    }
+    g_heldMessages.clear();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,13 +202,22 @@ int main(int argc, char **argv)
     // web engine in a process of its own (it alone asks for the GL contexts the engine shares).
     if (argc >= 2 && qstrcmp(argv[1], "--flash-player") == 0)
         return lumo::movies::RunFlashHost(argc, argv);
-    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "LUMO_pack",
-            "usage: LUMO_pack\n"
-            "Plays the training courses installed beside the program: lists the registered course\n"
-            "packages (NAME_PCK) of its folder and opens the one chosen.\n"
-            "The settings store is $LUMO_REGISTRY, else $XDG_CONFIG_HOME/LUMO/registry.db.\n");
+    g_programName = ProgramName(argc > 0 ? argv[0] : nullptr);
+    const std::string usage = std::string("usage: ") + g_programName + "\n"
+        "Plays the training courses installed beside the program: lists the registered course\n"
+        "packages (NAME_PCK) of its folder and opens the one chosen.\n"
+        "The settings store is $LUMO_REGISTRY, else $XDG_CONFIG_HOME/LUMO/registry.db.\n"
+        "Qt's own options (-platform NAME, -style NAME, ...) are taken as Qt takes them.\n";
+    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, g_programName, usage.c_str());
         answered >= 0)
         return answered;
+    if (const std::string refused = RefusedArgument(argc, argv); !refused.empty())
+        return lumo::program::UsageError(g_programName, refused.c_str(), usage.c_str());
+    // Started as "lumo", the player still shows itself to the window system by its own name.
+    static char ownName[] = "LUMO_pack";
+    if (argc > 0 && std::strcmp(g_programName, "lumo") == 0)
+        argv[0] = ownName;
+    g_messagesAfterStart = qInstallMessageHandler(StartMessages);
     // Qt scales everything by QT_SCALE_FACTOR (on top of the screen's own ratio), read once as
     // the application starts; the user's own factor stays part of it. Afterwards the user's
     // setting comes back, so the programs the player starts (document viewers) keep theirs.
@@ -136,6 +229,7 @@ int main(int argc, char **argv)
     if (scale)
         qputenv(kScaleVariable, QByteArray::number(UserScaleFactor() * *scale, 'g', 17));
     QApplication qapp(argc, argv);
+    PassHeldMessages();
     hold.reset();
     windowSystem.Release();
     if (scale) {

@@ -213,7 +213,7 @@ bool TestEngine::StartTest(TestKind kind)
     m_run.slot = static_cast<std::int16_t>(slot);
 
     m_view.SetUpTest(kind, slot);
-    m_view.SetCounterText(QStringLiteral("Question 1 Of ") + QString::number(s->askCount));
+    m_view.SetCounterText(CounterText(1));
     if (kind == TestKind::Module) {
         m_view.ShowSubmitButton(true);
     } else {

@@ -15,13 +15,18 @@ bool IsCourseRegistered(const registry::Store &store, const QString &folderName)
 
 std::vector<CourseEntry> ScanCourses(const QString &programFolder, const registry::Store &store)
 {
+    return ScanCourses(programFolder, &store);
+}
+
+std::vector<CourseEntry> ScanCourses(const QString &programFolder, const registry::Store *store)
+{
     // In the system installation's folder, its courses count for every account whose own
-    // store lacks them.
+    // store lacks them, and for an account that has no store yet.
     const registry::SystemDefaults system = registry::SystemDefaults::Load();
     const bool systemFolder = !system.courses.isEmpty() && !programFolder.isEmpty()
                               && registry::SystemDefaults::SameFolder(programFolder, system.ProgramFolderOrDefault());
     return ScanCourses(programFolder, [&](const QString &name) {
-        return IsCourseRegistered(store, name) || (systemFolder && system.HasCourse(name));
+        return (store && IsCourseRegistered(*store, name)) || (systemFolder && system.HasCourse(name));
     });
 }
 

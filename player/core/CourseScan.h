@@ -31,8 +31,12 @@ bool IsCourseRegistered(const registry::Store &store, const QString &folderName)
 // (case ignored) and that isRegistered accepts, sorted by listed name without regard to case.
 std::vector<CourseEntry> ScanCourses(const QString &programFolder,
                                      const std::function<bool(const QString &)> &isRegistered);
-// The same, registered in the given settings store.
+// The same, registered in the given settings store, or (in the system installation's folder)
+// installed for every account.
 std::vector<CourseEntry> ScanCourses(const QString &programFolder, const registry::Store &store);
+// The same for an account whose store may not exist yet (null): only the courses installed for
+// every account count then.
+std::vector<CourseEntry> ScanCourses(const QString &programFolder, const registry::Store *store);
 
 // The folder of the course listed under this name: the first scanned course so listed, or
 // the name + "_PCK" when none is.

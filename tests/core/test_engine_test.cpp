@@ -241,7 +241,8 @@ TEST_F(Fixture, PreTestPassNeedsTwelveCorrectAnswers)
         host.pages.clear();
         engine.RunTest(TestKind::PreTest);
         ASSERT_TRUE(view.shown);
-        EXPECT_EQ(view.counter, "Question 1 Of " + QString::number(c.ask));
+        // The first counter is spelt as every later one, in the interface text's words.
+        EXPECT_EQ(view.counter, "Question 1 of " + QString::number(c.ask));
         EXPECT_TRUE(view.next);
         EXPECT_FALSE(view.back);
         EXPECT_FALSE(view.finish);

@@ -1,6 +1,7 @@
 // LUMO_pack as a separate process on the demo's coffee course: a learner takes the first
 // module's test in the question window (answers, Submit, Next, close) and the settings store
-// then holds the module's graded result; a second session takes the test again.
+// then holds the module's graded result; a second session takes the test again. A new learner
+// takes the pre-test and goes on into the course.
 #include "support/PlayerSession.h"
 
 using namespace lumo;
@@ -126,4 +127,30 @@ TEST_F(AssessmentSession, LeavingTheFinalAssessmentOpensTheSurvey)
     const Result r = Player(steps.toUtf8());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(TestFields("module0"), "F|0|-1|-1");
+}
+
+// The pre-test, taken from the link on page 2 as a new learner would: its end shows the last
+// page, and closing the result shows page 1 (the rules of the test window).
+// From there Next leads into the first module, never into the pre-test again, and of the
+// course's modules only the first and the pre-test's own were entered.
+TEST_F(AssessmentSession, ThePreTestLeadsIntoTheCourse)
+{
+    const int pretest = FirstPageOfKind("PRT");
+    ASSERT_GT(pretest, 3);
+    QString steps = kRegisterAnn + QString("next\nexpect-page 2\nclick-link take the pre-test\n");
+    for (int i = 1; i < 15; ++i)
+        steps += "click Next_Btn\n";
+    steps += "click Finish_Btn\n"
+             "click Exit_Btn\n"
+             "expect-page 1\n"
+             "next\nexpect-page 2\n"
+             "next\nexpect-page 3\n"
+             "exit ok\n";
+    const Result r = Player(steps.toUtf8());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Get(CourseKey() + "\\Ann Lee\\modules", "lastpage"), "3");
+    EXPECT_FALSE(RecordOf("module0").isEmpty());
+    EXPECT_FALSE(RecordOf("module3").isEmpty()) << "the pre-test's module";
+    EXPECT_TRUE(RecordOf("module1").isEmpty());
+    EXPECT_TRUE(RecordOf("module2").isEmpty()) << "the last module of lessons was entered";
 }

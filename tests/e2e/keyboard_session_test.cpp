@@ -1,7 +1,7 @@
 // LUMO_pack as a separate process on the demo program folder, used with the keyboard alone:
-// the learner chooses a course in the course list, registers, leaves the pre-test, turns pages
-// forward and back, takes the first module's test, opens and closes the module menu and leaves
-// through the exit question. Every step is a key; the program reports that no mouse event reached it.
+// the learner chooses a course in the course list, registers, turns pages forward and back,
+// takes the first module's test, opens and closes the module menu and leaves through the exit
+// question. Every step is a key; the program reports that no mouse event reached it.
 #include "support/PlayerSession.h"
 
 #include <QRegularExpression>
@@ -46,7 +46,6 @@ TEST_F(KeyboardSession, ChooseRegisterReadTestMenuAndLeaveWithoutTheMouse)
 {
     const int test = FirstPageOfKind("SAT");
     ASSERT_GT(test, 5) << "the coffee course's first module test";
-    ASSERT_EQ(FirstPageOfKind("PRT"), 2) << "the coffee course's pre-test";
 
     QString steps =
         // The course list: its list has the focus; Down picks the first course (the coffee
@@ -70,11 +69,10 @@ TEST_F(KeyboardSession, ChooseRegisterReadTestMenuAndLeaveWithoutTheMouse)
         "expect-enabled SignIn_Btn\n"
         "key Return\n"
         "expect-page 1\n"
-        // Right opens the next page, the course's pre-test; its exit button (Tab, Enter)
-        // leaves it for the page after it.
+        // Right opens the next pages, into the first module.
         "key Right\n"
-        "tab-to Command4\n"
-        "key Return\n"
+        "expect-page 2\n"
+        "key Right\n"
         "expect-page 3\n"
         // Pages: Right and Page Down forward, Left and Page Up back.
         "key Right\n"

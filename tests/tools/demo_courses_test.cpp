@@ -84,26 +84,34 @@ protected:
 TEST_P(DemoCourse, IsASmallRealCourseWithEveryKindOfPage)
 {
     EXPECT_GE(source.kinds.size(), 30);
-    EXPECT_GE(source.modules.size(), 3);
-    for (const Module &m : source.modules) {
+    ASSERT_GE(source.modules.size(), 4);
+    // The modules of lessons, each ended by its test; the last module holds the pre-test.
+    const QList<Module> lessons = source.modules.mid(0, source.modules.size() - 1);
+    for (const Module &m : lessons) {
         EXPECT_GE(m.topics.size(), 2) << m.title.toStdString();
         EXPECT_LE(m.topics.size(), 4) << m.title.toStdString();
     }
     EXPECT_EQ(source.kinds.first(), QStringLiteral("MOD"));
-    EXPECT_LE(source.kinds.indexOf(QStringLiteral("PRT")), 2) << "the pre-test comes near the start";
-    EXPECT_EQ(source.kinds.count(QStringLiteral("SAT")), source.modules.size());
+    EXPECT_EQ(source.kinds.count(QStringLiteral("PRT")), 1);
+    EXPECT_EQ(source.kinds.count(QStringLiteral("SAT")), lessons.size());
     EXPECT_EQ(source.kinds.count(QStringLiteral("FIN")), 1);
     EXPECT_EQ(source.kinds.count(QStringLiteral("SUR")), 1);
     EXPECT_GT(source.kinds.indexOf(QStringLiteral("FIN")), source.kinds.lastIndexOf(QStringLiteral("SAT")));
-    // The last page is an ordinary one: the end of the pre-test shows it, and it must not
-    // start another test there.
-    EXPECT_EQ(source.kinds.last(), QStringLiteral("PGE"));
-    // Each module test ends its module.
-    for (int m = 0; m < source.modules.size(); ++m) {
-        const int next = m + 1 < source.modules.size() ? source.modules[m + 1].firstPage : source.kinds.size() + 1;
+    for (int m = 0; m < lessons.size(); ++m) {
+        const int next = source.modules[m + 1].firstPage;
         EXPECT_TRUE(source.kinds.mid(source.modules[m].firstPage - 1, next - source.modules[m].firstPage)
                         .contains(QStringLiteral("SAT")));
     }
+    // The end of the pre-test shows the last page, and closing its result shows page 1 (the
+    // page after the last one): the pre-test lies where a learner going on from page 1 never
+    // meets it again, in a module of its own after the lessons, the final assessment and the
+    // survey, just before the last page, an ordinary page of the same module that starts no
+    // other test. Page 2 leads on into the first module.
+    const Module &check = source.modules.last();
+    EXPECT_EQ(source.kinds.indexOf(QStringLiteral("PRT")), source.kinds.size() - 2);
+    EXPECT_GT(check.firstPage, source.kinds.indexOf(QStringLiteral("SUR")) + 1);
+    EXPECT_EQ(source.kinds.last(), QStringLiteral("PGE"));
+    EXPECT_EQ(source.kinds[1], QStringLiteral("PGE"));
 }
 
 TEST_P(DemoCourse, PagesFollowThePackageLayout)
@@ -149,7 +157,8 @@ TEST_P(DemoCourse, PagesFollowThePackageLayout)
 TEST_P(DemoCourse, EveryTestSlotHasAScrambledQuestionFile)
 {
     QStringList files{QStringLiteral("PreTestQuestions.txt")};
-    for (int m = 1; m <= source.modules.size(); ++m)
+    // Every module of lessons has its test; the last module, the pre-test's, has none.
+    for (int m = 1; m < source.modules.size(); ++m)
         files << QStringLiteral("Module%1.txt").arg(m);
     files << QStringLiteral("FinalQuestions.txt") << QStringLiteral("SurveyQuestions.txt");
     for (const QString &name : files) {
@@ -185,7 +194,7 @@ TEST_P(DemoCourse, LinksOfEveryKindOccurOnThePagesInFileOrder)
 {
     const QStringList lines = QString::fromLatin1(ReadAll(lumo::files::Resolve(content + QStringLiteral("/Links.txt"))))
                                   .remove(QLatin1Char('\r')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 5);
     int pdf = 0, address = 0, jump = 0, window = 0, lastPage = 0;
     for (const QString &line : lines) {
         const int cut = line.indexOf(QLatin1String(" <"));
@@ -218,7 +227,7 @@ TEST_P(DemoCourse, LinksOfEveryKindOccurOnThePagesInFileOrder)
     }
     EXPECT_EQ(pdf, 1);
     EXPECT_EQ(address, 1);
-    EXPECT_EQ(jump, 1);
+    EXPECT_EQ(jump, 2);
     EXPECT_EQ(window, 1);
 }
 
@@ -291,6 +300,8 @@ TEST_P(DemoCourse, LumoCheckFindsNoProblemAndTheIntendedIndex)
     ASSERT_EQ(slotList.size(), source.modules.size() + 3);
     for (const QJsonValue &slot : slotList) {
         const QJsonObject s = slot.toObject();
+        if (s.value(QStringLiteral("slot")).toInt() == source.modules.size())
+            continue;  // the test of the pre-test's module, which has no test page
         EXPECT_TRUE(s.value(QStringLiteral("fileFound")).toBool()) << s.value(QStringLiteral("slot")).toInt();
         EXPECT_GT(s.value(QStringLiteral("askCount")).toInt(), 0);
         EXPECT_GE(s.value(QStringLiteral("questionCount")).toInt(), s.value(QStringLiteral("askCount")).toInt());

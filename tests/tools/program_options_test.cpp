@@ -125,6 +125,113 @@ TEST(ProgramOptions, HelpLaterOnTheLineIsData)
     EXPECT_FALSE(p.readAllStandardOutput().contains("(LUMO)"));
 }
 
+// The player takes no options of its own: anything but Qt's own options is refused with the
+// usage and exit status 2, before any window or display is looked at.
+TEST(ProgramOptions, ThePlayerRefusesWhatItDoesNotTake)
+{
+    const QString program = ProgramPath(QStringLiteral("LUMO_pack"));
+    if (!QFileInfo(program).isExecutable())
+        GTEST_FAIL() << "build LUMO_pack first";
+    const struct Case {
+        QStringList arguments;
+        const char *first;  // the first line on standard error
+    } cases[] = {
+        {{QStringLiteral("--bogus")}, "LUMO_pack: unknown option --bogus"},
+        {{QStringLiteral("course.txt")}, "LUMO_pack: unknown argument course.txt"},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")}, "LUMO_pack: unknown option --bogus"},
+        {{QStringLiteral("-platform")}, "LUMO_pack: the option -platform needs a value"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QTemporaryDir root;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMO_REGISTRY"), root.path() + QStringLiteral("/registry.db"));
+        p.setProcessEnvironment(env);
+        p.start(program, c.arguments);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_TRUE(err.startsWith(QByteArray(c.first) + "\nusage: LUMO_pack\n")) << err.toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/registry.db")));
+    }
+}
+
+// Without a display to show its windows on, the player says so in one sentence and ends with
+// exit status 1 (Qt alone aborts, status 134, with lines of its own).
+TEST(ProgramOptions, ThePlayerWithoutADisplaySaysSo)
+{
+    const QString program = ProgramPath(QStringLiteral("LUMO_pack"));
+    if (!QFileInfo(program).isExecutable())
+        GTEST_FAIL() << "build LUMO_pack first";
+    // A display number with no server behind it.
+    int unused = 900;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
+        ++unused;
+    const struct Case {
+        const char *what;
+        QString display;  // empty: not set
+        const char *sentence;
+    } cases[] = {
+        {"no DISPLAY", QString(), "LUMO_pack: there is no display to show the player on (DISPLAY is not set).\n"},
+        {"a display nobody serves", QStringLiteral(":%1").arg(unused), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!c.display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), c.display);
+        env.insert(QStringLiteral("LUMO_REGISTRY"), root.path() + QStringLiteral("/registry.db"));
+        p.setProcessEnvironment(env);
+        p.start(program, {});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "the player crashed or aborted";
+        EXPECT_EQ(p.exitCode(), 1);
+        const QByteArray err = p.readAllStandardError();
+        if (c.sentence)
+            EXPECT_EQ(err, QByteArray(c.sentence));
+        else
+            EXPECT_EQ(err, "LUMO_pack: the player cannot open its window on the display " + c.display.toUtf8() + ".\n");
+        EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/registry.db")));
+    }
+}
+
+// The system's starter "lumo" runs the player under its own name: its help and version name
+// "lumo". The starter is the one the build configures for the package, pointed at this build.
+TEST(ProgramOptions, TheStarterAnswersByItsOwnName)
+{
+    QFile starter(lumo::test::binaryDir() + QStringLiteral("/packaging/lumo"));
+    if (!starter.open(QIODevice::ReadOnly))
+        GTEST_FAIL() << "the configured starter is missing: " << starter.fileName().toStdString();
+    QString script = QString::fromUtf8(starter.readAll());
+    static const QRegularExpression player(QStringLiteral("\"[^\"]*/LUMO_pack\""));
+    ASSERT_TRUE(script.contains(player)) << script.toStdString();
+    script.replace(player, QLatin1Char('"') + ProgramPath(QStringLiteral("LUMO_pack")) + QLatin1Char('"'));
+    QTemporaryDir root;
+    const QString copy = root.path() + QStringLiteral("/lumo");
+    lumo::test::writeFile(copy, script.toUtf8());
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/home")));
+    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/cwd")));
+
+    const Answer help = RunProgram(copy, QStringLiteral("--help"), root.path());
+    EXPECT_EQ(help.status, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.startsWith("usage: lumo\n")) << help.out.toStdString();
+    const Answer version = RunProgram(copy, QStringLiteral("--version"), root.path());
+    EXPECT_EQ(version.status, 0) << version.err.toStdString();
+    EXPECT_TRUE(version.out.startsWith("lumo (LUMO) ")) << version.out.toStdString();
+    const Answer bogus = RunProgram(copy, QStringLiteral("--bogus"), root.path());
+    EXPECT_EQ(bogus.status, 2);
+    EXPECT_TRUE(bogus.err.startsWith("lumo: unknown option --bogus\nusage: lumo\n")) << bogus.err.toStdString();
+}
+
 } // namespace
 
 // The tools on the PATH are installed by one rule, each with its own manual page (not a page

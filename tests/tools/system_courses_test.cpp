@@ -41,6 +41,8 @@ protected:
 
     QString account(const QString &name) const { return tmp.path() + QStringLiteral("/home/") + name + QStringLiteral("/registry.db"); }
 
+    QString pathPrefix;  // folders put before the PATH of lumo-setup
+
     // lumo-setup as the administrator: its own account's store is store.
     int setup(const QStringList &args, const QString &store, QByteArray *err = nullptr) const
     {
@@ -54,6 +56,8 @@ protected:
         env.insert(QStringLiteral("LUMO_SYSTEM_DIR"), systemDir);
         env.insert(QStringLiteral("LUMO_REGISTRY"), store);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!pathPrefix.isEmpty())
+            env.insert(QStringLiteral("PATH"), pathPrefix + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         p.setProcessEnvironment(env);
         p.start(program, args);
         if (!p.waitForFinished(30000))
@@ -102,6 +106,26 @@ TEST_F(SystemCourses, ASecondAccountSeesTheCoursesWithItsOwnStore)
     EXPECT_EQ(SystemDefaults::Load().courses, expected);
 }
 
+// lumo-check, run by an account that has never started the player (no settings store of its
+// own), sees the courses installed for every account as the player does, and creates no store.
+TEST_F(SystemCourses, LumoCheckOfAFreshAccountSeesTheSystemCourses)
+{
+    ASSERT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")}, account(QStringLiteral("admin"))), 0);
+    const QString fresh = account(QStringLiteral("fresh"));
+    QProcess check;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMO_SYSTEM_DIR"), systemDir);
+    env.insert(QStringLiteral("LUMO_REGISTRY"), fresh);
+    check.setProcessEnvironment(env);
+    check.start(test::binDir() + QStringLiteral("/lumo-check"), {programFolder});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    const QByteArray out = check.readAllStandardOutput(), err = check.readAllStandardError();
+    EXPECT_TRUE(out.startsWith("Course Coffee (Coffee_PCK)\n")) << out.toStdString() << err.toStdString();
+    EXPECT_FALSE(err.contains("no registered course package")) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(listed(programFolder, fresh), QStringList{QStringLiteral("Coffee_PCK")});
+}
+
 TEST_F(SystemCourses, SystemCoursesCountOnlyInTheSystemProgramFolder)
 {
     ASSERT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")}, account(QStringLiteral("admin"))), 0);
@@ -148,6 +172,47 @@ TEST_F(SystemCourses, RefusalsLeaveNothingBehind)
         EXPECT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), outside + QStringLiteral("/Extra_PCK")}, admin, &err), 1);
         EXPECT_TRUE(err.contains("does not exist")) << err.toStdString();
     }
+}
+
+// A course added for every account is removed the same way: its folder from the system program
+// folder and its line from the list; a course a Debian package installed is left to dpkg.
+TEST_F(SystemCourses, RemoveCourseSystemUndoesAddCourseSystem)
+{
+    const QString admin = account(QStringLiteral("admin"));
+    ASSERT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")}, admin), 0);
+    ASSERT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), outside + QStringLiteral("/Extra_PCK")}, admin), 0);
+
+    // Without a user installation of its own, the plain command points at --system.
+    QByteArray err;
+    EXPECT_EQ(setup({QStringLiteral("remove-course"), QStringLiteral("Extra")}, admin, &err), 1);
+    EXPECT_TRUE(err.contains("remove-course --system Extra")) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(programFolder + QStringLiteral("/Extra_PCK")));
+
+    EXPECT_EQ(setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QStringLiteral("extra")}, admin, &err), 0)
+        << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("/Extra_PCK")));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/Extra_PCK/Content/0001.rtf"))) << "the source stays";
+    EXPECT_EQ(SystemDefaults::Load().courses, QStringList{QStringLiteral("Coffee_PCK")});
+    EXPECT_EQ(listed(programFolder, account(QStringLiteral("second"))), QStringList{QStringLiteral("Coffee_PCK")});
+    EXPECT_TRUE(QFile::permissions(SystemDefaults::FilePath(systemDir)) & QFileDevice::ReadOther);
+
+    // Nothing of that name is installed any more.
+    EXPECT_EQ(setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QStringLiteral("Extra")}, admin, &err), 1);
+    EXPECT_TRUE(err.contains("no course Extra_PCK")) << err.toStdString();
+    for (const char *bad : {"..", "a/b", "*"}) {
+        EXPECT_EQ(setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QLatin1String(bad)}, admin), 1) << bad;
+    }
+
+    // A course whose folder belongs to a Debian package (dpkg-query says so) is refused whole.
+    const QString bin = tmp.path() + QStringLiteral("/bin");
+    test::writeFile(bin + QStringLiteral("/dpkg-query"),
+                    "#!/bin/sh\ncase \"$2\" in */Coffee_PCK) echo \"lumo-demo-courses: $2\"; exit 0;; esac\nexit 1\n");
+    QFile::setPermissions(bin + QStringLiteral("/dpkg-query"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    pathPrefix = bin;
+    EXPECT_EQ(setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QStringLiteral("Coffee")}, admin, &err), 1);
+    EXPECT_TRUE(err.contains("belongs to the package lumo-demo-courses")) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(programFolder + QStringLiteral("/Coffee_PCK/Content/0001.rtf")));
+    EXPECT_EQ(SystemDefaults::Load().courses, QStringList{QStringLiteral("Coffee_PCK")});
 }
 
 TEST(SystemDefaultsFile, ReadsCoursesAndSkipsWhatItDoesNotKnow)

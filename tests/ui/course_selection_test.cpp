@@ -1,6 +1,8 @@
 #include "player/core/windows/About.h"
 #include "player/core/windows/CourseSelection.h"
 #include "player/core/windows/Help.h"
+#include "platform/program/ProgramInfo.h"
+#include "platform/widgets/Skin.h"
 
 #include <QTemporaryDir>
 #include "support/Contrast.h"
@@ -8,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileInfo>
 #include <cmath>
 #include <QLabel>
 #include <QSignalSpy>
@@ -60,6 +63,35 @@ TEST(AboutWindow, ShowsSeveralLines)
     w.show();
     w.CloseClicked();
     EXPECT_FALSE(w.isVisible());
+}
+
+// Below the about text: the version and where the licence stands, readable on the painted
+// window, clear of the text and the close button.
+TEST(AboutWindow, ShowsTheVersionAndTheLicence)
+{
+    if (QFileInfo::exists(test::binaryDir() + QStringLiteral("/demo/GUIimages")))
+        ui::Skin::SetProgramFolder(test::binaryDir() + QStringLiteral("/demo"));
+    About w;
+    w.ApplyText("Message", "Coffee, from bean to cup.\rA course of three modules.");
+    w.show();
+    ASSERT_TRUE(w.Version);
+    const QString text = w.Version->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("LUMO version ") + QString::fromLatin1(program::Version()) + u'\n'))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Licence")));
+    EXPECT_FALSE(w.Version->geometry().intersects(w.Label1->geometry()));
+    EXPECT_FALSE(w.Version->geometry().intersects(w.Picture1->geometry()));
+    EXPECT_LE(w.Version->sizeHint().height(), w.Version->height());
+    const test::Measured m = test::MeasureText(&w, w.Version->geometry(), [&](bool on) { w.Version->setText(on ? text : QString()); });
+    ASSERT_GT(m.textPixels, 50);
+    EXPECT_GE(m.worst, 4.5) << test::Describe(m);
+    // The file of the licence texts is named only when it is there.
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/copyright");
+    EXPECT_FALSE(About::VersionText(file).contains(file));
+    test::writeFile(file, "Files: *");
+    EXPECT_TRUE(About::VersionText(file).contains(file));
+    ui::Skin::SetProgramFolder(QString());
 }
 
 TEST(HelpWindow, ShowsEachCallersFileAndOpensWithoutOne)

@@ -4,6 +4,7 @@
 #include "platform/widgets/RichTextBox.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,6 +14,10 @@ using namespace lumo;
 using namespace lumo::reference;
 
 namespace {
+
+// No test here reaches a print server of this machine: CUPS is pointed, before its first use,
+// at a socket that is not there.
+const bool kNoPrintServer = qputenv("CUPS_SERVER", "/nonexistent/lumo-test/cups.sock");
 
 // "Pages: 3" and "Page size: 595 x 842 pts" of pdfinfo.
 QString PdfInfo(const QString &pdf, const QString &field)
@@ -84,6 +89,27 @@ TEST_F(GlossaryPrint, RefusedJobCountsNoPages)
     box.LoadRtf("{\\rtf1 Hello\\par}");
     w->printPdf = [](const QString &, const QString &) { return false; };
     EXPECT_EQ(w->PrintRTF(box, 720, 720, 720, 720), 0);
+}
+
+// Without a print server the print button prints nothing and says so, in the printer dialog's
+// words, at once; the glossary stays open.
+TEST(GlossaryWithoutPrintServer, PrintSaysNoPrinterIsSetUp)
+{
+    ASSERT_TRUE(kNoPrintServer);
+    QTemporaryDir tmp;
+    PlayerState state;
+    state.programFolder = tmp.path();
+    test::writeFile(tmp.path() + "/aceGlossary.rtf", "{\\rtf1\\ansi \\b Arabica\\b0  a coffee bean.\\par}");
+    Glossary w(state, nullptr);  // the real printing, through CUPS
+    QStringList told;
+    w.tellLearner = [&](const QString &text) { told << text; };
+    w.show();
+    QElapsedTimer clock;
+    clock.start();
+    w.PrintReleased();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(told, QStringList{"No printer is set up."});
+    EXPECT_TRUE(w.isVisible());
 }
 
 } // namespace

@@ -571,6 +571,40 @@ TEST(QuestionForm, CounterAndDisabledCaptionRead)
     }
 }
 
+// After Submit the answers are locked, and the learner reads the choice beside the feedback:
+// the option buttons and check boxes keep readable captions.
+TEST(QuestionForm, LockedAnswersReadAfterSubmit)
+{
+    Fixture f;
+    f.form.show();
+    ASSERT_TRUE(f.engine.StartTest(TestKind::Module));
+    f.engine.PresentNextQuestion();
+    QuestionForm &form = f.form;
+    for (int question = 0; question < 2; ++question) {
+        SCOPED_TRACE(question == 0 ? "option buttons" : "check boxes");
+        QAbstractButton *answers[9] = {};
+        for (int i = 1; i <= 8; ++i)
+            answers[i] = question == 0 ? static_cast<QAbstractButton *>(form.Option[i]) : form.Check[i];
+        answers[1]->setChecked(true);
+        form.SubmitReleased();
+        int measured = 0;
+        for (int i = 1; i <= 8; ++i) {
+            QAbstractButton *b = answers[i];
+            if (b->isHidden())
+                continue;
+            ASSERT_FALSE(b->isEnabled());
+            const QString text = b->text();
+            const QRect area(b->mapTo(&form, QPoint(0, 0)), b->size());
+            const test::Measured m = test::MeasureText(&form, area, [&](bool on) { b->setText(on ? text : QString()); });
+            ASSERT_GT(m.textPixels, 20) << b->objectName().toStdString();
+            EXPECT_GE(m.worst, 4.5) << b->objectName().toStdString() << ": " << test::Describe(m);
+            ++measured;
+        }
+        EXPECT_GE(measured, 3);
+        form.NextReleased();
+    }
+}
+
 // The answers by keyboard: arrows go only between the answers on show (never onto the hidden
 // ones or the frame's mark, the ninth control) and an option button reached is chosen, as a
 // click would; check boxes are only visited. Tab goes from the exit through the answers to the

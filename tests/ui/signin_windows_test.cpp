@@ -4,11 +4,14 @@
 #include "player/learners/windows/ProfileBox.h"
 #include "player/learners/windows/UserLogin.h"
 #include "player/learners/windows/Welcome.h"
+#include "platform/widgets/Skin.h"
+#include "support/Contrast.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTest>
@@ -65,6 +68,53 @@ struct FakeHost : SignInHost, MessageBoxes {
 };
 
 } // namespace
+
+// "Not Ann Smith" on the painted window: between the word and the name lies about one blank,
+// whichever comes first, the word of the interface text file or the learner's name.
+TEST(SignInWindows, WelcomeNamesTheLearnerRightAfterNot)
+{
+    PlayerState state;
+    FakeHost host;
+    Welcome w(state, host);
+    w.show();
+    QLabel *word = w.findChild<QLabel *>(QStringLiteral("Label2_2"));
+    ASSERT_TRUE(word);
+    const struct Case {
+        const char *word;
+        bool nameFirst;
+    } cases[] = {{"Not", false}, {"Not", true}, {"Nicht", true}, {"Pas", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.word) + (c.nameFirst ? ", name first" : ", word first"));
+        if (c.nameFirst)
+            w.SetLearnerName(QStringLiteral("Ann Smith"));
+        w.ApplyText(QStringLiteral("Label2"), 2, QString::fromLatin1(c.word));
+        if (!c.nameFirst)
+            w.SetLearnerName(QStringLiteral("Ann Smith"));
+        const QRect row = word->geometry().united(w.New_lbl_3->geometry());
+        const QImage with = w.grab(row).toImage();
+        const QString name = w.New_lbl_3->text();
+        word->setText(QString());
+        w.New_lbl_3->setText(QString());
+        const QImage bare = w.grab(row).toImage();
+        word->setText(QString::fromLatin1(c.word));
+        w.New_lbl_3->setText(name);
+        // The columns that hold text, and the widest run of empty columns between two of them.
+        int last = -1, widestGap = 0;
+        for (int x = 0; x < with.width(); ++x) {
+            bool text = false;
+            for (int y = 0; y < with.height() && !text; ++y)
+                text = with.pixel(x, y) != bare.pixel(x, y);
+            if (!text)
+                continue;
+            if (last >= 0)
+                widestGap = std::max(widestGap, x - last - 1);
+            last = x;
+        }
+        const int blank = w.New_lbl_3->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        EXPECT_LE(widestGap, 2 * blank + 2) << "the name stands " << widestGap << " pixels after the word";
+        EXPECT_GE(w.New_lbl_3->x(), word->x() + word->fontMetrics().horizontalAdvance(QString::fromLatin1(c.word)));
+    }
+}
 
 TEST(SignInWindows, WelcomeSignsInTheOnlyLearnerAndExitAsks)
 {
@@ -169,6 +219,31 @@ TEST(SignInWindows, RegistrationTrimsAndChecks)
     EXPECT_EQ(w.EMailBox->text(), "");
     EXPECT_EQ(w.LastNameBox->text(), "Lee");
     EXPECT_FALSE(w.SignIn_Btn->isEnabled());
+}
+
+// Each field of the profile window is named beside it, readable on the painted window (on the
+// demo skin when it is built), and the name fits its place.
+TEST(SignInWindows, ProfileFieldsHaveVisibleNames)
+{
+    if (QFileInfo::exists(test::binaryDir() + QStringLiteral("/demo/GUIimages")))
+        ui::Skin::SetProgramFolder(test::binaryDir() + QStringLiteral("/demo"));
+    FakeHost host;
+    ProfileBox w(host);
+    w.show();
+    for (const char *name : {"FirstNameLabel", "LastNameLabel", "EmailLabel"}) {
+        SCOPED_TRACE(name);
+        QLabel *l = w.findChild<QLabel *>(QLatin1String(name));
+        ASSERT_TRUE(l);
+        const QString text = l->text();
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(text), l->width());
+        ASSERT_TRUE(l->buddy());
+        EXPECT_EQ(l->buddy()->accessibleName(), text);
+        const test::Measured m = test::MeasureText(&w, l->geometry(), [&](bool on) { l->setText(on ? text : QString()); });
+        ASSERT_GT(m.textPixels, 20);
+        EXPECT_GE(m.worst, 4.5) << test::Describe(m);
+    }
+    ui::Skin::SetProgramFolder(QString());
 }
 
 TEST(SignInWindows, ProfileChecksInItsOwnOrder)

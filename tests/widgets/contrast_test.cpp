@@ -7,6 +7,8 @@
 #include "platform/widgets/SkinLabel.h"
 #include "platform/widgets/SkinnedDialog.h"
 #include "platform/skin/PictureNames.h"
+#include "player/assessment/windows/Status.h"
+#include "player/core/PlayerState.h"
 #include "support/Contrast.h"
 #include "support/TestSupport.h"
 
@@ -44,6 +46,19 @@ QString DemoSkinFolder(QTemporaryDir &scratch, std::string *why)
     return scratch.path();
 }
 
+// The demo skin for the windows made while it lives.
+struct DemoSkin {
+    QTemporaryDir scratch;
+    std::string why;
+    QString folder;
+    DemoSkin()
+    {
+        folder = DemoSkinFolder(scratch, &why);
+        ui::Skin::SetProgramFolder(folder);
+    }
+    ~DemoSkin() { ui::Skin::SetProgramFolder(QString()); }
+};
+
 } // namespace
 
 TEST(Contrast, PictureButtonCaptionsInEveryLook)
@@ -70,12 +85,9 @@ TEST(Contrast, PictureButtonCaptionsInEveryLook)
 // must be deep enough wherever the letters fall.
 TEST(Contrast, TitlesOnTheDemoSkinsBands)
 {
-    QTemporaryDir scratch;
-    std::string why;
-    const QString folder = DemoSkinFolder(scratch, &why);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "no demo skin to measure: " << why;
-    ui::Skin::SetProgramFolder(folder);
+    DemoSkin skin;
+    if (skin.folder.isEmpty())
+        GTEST_SKIP() << "no demo skin to measure: " << skin.why;
 
     const struct Title {
         const char *picture;
@@ -108,7 +120,33 @@ TEST(Contrast, TitlesOnTheDemoSkinsBands)
         ASSERT_GT(m.textPixels, 10) << t.picture << " " << t.text;
         EXPECT_GE(m.worst, 4.5) << t.picture << " \"" << t.text << "\": " << Describe(m);
     }
-    ui::Skin::SetProgramFolder(QString());
+}
+
+// The progress view's title has a white box of its own: on the demo skin that box lies wholly
+// on the window's paper, not half over the deep band at the top.
+TEST(Contrast, ProgressViewTitleBoxLiesOnThePaper)
+{
+    DemoSkin skin;
+    if (skin.folder.isEmpty())
+        GTEST_SKIP() << "no demo skin to measure: " << skin.why;
+    PlayerState state;
+    Status window(state);
+    QLabel *title = window.findChild<QLabel *>(QStringLiteral("Label2_5"));
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(title->autoFillBackground());
+    title->hide();
+    const QImage bare = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect box = title->geometry();
+    double worst = 1;
+    QPoint where;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (const double c = Contrast(bare.pixel(x, y), qRgb(255, 255, 255)); c > worst) {
+                worst = c;
+                where = QPoint(x, y);
+            }
+    EXPECT_LT(worst, 1.25) << "behind the title's white box at " << where.x() << "," << where.y() << ": #"
+                           << QString::number(bare.pixel(where) & 0xFFFFFF, 16).toStdString() << ", " << worst << " : 1 against white";
 }
 
 // Labels that paint their own background, as the main and question windows' titles, footers

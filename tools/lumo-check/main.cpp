@@ -67,7 +67,8 @@ int main(int argc, char **argv)
     }
     // Read as the player reads it: nothing through a link out of its package.
     files::ConfinePackages(programFolder);
-    // A checker only reads: without a store nothing is registered, and an existing store is
+    // A checker only reads: without a store only the courses installed for every account count
+    // (as for the player's first start on a fresh account), and an existing store is
     // read from a copy, so neither the store nor its folder is ever created or changed.
     const QString storePath = registry::Store::DefaultPath();
     QTemporaryDir snapshot;
@@ -85,8 +86,7 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    std::vector<CourseEntry> courses = store ? ScanCourses(programFolder, *store)
-                                             : ScanCourses(programFolder, [](const QString &) { return false; });
+    std::vector<CourseEntry> courses = ScanCourses(programFolder, store.get());
     if (positional.size() == 2) {
         const QString wanted = positional[1];
         std::vector<CourseEntry> chosen;

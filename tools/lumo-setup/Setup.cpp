@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -442,17 +443,85 @@ int AddSystemCourse(const QString &folderArg)
     return 0;
 }
 
-int RemoveCourse(const QString &nameArg, const Options &options)
+namespace {
+
+// The course package folder name of a course named on the command line ("Wine" or "Wine_PCK");
+// empty after saying why it is not a name.
+QString CourseNameArg(const QString &nameArg)
 {
     QString name = nameArg;
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
-        return Fail(QStringLiteral("\"%1\" is not a course name").arg(nameArg));
+        || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
+        Fail(QStringLiteral("\"%1\" is not a course name").arg(nameArg));
+        return {};
+    }
     if (!IsCoursePackage(name))
         name += QLatin1String("_PCK");
-    const QString install = InstalledFolder();
-    if (install.isEmpty())
+    return name;
+}
+
+// The Debian package that installed path, or empty when none did (or there is no dpkg).
+QString OwningPackage(const QString &path)
+{
+    QProcess query;
+    query.start(QStringLiteral("dpkg-query"), {QStringLiteral("-S"), path});
+    if (!query.waitForFinished(30000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return {};
+    // "lumo-demo-courses: /opt/lumo/Coffee_Brewing_PCK"
+    return QString::fromLocal8Bit(query.readAllStandardOutput()).section(QLatin1Char(':'), 0, 0).trimmed();
+}
+
+int RemoveSystemCourse(const QString &nameArg)
+{
+    const QString name = CourseNameArg(nameArg);
+    if (name.isEmpty())
         return 1;
+    const registry::SystemDefaults defaults = registry::SystemDefaults::Load();
+    const QString install = defaults.ProgramFolderOrDefault();
+    QString listed;
+    for (const QString &c : defaults.courses)
+        if (c.compare(name, Qt::CaseInsensitive) == 0)
+            listed = c;
+    const QString found = QFileInfo(install).isDir() ? files::FindFirst(install, name, files::EntryKind::Folders) : QString();
+    if (listed.isEmpty() && found.isEmpty())
+        return Fail(QStringLiteral("no course %1 is installed for every account in %2").arg(name, install));
+    const QString folder = found.isEmpty() ? QString() : QDir(install).filePath(found);
+    // A course that a Debian package installed goes with its package, never behind dpkg's back.
+    if (!folder.isEmpty())
+        if (const QString package = OwningPackage(folder); !package.isEmpty())
+            return Fail(QStringLiteral("%1 belongs to the package %2: remove the package instead").arg(folder, package));
+
+    QString error;
+    if (!listed.isEmpty() && !registry::SystemDefaults::RemoveCourse(listed, error))
+        return Fail(error + QStringLiteral("; the course was not removed"));
+    if (!folder.isEmpty() && !removal::RemoveTree(folder)) {
+        if (!listed.isEmpty())
+            registry::SystemDefaults::AddCourse(listed, install, error);  // listed again: the folder is still there
+        return Fail(QStringLiteral("could not delete all of %1").arg(folder));
+    }
+    Say(QStringLiteral("Removed the course %1 from %2 for every account; each account's learners and progress of it "
+                       "stay in its own settings store")
+            .arg(found.isEmpty() ? listed : found, install));
+    return 0;
+}
+
+} // namespace
+
+int RemoveCourse(const QString &nameArg, const Options &options)
+{
+    if (options.system)
+        return RemoveSystemCourse(nameArg);
+    const QString name = CourseNameArg(nameArg);
+    if (name.isEmpty())
+        return 1;
+    const QString install = InstalledFolder();
+    if (install.isEmpty()) {
+        if (registry::SystemDefaults::Load().HasCourse(name))
+            std::fprintf(stderr, "lumo-setup: %s is installed for every account: remove it with "
+                                 "lumo-setup remove-course --system %s (as root)\n",
+                         qPrintable(name), qPrintable(nameArg));
+        return 1;
+    }
 
     registry::Store store;
     const QString found = files::FindFirst(install, name, files::EntryKind::Folders);

@@ -13,6 +13,8 @@
 //   lumo-setup remove-course NAME [--keep-progress]
 //                                                delete a course package and, unless kept, its
 //                                                learners and progress
+//   lumo-setup remove-course --system NAME       delete a course installed for every account
+//                                                (each account's learners and progress stay)
 //   lumo-setup uninstall [/n] LOG [--yes]        remove what the install log lists, after asking
 #include "platform/files/Files.h"
 #include "platform/program/ProgramInfo.h"
@@ -28,6 +30,7 @@ const char kUsage[] =
     "usage: lumo-setup install DEST [--from FOLDER] [--force]\n"
     "       lumo-setup add-course [--system] FOLDER\n"
     "       lumo-setup remove-course NAME [--keep-progress]\n"
+    "       lumo-setup remove-course --system NAME\n"
     "       lumo-setup uninstall [/n] LOG [--yes]\n";
 
 int Usage()
@@ -65,7 +68,7 @@ int main(int argc, char **argv)
             options.force = true;
         else if (a == QLatin1String("--keep-progress"))
             options.keepProgress = true;
-        else if (a == QLatin1String("--system") && command == QLatin1String("add-course"))
+        else if (a == QLatin1String("--system") && (command == QLatin1String("add-course") || command == QLatin1String("remove-course")))
             options.system = true;
         else if (a.compare(QLatin1String("/n"), Qt::CaseInsensitive) == 0 && command == QLatin1String("uninstall"))
             continue;  // the uninstaller's switch for a log named on the command line

@@ -287,9 +287,11 @@ struct BackgroundPlan {
 };
 
 // Where each window keeps its titles (on the deep band, in white) and its content (on paper).
+// The progress view's title has a white box of its own that starts 27 pixels down: its band
+// stays a strip above it.
 constexpr BackgroundPlan kPlans[] = {
     {"CourseSelection", 48, 140}, {"Help", 100, 136},      {"Glossary", 56, 145},
-    {"Repository", 52, 0},        {"Status", 50, 0},       {"Welcome", 0, 220},
+    {"Repository", 52, 0},        {"Status", 16, 0},       {"Welcome", 0, 220},
     {"UserLogin", 44, 140},       {"NewUserLogin", 64, 110}, {"ProfileBox", 62, 140},
 };
 

@@ -56,8 +56,6 @@ cat >> "$work/script.txt" <<STEPS
 grab $out/form1_page1.png
 next
 STEPS
-# The demo's page 2 is the pre-test: its question window is left through its close button.
-[ -L "$program/GUIimages" ] && echo "click Command4" >> "$work/script.txt"
 cat >> "$work/script.txt" <<STEPS
 grab $out/form1_page2.png
 next

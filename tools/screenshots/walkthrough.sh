@@ -4,7 +4,7 @@
 # and saves, in order:
 #   01-course-list            the course list (the two courses are in its drop-down list)
 #   02-..05d                  sign-in, registration, its error on a wrong e-mail address, page 1,
-#                             the pre-test's question window, the Next tool tip, the module menu
+#                             page 2 and its link to the pre-test, the pre-test's question window, the Next tool tip, the module menu
 #   06-..13c                  pages of the coffee course (text, tables, lists, pictures, links), a
 #                             link's jump with the Return button awake
 #   14-..21                   the toolbar entries: progress view and its help, course documents
@@ -74,8 +74,11 @@ click SignIn_Btn
 expect-page 1
 grab $out/05-coffee-page-01.png
 page 2
+grab $out/05a-coffee-page-02-pre-test-link.png
+click-link take the pre-test
 grab-window $out/05b-coffee-pre-test.png
 click Command4
+page 2
 hover NextBtn
 rest 1200
 grab $out/05c-next-tool-tip.png

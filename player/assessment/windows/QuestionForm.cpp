@@ -170,6 +170,12 @@ QuestionForm::QuestionForm(QWidget *parent)
         for (QAbstractButton *b : {static_cast<QAbstractButton *>(Option[i]), static_cast<QAbstractButton *>(Check[i])}) {
             b->setFont(DesignFont(QStringLiteral("Arial"), 12));
             SetBackground(b, Qt::white);
+            // Locked after Submit, an answer still reads beside its feedback: the caption of
+            // a disabled button in the colour of the window's disabled button labels.
+            QPalette locked = b->palette();
+            for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                locked.setColor(QPalette::Disabled, role, Bgr(kLabelDisabled));
+            b->setPalette(locked);
             b->hide();
         }
         m_options->addButton(Option[i], i);

@@ -1,12 +1,29 @@
 #include "player/core/windows/About.h"
 
+#include "platform/program/ProgramInfo.h"
 #include "platform/skin/PictureNames.h"
 #include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
 
+#include <QFileInfo>
+
 namespace lumo {
 
 using namespace ui;
+
+// Where the installed package keeps its copyright and licence texts (Debian's place).
+const char kLicenceFile[] = "/usr/share/doc/lumo/copyright";
+
+// The program's version, and where its licence stands: the licence in short, and the file
+// with the whole texts (the Flash player's too) when the package installed it.
+QString About::VersionText(const QString &licenceFile)
+{
+    QString text = tr("LUMO version %1").arg(QString::fromLatin1(program::Version())) + u'\n'
+                 + tr("Licence: proprietary, all rights reserved by the LUMO developers.");
+    if (QFileInfo::exists(licenceFile))
+        text += u'\n' + tr("Licence texts, also of the Flash player Ruffle: %1").arg(licenceFile);
+    return text;
+}
 
 About::About(QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("About"), 8700, 4875)
@@ -17,6 +34,10 @@ About::About(QWidget *parent)
     Label2 = MakeLabel(this, "Label2", 2325, 300, 2415, 255, 11.25, Qt::white, Qt::AlignCenter);
     Label2->setText(tr("about"));
     Label1 = MakeLabel(this, "Label1", 2280, 960, 6255, 2160, 9.75, Qt::white, Qt::AlignLeft | Qt::AlignTop);
+    // Below the about text, left of the close button.
+    Version = MakeLabel(this, "Version", 2280, 3240, 4440, 1140, 8.25, QColor(200, 200, 215), Qt::AlignLeft | Qt::AlignTop,
+                        false);
+    Version->setText(VersionText(QString::fromLatin1(kLicenceFile)));
     Picture1 = new PictureButton(this, "Picture1");
     Picture1->SetPlaceTwips(6840, 3855, 1335, 495);
     Picture1->SetLabelText(tr("close"));

@@ -17,11 +17,14 @@ public:
     void ApplyText(const QString &key, const QString &text);
     int ShowModal();
     void CloseClicked();
+    // The version line and where the licence stands, with the licence file named when it is there.
+    static QString VersionText(const QString &licenceFile);
 
     std::function<void()> playClick;
 
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
+    QLabel *Version = nullptr;  // below the about text: the version and the licence
     ui::PictureButton *Picture1 = nullptr;
 };
 

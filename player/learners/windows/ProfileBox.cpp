@@ -18,13 +18,28 @@ ProfileBox::ProfileBox(SignInHost &host, QWidget *parent)
     QLabel *title = MakeLabel(this, "Label1", 2370, 630, 4800, 315, 11.25, Qt::white);
     title->setText(tr("edit user's profile"));
     NameWindowAfter(this, title);
-    // The field labels carry no text of their own (the background picture names the fields).
-    MakeLabel(this, "FirstNameLabel", 2655, 1620, 1245, 255, 9.75);
-    MakeLabel(this, "LastNameLabel", 2655, 2340, 1245, 255, 9.75);
-    MakeLabel(this, "EmailLabel", 3090, 3045, 810, 255, 9.75);
     FirstNameField = MakeField(this, "FirstNameField", 3990, 1530, 4155, 420);
     LastNameField = MakeField(this, "LastNameField", 3990, 2265, 4155, 420);
     EmailField = MakeField(this, "EmailField", 3990, 2970, 4155, 420);
+    // Each field is named beside it, the name ending at the field (a skin's picture need not
+    // name them); screen readers hear the same names.
+    const struct {
+        const char *label;
+        int x, y, width;
+        QString text;
+        QLineEdit *field;
+    } names[] = {
+        {"FirstNameLabel", 2655, 1620, 1245, tr("first name"), FirstNameField},
+        {"LastNameLabel", 2655, 2340, 1245, tr("last name"), LastNameField},
+        {"EmailLabel", 3090, 3045, 810, tr("e-mail"), EmailField},
+    };
+    for (const auto &n : names) {
+        QLabel *l = MakeLabel(this, QLatin1String(n.label), n.x, n.y, n.width, 255, 9.75, QColor(64, 64, 64),
+                              Qt::AlignRight | Qt::AlignVCenter);
+        l->setText(n.text);
+        l->setBuddy(n.field);
+        n.field->setAccessibleName(n.text);
+    }
 
     OkayBut = new PictureButton(this, "OkayBut");
     OkayBut->SetPlaceTwips(5325, 4170, 1335, 495);
@@ -42,10 +57,6 @@ ProfileBox::ProfileBox(SignInHost &host, QWidget *parent)
     connect(OkayBut, &PictureButton::clicked, this, &ProfileBox::OkayClicked);
     connect(CancelBut, &PictureButton::clicked, this, &ProfileBox::CancelClicked);
 
-    // The background picture names the fields; screen readers hear the same names.
-    FirstNameField->setAccessibleName(tr("first name"));
-    LastNameField->setAccessibleName(tr("last name"));
-    EmailField->setAccessibleName(tr("e-mail"));
     SetDefaultButton(OkayBut);
     SetTabOrderByPlace(this);
     FirstNameField->setFocus(Qt::OtherFocusReason);

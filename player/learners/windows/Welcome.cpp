@@ -23,9 +23,11 @@ Welcome::Welcome(PlayerState &state, SignInHost &host, QWidget *parent)
     Welcome_lbl_1 = MakeLabel(this, "Welcome_lbl_1", 5520, 1560, 1770, 500, 21.75, QColor(69, 84, 114), Qt::AlignCenter);
     Welcome_lbl_1->setWordWrap(false);
     MakeLabel(this, ArrayName("Label2", 8), 3765, 2250, 4170, 315, 9.75);
-    MakeLabel(this, ArrayName("Label2", 2), 3765, 2610, 1410, 315, 9.75)->setText(tr("Not"));
+    m_notLabel = MakeLabel(this, ArrayName("Label2", 2), 3765, 2610, 1410, 315, 9.75);
+    m_notLabel->setText(tr("Not"));
     New_lbl_3 = MakeLabel(this, "New_lbl_3", 5295, 2610, 1770, 315, 12, QColor(69, 84, 114));
     New_lbl_3->setWordWrap(false);
+    PlaceNameAfterNot();
     MakeLabel(this, ArrayName("Label2", 4), 3765, 2970, 3450, 285, 9.75);
 
     SignIn_Btn_2 = new PictureButton(this, "SignIn_Btn_2");
@@ -65,6 +67,17 @@ void Welcome::SetLearnerName(const QString &displayName)
     // The big name stays centred on its designed place.
     const int centre = Tw(5520) + Tw(1770) / 2;
     Welcome_lbl_1->move(qMax(0, centre - Welcome_lbl_1->width() / 2), Welcome_lbl_1->y());
+    PlaceNameAfterNot();
+}
+
+// "Not Ann Smith" reads as one line: the small name follows the word before it after one
+// blank, however short that word is ("Not" left a wide gap before the name's designed place).
+void Welcome::PlaceNameAfterNot()
+{
+    const QString before = m_notLabel->text();
+    const int wordWidth = qMin(m_notLabel->fontMetrics().horizontalAdvance(before), m_notLabel->width());
+    const int blank = before.isEmpty() ? 0 : New_lbl_3->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    New_lbl_3->move(m_notLabel->x() + wordWidth + blank, New_lbl_3->y());
 }
 
 void Welcome::ApplyText(const QString &control, int index, const QString &text)
@@ -77,6 +90,8 @@ void Welcome::ApplyText(const QString &control, int index, const QString &text)
         New_Btn_3->SetLabelText(text);
     else if (auto *l = findChild<QLabel *>(ArrayName("Label2", index)))
         l->setText(text);
+    if (index == 2)
+        PlaceNameAfterNot();
 }
 
 void Welcome::SignInClicked()

@@ -41,10 +41,12 @@ protected:
 
 private:
     bool Leave();
+    void PlaceNameAfterNot();
 
     PlayerState &m_state;
     SignInHost &m_host;
     UserLogin *m_userLogin = nullptr;
+    QLabel *m_notLabel = nullptr;  // `Label2`(2), the word before the small name
     ui::ButtonSet m_buttons;
 };
 

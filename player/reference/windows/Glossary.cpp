@@ -318,9 +318,11 @@ void Glossary::PrintReleased()
         box = m_ownBox;
     }
     const QString path = files::Resolve(files::Join(m_state.programFolder, QStringLiteral("\\aceGlossary.rtf")));
-    // Without the printable glossary there is nothing to print.
-    if (!path.isEmpty() && box->LoadFile(path))
-        PrintRTF(*box, 720, 720, 720, 720);
+    // Without the printable glossary there is nothing to print. A print that did not go says
+    // why, as the printer dialog does: without a print server no printer is set up.
+    if (!path.isEmpty() && box->LoadFile(path) && PrintRTF(*box, 720, 720, 720, 720) == 0 && tellLearner)
+        tellLearner(print::ListDestinations().empty() ? tr("No printer is set up.")
+                                                      : tr("The glossary could not be printed."));
     if (playClick)
         playClick();
 }

@@ -63,6 +63,8 @@ public:
     // Hands a finished PDF of a print job to the printer; returns false when it could not be
     // printed. The default sends it to the user's default CUPS printer.
     std::function<bool(const QString &pdfPath, const QString &title)> printPdf;
+    // Tells the learner why the print button printed nothing (set by the main window).
+    std::function<void(const QString &text)> tellLearner;
 
     QTableView *MSFlexGrid1 = nullptr;    // the term list (its rows: DisplayRole, FontRole, BackgroundRole)
     QTableWidget *MSFlexGrid2 = nullptr;  // the letter index
