@@ -135,7 +135,7 @@ TEST_F(MoviesWait, LaterCommandsWaitForTheTestToEnd)
         {"startTest=2 in a row: the pre-test is at its first question",
          {"startTest=2", "startTest=2", "startTest=2"},
          "rest 2000\n"
-         "expect-text Label4 Question 1 Of 15\n"
+         "expect-text Label4 Question 1 of 15\n"
          "choose Arabica\n"  // the first question's answer
          "click Next_Btn\n"
          "choose Both hold the same amount\n"  // the second question's

@@ -255,7 +255,7 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
             EXPECT_EQ(c.value(QStringLiteral("scorm")).toString(), QLatin1String(format));
             EXPECT_EQ(c.value(QStringLiteral("name")).toString(), QLatin1String(course));
             const int pages = c.value(QStringLiteral("pageCount")).toInt();
-            EXPECT_EQ(pages, 30);
+            EXPECT_EQ(pages, 32);
             EXPECT_EQ(c.value(QStringLiteral("pages")).toArray().size(), pages);
             for (int n = 1; n <= pages; ++n)
                 EXPECT_TRUE(u.names.contains(QStringLiteral("lumo/pages/%1.js").arg(n, 4, 10, QChar(u'0')))) << n;
