@@ -302,7 +302,7 @@ void CheckCentredSession(WaylandSession &t, const QProcessEnvironment &playerExt
     }
     t.Go("status");
 
-    const QImage exit = t.TakeScreen("exit");
+    QImage exit = t.TakeScreen("exit");
     const QImage exitWindow = Load(t.Shot("exit-window"));
     ASSERT_FALSE(exit.isNull());
     ASSERT_FALSE(exitWindow.isNull());
@@ -310,8 +310,19 @@ void CheckCentredSession(WaylandSession &t, const QProcessEnvironment &playerExt
         SCOPED_TRACE("exit question");
         // Qt places the stock box over its owner before the box takes its last size, as on
         // X11: centred across within a few pixels, a little above the middle, over the design.
+        // GNOME Shell slides an attached dialog into place: on a busy machine the first look may
+        // catch it on its way, so the screen is looked at again until it has settled (5 s).
         const QPoint centred((1920 - exitWindow.width()) / 2, (1080 - exitWindow.height()) / 2);
-        const Found f = FindWindow(exit, exitWindow, centred, 96);
+        auto settled = [&](const Found &f) {
+            return f.share > 0.97 && std::abs(f.at.x() + exitWindow.width() / 2 - 960) <= 24;
+        };
+        Found f = FindWindow(exit, exitWindow, centred, 96);
+        for (int look = 1; look < 20 && !settled(f); ++look) {
+            QTest::qWait(250);
+            exit = t.TakeScreen("exit");
+            ASSERT_FALSE(exit.isNull());
+            f = FindWindow(exit, exitWindow, centred, 96);
+        }
         EXPECT_GT(f.share, 0.97) << "the exit question is not on top";
         EXPECT_NEAR(f.at.x() + exitWindow.width() / 2, 960, 24);
         std::printf("exit question at %d,%d, %d x %d\n", f.at.x(), f.at.y(), exitWindow.width(), exitWindow.height());
