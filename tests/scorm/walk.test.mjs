@@ -44,6 +44,8 @@ async function takeTest(frame, course) {
   for (let p = 1; p <= slot.askCount; ++p) {
     const entry = await frame.evaluate(() => { const r = lumo.engine.run; return r.answerLog[r.logPosition - 1]; });
     const q = slot.questions[entry.questionNumber];
+    // The counter is spelt the same at every question, the first one included.
+    assert.equal(await frame.textContent("#QF_Label4"), `${course.texts.Question} ${p} ${course.texts.Of} ${slot.askCount}`);
     const chosen = chooseFor(q, p);
     choices.push(chosen);
     if (!entry.shownAnswers.length) {
