@@ -44,6 +44,8 @@ async function takeTest(frame, course) {
   for (let p = 1; p <= slot.askCount; ++p) {
     const entry = await frame.evaluate(() => { const r = lumo.engine.run; return r.answerLog[r.logPosition - 1]; });
     const q = slot.questions[entry.questionNumber];
+    // The counter is spelt the same at every question, the first one included.
+    assert.equal(await frame.textContent("#QF_Label4"), `${course.texts.Question} ${p} ${course.texts.Of} ${slot.askCount}`);
     const chosen = chooseFor(q, p);
     choices.push(chosen);
     if (!entry.shownAnswers.length) {
@@ -130,7 +132,7 @@ for (const format of ["scorm12", "scorm2004"]) {
       const at = () => frame.evaluate(() => lumo.state.currentPage);
       const header = () => frame.evaluate(() => document.querySelector("#Label1").textContent);
 
-      // Page 1, then the pre-test on page 2 by the Right key.
+      // Page 1, then page 2, which leads to the pre-test by a page link.
       assert.equal(await at(), 1);
       assert.equal(await header(), course.pages[0].header);
       // The interface text file's captions, and a name for every button and picture.
@@ -142,11 +144,18 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.equal(await frame.evaluate(() => !!document.querySelector("script[src*=ruffle]")), false, "no Ruffle far from a Flash page");
       await frame.waitForFunction(() => document.querySelector("#RichTextBox1").textContent.length > 0);
       const addressLink = course.pageData[1].links.find((l) => l.kind === "address");
+      assert.ok(addressLink, "page 1 carries an address link");
       const addressEl = `#RichTextBox1 a[data-link="${course.pageData[1].links.indexOf(addressLink)}"]`;
       assert.equal(await frame.getAttribute(addressEl, "target"), "_blank", "an address opens in a new tab");
       assert.equal(await frame.getAttribute(addressEl, "href"), addressLink.href);
       await frame.press("#RichTextBox1", "ArrowRight");
       assert.equal(await at(), 2);
+      assert.equal(await frame.isVisible("#QuestionForm"), false, "page 2 is a page to read");
+      const preTest = course.pages.find((p) => p.test === "pretest").number;
+      const preLink = course.pageData[2].links.findIndex((l) => l.kind === "page" && l.page === preTest);
+      assert.ok(preLink >= 0, "page 2 links to the pre-test");
+      await frame.click(`#RichTextBox1 a.lumo-link[data-link="${preLink}"]`);
+      assert.equal(await at(), preTest);
       assert.equal(await frame.isVisible("#QuestionForm"), true, "the pre-test opens on its page");
       const pre = await takeTest(frame, course);
       const preReal = h.realEngine(COURSE, "pretest", undefined, pre.choices);
@@ -155,19 +164,12 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.equal(await at(), course.pageCount, "the pre-test's end shows the last page");
       await frame.click("#Exit_Btn");
       assert.equal(await at(), 1, "closing goes on past the last page, to page 1");
-
-      // Forward onto the pre-test page starts it again; Escape leaves it for the page after.
+      // The link's return point outlives the test: Return goes back to page 2.
+      assert.equal(await frame.getAttribute("#Return_Btn", "aria-label"), course.pages[1].returnText);
+      await frame.click("#Return_Btn");
+      assert.equal(await at(), 2);
+      assert.equal(await frame.isDisabled("#Return_Btn"), true);
       await frame.press("#RichTextBox1", "PageDown");
-      assert.equal(await frame.isVisible("#QuestionForm"), true);
-      await frame.press("#RichTextBox1", "Escape");
-      assert.equal(await frame.isVisible("#QuestionForm"), false);
-      assert.equal(await at(), 3);
-
-      // Going back passes over the pre-test page.
-      await frame.press("#RichTextBox1", "ArrowLeft");
-      assert.equal(await at(), 1, "back from page 3 passes over the pre-test page");
-      await frame.click("#NextBtn");
-      await frame.press("#RichTextBox1", "Escape");
       assert.equal(await at(), 3);
 
       // The module and topic menus: the second module's second topic, then Return.
@@ -297,12 +299,13 @@ for (const format of ["scorm12", "scorm2004"]) {
       assert.equal(download.suggestedFilename(), course.pageData[docPage].links[docLink].href.split("/").pop());
       assert.equal(await at(), docPage, "a download leaves the page as it is");
 
-      // A page link that jumps, then Return.
-      const linkPage = course.pageData && Object.keys(course.pageData).map(Number)
-        .find((n) => (course.pageData[n].links || []).some((l) => l.kind === "page"));
-      assert.ok(linkPage, "a page carries a page link");
+      // A page link that jumps to a page to read, then Return.
+      const toReading = (l) => l.kind === "page" && !course.pages[l.page - 1].test;
+      const from = await at();
+      const linkPage = Object.keys(course.pageData).map(Number).find((n) => n > from && course.pageData[n].links.some(toReading));
+      assert.ok(linkPage, "a page further on carries a page link");
       await pressUntil(frame, linkPage);
-      const li = course.pageData[linkPage].links.findIndex((l) => l.kind === "page");
+      const li = course.pageData[linkPage].links.findIndex(toReading);
       await frame.click(`#RichTextBox1 a.lumo-link[data-link="${li}"]`);
       assert.equal(await at(), course.pageData[linkPage].links[li].page, "the link jumps to its page");
       await frame.click("#Return_Btn");
@@ -321,8 +324,19 @@ for (const format of ["scorm12", "scorm2004"]) {
       const correctShare = final.results.split("").filter((c) => c === "1").length * 100 / final.results.length;
       const success = Math.trunc(correctShare) >= passMark ? "passed" : "failed";
 
+      // Going back passes over the pre-test page; paging forward onto it starts it again, and
+      // Escape leaves it for the page after.
+      assert.equal(preTest, course.pageCount - 1, "the pre-test is the page before the last");
+      await frame.press("#RichTextBox1", "ArrowLeft");
+      assert.equal(await at(), preTest - 1, "back from the last page passes over the pre-test page");
+      await frame.click("#NextBtn");
+      assert.equal(await at(), preTest);
+      assert.equal(await frame.isVisible("#QuestionForm"), true, "paging onto the pre-test starts it again");
+      await frame.press("#RichTextBox1", "Escape");
+      assert.equal(await frame.isVisible("#QuestionForm"), false);
+      assert.equal(await at(), course.pageCount);
+
       // The record in the LMS: committed, with the page, the progress, the status and the score.
-      await frame.press("#RichTextBox1", "ArrowRight");
       await frame.press("#RichTextBox1", "ArrowLeft");
       const lastPage = await at();
       const progressBefore = await frame.evaluate(() => lumo.state.progress);
@@ -435,9 +449,8 @@ test("a course opened from a folder keeps its place in local storage", {skip: pr
     await page.waitForFunction(() => window.lumo && document.querySelector("#RichTextBox1").textContent.length > 0);
     assert.equal(await page.evaluate(() => lumo.store.kind), "local");
     await page.click("#NextBtn");
-    await page.press("#RichTextBox1", "Escape");
     await page.press("#RichTextBox1", "ArrowRight");
-    assert.equal(await page.evaluate(() => lumo.state.currentPage), 4);
+    assert.equal(await page.evaluate(() => lumo.state.currentPage), 3);
     // Scaled whole to the window: 800 / 768 of the design, centred across.
     const box = await page.evaluate(() => document.querySelector("#lumo-stage").getBoundingClientRect().toJSON());
     assert.ok(Math.abs(box.height - 800) < 1 && Math.abs(box.x - (1280 - 1024 * 800 / 768) / 2) < 1, JSON.stringify(box));
@@ -472,7 +485,7 @@ test("a course in a window of its own finds the LMS through its opener", {skip: 
     await course.waitForFunction(() => window.lumo && lumo.state.currentPage > 0);
     assert.equal(await course.evaluate(() => lumo.store.kind), "scorm2004");
     await course.click("#NextBtn");
-    await course.press("#RichTextBox1", "Escape");  // the pre-test on page 2, left for page 3
+    await course.press("#RichTextBox1", "ArrowRight");
     await course.click("#Exit_Pic");
     await course.click("#lumo-ok");
     assert.equal(h.lastCommit(server, 7)["cmi.location"], "3");

@@ -147,7 +147,7 @@
     if (!s || !hasQuestionToAsk(s)) return false;
     this.run = {started: true, ended: false, kind: kind, slot: slot, questionCursor: -1, shownCount: 0, logPosition: 0, answerLog: []};
     this.view.setUpTest(kind, slot);
-    this.view.setCounterText("Question 1 Of " + s.askCount);
+    this.view.setCounterText(this.counterText(1));
     if (kind === "module") {
       this.view.showSubmitButton(true);
     } else {
