@@ -3,6 +3,7 @@
 #include "player/assessment/QuestionFile.h"
 #include "player/assessment/TestEngine.h"
 #include "player/core/PlayerState.h"
+#include "tests/support/SessionFakes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,43 +13,6 @@
 namespace {
 
 using namespace lumo;
-
-class QuietView : public QuestionView {
-public:
-    void SetUpTest(TestKind, int) override {}
-    void SetDefaults() override {}
-    void SetCounterText(const QString &) override {}
-    void ShowQuestionText(const QString &) override {}
-    void ShowAnswerChoices(const QStringList &, bool) override {}
-    void RestoreAnswer(const AnswerRecord &) override {}
-    ChoiceState ReadChoices() const override
-    {
-        ++m_reads;
-        ChoiceState c;
-        c.chosenOption = m_reads % 10;
-        for (int b = 1; b <= 9; ++b)
-            if ((m_reads >> b) & 1)
-                c.tickedBoxes.push_back(b);
-        return c;
-    }
-    void LockChoices() override {}
-    void UnlockChoices() override {}
-    void ShowFeedback(const QString &, const QString &) override {}
-    void SetBackEnabled(bool) override {}
-    void SetNextEnabled(bool) override {}
-    void SetFinishEnabled(bool) override {}
-    void ShowSubmitButton(bool) override {}
-    void ShowResultMessage(const QString &) override {}
-    void ShowCloseButton() override {}
-    void Resize_Form() override {}
-    bool IsShown() const override { return m_shown; }
-    void ShowModal() override { m_shown = true; }
-    void Hide() override { m_shown = false; }
-
-private:
-    mutable int m_reads = 0;
-    bool m_shown = false;
-};
 
 class QuietHost : public TestHost {
 public:
@@ -87,7 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         s.askCount = std::min<std::int16_t>(f.askCount, 40);
         s.questions = f.questions;
     }
-    QuietView view;
+    // Each read of the choices gives another option and another set of ticked boxes.
+    test::RecordingQuestionView view;
+    view.choices = [reads = 0]() mutable {
+        ++reads;
+        ChoiceState c;
+        c.chosenOption = reads % 10;
+        for (int b = 1; b <= 9; ++b)
+            if ((reads >> b) & 1)
+                c.tickedBoxes.push_back(b);
+        return c;
+    };
     QuietHost host;
     std::mt19937 gen(size);
     TestEngine engine(state, view, host, [&gen] { return std::uniform_real_distribution<double>(0.0, 1.0)(gen); });

@@ -1,11 +1,7 @@
 #include "platform/text/Text.h"
 
-#include "platform/files/Files.h"
 #include "platform/text/Windows1252.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace lumo::text {
@@ -91,35 +87,5 @@ QString TextStream::ReadChar()
         return {};
     return QString(m_text[m_pos++]);
 }
-
-std::optional<QByteArray> ReadFileBytes(const QString &path, qint64 maxBytes)
-{
-    return files::ReadFile(path, maxBytes);
-}
-
-std::optional<TextStream> OpenTextForReading(const QString &folder, const QString &name, Scrambled scrambled)
-{
-    auto bytes = ReadFileBytes(files::Join(folder, name));
-    if (!bytes)
-        return std::nullopt;
-    if (scrambled == Scrambled::Yes)
-        *bytes = ScrambleText(*bytes);
-    return TextStream(DecodeText(*bytes));
-}
-
-TextStream OpenTextEnsuringFile(const QString &folder, const QString &name, Scrambled scrambled)
-{
-    if (auto s = OpenTextForReading(folder, name, scrambled))
-        return *s;
-    const QString realFolder = files::Resolve(folder);
-    const QString dir = realFolder.isEmpty() ? files::ToNativePath(folder) : realFolder;
-    QDir().mkpath(dir);
-    QFile f(files::Join(dir, name));
-    if (!f.exists())
-        f.open(QIODevice::WriteOnly);
-    return TextStream();
-}
-
-bool FileExists(const QString &path) { return files::FileExists(path); }
 
 } // namespace lumo::text

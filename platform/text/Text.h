@@ -1,7 +1,7 @@
 #pragma once
-// 8-bit text files and the text scrambler. Files are read as bytes first; the scrambler (where
-// a file is scrambled) works on those bytes; then the bytes are decoded: valid UTF-8 as UTF-8,
-// anything else as Windows-1252.
+// 8-bit text and the text scrambler. Files are read as bytes first (platform/files/TextFiles.h
+// opens them); the scrambler (where a file is scrambled) works on those bytes; then the bytes are
+// decoded: valid UTF-8 as UTF-8, anything else as Windows-1252.
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -41,20 +41,7 @@ private:
 
 enum class Scrambled { No, Yes };
 
-// folder + name (names matched without regard to case); nullopt when the file is missing or
-// unreadable.
-std::optional<TextStream> OpenTextForReading(const QString &folder, const QString &name,
-                                             Scrambled scrambled = Scrambled::No);
-// Creates the folder and an empty file when missing, then opens it.
-TextStream OpenTextEnsuringFile(const QString &folder, const QString &name,
-                                Scrambled scrambled = Scrambled::No);
-
 inline QString ReadTextLine(TextStream &s) { return s.ReadLine(); }
 inline QString ReadTextChar(TextStream &s) { return s.ReadChar(); }
-// Whether the file exists (names matched without regard to case).
-bool FileExists(const QString &path);
-
-// Reads a whole file's bytes (names matched without regard to case); nullopt when missing.
-std::optional<QByteArray> ReadFileBytes(const QString &path, qint64 maxBytes = 64 * 1024 * 1024);
 
 } // namespace lumo::text

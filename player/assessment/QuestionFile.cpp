@@ -135,7 +135,7 @@ QuestionTables ReadQuestionTables(const QString &courseFolder, int moduleCount)
     tables.moduleCount = std::max(0, moduleCount);
     tables.testSlots.resize(static_cast<size_t>(tables.moduleCount + 3));
     for (int slot = 0; slot < static_cast<int>(tables.testSlots.size()); ++slot) {
-        const auto bytes = text::ReadFileBytes(files::Join(courseFolder, QuestionFileName(slot, tables.moduleCount)));
+        const auto bytes = files::ReadFile(files::Join(courseFolder, QuestionFileName(slot, tables.moduleCount)));
         if (!bytes)
             continue;
         ParsedQuestionFile parsed = ParseQuestionFile(*bytes);

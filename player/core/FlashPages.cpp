@@ -1,6 +1,6 @@
 #include "player/core/FlashPages.h"
 
-#include "platform/text/Text.h"
+#include "platform/files/TextFiles.h"
 #include "player/core/CompanionFile.h"
 #include "player/core/ContentIndex.h"
 #include "player/core/CourseScan.h"
@@ -18,7 +18,7 @@ bool IsFlashPage(const ContentIndex &index, int page)
     const QString file = ModuleInfo::PageFileName(index, page);
     if (file.isEmpty())
         return false;
-    auto stream = text::OpenTextForReading(index.listing.Folder(), QStringLiteral("\\") + ModuleInfo::CompanionNameOf(file));
+    auto stream = files::OpenTextForReading(index.listing.Folder(), QStringLiteral("\\") + ModuleInfo::CompanionNameOf(file));
     if (!stream)
         return false;
     const CompanionFile companion = ParseCompanionFile(stream->Content(), CompanionTitleLines(file));

@@ -1,6 +1,7 @@
 #include "player/core/Hyperlinks.h"
 
 #include "platform/files/Files.h"
+#include "platform/files/TextFiles.h"
 #include "platform/text/Text.h"
 #include "player/core/InterfaceText.h"
 #include "player/core/LinkFile.h"
@@ -171,7 +172,7 @@ QString CHyperlinks::GetLinkName(int slot) const
 
 void CHyperlinks::LoadLinkFile(const QString &courseFolder)
 {
-    auto stream = text::OpenTextForReading(files::Join(courseFolder, QStringLiteral("\\Content")),
+    auto stream = files::OpenTextForReading(files::Join(courseFolder, QStringLiteral("\\Content")),
                                            QStringLiteral("\\Links.txt"));
     if (!stream)
         return;

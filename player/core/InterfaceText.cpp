@@ -1,5 +1,6 @@
 #include "player/core/InterfaceText.h"
 
+#include "platform/files/TextFiles.h"
 #include "platform/text/Text.h"
 #include "player/core/PlayerState.h"
 
@@ -342,7 +343,7 @@ std::vector<ControlText> ApplyCourseSelectionTexts(text::TextStream &file)
 
 std::vector<ControlText> ApplyCourseSelectionTexts(const QString &programFolder)
 {
-    auto file = text::OpenTextForReading(programFolder, kFileName);
+    auto file = files::OpenTextForReading(programFolder, kFileName);
     if (!file)
         return {};
     return ApplyCourseSelectionTexts(*file);
@@ -379,7 +380,7 @@ void LoadInterfaceText(text::TextStream &file, InterfaceText &into)
 
 void LoadInterfaceText(PlayerState &state)
 {
-    auto file = text::OpenTextForReading(state.programFolder, kFileName);
+    auto file = files::OpenTextForReading(state.programFolder, kFileName);
     if (!file)
         return;
     LoadInterfaceText(*file, state.text);

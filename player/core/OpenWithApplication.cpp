@@ -1,6 +1,6 @@
 #include "player/core/OpenWithApplication.h"
 
-#include "platform/text/Text.h"
+#include "platform/files/Files.h"
 #include "player/core/InterfaceText.h"
 #include "player/core/MessageSink.h"
 
@@ -32,7 +32,7 @@ namespace {
 // The message of a failed request, now or when the opener reports it later.
 void TellFailure(MessageSink &messages, const InterfaceText &text, const QString &file, int result)
 {
-    if (result == desktop::kFileNotFound && text::FileExists(file))
+    if (result == desktop::kFileNotFound && files::FileExists(file))
         return;
     messages.ShowMessage(text.RepyErrHdr, text.Get(OpenFailureKey(result)), MessageIcon::Exclamation);
 }

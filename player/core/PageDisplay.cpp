@@ -1,8 +1,8 @@
 #include "player/core/PageDisplay.h"
 
 #include "platform/files/Files.h"
+#include "platform/files/TextFiles.h"
 #include "platform/skin/PictureNames.h"
-#include "platform/text/Text.h"
 #include "player/core/CompanionFile.h"
 #include "player/core/ContentIndex.h"
 #include "player/core/PlayerState.h"
@@ -154,7 +154,7 @@ void PageDisplay::LoadPage(const QString &f)
 void PageDisplay::PlaceMedia(const QString &f)
 {
     const QString companion = ModuleInfo::CompanionNameOf(f);
-    auto stream = text::OpenTextForReading(ContentFolder(), QStringLiteral("\\") + companion);
+    auto stream = files::OpenTextForReading(ContentFolder(), QStringLiteral("\\") + companion);
     if (!stream)
         return;
     const CompanionFile file = ParseCompanionFile(stream->Content(), CompanionTitleLines(f));

@@ -214,7 +214,7 @@ GlossaryData ParseGlossary(const QString &text, const TextMeasure &measure)
 
 GlossaryData LoadGlossary(const QString &programFolder, const TextMeasure &measure)
 {
-    const auto bytes = text::ReadFileBytes(files::Join(programFolder, QStringLiteral("\\Glossary.txt")));
+    const auto bytes = files::ReadFile(files::Join(programFolder, QStringLiteral("\\Glossary.txt")));
     if (!bytes)
         return {};
     return ParseGlossary(text::DecodeText(*bytes), measure);

@@ -1,4 +1,3 @@
-#include "platform/desktop/RecordingDesktop.h"
 #include "platform/desktop/SystemDesktop.h"
 #include "player/core/FolderCourse.h"
 #include "player/core/Hyperlinks.h"
@@ -6,6 +5,7 @@
 #include "player/core/PlayerState.h"
 #include "support/CourseFakes.h"
 #include "rtf/Corpus.h"
+#include "support/RecordingDesktop.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

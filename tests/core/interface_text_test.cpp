@@ -1,9 +1,9 @@
-#include "platform/desktop/RecordingDesktop.h"
 #include "platform/text/Text.h"
 #include "player/core/InterfaceText.h"
 #include "player/core/MessageSink.h"
 #include "player/core/OpenWithApplication.h"
 #include "player/core/PlayerState.h"
+#include "support/RecordingDesktop.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>

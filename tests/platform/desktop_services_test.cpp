@@ -1,5 +1,5 @@
-#include "platform/desktop/RecordingDesktop.h"
 #include "platform/desktop/SystemDesktop.h"
+#include "support/RecordingDesktop.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

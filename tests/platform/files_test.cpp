@@ -1,6 +1,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/SystemDesktop.h"
 #include "platform/files/Files.h"
+#include "platform/files/TextFiles.h"
 #include "platform/text/Text.h"
 #include "support/PackageBytes.h"
 #include "support/TestSupport.h"
@@ -67,7 +68,7 @@ TEST(Text, ReadsLinesAndCharacters)
 {
     QTemporaryDir dir;
     test::writeFile(dir.path() + "/Sub/A.txt", "one\r\ntwo\nthree\rfour");
-    auto s = text::OpenTextForReading(dir.path() + "\\sub", "\\a.TXT");
+    auto s = files::OpenTextForReading(dir.path() + "\\sub", "\\a.TXT");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->ReadLine(), "one");
     EXPECT_EQ(s->ReadChar(), "t");
@@ -76,10 +77,10 @@ TEST(Text, ReadsLinesAndCharacters)
     EXPECT_EQ(s->ReadLine(), "four");
     EXPECT_TRUE(s->AtEnd());
     EXPECT_EQ(s->ReadLine(), "");
-    EXPECT_FALSE(text::OpenTextForReading(dir.path(), "missing.txt"));
-    auto e = text::OpenTextEnsuringFile(dir.path() + "/New/Folder", "q.txt");
+    EXPECT_FALSE(files::OpenTextForReading(dir.path(), "missing.txt"));
+    auto e = files::OpenTextEnsuringFile(dir.path() + "/New/Folder", "q.txt");
     EXPECT_TRUE(e.AtEnd());
-    EXPECT_TRUE(text::FileExists(dir.path() + "/New/Folder/q.txt"));
+    EXPECT_TRUE(files::FileExists(dir.path() + "/New/Folder/q.txt"));
 }
 
 TEST(Files, NameTablePrefersTheExactNameThenTheFirstWithoutCase)

@@ -51,17 +51,19 @@ struct RecordingCourseWindows : CourseWindows {
     void EndProgram() override { calls << "end"; }
 };
 
-// Shows nothing; counts how often the question window was shown and whether it is up.
+// Shows nothing; counts how often the question window was shown and whether it is up. The
+// learner's choices are none, or what choices gives at each read.
 struct RecordingQuestionView : QuestionView {
     int shows = 0;
     bool shown = false;
+    std::function<ChoiceState()> choices;
     void SetUpTest(TestKind, int) override {}
     void SetDefaults() override {}
     void SetCounterText(const QString &) override {}
     void ShowQuestionText(const QString &) override {}
     void ShowAnswerChoices(const QStringList &, bool) override {}
     void RestoreAnswer(const AnswerRecord &) override {}
-    ChoiceState ReadChoices() const override { return {}; }
+    ChoiceState ReadChoices() const override { return choices ? choices() : ChoiceState{}; }
     void LockChoices() override {}
     void UnlockChoices() override {}
     void ShowFeedback(const QString &, const QString &) override {}

@@ -1,4 +1,3 @@
-#include "platform/desktop/RecordingDesktop.h"
 #include "platform/widgets/PictureButton.h"
 #include "platform/widgets/Skin.h"
 #include "player/core/FolderCourse.h"
@@ -7,6 +6,7 @@
 #include "player/mainwindow/windows/MenuWidgets.h"
 #include "player/session/CourseSession.h"
 #include "support/CourseFakes.h"
+#include "support/RecordingDesktop.h"
 #include "support/SessionFakes.h"
 #include "support/TestSupport.h"
 

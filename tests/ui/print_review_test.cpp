@@ -1,8 +1,8 @@
 // Pictures for review of the reference windows and the printer dialog, with the demo program
 // folder's skin, glossary and documents: the glossary with a letter clicked, the repository
 // with an entry chosen, and the printer dialog for a document. Set LUMO_SCREENSHOT_DIR and run
-// under Xvfb (scripts/reference-screenshots.sh does both); LUMO_SKIN_FOLDER names another
-// program folder than build/demo.
+// under Xvfb (tools/screenshots/glossary-repository-printer.sh does both); LUMO_SKIN_FOLDER names
+// another program folder than build/demo.
 #include "platform/widgets/Skin.h"
 #include "player/core/PlayerState.h"
 #include "player/mainwindow/windows/PrinterDialog.h"

@@ -2,6 +2,7 @@
 
 #include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
+#include "platform/files/TextFiles.h"
 #include "platform/rtf/core/RtfBreaks.h"
 #include "platform/text/Text.h"
 #include "player/assessment/QuestionFile.h"
@@ -359,7 +360,7 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
                : slot == modules + 1 ? QStringLiteral("FinalQuestions.txt")
                                      : QStringLiteral("SurveyQuestions.txt");
         const QString path = files::Join(questions, u'\\' + s.file);
-        if (const auto bytes = files::FileExists(path) ? text::ReadFileBytes(path) : std::nullopt) {
+        if (const auto bytes = files::FileExists(path) ? files::ReadFile(path) : std::nullopt) {
             s.fileFound = true;
             const QuestionCount q = CountQuestions(*bytes);
             s.askCount = q.askCount;
@@ -400,7 +401,7 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
     }
 
     // Links: every link text should occur on some page, every page target should exist.
-    if (auto links = text::OpenTextForReading(contentFolder, QStringLiteral("Links.txt"))) {
+    if (auto links = files::OpenTextForReading(contentFolder, QStringLiteral("Links.txt"))) {
         std::vector<LinkEntry> entries;
         int lineNo = 0, read = 0;
         while (!links->AtEnd() && read < kMaxLinks) {

@@ -3,7 +3,7 @@
 # program folder (or, without one, on a small generated course with a text page and a page with
 # pictures), registers a learner through the sign-in windows and saves Form1 on the first pages.
 #
-#   tools/screenshots/screenshots.sh [build-dir] [out-dir]     (defaults: build, build/screenshots)
+#   tools/screenshots/first-pages.sh [build-dir] [out-dir]     (defaults: build, build/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build}")
@@ -12,7 +12,7 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-[ -x "$build/bin/LUMO_pack_scripted" ] || { echo "screenshots.sh: build LUMO_pack_scripted and lumo-reg first" >&2; exit 2; }
+[ -x "$build/bin/LUMO_pack_scripted" ] || { echo "first-pages.sh: build LUMO_pack_scripted and lumo-reg first" >&2; exit 2; }
 demo="$build/demo"
 program="$work/program"
 mkdir -p "$program"

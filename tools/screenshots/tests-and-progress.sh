@@ -11,7 +11,7 @@
 #      assessment and the survey, and the progress view at the next sign-in with the first
 #      module pointed at.
 #
-#   tools/screenshots/assessment.sh [build-dir] [out-dir]   (defaults: build, build/screenshots/assessment)
+#   tools/screenshots/tests-and-progress.sh [build-dir] [out-dir]   (defaults: build, build/screenshots/assessment)
 #
 # Needs the targets LUMO_pack_scripted lumo-reg lumo_demo ui_question_form_test ui_status_test.
 set -euo pipefail

@@ -14,16 +14,16 @@
 # screen); give a second build directory (a build of the player from before a change: its
 # bin/LUMO_pack_scripted) to check that these pictures are pixel for pixel that build's.
 #
-#   scripts/screenshots.sh [build-dir] [reference-build-dir]     (pictures: build-dir/screenshots/screens)
+#   tools/screenshots/screen-sizes.sh [build-dir] [reference-build-dir]     (pictures: build-dir/screenshots/screens)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build}")
 reference=${2:+$(realpath "$2")}
 out="$build/screenshots/screens"
 for f in "$build/bin/LUMO_pack_scripted" "$build/bin/lumo-reg" "$build/demo/GUIimages"; do
-  [ -e "$f" ] || { echo "screenshots.sh: missing $f (cmake --build $build --target LUMO_pack_scripted lumo-reg lumo_demo)" >&2; exit 2; }
+  [ -e "$f" ] || { echo "screen-sizes.sh: missing $f (cmake --build $build --target LUMO_pack_scripted lumo-reg lumo_demo)" >&2; exit 2; }
 done
-command -v xvfb-run >/dev/null || { echo "screenshots.sh: needs xvfb-run (Debian xvfb)" >&2; exit 2; }
+command -v xvfb-run >/dev/null || { echo "screen-sizes.sh: needs xvfb-run (Debian xvfb)" >&2; exit 2; }
 rm -rf "$out"
 mkdir -p "$out"
 unset QT_SCALE_FACTOR  # each run sets its own
@@ -56,7 +56,7 @@ LUMO_SCRIPT="$script" QT_QPA_PLATFORM=xcb "$program/LUMO_pack"
 EOF
   chmod +x "$work/session.sh"
   if ! timeout 300 xvfb-run -a -s "-screen 0 ${size}x24" "$work/session.sh" >"$work/$name.log" 2>&1; then
-    echo "screenshots.sh: the run $name failed:" >&2
+    echo "screen-sizes.sh: the run $name failed:" >&2
     tail -20 "$work/$name.log" >&2
     return 1
   fi
@@ -101,7 +101,7 @@ EOF
 }
 
 wms=(none)
-command -v openbox >/dev/null && wms+=(openbox) || echo "screenshots.sh: openbox is not installed: runs without a window manager only" >&2
+command -v openbox >/dev/null && wms+=(openbox) || echo "screen-sizes.sh: openbox is not installed: runs without a window manager only" >&2
 status=0
 for screen in 1024x768 1920x1080 2560x1440 1920x1080@2; do
   size=${screen%@*}
@@ -124,7 +124,7 @@ done
 for picture in "$out"/*/*.png; do
   for side in North:x1 South:x1 East:1x West:1x; do
     if convert "$picture" -gravity "${side%:*}" -crop "${side#*:}+0+0" +repage -unique-colors txt:- | grep -q '#000000'; then
-      echo "screenshots.sh: ${picture#$out/}: the screen's ${side%:*} edge is bare" >&2
+      echo "screen-sizes.sh: ${picture#$out/}: the screen's ${side%:*} edge is bare" >&2
       status=1
     fi
   done

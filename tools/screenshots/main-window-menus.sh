@@ -10,14 +10,14 @@
 #   menus-6-last-module-page.png         the last module page (modules 16-25), topics beside it
 #   menus-7-toolbar-change-greyed.png    the toolbar menu, "Change course" greyed (one course)
 #
-#   tools/screenshots/menus.sh [build-dir] [out-dir]     (defaults: build, build/screenshots/menus)
+#   tools/screenshots/main-window-menus.sh [build-dir] [out-dir]     (defaults: build, build/screenshots/menus)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build}")
 out=$(realpath -m "${2:-$build/screenshots/menus}")
 demo="$build/demo"
 if [ ! -d "$demo/GUIimages" ] || [ ! -x "$build/bin/LUMO_pack_scripted" ]; then
-  echo "menus.sh: build LUMO_pack_scripted, lumo-reg and the demo folder first (cmake --build $build --target LUMO_pack_scripted lumo-reg lumo_demo)" >&2
+  echo "main-window-menus.sh: build LUMO_pack_scripted, lumo-reg and the demo folder first (cmake --build $build --target LUMO_pack_scripted lumo-reg lumo_demo)" >&2
   exit 2
 fi
 mkdir -p "$out"

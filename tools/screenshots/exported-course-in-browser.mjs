@@ -1,6 +1,6 @@
 // Screenshots of an exported course in the browser for review, at 1024 x 768 and 1920 x 1080:
 // the first page, the menus, a module test, the progress view, the Flash page, the glossary,
-// the repository and the about window. Run by scorm-web.sh.
+// the repository and the about window. Run by exported-course-in-browser.sh.
 import fs from "node:fs";
 import path from "node:path";
 import * as h from "../../tests/scorm/harness.mjs";

@@ -2,9 +2,9 @@
 # Pictures of the glossary, the document repository and the printer dialog for review, taken
 # under Xvfb with the demo program folder's skin into build/screenshots/reference.
 #
-#   scripts/reference-screenshots.sh [build-dir]      (default: build)
+#   tools/screenshots/glossary-repository-printer.sh [build-dir]      (default: build)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build}")
 cmake --build "$build" --target lumo_demo ui_print_review_test >/dev/null
 out="$build/screenshots/reference"

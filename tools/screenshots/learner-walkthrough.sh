@@ -16,14 +16,14 @@
 # *-screen-* pictures show the whole screen, to see where a window stands.
 # Each session's stderr is kept beside the pictures (session-N.log).
 #
-#   tools/screenshots/walkthrough.sh [build-dir] [out-dir]  (defaults: build, build/screenshots/walkthrough)
+#   tools/screenshots/learner-walkthrough.sh [build-dir] [out-dir]  (defaults: build, build/screenshots/walkthrough)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build}")
 out=$(realpath -m "${2:-$build/screenshots/walkthrough}")
 demo="$build/demo"
 if [ ! -d "$demo/Coffee_Brewing_PCK" ] || [ ! -x "$build/bin/LUMO_pack_scripted" ] || [ ! -x "$build/bin/lumo-reg" ]; then
-  echo "walkthrough.sh: build LUMO_pack_scripted, lumo-reg and lumo_demo first" >&2
+  echo "learner-walkthrough.sh: build LUMO_pack_scripted, lumo-reg and lumo_demo first" >&2
   exit 2
 fi
 mkdir -p "$out"
