@@ -98,11 +98,14 @@ class Reader:
             if time.monotonic() > deadline:
                 raise Failed(f"{role_and_name(node)} offers no {action} action (it offers {names})")
             time.sleep(0.1)
+        what = f"{action} on {role_and_name(node)}"
         start = time.monotonic()
-        a.doAction(names.index(action))
+        try:
+            a.doAction(names.index(action))
+        except Exception as error:  # the screen reader's call timed out
+            raise Failed(f"{what} got no answer in {time.monotonic() - start:.1f} s: {error}")
         took = time.monotonic() - start
         self.actions += 1
-        what = f"{action} on {role_and_name(node)}"
         if took > self.slowest[0]:
             self.slowest = (took, what)
         if took > ANSWER_LIMIT_S:
