@@ -78,10 +78,15 @@ public:
     {
         return button()->isEnabled() ? QStringList{pressAction()} : QStringList{};
     }
+    // The press runs once the call has returned: a button that opens a window over this one
+    // runs that window's event loop, and the screen reader waits for its answer meanwhile.
     void doAction(const QString &name) override
     {
-        if (name == pressAction())
-            button()->Press();
+        if (name != pressAction())
+            return;
+        QPointer<PictureButton> b(button());
+        QMetaObject::invokeMethod(
+            b, [b] { if (b) b->PressForScreenReader(); }, Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
@@ -255,6 +260,16 @@ QString PictureButton::AccessibleText() const
             return text;
     }
     return toolTip();
+}
+
+void PictureButton::PressForScreenReader()
+{
+    if (!m_screenReaderPress) {
+        Press();
+        return;
+    }
+    if (isEnabled() && isVisible())
+        m_screenReaderPress();
 }
 
 void PictureButton::Press()

@@ -6,7 +6,8 @@
 //
 // By keyboard: Tab reaches an enabled, visible button; while it holds focus given by the
 // keyboard it shows a focus mark, and Enter or Space press it as a mouse click does. Screen
-// readers see a push button named by its caption, else by its tool tip text.
+// readers see a push button named by its caption, else by its tool tip text; their press
+// action answers at once and presses the button right after.
 #include <QLabel>
 #include <QWidget>
 #include <functional>
@@ -48,6 +49,10 @@ public:
     // Presses the button as a click of the mouse does: pressed, released, clicked. Nothing
     // when it is disabled or hidden.
     void Press();
+    // What a screen reader's press does where the button reacts to no click (a menu slot that
+    // the mouse opens by resting on it); by default it presses the button.
+    void SetScreenReaderPress(std::function<void()> press) { m_screenReaderPress = std::move(press); }
+    void PressForScreenReader();
     // True while the button shows its keyboard focus mark.
     bool ShowsFocusMark() const { return hasFocus() && m_keyFocus; }
 
@@ -82,6 +87,7 @@ private:
     bool m_keyFocus = false;
     QString m_toolTipText;
     std::function<QString()> m_toolTipSource;
+    std::function<void()> m_screenReaderPress;
 };
 
 } // namespace lumo::ui

@@ -17,6 +17,8 @@
 
 namespace lumo::widgets {
 
+void InstallRichTextAccess();  // RichTextBoxAccess.cpp
+
 namespace {
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 constexpr double kTwipsPerPixel = 15.0;
@@ -24,6 +26,7 @@ constexpr double kTwipsPerPixel = 15.0;
 
 RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 {
+    InstallRichTextAccess();
     setReadOnly(true);
     setTextInteractionFlags(Qt::NoTextInteraction);  // never a caret or a selection of its own
     setUndoRedoEnabled(false);

@@ -5,6 +5,8 @@
 // printing page after page. Character positions count one per character; a paragraph break
 // counts one.
 #include <QTextEdit>
+#include <functional>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -55,6 +57,19 @@ public:
     // Returns the number of pages, or 0 when the printer could not be started.
     int PrintRTF(QPrinter &printer, int leftTwips, int topTwips, int rightTwips, int bottomTwips) const;
 
+    // A link in the text as screen readers see it: characters start .. end - 1, read by its text.
+    struct Link {
+        int start = 0;
+        int end = 0;
+        QString text;
+    };
+    // Screen readers see the text with its links as children, each with a press action that
+    // opens it (`open`, called once the screen reader's call has returned). `links` is asked
+    // for the links of the text on show each time.
+    void SetScreenReaderLinks(std::function<std::vector<Link>()> links, std::function<void(const Link &)> open);
+    std::vector<Link> ScreenReaderLinks() const { return m_links ? m_links() : std::vector<Link>{}; }
+    void OpenScreenReaderLink(int index);
+
 signals:
     // Mouse events over the text, in the widget's viewport coordinates.
     void MouseMoved(const QPoint &point, Qt::MouseButtons buttons);
@@ -69,6 +84,8 @@ protected:
 
 private:
     int m_insertAt = -1;
+    std::function<std::vector<Link>()> m_links;
+    std::function<void(const Link &)> m_openLink;
 };
 
 } // namespace lumo::widgets

@@ -4,12 +4,15 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
 #include <QTimer>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -112,6 +115,78 @@ void NameWindowAfter(QWidget *window, QLabel *title)
     }();
     (void)factoryInstalled;
     window->setProperty(kTitleLabel, QVariant::fromValue<QObject *>(title));
+}
+
+void ChooseOnScreenReaderSelection(QComboBox *list)
+{
+    QAbstractItemView *view = list->view();
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+                     [list, view](const QItemSelection &selected) {
+                         // While the list is open the selection follows the mouse; the choice
+                         // is made by the click there.
+                         if (view->isVisible() || selected.indexes().isEmpty())
+                             return;
+                         const int row = selected.indexes().first().row();
+                         if (row != list->currentIndex())
+                             list->setCurrentIndex(row);
+                     });
+}
+
+namespace {
+
+constexpr char kHiddenFromReaders[] = "lumoHiddenFromScreenReaders";
+constexpr char kHasHiddenChildren[] = "lumoHasChildrenHiddenFromScreenReaders";
+
+bool HiddenFromReaders(const QObject *o) { return o && o->property(kHiddenFromReaders).toBool(); }
+
+// A container as screen readers see it, without the children left out of their view.
+class ContainerAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    int childCount() const override { return int(Shown().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAccessibleInterface *> shown = Shown();
+        return index >= 0 && index < shown.size() ? shown[index] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return int(Shown().indexOf(const_cast<QAccessibleInterface *>(child)));
+    }
+
+private:
+    QList<QAccessibleInterface *> Shown() const
+    {
+        QList<QAccessibleInterface *> shown;
+        for (int i = 0, n = QAccessibleWidget::childCount(); i < n; ++i) {
+            QAccessibleInterface *c = QAccessibleWidget::child(i);
+            if (c && !HiddenFromReaders(c->object()))
+                shown << c;
+        }
+        return shown;
+    }
+};
+
+QAccessibleInterface *ContainerFactory(const QString &, QObject *object)
+{
+    if (object && object->isWidgetType() && object->property(kHasHiddenChildren).toBool())
+        return new ContainerAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void HideFromScreenReaders(QWidget *control)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(ContainerFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    control->setProperty(kHiddenFromReaders, true);
+    if (QWidget *parent = control->parentWidget())
+        parent->setProperty(kHasHiddenChildren, true);
 }
 
 void SetLabelText(QLabel *label, const QString &text)

@@ -4,6 +4,7 @@
 // window (the title a sighted user reads on it).
 #include <QList>
 
+class QComboBox;
 class QLabel;
 class QString;
 class QWidget;
@@ -34,5 +35,13 @@ void ReturnFocusWhenWindowsClose();
 // Names the window for screen readers after the text of its title label, read each time it is
 // asked (the interface text file may change it); with an empty label, the window title.
 void NameWindowAfter(QWidget *window, QLabel *title);
+
+// A screen reader chooses an item of a closed drop-down list by selecting it (its Toggle
+// action): the list takes that item as its choice, as a click on it in the open list does.
+void ChooseOnScreenReaderSelection(QComboBox *list);
+
+// Leaves a control out of what screen readers see of its window (a mark drawn for the look
+// that stands for nothing). Its parent lists its other children only.
+void HideFromScreenReaders(QWidget *control);
 
 } // namespace lumo::ui

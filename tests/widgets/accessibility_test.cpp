@@ -1,6 +1,6 @@
 // What a screen reader is told of the shared widgets: picture buttons are named push buttons
 // with a press action, labels are static text, the page text a read-only text with its
-// characters readable.
+// characters readable and its links as children.
 #include "platform/widgets/PictureButton.h"
 #include "platform/widgets/RichTextBox.h"
 #include "platform/widgets/SkinLabel.h"
@@ -9,6 +9,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -69,18 +71,31 @@ TEST(Accessibility, PictureButtonsArePushButtonsNamedByCaptionElseToolTip)
     qtTip->SetLabelText(QStringLiteral("Next"));
     EXPECT_EQ(Of(qtTip)->text(QAccessible::Name), QStringLiteral("Next"));
 
-    // The press action does what a click does, and is gone while the button is disabled.
+    // The press action does what a click does, once the screen reader's call has returned (a
+    // window the click opens runs an event loop of its own), and is gone while the button is
+    // disabled.
     QAccessibleActionInterface *action = Of(ownTip)->actionInterface();
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
     QSignalSpy clicks(ownTip, &PictureButton::clicked);
     action->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks.count(), 0) << "pressed inside the screen reader's call";
+    QCoreApplication::processEvents();
     EXPECT_EQ(clicks.count(), 1);
+    // A button that reacts to no click has a press of its own for screen readers.
+    int ownPresses = 0;
+    caption->SetScreenReaderPress([&ownPresses] { ++ownPresses; });
+    QSignalSpy captionClicks(caption, &PictureButton::clicked);
+    Of(caption)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ownPresses, 1);
+    EXPECT_EQ(captionClicks.count(), 0);
     ownTip->setEnabled(false);
     EXPECT_TRUE(action->actionNames().isEmpty());
     EXPECT_TRUE(Of(ownTip)->state().disabled);
     EXPECT_FALSE(Of(ownTip)->state().focusable);
     action->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
     EXPECT_EQ(clicks.count(), 1);
 }
 
@@ -118,6 +133,98 @@ TEST(Accessibility, LabelsAreStaticTextAndThePageTextIsReadable)
     int start = -1, end = -1;
     const QString word = text->textAtOffset(3, QAccessible::WordBoundary, &start, &end);
     EXPECT_EQ(word, QStringLiteral("Water"));
+}
+
+// The page text's links are its children: links named by their text, over their characters,
+// each opened by its press action once the screen reader's call has returned. The text is named
+// as the widget is.
+TEST(Accessibility, PageTextListsItsLinksWithAPressThatOpensThem)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto *page = new widgets::RichTextBox(&window);
+    page->setGeometry(0, 0, 500, 300);
+    page->LoadRtf(QByteArrayLiteral(R"({\rtf1\ansi Read the brewing guide, then the grind size topic.})"));
+    page->setAccessibleName(QStringLiteral("Brewing: Ratios"));
+    std::vector<widgets::RichTextBox::Link> links{{9, 22, QStringLiteral("brewing guide")},
+                                                 {33, 49, QStringLiteral("grind size topic")}};
+    QStringList opened;
+    page->SetScreenReaderLinks([&links] { return links; },
+                               [&opened](const widgets::RichTextBox::Link &l) { opened << l.text; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface *t = Of(page);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->text(QAccessible::Name), QStringLiteral("Brewing: Ratios"));
+    ASSERT_EQ(t->childCount(), 2);
+    QAccessibleInterface *second = t->child(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->role(), QAccessible::Link);
+    EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("grind size topic"));
+    EXPECT_EQ(second->parent(), t);
+    EXPECT_EQ(t->indexOfChild(second), 1);
+    const QRect over = second->rect();
+    EXPECT_TRUE(over.isValid());
+    EXPECT_EQ(t->childAt(over.center().x(), over.center().y()), second) << "the link lies over its words";
+    EXPECT_EQ(t->textInterface()->text(33, 49), QStringLiteral("grind size topic"));
+
+    QAccessibleActionInterface *press = second->actionInterface();
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(opened.isEmpty()) << "opened inside the screen reader's call";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("grind size topic")});
+
+    // Another page with one link: the second child is gone.
+    links.pop_back();
+    EXPECT_EQ(t->childCount(), 1);
+    EXPECT_EQ(t->child(1), nullptr);
+    EXPECT_FALSE(second->isValid());
+}
+
+// A drop-down list chosen by a screen reader: selecting an item of the closed list (its Toggle)
+// makes it the list's choice.
+TEST(Accessibility, SelectingAnItemOfAClosedListChoosesIt)
+{
+    QWidget window;
+    auto *list = new QComboBox(&window);
+    list->addItems({QStringLiteral("Coffee_Brewing"), QStringLiteral("Tea_Brewing")});
+    list->setCurrentIndex(-1);
+    ui::ChooseOnScreenReaderSelection(list);
+    window.show();
+
+    QAccessibleInterface *box = Of(list);
+    ASSERT_NE(box, nullptr);
+    QAccessibleInterface *items = box->child(0);
+    ASSERT_NE(items, nullptr);
+    QAccessibleInterface *tea = nullptr;
+    for (int i = 0; i < items->childCount(); ++i)
+        if (items->child(i)->text(QAccessible::Name) == QStringLiteral("Tea_Brewing"))
+            tea = items->child(i);
+    ASSERT_NE(tea, nullptr);
+    tea->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(list->currentText(), QStringLiteral("Tea_Brewing"));
+    EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Tea_Brewing"));
+}
+
+// A control left out of what screen readers see: its parent lists only the others.
+TEST(Accessibility, AControlHiddenFromScreenReadersIsNoChildOfItsParent)
+{
+    QWidget window;
+    auto *area = new QWidget(&window);
+    auto *answer = new QCheckBox(QStringLiteral("Washed"), area);
+    auto *mark = new QCheckBox(area);
+    ui::HideFromScreenReaders(mark);
+    window.show();
+
+    QAccessibleInterface *a = Of(area);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->childCount(), 1);
+    EXPECT_EQ(a->child(0)->object(), answer);
+    EXPECT_EQ(a->indexOfChild(Of(mark)), -1);
+    EXPECT_TRUE(mark->isVisible()) << "it still shows";
 }
 
 // A window's Tab order follows the places of its controls (row by row, left to right, picture

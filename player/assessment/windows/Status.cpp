@@ -81,7 +81,15 @@ void SetSelectionColours(QTableWidget *g, const QColor &text, const QColor &back
     g->setPalette(p);
 }
 
-void AddRow(QTableWidget *g, const ProgressRow &row)
+} // namespace
+
+QString Status::LabelText(const char *control) const
+{
+    const QLabel *l = findChild<QLabel *>(QLatin1String(control));
+    return l ? l->text().simplified() : QString();
+}
+
+void Status::AddRow(QTableWidget *g, const ProgressRow &row)
 {
     const int r = g->rowCount();
     g->insertRow(r);
@@ -93,10 +101,21 @@ void AddRow(QTableWidget *g, const ProgressRow &row)
         item->setFont(f);
         SetSelectionColours(g, Bgr(kVisited), Bgr(kVisitedSelection));
     }
+    // The colour says visited or not: a screen reader says it in the words of the colour key.
+    const QString key = LabelText(row.visited ? "Label1_5" : "Label1_6");
+    if (!key.isEmpty())
+        item->setData(Qt::AccessibleTextRole, row.title + QStringLiteral(", ") + key);
     g->setItem(r, 0, item);
 }
 
-} // namespace
+void Status::NameControls()
+{
+    MSFlexGrid1_0->setAccessibleName(LabelText("Label2_2"));
+    MSFlexGrid1_1->setAccessibleName(LabelText("Label2_3"));
+    Text1->setAccessibleName(LabelText("Label1_3"));
+    Text2->setAccessibleName(LabelText("Label1_4"));
+    ccrpProgressBar1->setAccessibleName(LabelText("Label1_2"));
+}
 
 Status::Status(PlayerState &state, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("Status"), 14130, 7905), m_state(state)
@@ -174,6 +193,7 @@ Status::Status(PlayerState &state, QWidget *parent)
         g->installEventFilter(this);
     }
     NameWindowAfter(this, title);
+    NameControls();
     SetTabOrderByPlace(this);
 
     Clear_Form();
@@ -206,6 +226,7 @@ void Status::ApplyText(const QString &key, const QString &text)
         if (key.compare(QLatin1String(p.key), Qt::CaseInsensitive) == 0)
             if (auto *l = findChild<QLabel *>(QLatin1String(p.control)))
                 l->setText(text);
+    NameControls();
 }
 
 void Status::ResetGrid(QTableWidget *g)
@@ -239,6 +260,15 @@ void Status::FillProgressView()
     for (const ProgressRow &row : ModuleInfo::ModuleRows(m_state.content, m_state.progress))
         AddRow(MSFlexGrid1_0, row);
     MSFlexGrid1_0->removeRow(0);
+    // The scores show for the module the mouse points at; a screen reader reads each module's
+    // with the module.
+    for (int r = 0; r < MSFlexGrid1_0->rowCount(); ++r) {
+        const ModuleScores s = ModuleInfo::ScoresOfModule(m_state.content, m_state.progress, r, m_state.text.Of);
+        if (QTableWidgetItem *item = MSFlexGrid1_0->item(r, 0); item && s.best != QLatin1String("--"))
+            item->setData(Qt::AccessibleDescriptionRole, LabelText("Label1_3") + QStringLiteral(": ") + s.best
+                                                             + QStringLiteral(", ") + LabelText("Label1_4")
+                                                             + QStringLiteral(": ") + s.latest);
+    }
     const int percent = OverallProgressPercent();
     ccrpProgressBar1->setValue(percent);
     ccrpProgressBar1->setFormat(QString::number(percent) + QLatin1Char('%'));

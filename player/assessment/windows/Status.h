@@ -70,6 +70,11 @@ private:
     // A key on one of the lists; true when it acted.
     bool GridKey(QTableWidget *grid, const QKeyEvent &key);
     void HideModuleSelection();
+    // Names the lists, score boxes and progress bar for screen readers after their captions.
+    void NameControls();
+    // A row of a list; screen readers read it with the key text of its colour.
+    void AddRow(QTableWidget *grid, const ProgressRow &row);
+    QString LabelText(const char *control) const;
 
     PlayerState &m_state;
     ModulePointer m_pointer;

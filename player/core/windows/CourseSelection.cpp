@@ -80,6 +80,7 @@ CourseSelection::CourseSelection(QWidget *parent)
     // By keyboard: the list first, Enter begins the chosen course.
     Exit_Btn->SetToolTipText(tr("exit"));
     Label1->setBuddy(CourseList);  // screen readers name the list by the label (a relation)
+    ChooseOnScreenReaderSelection(CourseList);
     SetDefaultButton(BeginCourse);
     SetTabOrderByPlace(this);
     CourseList->setFocus(Qt::OtherFocusReason);

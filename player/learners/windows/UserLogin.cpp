@@ -32,6 +32,7 @@ UserLogin::UserLogin(PlayerState &state, SignInHost &host, QWidget *parent)
     UserName_Cmb_3->setGeometry(Tw(2520), Tw(3360), Tw(5775), Tw(330));
     UserName_Cmb_3->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8.25, false));
     UserName_Cmb_3->setStyleSheet(QStringLiteral("QComboBox { background: rgb(134,175,200); }"));
+    ui::ChooseOnScreenReaderSelection(UserName_Cmb_3);
 
     Here_Btn_5 = new PictureButton(this, "Here_Btn_5");
     Here_Btn_5->SetPlaceTwips(6870, 1485, 1335, 495);

@@ -15,6 +15,18 @@ namespace lumo::ui {
 
 using skin::GuiPicture;
 
+namespace {
+// What a screen reader reads for a picture on a page: its file name without the folder and the
+// extension, "_" and "-" read as blanks ("roast_levels.jpg": "roast levels").
+QString PictureText(const QString &path)
+{
+    QString name = path.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
+    if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot > 0)
+        name.truncate(dot);
+    return name.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' ')).simplified();
+}
+} // namespace
+
 void Form1::ClearPage()
 {
     RichTextBox1->ClearText();
@@ -25,6 +37,7 @@ void Form1::ClearPage()
     for (QLabel *pic : ContentPic) {
         pic->hide();
         pic->clear();
+        pic->setAccessibleName(QString());
     }
 }
 
@@ -73,11 +86,16 @@ void Form1::ShowPicture(int holder, const QString &path, int left, int top)
     // A holder sizes itself to its picture; without one it keeps its design size and stays empty.
     pic->resize(pm.isNull() ? TwRect(0, 0, 735, 615).size() : pm.size());
     pic->move(Tw(left), Tw(top));
+    pic->setAccessibleName(PictureText(path));
     pic->show();
     pic->raise();
 }
 
-void Form1::SetHeader(const QString &text) { Label1->setText(text); }
+void Form1::SetHeader(const QString &text)
+{
+    Label1->setText(text);
+    RichTextBox1->setAccessibleName(text.simplified());  // screen readers name the page text by its title line
+}
 
 void Form1::SetPrevButton(bool enabled, const QString &picture)
 {

@@ -58,6 +58,18 @@ MenuBar::MenuBar(Form1 *form, CHyperlinks &links) : QObject(form), m_form(form),
         text->viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
     });
     links.SetRichTextBox(m_linkArea.get());
+    // A screen reader lists the page's links and opens one as a click on it does.
+    form->RichTextBox1->SetScreenReaderLinks(
+        [&links] {
+            std::vector<widgets::RichTextBox::Link> out;
+            for (int slot = 0; slot < CHyperlinks::kSearched && links.GetLinkStartPoint(slot) >= 0; ++slot)
+                out.push_back({links.GetLinkStartPoint(slot), links.GetLinkEndPoint(slot), links.GetLinkName(slot)});
+            return out;
+        },
+        [&links](const widgets::RichTextBox::Link &link) {
+            links.MouseOverPosition(link.start);
+            links.Click();
+        });
     text->viewport()->installEventFilter(this);
     Connect();
 }
@@ -76,6 +88,8 @@ void MenuBar::Connect()
     for (int i = 0; i < kModuleSlots; ++i) {
         connect(f->MenuSlice[size_t(i)], &PictureButton::mouseMoved, this,
                 [this, m, i] { if (m()) m()->ModuleSlotHover(i, m_clock.elapsed()); });
+        // A module slot reacts to no click; a screen reader's press opens its topics, as Enter does.
+        f->MenuSlice[size_t(i)]->SetScreenReaderPress([this, i] { OpenTopicsOf(i); });
         connect(f->TopicSlice[size_t(i)], &PictureButton::mouseMoved, this, [m, i] { if (m()) m()->TopicSlotHover(i); });
         connect(f->TopicSlice[size_t(i)], &PictureButton::clicked, this, [m, i] { if (m()) m()->JumpToTopic(i); });
     }
@@ -215,12 +229,7 @@ bool MenuBar::MenuKey(PictureButton *b, QEvent *event)
     const auto moduleSlot = std::find(f->MenuSlice.begin(), f->MenuSlice.end(), b);
     if (moduleSlot != f->MenuSlice.end()
         && (k == Qt::Key_Right || ((k == Qt::Key_Return || k == Qt::Key_Enter) && !key->isAutoRepeat()))) {
-        if (m_menus) {
-            // What resting on the slot does, without the wait.
-            m_menus->ModuleSlotHover(int(moduleSlot - f->MenuSlice.begin()), m_clock.elapsed());
-            m_menus->OpenTopicMenu();
-            FocusFirstIn(QList<PictureButton *>(f->TopicSlice.begin(), f->TopicSlice.end()));
-        }
+        OpenTopicsOf(int(moduleSlot - f->MenuSlice.begin()));
         return true;
     }
     const bool inTopics = std::find(f->TopicSlice.begin(), f->TopicSlice.end(), b) != f->TopicSlice.end()
@@ -234,6 +243,16 @@ bool MenuBar::MenuKey(PictureButton *b, QEvent *event)
     return false;
 }
 
+
+void MenuBar::OpenTopicsOf(int moduleSlot)
+{
+    if (!m_menus)
+        return;
+    // What resting on the slot does, without the wait.
+    m_menus->ModuleSlotHover(moduleSlot, m_clock.elapsed());
+    m_menus->OpenTopicMenu();
+    FocusFirstIn(QList<PictureButton *>(m_form->TopicSlice.begin(), m_form->TopicSlice.end()));
+}
 
 int MenuBar::Gap() const { return kGapPixels; }
 

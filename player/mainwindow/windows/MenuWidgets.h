@@ -65,6 +65,8 @@ private:
     // The slots and arrows of the menu the button belongs to, top to bottom.
     QList<PictureButton *> KeyColumn(const PictureButton *button) const;
     bool FocusFirstIn(const QList<PictureButton *> &buttons);
+    // Opens the topics of the module in the slot at once and moves the focus into them.
+    void OpenTopicsOf(int moduleSlot);
     void PlaceModuleArrows();
     void RollStep();
     int Gap() const;

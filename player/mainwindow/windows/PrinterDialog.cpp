@@ -2,6 +2,7 @@
 
 #include "platform/widgets/PrinterPaper.h"
 #include "platform/widgets/Twips.h"
+#include "platform/widgets/WindowAccess.h"
 #include "player/core/OpenWithApplication.h"
 
 #include <QComboBox>
@@ -89,6 +90,7 @@ frmPrinterDialog::frmPrinterDialog(QWidget *parent)
     cboPrinters->setObjectName(QStringLiteral("cboPrinters"));
     cboPrinters->setGeometry(TwRect(1020, 360, 3435, 315));
     lblName->setBuddy(cboPrinters);
+    ui::ChooseOnScreenReaderSelection(cboPrinters);
     auto *lblWhere = new QLabel(tr("Where:"), this);
     lblWhere->setGeometry(TwRect(240, 900, 780, 315));
     lblPort = new QLabel(this);
