@@ -6,8 +6,8 @@ the accessibility bus; this script finds every control by its role and name, act
 controls' actions (Press, Toggle), types through the editable-text interface and reads through
 the text and value interfaces, never with a mouse or a key:
 
-  choose the coffee course in the course list, register as a new learner, turn to the pre-test
-  page, answer its first question and go through it to its finish, read the result and close it;
+  choose the coffee course in the course list, register as a new learner, turn to page 2 and
+  follow its link to the pre-test, answer its first question and go through it to its finish, read the result and close it;
   open the module menu, open a module's topics and go to a topic, turn a page; read the progress
   view (the course's percentage, visited modules said in words, named lists, scores and bar);
   open and close the glossary; go to a page with a link and follow it (to a page with a
@@ -228,8 +228,11 @@ def lesson(r):
     page = page_text(r, "Coffee Beans: Welcome to the course")
     r.wait_text(page, lambda t: "brew a really good cup of coffee" in t, "page 1")
 
-    # Next onto the pre-test page: the call returns, then the test window opens over the page.
+    # Next to page 2, which tells how the course goes and links to the pre-test: the link's
+    # Press returns, then the test window opens over the pre-test's page.
     r.press("push button", "Next page")
+    page = r.find("document frame")
+    r.act(r.find("link", "take the pre-test", within=page))
     test = test_window(r, r.find("label", counter(1)))
     # No answer control that carries no answer is seen: only the question's own answers.
     answers = answer_controls(test)
