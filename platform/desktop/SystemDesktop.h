@@ -60,7 +60,8 @@ namespace detail {
 QString WebAddress(const QString &target);
 // Whether a file is one the player must never start.
 bool IsProgramFile(const QString &path);
-// 0 when the document is there and readable (its real path in resolved), else 2, 3 or 5.
+// 0 when the document is there and readable, with a path that opens that very file in
+// resolved (whatever the bytes of its name); else 2, 3 or 5, or 31 for a pipe or device.
 int CheckDocument(const QString &path, QString *resolved);
 // Whether /proc/net/route or /proc/net/ipv6_route content has a usable default route.
 bool HasDefaultRoute(const QByteArray &ipv4Routes, const QByteArray &ipv6Routes);
