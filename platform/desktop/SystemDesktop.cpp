@@ -15,6 +15,7 @@
 #include <QMimeDatabase>
 #include <QNetworkInformation>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSoundEffect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,6 +23,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,6 +102,21 @@ int CheckDocument(const QString &path, QString *resolved)
     if (resolved)
         *resolved = openable;
     return 0;
+}
+
+QString SoundCopy(const QString &path, const QString &folder)
+{
+    // The sound player opens a file by its path, following links and waiting on a pipe: it is
+    // given a copy of the sound, read the one way every file of the program folder is read.
+    const std::optional<QByteArray> bytes = files::ReadResolvedFile(path, kMaxSoundBytes);
+    if (!bytes || bytes->isEmpty())
+        return {};
+    static std::atomic<int> counter{0};
+    const QString copy = QDir(folder).filePath(QStringLiteral("sound-%1.wav").arg(++counter));
+    QSaveFile out(copy);
+    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
+        return {};
+    return copy;
 }
 
 namespace {
@@ -339,8 +357,15 @@ void SystemDesktop::PlaySound(const QString &path)
         return;
     QSoundEffect *&effect = m_sounds[real];
     if (!effect) {
+        if (!m_soundCopies)
+            m_soundCopies = std::make_unique<QTemporaryDir>();
+        const QString copy = m_soundCopies->isValid() ? SoundCopy(real, m_soundCopies->path()) : QString();
+        if (copy.isEmpty()) {
+            m_sounds.remove(real);
+            return;
+        }
         effect = new QSoundEffect;
-        effect->setSource(QUrl::fromLocalFile(real));
+        effect->setSource(QUrl::fromLocalFile(copy));
     }
     effect->stop();
     effect->play();
