@@ -2,6 +2,7 @@
 #include "platform/print/Print.h"
 
 #include "platform/desktop/Launch.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
 
 #include <QAbstractEventDispatcher>
@@ -14,6 +15,7 @@
 #include <QMimeDatabase>
 #include <QNetworkInformation>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSoundEffect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,7 +23,12 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace lumo::desktop {
@@ -58,19 +65,58 @@ int CheckDocument(const QString &path, QString *resolved)
     // A full path that names a file as it stands is that file: a name listed from a folder may
     // hold "\" (made on Linux), which is not a separator there. Other paths are written the
     // Windows way and matched without regard to case.
-    const QFileInfo asWritten(path);
-    const QString real = path.startsWith(QLatin1Char('/')) && asWritten.exists() ? path : files::Resolve(path);
+    struct stat st {};
+    const bool standing = path.startsWith(QLatin1Char('/')) && ::stat(files::PathBytes(path).constData(), &st) == 0;
+    const QString real = standing ? path : files::Resolve(path);
     if (real.isEmpty()) {
         const QString native = QDir::cleanPath(files::ToNativePath(path));
         const QString parent = QFileInfo(native).path();
         return files::FolderExists(parent) ? kFileNotFound : kPathNotFound;
     }
-    const QFileInfo info(real);
-    if (!info.isReadable())
+    // Opened as every file of a package is: by the bytes of its name, never behind a link that
+    // leads out of its package (such a file is missing), a pipe never waited on.
+    QByteArray bytes = files::PathBytes(real);
+    if (!bytes.startsWith('/'))
+        bytes = QFile::encodeName(QDir::currentPath()) + '/' + bytes;
+    auto refusal = [] { return errno == EACCES || errno == EPERM ? kAccessDenied : kFileNotFound; };
+    const int at = files::OpenPath(bytes, O_PATH);
+    if (at < 0)
+        return refusal();
+    const bool statted = ::fstat(at, &st) == 0;
+    ::close(at);
+    // A pipe, socket or device is no document: an application would wait on it for good.
+    if (!statted || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        return kNoAssociation;
+    if (S_ISREG(st.st_mode)) {
+        const int fd = files::OpenPath(bytes, O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return refusal();
+        ::close(fd);
+    } else if (::access(bytes.constData(), R_OK) != 0) {
         return kAccessDenied;
+    }
+    // The application is handed a path it can open, whatever the bytes of the name.
+    const QString openable = files::OpenablePath(bytes);
+    if (openable.isEmpty())
+        return kFailed;
     if (resolved)
-        *resolved = info.absoluteFilePath();
+        *resolved = openable;
     return 0;
+}
+
+QString SoundCopy(const QString &path, const QString &folder)
+{
+    // The sound player opens a file by its path, following links and waiting on a pipe: it is
+    // given a copy of the sound, read the one way every file of the program folder is read.
+    const std::optional<QByteArray> bytes = files::ReadResolvedFile(path, kMaxSoundBytes);
+    if (!bytes || bytes->isEmpty())
+        return {};
+    static std::atomic<int> counter{0};
+    const QString copy = QDir(folder).filePath(QStringLiteral("sound-%1.wav").arg(++counter));
+    QSaveFile out(copy);
+    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
+        return {};
+    return copy;
 }
 
 namespace {
@@ -311,8 +357,15 @@ void SystemDesktop::PlaySound(const QString &path)
         return;
     QSoundEffect *&effect = m_sounds[real];
     if (!effect) {
+        if (!m_soundCopies)
+            m_soundCopies = std::make_unique<QTemporaryDir>();
+        const QString copy = m_soundCopies->isValid() ? SoundCopy(real, m_soundCopies->path()) : QString();
+        if (copy.isEmpty()) {
+            m_sounds.remove(real);
+            return;
+        }
         effect = new QSoundEffect;
-        effect->setSource(QUrl::fromLocalFile(real));
+        effect->setSource(QUrl::fromLocalFile(copy));
     }
     effect->stop();
     effect->play();

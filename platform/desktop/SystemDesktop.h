@@ -18,6 +18,7 @@
 
 class QObject;
 class QSoundEffect;
+class QTemporaryDir;
 
 namespace lumo::desktop {
 
@@ -50,6 +51,7 @@ private:
     DesktopTools m_tools;
     std::unique_ptr<QObject> m_reports;  // owns the readers of openers' reports still to come
     QHash<QString, QSoundEffect *> m_sounds;
+    std::unique_ptr<QTemporaryDir> m_soundCopies;  // what the sound player is given to play
     int m_audio = -1;  // whether an audio output exists; -1 until asked
     bool m_networkTried = false;
 };
@@ -60,8 +62,15 @@ namespace detail {
 QString WebAddress(const QString &target);
 // Whether a file is one the player must never start.
 bool IsProgramFile(const QString &path);
-// 0 when the document is there and readable (its real path in resolved), else 2, 3 or 5.
+// 0 when the document is there and readable, with a path that opens that very file in
+// resolved (whatever the bytes of its name); else 2, 3 or 5, or 31 for a pipe or device.
 int CheckDocument(const QString &path, QString *resolved);
+// The largest sound file played.
+constexpr qint64 kMaxSoundBytes = 16 * 1024 * 1024;
+// A copy in folder of the sound file at path (a resolved path), for the sound player to play;
+// empty when the file cannot be read as the player reads package files (not a regular file,
+// behind a link out of its package) or is empty. At most kMaxSoundBytes of it are copied.
+QString SoundCopy(const QString &path, const QString &folder);
 // Whether /proc/net/route or /proc/net/ipv6_route content has a usable default route.
 bool HasDefaultRoute(const QByteArray &ipv4Routes, const QByteArray &ipv6Routes);
 // How a document would be printed.

@@ -53,7 +53,8 @@ public:
     virtual void EndProgram() = 0;
 
     // Hands a document to the desktop with the verb, minimised, no parameters, no working folder,
-    // owned by Form1; failures are told to the learner by that operation.
+    // owned by Form1; failures are told to the learner by that operation. A relative path ("\" a
+    // folder separator) names a file of the program folder, however the player was started.
     virtual void PrintDocumentMinimized(const QString &path) = 0;
 };
 

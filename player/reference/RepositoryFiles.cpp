@@ -9,6 +9,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumo::repository {
 
@@ -25,7 +30,7 @@ std::vector<Document> ListDocumentFiles(const QString &folder)
     std::vector<files::DirEntry> entries;
     // Listed by bytes: Qt's own listing turns a name that is no UTF-8 into a text that names
     // no file, and such a document would vanish from the list.
-    if (folder.isEmpty() || !files::ListEntries(QFile::encodeName(folder), entries))
+    if (folder.isEmpty() || !files::ListEntries(files::PathBytes(folder), entries))
         return documents;
     for (const files::DirEntry &e : entries) {
         if (e.kind != files::NodeKind::File || e.name.startsWith('.'))
@@ -51,15 +56,39 @@ QStringList ListDocuments(const QString &folder)
 
 QString DocumentPath(const QString &folder, const Document &document)
 {
-    return files::OpenablePath(files::JoinBytes(QFile::encodeName(folder), document.fileName));
+    return files::OpenablePath(files::JoinBytes(files::PathBytes(folder), document.fileName));
 }
 
 DetachOutcome DetachDocument(const QString &folder, const QString &name, const QString &destinationFolder,
                              const std::function<bool()> &askOverwrite)
 {
+    // The name as listed from the folder names the file as it stands (it may hold "\", made
+    // on Linux); only a name that is not listed is matched without regard to case.
+    const std::vector<Document> documents = ListDocumentFiles(folder);
+    const QByteArray bytes = files::PathBytes(name);
+    auto found = std::find_if(documents.begin(), documents.end(),
+                              [&](const Document &d) { return d.fileName == bytes || d.name == name; });
+    if (found == documents.end())
+        found = std::find_if(documents.begin(), documents.end(),
+                             [&](const Document &d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; });
+    if (found == documents.end()) {
+        DetachOutcome out;
+        out.error = QStringLiteral("The document \"%1\" could not be read: it is not there.").arg(name);
+        return out;
+    }
+    return DetachDocument(folder, *found, destinationFolder, askOverwrite);
+}
+
+DetachOutcome DetachDocument(const QString &folder, const Document &document, const QString &destinationFolder,
+                             const std::function<bool()> &askOverwrite)
+{
     DetachOutcome out;
-    // The name comes from the list, never a path: keep it inside both folders.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..") || name == QLatin1String(".")) {
+    const QString &name = document.name;
+    // The names come from the list, never a path: keep them inside both folders.
+    auto plain = [](const QString &n) {
+        return !n.isEmpty() && !n.contains(QLatin1Char('/')) && n != QLatin1String("..") && n != QLatin1String(".");
+    };
+    if (!plain(name) || !plain(files::PathText(document.fileName))) {
         out.error = QStringLiteral("The document name is not valid.");
         return out;
     }
@@ -69,11 +98,23 @@ DetachOutcome DetachDocument(const QString &folder, const QString &name, const Q
         return out;
     }
 
-    // The name as listed from the folder names the file as it stands (it may hold "\", made
-    // on Linux); only a name that is not there is matched without regard to case.
-    const QString listed = QDir(folder).filePath(name);
-    QFile source(QFileInfo::exists(listed) ? listed : files::Resolve(listed));
-    if (!source.open(QIODevice::ReadOnly)) {
+    // Read as every file of a package is: by the bytes of its name, never behind a link out of
+    // the package, a pipe never waited on.
+    const int fd = files::OpenPath(files::JoinBytes(files::PathBytes(folder), document.fileName), O_RDONLY | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        const bool gone = fd < 0 && (error == ENOENT || error == EXDEV || error == ELOOP);
+        const QString why = fd >= 0 ? QStringLiteral("it is not a document.")
+                            : gone  ? QStringLiteral("it is not there.")
+                                    : QString::fromLocal8Bit(std::strerror(error));
+        if (fd >= 0)
+            ::close(fd);
+        out.error = QStringLiteral("The document \"%1\" could not be read: %2").arg(name, why);
+        return out;
+    }
+    QFile source;
+    if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         out.error = QStringLiteral("The document \"%1\" could not be read: %2").arg(name, source.errorString());
         return out;
     }

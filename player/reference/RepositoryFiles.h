@@ -40,10 +40,14 @@ struct DetachOutcome {
     QString error;        // why a copy failed, in words for the learner
 };
 
-// Copies folder/name into destinationFolder. When a file of that name exists there,
-// askOverwrite() decides (false: nothing is copied). The copy is written beside the
-// destination and moved into place only when complete, so a failed copy (folder not
-// writable, disk full) leaves an existing file as it was.
+// Copies the document of folder into destinationFolder, under its shown name. When a file of
+// that name exists there, askOverwrite() decides (false: nothing is copied). The copy is
+// written beside the destination and moved into place only when complete, so a failed copy
+// (folder not writable, disk full) leaves an existing file as it was.
+DetachOutcome DetachDocument(const QString &folder, const Document &document, const QString &destinationFolder,
+                             const std::function<bool()> &askOverwrite);
+// The same for the document listed under name (its shown name or the bytes of its file's name;
+// else one of that name without regard to case).
 DetachOutcome DetachDocument(const QString &folder, const QString &name, const QString &destinationFolder,
                              const std::function<bool()> &askOverwrite);
 

@@ -5,6 +5,7 @@
 #include "player/assessment/ProgressView.h"
 #include "player/assessment/QuestionFile.h"
 #include "player/core/FlashPages.h"
+#include "player/core/Hyperlinks.h"
 #include "player/core/InterfaceText.h"
 #include "player/core/OpenWithApplication.h"
 #include "player/core/PlayerState.h"
@@ -95,7 +96,9 @@ public:
     void EndProgram() override { m_s.m_views.windows.EndProgram(); }
     void PrintDocumentMinimized(const QString &path) override
     {
-        m_s.OpenDocumentTelling(*m_s.m_movieMessages, path, false, QStringLiteral("print"));
+        // A relative path names a file of the program folder, as a page's document link does.
+        const QString file = path.trimmed().isEmpty() ? path : DocumentFile(m_s.m_state.programFolder, path);
+        m_s.OpenDocumentTelling(*m_s.m_movieMessages, file, false, QStringLiteral("print"));
     }
     int TwipsPerPixel() const override { return Flash().TwipsPerPixel(); }
     void SetFlashHeight(int twips) override { Flash().SetFlashHeight(twips); }

@@ -1,6 +1,7 @@
 // The course session with its real hosts: page display, menus, test engine, the progress store
 // on a settings store of the test's own and a course package in a temporary program folder.
 // Only what the windows would show is recorded.
+#include "platform/desktop/RecordingDesktop.h"
 #include "platform/registry/Registry.h"
 #include "player/assessment/ProgressView.h"
 #include "player/assessment/QuestionFile.h"
@@ -12,6 +13,7 @@
 #include "support/SessionFakes.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -310,6 +312,35 @@ TEST_F(CourseSessionTest, AMoviesFailingDocumentIsToldOnceWhileItIsShown)
     session->HandleMovieCommand("openFileMax", guide);
     session->HandleMovieCommand("openFileMax", guide);
     EXPECT_EQ(messages.shown.size(), 4);
+}
+
+// A movie's document named by a relative path ("\" a folder separator) is the program
+// folder's, wherever the player was started; an absolute one stands as written.
+TEST_F(CourseSessionTest, AMoviesRelativeDocumentIsTheProgramFolders)
+{
+    desktop::RecordingDesktop desktop;
+    state.programFolder = dir.path();
+    test::WriteSampleCourse(dir.path());
+    store.CreateKey(QString::fromLatin1(registry::kProductKey) + "\\Demo_PCK");
+    session = std::make_unique<CourseSession>(services, &desktop, views);
+    OpenAndSignIn("Ann", "Lee");
+
+    QTemporaryDir elsewhere;
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    session->HandleMovieCommand("openFileMin", "Repository\\notes.txt");
+    session->HandleMovieCommand("openFileMax", "Forms/a.pdf");
+    session->HandleMovieCommand("openFileMax", "/srv/docs/b.pdf");
+    QDir::setCurrent(started);
+
+    QStringList targets;
+    for (const auto &c : desktop.calls)
+        if (c.service == "Open") {
+            EXPECT_EQ(c.verb, "print");
+            EXPECT_EQ(c.mode, desktop::ShowMode::Minimized);
+            targets << c.target;
+        }
+    EXPECT_EQ(targets, QStringList({dir.path() + "/Repository/notes.txt", dir.path() + "/Forms/a.pdf", "/srv/docs/b.pdf"}));
 }
 
 TEST_F(CourseSessionTest, QuitSavesThenEnds)

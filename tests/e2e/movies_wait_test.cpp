@@ -54,12 +54,12 @@ protected:
 
     // The player from sign-in to the Flash page, then the steps; the first Flash page starts
     // the web engine, slow on a loaded machine.
-    Result Play(const QByteArray &steps)
+    Result Play(const QByteArray &steps, const QString &workingFolder = QString())
     {
         QProcessEnvironment e = env;
         e.insert("LUMO_SCRIPT", test::writeFile(dir.path() + "/script.txt",
                                                 QByteArray(kRegisterAnn) + "page " + QByteArray::number(kFlashPage) + "\n" + steps));
-        return test::RunProgram(program + "/LUMO_pack", {}, e, 300000);
+        return test::RunProgram(program + "/LUMO_pack", {}, e, 300000, workingFolder);
     }
 
     QString RecordOf(const QString &moduleName)
@@ -179,6 +179,25 @@ TEST_F(MoviesWait, AMovieSendingAFailingCommandOverAndOverIsToldOnce)
         if (line.startsWith("message ") && !line.contains("exit"))
             shown << line;
     EXPECT_EQ(shown.size(), 1) << r.out.toStdString();
+}
+
+// A movie prints a document named by a relative path, and the player was started from another
+// folder: the document is the program folder's. (No print server answers here, so the learner
+// is told that it could not be printed, not that it could not be found.)
+TEST_F(MoviesWait, AMoviesRelativeDocumentIsTheProgramFolders)
+{
+    test::writeFile(program + "/Repository/notes.txt", "the program folder's notes");
+    QTemporaryDir elsewhere;
+    env.insert("CUPS_SERVER", elsewhere.filePath("no-cupsd.sock"));
+    MakeMovie({"openFileMin=Repository\\notes.txt", "--pause", "2"});
+    const Result r = Play("movie-command openFileMin\n"
+                          "expect-message The document could not be opened.\n"
+                          "answer ok\n"
+                          "messages\n"
+                          "exit ok\n",
+                          elsewhere.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("could not be found")) << r.out.toStdString();
 }
 
 } // namespace

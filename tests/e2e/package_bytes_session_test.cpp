@@ -86,22 +86,30 @@ protected:
 TEST_F(PackageBytesSession, NamesInUtf8Windows1252AndAnyCaseOpenAlike)
 {
     const QColor red(230, 20, 20);
-    // Course folder, page file, picture and question file as the package names them on disk; the
-    // companion file names the picture in its own encoding and letter case.
+    // Course folder, page file, picture, question file and a repository document the page links
+    // to, as the package names them on disk; the companion and link files name the picture and
+    // the document in their own encoding and letter case.
     const struct {
         const char *form;
         QByteArray folder, page, picture, questions;
         QByteArray companionPicture;  // as the companion file writes it
         QString key;                  // the course's registry key: the decoded folder name
+        QByteArray document, link;    // a document of the program folder's Repository, and the
+                                      // link file's target for it
     } rows[] = {
         {"UTF-8", "Caf\xc3\xa9_PCK", "000100000001MOD Caf\xc3\xa9.rtf", "pic\xc3\xa9.png", "Questions/Module1.txt",
-         "pic\xc3\xa9.png", QString::fromUtf8("Café_PCK")},
+         "pic\xc3\xa9.png", QString::fromUtf8("Café_PCK"), "guide \xc3\xa9.pdf", "guide \xc3\xa9.pdf"},
         {"Windows-1252", "Th\xe9_PCK", "000100000001MOD Th\xe9.rtf", "pic\xe9.png", "Questions/Module1.txt",
-         "pic\xe9.png", QString::fromUtf8("Thé_PCK")},
+         "pic\xe9.png", QString::fromUtf8("Thé_PCK"), "guide \xe9.pdf", "guide \xe9.pdf"},
         // Windows-1252 on disk in capitals, named in UTF-8 small letters by the companion file.
         {"mixed case", "CR\xc8ME_PCK", "000100000001MOD cr\xe8Me.RTF", "PIC\xc8.PNG", "QUESTIONS/MODULE1.TXT",
-         "pic\xc3\xa8.png", QString::fromUtf8("CRÈME_PCK")},
+         "pic\xc3\xa8.png", QString::fromUtf8("CRÈME_PCK"), "GUIDE \xc8.PDF", "guide \xc3\xa8.pdf"},
     };
+    // The opener: copies what it opens into opened.txt.
+    const QString opened = dir.path() + "/opened.txt";
+    const QString gio = test::writeFile(dir.path() + "/tools/gio", "#!/bin/sh\ncat \"$2\" >> '" + QFile::encodeName(opened) + "'\n");
+    QFile::setPermissions(gio, QFile::permissions(gio) | QFileDevice::ExeOwner);
+    env.insert("PATH", dir.path() + "/tools:" + env.value("PATH"));
     int n = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.form);
@@ -117,16 +125,23 @@ TEST_F(PackageBytesSession, NamesInUtf8Windows1252AndAnyCaseOpenAlike)
         WriteBytes(content + "000300000003PGE.txt", "");
         WriteBytes(content + "images/" + row.picture, Png(QSize(60, 40), Qt::blue));
         WriteBytes(content + row.questions, text::ScrambleText("001^Is it open?@Yes@No^"));
+        WriteBytes(ProgramBytes() + "/Repository/" + row.document, "%PDF-1.4 " + QByteArray(row.form) + "\n");
+        WriteBytes(content + "Links.txt", "page <" + row.link + "\r\n");
         ASSERT_EQ(Reg({"add", QString::fromLatin1(kProduct) + row.key, "/f"}).exitCode, 0);
 
         // The player lists the course, shows the page and places its picture.
         const QString shot = dir.path() + QStringLiteral("/page%1.png").arg(n);
-        const Result run = Player(QByteArray(kRegisterAnn) + "geometry ContentPic(0)\ngrab " + shot.toUtf8() + "\nexit ok\n");
+        QFile::remove(opened);
+        const Result run = Player(QByteArray(kRegisterAnn) + "geometry ContentPic(0)\ngrab " + shot.toUtf8() +
+                                  "\nclick-link page\nwait-file " + opened.toUtf8() + "\nexit ok\n");
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(GeometryOf(run.out, "ContentPic(0)"), QRect(200, 200, 60, 40)) << run.out.toStdString();
         const QImage img(shot);
         EXPECT_GT(PixelsOf(img, red), 60 * 40 * 3 / 4);
         EXPECT_GT(PixelsOf(img, Qt::blue), 60 * 40 * 3 / 4);
+        // The page's link opened the repository document.
+        QFile document(opened);
+        EXPECT_TRUE(document.open(QIODevice::ReadOnly) && document.readAll() == "%PDF-1.4 " + QByteArray(row.form) + "\n");
         // Progress went to the course's own key.
         EXPECT_EQ(Get(QString::fromLatin1(kProduct) + row.key + "\\Ann Lee\\modules", "lastpage"), "1");
 

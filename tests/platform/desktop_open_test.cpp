@@ -1,5 +1,7 @@
 #include "platform/desktop/Launch.h"
 #include "platform/desktop/SystemDesktop.h"
+#include "platform/files/Files.h"
+#include "support/PackageBytes.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lumo;
@@ -109,8 +112,16 @@ TEST_F(FakeTools, ChecksComeFirstAndProgramsAreNeverOpened)
         {test::writeFile(docs + "/x.COM", "echo"), kNoAssociation},
         {exe, kNoAssociation},
         {docs + "/linked.pdf", kNoAssociation},
+        // An application would wait on a pipe for good.
+        {docs + "/pipe.pdf", kNoAssociation},
+        // Inside a program folder, a link out of its package is no file.
+        {dir.filePath("program/Demo_PCK/Repository/out.pdf"), kFileNotFound},
     };
     QFile::link(docs + "/app.desktop", docs + "/linked.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(docs + "/pipe.pdf").constData(), 0600), 0);
+    QDir().mkpath(dir.filePath("program/Demo_PCK/Repository"));
+    QFile::link(test::writeFile(docs + "/outside.pdf", "%PDF"), dir.filePath("program/Demo_PCK/Repository/out.pdf"));
+    files::ConfinePackages(dir.filePath("program"));
     for (const Case &c : cases)
         EXPECT_EQ(desk.Open("open", c.target, ShowMode::Normal), c.expected) << c.target.toStdString();
     EXPECT_EQ(desk.Open("explore", docs, ShowMode::Normal), kNoAssociation);
@@ -289,4 +300,40 @@ TEST_F(FakeTools, AListedNameWithABackslashIsThatFile)
     test::writeFile(docs + "/notes/part.txt", "other");
     EXPECT_EQ(desk.Open("open", listed, ShowMode::Normal), kStarted);
     EXPECT_EQ(Calls().mid(1), QStringList({"open", listed}));
+}
+
+// A document whose name is in Windows-1252 bytes ("Caf\xe9.pdf"), in a folder named so too, as
+// the resolver finds it (its path text) and as a link writes it (decoded, any case, "\"): the
+// opener is handed a path that opens that very file, and it prints.
+TEST_F(FakeTools, ADocumentNamedInWindows1252OpensAndPrints)
+{
+    const QString copied = dir.filePath("opened.txt");
+    DesktopTools t;
+    t.gio = test::writeFile(dir.filePath("gio"), "#!/bin/sh\ncat \"$2\" >> '" + QFile::encodeName(copied) + "'\n");
+    QFile::setPermissions(t.gio, QFile::permissions(t.gio) | QFileDevice::ExeOwner);
+    SystemDesktop desk(t);
+    const QByteArray folder = QFile::encodeName(docs) + "/Th\xe9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    struct RemoveByBytes {
+        QByteArray folder;
+        ~RemoveByBytes() { test::RemoveInsideByBytes(folder); }
+    } removing{QFile::encodeName(docs)};
+    ASSERT_TRUE(test::WriteBytesFile(folder + "/Caf\xe9.pdf", "%PDF-1.4 caf\xe9\n"));
+
+    const QString targets[] = {
+        files::PathText(folder + "/Caf\xe9.pdf"),
+        docs + QString::fromUtf8("\\TH\xc3\x89\\caf\xc3\xa9.PDF"),
+    };
+    for (const QString &target : targets) {
+        QFile::remove(copied);
+        EXPECT_EQ(desk.Open("open", target, ShowMode::Normal), kStarted) << target.toStdString();
+        QFile f(copied);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == "%PDF-1.4 caf\xe9\n") << target.toStdString();
+    }
+    // No print server here: the document is found and readable, and only sending it fails.
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QFile::encodeName(dir.filePath("no-cupsd.sock")));
+    for (const QString &target : targets)
+        EXPECT_EQ(desk.Print(target), kFailed) << target.toStdString();
+    server.isNull() ? qunsetenv("CUPS_SERVER") : qputenv("CUPS_SERVER", server);
 }

@@ -1,5 +1,7 @@
 #include "platform/desktop/SystemDesktop.h"
 #include "support/RecordingDesktop.h"
+#include "platform/files/Files.h"
+#include "support/PackageBytes.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -7,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumo;
 using namespace lumo::desktop;
@@ -147,6 +151,45 @@ TEST(DesktopSound, PlayingNeverBlocksOrFails)
     }
     app.processEvents();
     SUCCEED() << "20 plays returned after " << t.elapsed() << " ms";
+}
+
+// The sound player is handed a copy of a sound read as every program folder file is: a name in
+// Windows-1252 bytes plays; a pipe (which would hold the player for good) and a link out of
+// the program folder never play, and asking returns at once.
+TEST(DesktopSound, SoundsAreReadTheOneSafeWay)
+{
+    QTemporaryDir dir;
+    const QByteArray program = QFile::encodeName(dir.path()) + "/program";
+    const QByteArray wav = "RIFF....WAVEfmt sound";
+    ASSERT_TRUE(test::WriteBytesFile(program + "/click.wav", wav));
+    ASSERT_TRUE(test::WriteBytesFile(program + "/caf\xe9.wav", wav));
+    ASSERT_TRUE(test::WriteBytesFile(program + "/Sounds/keep", ""));
+    ASSERT_TRUE(test::WriteBytesFile(QFile::encodeName(dir.path()) + "/secret.wav", "RIFF secret"));
+    ASSERT_EQ(::mkfifo((program + "/pipe.wav").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("../../secret.wav", (program + "/Sounds/out.wav").constData()), 0);
+    files::ConfinePackages(dir.path() + "/program");
+    QTemporaryDir copies;
+
+    const struct {
+        const char *name;
+        QString path;  // as the player writes it
+        bool plays;
+    } cases[] = {
+        {"plain", dir.path() + "\\program\\CLICK.wav", true},
+        {"Windows-1252", dir.path() + QString::fromUtf8("\\program\\Caf\xc3\xa9.WAV"), true},
+        {"pipe", dir.path() + "\\program\\pipe.wav", false},
+        {"link out", dir.path() + "\\program\\Sounds\\out.wav", false},
+    };
+    for (const auto &c : cases) {
+        const QString real = files::Resolve(c.path);
+        const QString copy = real.isEmpty() ? QString() : detail::SoundCopy(real, copies.path());
+        EXPECT_EQ(!copy.isEmpty(), c.plays) << c.name;
+        if (c.plays) {
+            QFile f(copy);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == wav) << c.name;
+        }
+    }
+    test::RemoveInsideByBytes(QFile::encodeName(dir.path()));
 }
 
 TEST(RecordingDesktop, RecordsEveryCallInOrder)

@@ -3,6 +3,7 @@
 #include "player/core/PlayerState.h"
 #include "player/reference/windows/Repository.h"
 #include "platform/widgets/PictureButton.h"
+#include "support/PackageBytes.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -70,6 +71,14 @@ protected:
         return n;
     }
     void Choose(int row) { w->List1->setCurrentRow(row); }
+    // A stand-in for gio that copies the document it opens to copied.
+    desktop::DesktopTools CopyingOpener(const QString &copied) const
+    {
+        desktop::DesktopTools tools;
+        tools.gio = writeFile(tmp.path() + "/gio", "#!/bin/sh\ncat \"$2\" > '" + QFile::encodeName(copied) + "'\n");
+        QFile::setPermissions(tools.gio, QFile::permissions(tools.gio) | QFileDevice::ExeOwner);
+        return tools;
+    }
 };
 
 TEST_F(RepositoryWindow, ListSortedAndButtonsFollowTheChoiceWithin100ms)
@@ -220,38 +229,55 @@ TEST_F(RepositoryWindow, FailedCopyReported)
     EXPECT_TRUE(QFileInfo(dest + "/A.doc").isDir());
 }
 
-// A document whose name is in Windows-1252 bytes: shown decoded, and opened, printed and
-// detached as that very file.
+// A document whose name is in Windows-1252 bytes, in a course folder named in UTF-8 and in one
+// named in Windows-1252 (the course's name in the player is the decoded one): shown decoded,
+// and opened by the real desktop, printed and detached as that very file.
 TEST_F(RepositoryWindow, WindowsNamedDocumentShownOpenedPrintedAndDetached)
 {
-    const QByteArray file = QFile::encodeName(tmp.path()) + "/Demo_PCK/Repository/Caf\xe9.pdf";
-    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "cafe", 4), 4);
-    ::close(fd);
-    w->InitRepository();
+    const struct {
+        const char *form;
+        QByteArray folder;          // on disk
+        QString courseFolderName;   // as the player names the course
+    } rows[] = {
+        {"UTF-8 course folder", "Demo_PCK", "\\Demo_PCK"},
+        {"Windows-1252 course folder", "Th\xe9_PCK", QString::fromUtf8("\\Th\xc3\xa9_PCK")},
+    };
+    const QString copied = tmp.path() + "/opened.txt";
+    desktop::SystemDesktop system(CopyingOpener(copied));
     const QString cafe = QStringLiteral("Caf\u00e9.pdf");
-    ASSERT_EQ(Names(), (QStringList{"A.doc", "b.pdf", "c.txt", cafe}));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.form);
+        ASSERT_TRUE(test::WriteBytesFile(QFile::encodeName(tmp.path()) + '/' + row.folder + "/Repository/Caf\xe9.pdf", "cafe"));
+        state.courseFolderName = row.courseFolderName;
+        w->InitRepository();
+        ASSERT_EQ(Names().filter(cafe), QStringList{cafe});
+        const int at = int(Names().indexOf(cafe));
 
-    QStringList opened;
-    w->openDocument = [&](const QString &path, bool) { opened << path; };
-    w->printDocument = [&](const QString &path) { opened << path; };
-    Choose(3);
-    w->ViewReleased();
-    w->PrintReleased();
-    w->EntryDoubleClicked(w->List1->item(3));
-    ASSERT_EQ(opened.size(), 3);
-    for (const QString &path : opened) {
-        EXPECT_EQ(Read(path), "cafe") << path.toStdString();
-        EXPECT_EQ(QFileInfo(path).fileName(), cafe);
+        QStringList opened, printed;
+        w->openDocument = [&](const QString &path, bool) {
+            QFile::remove(copied);
+            // The opener runs on its own: wait for what it read.
+            const bool read = system.Open("open", path, desktop::ShowMode::Maximized) == desktop::kStarted
+                              && QTest::qWaitFor([&] { return Read(copied) == "cafe"; }, 10000);
+            opened << (read ? "cafe" : "not opened: " + path);
+        };
+        w->printDocument = [&](const QString &path) { printed << QFileInfo(path).fileName() + " " + Read(path); };
+        Choose(at);
+        w->ViewReleased();
+        w->PrintReleased();
+        w->EntryDoubleClicked(w->List1->item(at));
+        EXPECT_EQ(opened, QStringList({"cafe", "cafe"}));
+        EXPECT_EQ(printed, QStringList{cafe + " cafe"});
+
+        const QString dest = tmp.path() + "/dest-" + QString::number(at) + row.folder.left(2);
+        QDir().mkpath(dest);
+        chosenFolder = dest;
+        Choose(at);
+        w->DetachReleased();
+        EXPECT_EQ(Read(dest + QLatin1Char('/') + cafe), "cafe");
+        EXPECT_TRUE(calls.filter("error").isEmpty()) << calls.join("\n").toStdString();
     }
-
-    const QString dest = tmp.path() + "/dest";
-    QDir().mkpath(dest);
-    chosenFolder = dest;
-    w->DetachReleased();
-    EXPECT_EQ(Read(dest + QLatin1Char('/') + cafe), "cafe");
-    EXPECT_TRUE(calls.filter("error").isEmpty()) << calls.join("\n").toStdString();
+    test::RemoveInsideByBytes(QFile::encodeName(tmp.path()));
 }
 
 // A document whose name holds "\" (a package made on Linux) beside a folder that the name
@@ -267,11 +293,7 @@ TEST_F(RepositoryWindow, DocumentNamedWithABackslashOpensAndDetachesAsListed)
     ASSERT_GE(row, 0) << Names().join(", ").toStdString();
 
     const QString copied = tmp.path() + "/opened.txt";
-    const QString gio = writeFile(tmp.path() + "/gio", "#!/bin/sh\ncat \"$2\" > '" + QFile::encodeName(copied) + "'\n");
-    QFile::setPermissions(gio, QFile::permissions(gio) | QFileDevice::ExeOwner);
-    desktop::DesktopTools tools;
-    tools.gio = gio;
-    desktop::SystemDesktop system(tools);
+    desktop::SystemDesktop system(CopyingOpener(copied));
     int failures = 0;
     w->openDocument = [&](const QString &path, bool) {
         if (!desktop::Succeeded(system.Open("open", path, desktop::ShowMode::Maximized, "", "", [&](int) { ++failures; })))

@@ -269,9 +269,9 @@ void Repository::DetachReleased()
         m_destinationFolder = chooseFolder(this, QStringLiteral("Save Attachment To:"));
     if (m_destinationFolder.isEmpty())
         return;
-    // Read through the path that names the chosen file; the copy takes the name shown.
-    const QFileInfo source(DocumentPath(name));
-    const repository::DetachOutcome out = repository::DetachDocument(source.absolutePath(), source.fileName(), m_destinationFolder, [this] {
+    // The chosen entry's own file, by the bytes of its name; the copy takes the name shown.
+    const repository::Document document{name, List1->currentItem()->data(Qt::UserRole).toByteArray()};
+    const repository::DetachOutcome out = repository::DetachDocument(m_folder, document, m_destinationFolder, [this] {
         return askYesNo && askYesNo(this, ErrorTitle(),
                                     QStringLiteral("File All Ready Exist.  Would you like to overwrite this file."));
     });
