@@ -1,7 +1,6 @@
 // The course session with its real hosts: page display, menus, test engine, the progress store
 // on a settings store of the test's own and a course package in a temporary program folder.
 // Only what the windows would show is recorded.
-#include "platform/desktop/RecordingDesktop.h"
 #include "platform/registry/Registry.h"
 #include "player/assessment/ProgressView.h"
 #include "player/assessment/QuestionFile.h"
@@ -9,6 +8,7 @@
 #include "player/core/PlayerState.h"
 #include "player/session/CourseSession.h"
 #include "support/CourseFakes.h"
+#include "support/RecordingDesktop.h"
 #include "support/SampleCourse.h"
 #include "support/SessionFakes.h"
 #include "support/TestSupport.h"
