@@ -454,12 +454,6 @@ test("a course opened from a folder keeps its place in local storage", {skip: pr
     // Scaled whole to the window: 800 / 768 of the design, centred across.
     const box = await page.evaluate(() => document.querySelector("#lumo-stage").getBoundingClientRect().toJSON());
     assert.ok(Math.abs(box.height - 800) < 1 && Math.abs(box.x - (1280 - 1024 * 800 / 768) / 2) < 1, JSON.stringify(box));
-    // A Flash page names its movie: no browser lets a page on the disk fetch Ruffle's engine.
-    const flash = await page.evaluate(() => window.LUMO_COURSE.pages.findIndex((p) => p.flash) + 1);
-    await page.evaluate((n) => lumo.showPage(n), flash);
-    await page.waitForSelector("#ShockwaveFlash1 .lumo-standin");
-    assert.match(await page.textContent("#ShockwaveFlash1"), /demo_avm1\.swf/);
-    assert.equal(await page.evaluate(() => !!document.querySelector("script[src*=ruffle]")), false);
     await page.evaluate(() => lumo.showPage(4));
     await page.reload();
     await page.waitForFunction(() => window.lumo && lumo.state.currentPage > 0);

@@ -266,12 +266,17 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
             bool flash = false;
             for (const QJsonValue p : c.value(QStringLiteral("pages")).toArray())
                 flash = flash || p.toObject().value(QStringLiteral("flash")).toBool();
+            QStringList flashMovies;
             for (int n = 1; n <= pages; ++n) {
                 const QJsonObject page = ScriptJson(u.folder + QStringLiteral("/lumo/pages/%1.js").arg(n, 4, 10, QChar(u'0')));
                 for (const QJsonValue p : page.value(QStringLiteral("pictures")).toArray())
                     pictures << p.toObject().value(QStringLiteral("src")).toString();
-                for (const QJsonValue v : page.value(QStringLiteral("movies")).toArray())
-                    EXPECT_TRUE(u.names.contains(v.toObject().value(QStringLiteral("src")).toString()));
+                for (const QJsonValue v : page.value(QStringLiteral("movies")).toArray()) {
+                    const QString src = v.toObject().value(QStringLiteral("src")).toString();
+                    EXPECT_TRUE(u.names.contains(src));
+                    if (v.toObject().value(QStringLiteral("kind")).toString() == QLatin1String("flash"))
+                        flashMovies << src;
+                }
                 const QRegularExpression img(QStringLiteral("<img src=\"([^\"]+)\" alt=\"[^\"]+\""));
                 for (auto it = img.globalMatch(page.value(QStringLiteral("html")).toString()); it.hasNext();)
                     pictures << it.next().captured(1);
@@ -295,6 +300,28 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
             for (const char *f : {"ruffle.js", "core.ruffle.0123.js", "0123.wasm"})
                 EXPECT_TRUE(u.names.contains(QStringLiteral("lumo/ruffle/") + QLatin1String(f))) << f;
             EXPECT_FALSE(u.names.contains(QStringLiteral("lumo/ruffle/ruffle.js.map")));
+            // What a page opened from a folder cannot fetch comes once more as a script: Ruffle's
+            // engine and each Flash movie, the same bytes; nothing else.
+            ASSERT_FALSE(flashMovies.isEmpty());
+            QStringList scripted;
+            for (const QString &n : u.names)
+                if (n.endsWith(QLatin1String(".wasm.js")) || n.endsWith(QLatin1String(".swf.js")))
+                    scripted << n.chopped(3);
+            flashMovies.removeDuplicates();
+            QStringList expected = flashMovies + QStringList{QStringLiteral("lumo/ruffle/0123.wasm")};
+            expected.sort();
+            scripted.sort();
+            EXPECT_EQ(scripted, expected);
+            for (const QString &f : std::as_const(expected)) {
+                QFile original(u.folder + u'/' + f), script(u.folder + u'/' + f + QStringLiteral(".js"));
+                ASSERT_TRUE(original.open(QIODevice::ReadOnly) && script.open(QIODevice::ReadOnly)) << f.toStdString();
+                const QByteArray text = script.readAll();
+                const QByteArray head = "LUMO_FILE(\"" + f.toUtf8() + "\", \"", tail = "\");\n";
+                ASSERT_TRUE(text.startsWith(head) && text.endsWith(tail)) << f.toStdString();
+                EXPECT_EQ(QByteArray::fromBase64(text.mid(head.size(), text.size() - head.size() - tail.size())),
+                          original.readAll())
+                    << f.toStdString();
+            }
         }
     }
 }

@@ -50,6 +50,15 @@ constexpr qint64 kMaxPageBytes = 64 * 1024 * 1024;   // what the page area loads
 
 // ---- reading files of the package ----
 
+// A file of the package once more as a script, `LUMO_FILE("path", "base64");`: opened from a
+// folder on the disk, a page may load a script but not fetch() a file, and Ruffle fetches its
+// engine and the movie. The web player answers those fetches from these scripts.
+QByteArray FileScript(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray quoted = QJsonDocument(QJsonArray{path}).toJson(QJsonDocument::Compact);
+    return "LUMO_FILE(" + quoted.mid(1, quoted.size() - 2) + ", \"" + bytes.toBase64() + "\");\n";
+}
+
 // Whether a real path lies inside the folder (links resolved): nothing a course names (its
 // pictures, movies, link targets) is read from outside the program folder or the package.
 bool Inside(const QString &realPath, const QString &folder)
@@ -220,6 +229,7 @@ private:
     PlayerState &m_state;
     ExportedCourse &m_out;
     QHash<QString, QSize> m_pictureSizes;   // by path in the package
+    QStringList m_flashMovies;              // the Flash movies' paths in the package, in page order
 };
 
 QString Builder::AddPackageFile(const QString &folder, const QString &path, const QString &within, bool asPng)
@@ -621,6 +631,8 @@ QJsonObject Builder::PageData(int page, RecordingView &view, const QString &file
         const QString name = QFileInfo(QString(m.path).replace(u'\\', u'/')).fileName();
         if (src.isEmpty())
             Warn(QStringLiteral("page %1 (%2) plays the movie %3, which the package lacks").arg(page).arg(file, name));
+        else if (m.flash && !m_flashMovies.contains(src))
+            m_flashMovies << src;
         movies.append(QJsonObject{{QStringLiteral("kind"), m.flash ? QStringLiteral("flash") : QStringLiteral("director")},
                                   {QStringLiteral("src"), src},
                                   {QStringLiteral("name"), name},
@@ -703,10 +715,18 @@ void Builder::AddRuffle()
         if (name.endsWith(QLatin1String(".map")))
             continue;   // source maps: for debugging Ruffle only
         QFile f(root.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            m_out.files.AddFixed(QStringLiteral("lumo/ruffle/") + name, f.readAll());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString path = QStringLiteral("lumo/ruffle/") + name;
+        const QByteArray bytes = f.readAll();
+        m_out.files.AddFixed(path, bytes);
+        if (name.endsWith(QLatin1String(".wasm")))
+            m_out.files.AddFixed(path + QStringLiteral(".js"), FileScript(path, bytes));
     }
     m_out.ruffleIncluded = true;
+    for (const QString &movie : std::as_const(m_flashMovies))
+        if (const QByteArray *bytes = m_out.files.DataOf(movie))
+            m_out.files.AddFixed(movie + QStringLiteral(".js"), FileScript(movie, *bytes));
 }
 
 int Builder::RecordLength()

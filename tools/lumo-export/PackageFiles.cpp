@@ -52,6 +52,12 @@ QString PackageFiles::AddUnique(const QString &folder, const QString &name, QByt
     return path;
 }
 
+const QByteArray *PackageFiles::DataOf(const QString &path) const
+{
+    const auto it = m_byPath.constFind(path);
+    return it == m_byPath.constEnd() ? nullptr : &m_files[size_t(*it)].data;
+}
+
 qint64 PackageFiles::TotalBytes() const
 {
     qint64 n = 0;

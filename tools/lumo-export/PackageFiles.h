@@ -27,6 +27,8 @@ public:
     QString AddUnique(const QString &folder, const QString &name, QByteArray data, const QString &source);
     // The path a source was added under, or empty.
     QString PathOf(const QString &source) const { return m_bySource.value(source); }
+    // The bytes of the file at path, or nullptr when there is none.
+    const QByteArray *DataOf(const QString &path) const;
 
     const std::vector<PackageFile> &Files() const { return m_files; }
     qint64 TotalBytes() const;

@@ -1350,13 +1350,7 @@
     if (ruffleState === "failed") { then(false); return; }
     ruffleWaiters.push(then);
     if (ruffleState === "loading") return;
-    // A browser lets no page of a folder on the disk fetch Ruffle's engine or a movie.
-    if (root.location && root.location.protocol === "file:") {
-      ruffleState = "failed";
-      var w0 = ruffleWaiters; ruffleWaiters = [];
-      w0.forEach(function (f) { f(false); });
-      return;
-    }
+    if (root.location && root.location.protocol === "file:") answerFileFetches();
     ruffleState = "loading";
     root.RufflePlayer = root.RufflePlayer || {};
     root.RufflePlayer.config = {publicPath: "lumo/ruffle/", polyfills: false, autoplay: "on", unmuteOverlay: "hidden",
@@ -1371,6 +1365,60 @@
     s.onload = function () { done(!!(root.RufflePlayer && root.RufflePlayer.newest)); };
     s.onerror = function () { done(false); };
     doc.head.appendChild(s);
+  }
+
+  // Opened from a folder on the disk, the browser refuses fetch() of the folder's own files, and
+  // Ruffle fetches its engine (.wasm) and the movie. The package holds each of those files once
+  // more as a script (NAME.js: LUMO_FILE("path", "base64")), which a script tag may load: fetch()
+  // of a file of the course's folder is answered from its script, loaded when first asked for.
+  // Any other fetch goes to the browser's own.
+  var fileData = {}, fileBytes = {};
+  var FILE_TYPES = {wasm: "application/wasm", swf: "application/x-shockwave-flash"};
+  function answerFileFetches() {
+    if (root.lumoFileFetch) return;
+    var original = root.fetch;
+    var folder = new URL(".", doc.baseURI).pathname;
+    root.LUMO_FILE = function (path, base64) { fileData[path] = base64; };
+    function bytesOf(path) {
+      if (!fileBytes[path]) fileBytes[path] = new Promise(function (resolve, reject) {
+        var s = el("script", {src: path + ".js"});
+        var fail = function () {
+          s.remove();
+          delete fileBytes[path];
+          reject(new TypeError("Failed to fetch " + path));
+        };
+        s.onerror = fail;
+        s.onload = function () {
+          var text = fileData[path];
+          delete fileData[path];
+          s.remove();
+          if (typeof text !== "string") { fail(); return; }
+          var binary = root.atob(text), bytes = new Uint8Array(binary.length);
+          for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+          resolve(bytes);
+        };
+        doc.head.appendChild(s);
+      });
+      return fileBytes[path];
+    }
+    root.lumoFileFetch = root.fetch = function (input, init) {
+      var url;
+      try {
+        url = new URL(typeof input === "string" ? input : (input && input.url) || String(input), doc.baseURI);
+      } catch (e) {
+        return original.apply(root, arguments);
+      }
+      if (url.protocol !== "file:" || url.pathname.indexOf(folder) !== 0) return original.apply(root, arguments);
+      var path = decodeURIComponent(url.pathname.slice(folder.length));
+      var method = String((init && init.method) || (input && input.method) || "GET").toUpperCase();
+      return bytesOf(path).then(function (bytes) {
+        var type = FILE_TYPES[path.split(".").pop().toLowerCase()] || "application/octet-stream";
+        var r = new Response(method === "HEAD" ? null : bytes,
+                             {status: 200, headers: {"Content-Type": type, "Content-Length": String(bytes.length)}});
+        Object.defineProperty(r, "url", {value: url.href});
+        return r;
+      });
+    };
   }
 
   function movieBox(m, id) {
@@ -1401,9 +1449,7 @@
       if (flash !== mine) return;
       if (!ok) {
         holder.classList.add("lumo-noflash");
-        var why = root.location && root.location.protocol === "file:"
-          ? "This Flash movie plays when the course is opened from the LMS or a web server, not from a folder."
-          : "This Flash movie cannot be played here.";
+        var why = "This Flash movie cannot be played here.";
         holder.setAttribute("aria-label", why + " " + (m.name || ""));
         setLines(el("div", {cls: "lumo-standin"}, holder), why + "\n\n" + (m.name || ""));
         return;
