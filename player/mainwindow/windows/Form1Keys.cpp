@@ -1,8 +1,9 @@
 // Form1 by keyboard: Right or Page Down turns to the next page and Left or Page Up to the
 // previous one, exactly as a click on the Next or Previous button would (so never while that
 // button is hidden or disabled, or while a window is shown over Form1); Escape closes an open
-// menu and does nothing else. The buttons without a caption are named for screen readers by
-// their tool tip texts.
+// menu and does nothing else. The page keys turn pages also while the Flash movie has the
+// keyboard (it takes every other key). The buttons without a caption are named for screen
+// readers by their tool tip texts.
 #include "player/mainwindow/windows/Form1.h"
 
 #include "platform/widgets/PictureButton.h"
@@ -16,17 +17,27 @@ namespace lumo::ui {
 
 namespace {
 
+constexpr char kKeysName[] = "Form1Keys";
+
+bool IsPageKey(int key)
+{
+    return key == Qt::Key_Right || key == Qt::Key_Left || key == Qt::Key_PageDown || key == Qt::Key_PageUp;
+}
+
+// Watches the window and the controls that take every key (the Flash movie).
 class Form1Keys : public QObject {
 public:
-    explicit Form1Keys(Form1 *form) : QObject(form), m_form(form) {}
+    explicit Form1Keys(Form1 *form) : QObject(form), m_form(form) { setObjectName(QLatin1String(kKeysName)); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_form || event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (watched != m_form && !IsPageKey(key->key()))
             return false;
         return m_form->KeyPressed(key->key(), key->isAutoRepeat());
     }
@@ -65,6 +76,18 @@ bool Form1::KeyPressed(int key, bool autoRepeat)
         return true;
     button->Press();  // nothing while the button is hidden or disabled
     return true;
+}
+
+void Form1::PlaceMovieInKeys()
+{
+    QWidget *player = ShockwaveFlash1->Player();
+    if (!player)
+        return;
+    // Tab reaches the movie where it stands: in the page, before the menus and the bottom row.
+    QWidget::setTabOrder(Exit_Pic, player);
+    QWidget::setTabOrder(player, TopicScrlup);
+    if (QObject *keys = findChild<QObject *>(QLatin1String(kKeysName), Qt::FindDirectChildrenOnly))
+        player->installEventFilter(keys);
 }
 
 void Form1::BuildKeys()
