@@ -187,9 +187,9 @@ void Form1::PlaceMovieInKeys()
     QWidget *player = ShockwaveFlash1->Player();
     if (!player)
         return;
-    // Tab reaches the movie where it stands: in the page, before the menus and the bottom row.
-    QWidget::setTabOrder(RichTextBox1, player);
-    QWidget::setTabOrder(player, TopicScrlup);
+    // Tab reaches the movie in the page: after the top row, before the page's links, the
+    // menus and the bottom row.
+    QWidget::setTabOrder(Exit_Pic, player);
     if (QObject *keys = findChild<QObject *>(QLatin1String(kKeysName), Qt::FindDirectChildrenOnly))
         player->installEventFilter(keys);
 }
