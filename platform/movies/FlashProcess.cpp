@@ -104,7 +104,8 @@ FlashProcess::FlashProcess(QString program, QString programFolder, QString plugi
     setObjectName(QStringLiteral("ShockwaveFlash1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // The movie takes the keyboard when the learner clicks or tabs into it, never by itself.
+    setFocusPolicy(Qt::StrongFocus);
     hide();
     m_idle.setSingleShot(true);
     bool set = false;

@@ -1,4 +1,5 @@
 #include "platform/widgets/PictureButton.h"
+#include "platform/widgets/FocusMark.h"
 
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/Twips.h"
@@ -13,33 +14,6 @@
 
 namespace lumo::ui {
 namespace {
-
-// The keyboard focus mark: a 2 px outline, white under black dashes, so it stands out on the
-// deep bands, on the light paper and on the button's own picture alike. It lies above the
-// label, lets the mouse through, and is shown only while the button has keyboard focus.
-class FocusMark : public QWidget {
-public:
-    explicit FocusMark(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(Qt::white, 2));
-        p.drawRect(r);
-        QPen dash(Qt::black, 2, Qt::CustomDashLine, Qt::FlatCap);
-        dash.setDashPattern({2, 2});
-        p.setPen(dash);
-        p.drawRect(r);
-    }
-};
 
 // What a screen reader sees of a picture button: a push button with its caption (or tool
 // tip text) as name, and a press action that does what Enter does.

@@ -1,5 +1,6 @@
 #include "platform/widgets/WindowAccess.h"
 
+#include "platform/widgets/FocusMark.h"
 #include "platform/widgets/PictureButton.h"
 
 #include <QAccessible>
@@ -251,6 +252,73 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+class KeyboardFocusWatch : public QObject {
+public:
+    explicit KeyboardFocusWatch(QWidget *control) : QObject(control), m_control(control), m_mark(new FocusMark(control))
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            switch (static_cast<QFocusEvent *>(event)->reason()) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                m_keyboard = true;
+                break;
+            case Qt::ActiveWindowFocusReason:
+            case Qt::PopupFocusReason:
+                break;  // back from another window or the open list: the look it had
+            default:
+                m_keyboard = false;
+            }
+            Show(m_keyboard);
+            break;
+        case QEvent::FocusOut:
+            Show(false);
+            if (const auto r = static_cast<QFocusEvent *>(event)->reason(); r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+                m_keyboard = false;
+            break;
+        case QEvent::KeyPress:
+            m_keyboard = true;
+            Show(m_control->hasFocus());
+            break;
+        case QEvent::Resize:
+            m_mark->setGeometry(m_control->rect());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void Show(bool show)
+    {
+        m_mark->setGeometry(m_control->rect());
+        m_mark->raise();
+        m_mark->setVisible(show);
+    }
+
+    QWidget *m_control;
+    FocusMark *m_mark;
+    bool m_keyboard = false;
+};
+
+} // namespace
+
+void MarkKeyboardFocus(QWidget *control)
+{
+    if (control)
+        new KeyboardFocusWatch(control);
+}
 
 void ReturnFocusWhenWindowsClose()
 {

@@ -32,6 +32,11 @@ void SetLabelText(QLabel *label, const QString &text);
 // once on the application; later calls do nothing.
 void ReturnFocusWhenWindowsClose();
 
+// Gives a control whose own look shows no focus (a styled combo box) the picture buttons'
+// focus mark, while it holds focus that the keyboard gave it or a key has reached it since; a
+// click that gives it the focus shows nothing.
+void MarkKeyboardFocus(QWidget *control);
+
 // Names the window for screen readers after the text of its title label, read each time it is
 // asked (the interface text file may change it); with an empty label, the window title.
 void NameWindowAfter(QWidget *window, QLabel *title);

@@ -216,12 +216,28 @@ void CHyperlinks::MouseOverPosition(int position)
     m_currentLink = isLink ? name : QString();
 }
 
-void CHyperlinks::Click()
+void CHyperlinks::Click() { OpenNamed(m_currentLink); }
+
+int CHyperlinks::LocatedCount() const
 {
-    if (m_currentLink.isEmpty())
+    int n = 0;
+    while (n < kSearched && m_slots[size_t(n)].start >= 0)
+        ++n;
+    return n;
+}
+
+void CHyperlinks::OpenLocated(int slot)
+{
+    if (slot >= 0 && slot < LocatedCount())
+        OpenNamed(QString(m_slots[size_t(slot)].name));
+}
+
+void CHyperlinks::OpenNamed(const QString &name)
+{
+    if (name.isEmpty())
         return;
     for (const CHyperlink &l : m_links) {
-        if (l.LinkText() == m_currentLink) {
+        if (l.LinkText() == name) {
             // A copy: opening a page relocates the links and may move the current link.
             const QString target = l.LinkURL();
             OpenTarget(target);

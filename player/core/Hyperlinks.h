@@ -140,6 +140,10 @@ public:
     void MouseOverPosition(int position);
     // The area was clicked: opens the current link's target.
     void Click();
+    // The links located on the page shown (slots 0 on, up to the first empty one).
+    int LocatedCount() const;
+    // Opens the link located in that slot as a click on it does (by keyboard).
+    void OpenLocated(int slot);
     const QString &CurrentLink() const { return m_currentLink; }
 
 private:
@@ -149,6 +153,7 @@ private:
         QString name;
     };
     void OpenTarget(const QString &target);
+    void OpenNamed(const QString &name);
 
     std::vector<CHyperlink> m_links;
     std::array<Slot, kSlots> m_slots{};

@@ -3,11 +3,14 @@
 // the keyboard again, so the next arrow key turns a page. With several windows closing at once
 // (registration and the sign-in list under it) a window manager may leave its activation on a
 // hidden window and the keyboard with nobody; that happened in some runs only, so the whole
-// course of windows is run ten times in a row.
+// course of windows is run ten times in a row. Beside and on a Flash page the keys go on
+// turning pages: the Flash player never takes the keyboard unless the learner gives it.
 #include "support/PlayerSession.h"
 #include "support/SampleCourse.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,29 +22,24 @@ namespace {
 
 const char *const kCourseKey = "SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK";
 
-class WindowFocusSession : public test::PlayerSession {
+// The player on an X screen of the test's own, managed by openbox.
+class WindowManagerSession : public test::PlayerSession {
 protected:
     void SetUp() override
     {
-        for (const char *tool : {"Xvfb", "openbox", "xdotool"})
+        for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
         PlayerSession::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        // Six plain pages (no movie, no test), the toolbar's entries and a glossary.
-        for (int page = 1; page <= 6; ++page) {
-            const QString file = program + QString("/Demo_PCK/Content/%1").arg(page, 4, 10, QChar('0'))
-                + (page == 1 ? "00010000MOD" : "00010000PGE");
-            test::WriteSampleFile(file + ".rtf", test::RtfPage("Page " + QByteArray::number(page) + "."));
-            test::WriteSampleFile(file + ".txt", "Module One\r\nStart\r\n");
-        }
-        test::WriteSampleFile(program + "/VB_Text.txt",
-                              "-<Form1>\r\n~<PP>=Print\r\n~<CkProg>=Progress\r\n~<Rep>=Documents\r\n"
-                              "~<Glossary>=Glossary\r\n");
-        test::WriteSampleFile(program + "/Glossary.txt", "^A%Aroma~The smell of the cup.");
+        WriteCourse();
+        ASSERT_FALSE(HasFatalFailure());
         InstallPlayer();
         StartScreen();
     }
+
+    // The course packages and program folder files of the test.
+    virtual void WriteCourse() = 0;
 
     void TearDown() override
     {
@@ -88,6 +86,53 @@ protected:
     QProcess server, wm;
 };
 
+// Six plain pages (no movie, no test), the toolbar's entries and a glossary.
+class WindowFocusSession : public WindowManagerSession {
+protected:
+    void WriteCourse() override
+    {
+        for (int page = 1; page <= 6; ++page) {
+            const QString file = program + QString("/Demo_PCK/Content/%1").arg(page, 4, 10, QChar('0'))
+                + (page == 1 ? "00010000MOD" : "00010000PGE");
+            test::WriteSampleFile(file + ".rtf", test::RtfPage("Page " + QByteArray::number(page) + "."));
+            test::WriteSampleFile(file + ".txt", "Module One\r\nStart\r\n");
+        }
+        test::WriteSampleFile(program + "/VB_Text.txt",
+                              "-<Form1>\r\n~<PP>=Print\r\n~<CkProg>=Progress\r\n~<Rep>=Documents\r\n"
+                              "~<Glossary>=Glossary\r\n");
+        test::WriteSampleFile(program + "/Glossary.txt", "^A%Aroma~The smell of the cup.");
+    }
+};
+
+// The sample course, whose page 2 is a Flash page (lumo-swf's movie, played by Ruffle in the
+// player's Flash process).
+class FlashPageSession : public WindowManagerSession {
+protected:
+    void SetUp() override
+    {
+        ruffle = test::binaryDir() + "/ruffle";
+        if (!QFileInfo::exists(ruffle + "/ruffle.js"))
+            GTEST_SKIP() << "Ruffle is not fetched (cmake --build build --target ruffle)";
+        for (const char *built : {"lumo-swf", "lumo_flash.so"})
+            if (!QFileInfo::exists(test::binDir() + "/" + built))
+                GTEST_SKIP() << built << " is not built";
+        WindowManagerSession::SetUp();
+        env.insert("LUMO_RUFFLE_DIR", ruffle);
+        env.insert("LUMO_TRACE", "1");
+    }
+
+    void WriteCourse() override
+    {
+        test::WriteSampleCourse(program);
+        const QString movie = program + "/Demo_PCK/Content/images/movie.swf";
+        QDir().mkpath(QFileInfo(movie).path());
+        ASSERT_EQ(QProcess::execute(test::binDir() + "/lumo-swf", {movie, "400x300"}), 0);
+        ASSERT_TRUE(QFile::copy(test::binDir() + "/lumo_flash.so", program + "/lumo_flash.so"));
+    }
+
+    QString ruffle;
+};
+
 // A learner waits a moment before the next key: the window manager hands the focus over in
 // its own time.
 constexpr const char *kPause = "rest 700\n";
@@ -96,8 +141,6 @@ constexpr const char *kPause = "rest 700\n";
 
 TEST_F(WindowFocusSession, AfterEveryWindowOverTheMainWindowClosesTheArrowKeysTurnPages)
 {
-    if (QStandardPaths::findExecutable("xprop").isEmpty())
-        GTEST_SKIP() << "xprop is not installed (scripts/deps.sh installs x11-utils)";
     for (int run = 1; run <= 10; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         QFile::remove(dir.path() + "/registry.db");
@@ -126,5 +169,50 @@ TEST_F(WindowFocusSession, AfterEveryWindowOverTheMainWindowClosesTheArrowKeysTu
         const Result b = OnScreen(QByteArray("x-click SignIn_Btn_2\nx-click Prog_Cancel\nexpect-page 2\n") + kPause
                                   + "x-key Right\nawait-page 3\nquit\n");
         ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();
+    }
+}
+
+// A learner resumes on page 3, beside the Flash page 2 (the progress view first, as at every
+// later start): the Flash player starts in the
+// background while the page is read, and the keys go on turning pages, on the Flash page too.
+// Tab goes through the controls and into the movie and out of it again, and the page keys turn
+// pages also while the movie has the keyboard. A hidden player that took the focus did so in
+// some runs only: ten in a row.
+TEST_F(FlashPageSession, BesideAndOnAFlashPageTheKeysTurnPages)
+{
+    ASSERT_EQ(Reg({"add", kCourseKey, "/f"}).exitCode, 0);
+    const Result first = OnScreen(QByteArray(kRegisterAnn) + "page 3\nexit ok\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    for (int run = 1; run <= 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const Result r = OnScreen(QByteArray("x-click SignIn_Btn_2\nx-click Prog_Cancel\nexpect-page 3\n")
+                                  // The player warms 300 ms after the page is drawn.
+                                  + "rest 1500\n"
+                                  + "x-key Right\nawait-page 4\n" + kPause
+                                  + "x-key Left\nawait-page 3\n" + kPause
+                                  + "x-key Prior\nawait-page 2\nmovie-painted\n" + kPause
+                                  + "x-key Next\nawait-page 3\n" + kPause
+                                  + "x-key Left\nawait-page 2\nmovie-painted\n" + kPause
+                                  // Tab: from the window's first control (which holds the
+                                  // focus without showing it) through the top row, then the
+                                  // movie in the page.
+                                  + "expect-focus toolBar_But\n"
+                                  + "x-key Tab\nexpect-focus Exit_Pic\n"
+                                  + "x-key Tab\nexpect-focus FlashPlayer\n"
+                                  + "x-key Tab\nexpect-focus Modules\n"
+                                  + "x-key shift+Tab\nexpect-focus FlashPlayer\n"
+                                  + "x-key Right\nawait-page 3\n" + kPause
+                                  + "x-key Left\nawait-page 2\nmovie-painted\n"
+                                  // A click in the movie gives it the keyboard; Tab leaves it.
+                                  + "x-click FlashPlayer\nexpect-focus FlashPlayer\n"
+                                  + "x-key Tab\nexpect-focus Modules\n"
+                                  + "x-click FlashPlayer\nexpect-focus FlashPlayer\n"
+                                  + "x-key Next\nawait-page 3\n"
+                                  + "quit\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        // The keys were pressed with the Flash player started beside the page.
+        const qsizetype started = r.err.indexOf("lumo: flash-process started");
+        ASSERT_GE(started, 0) << r.err.toStdString();
+        EXPECT_LT(started, r.err.indexOf("lumo: step x-key Right")) << r.err.toStdString();
     }
 }

@@ -157,3 +157,47 @@ TEST(CourseSelectionWindow, EveryRowOfTheOpenListReads)
     const QImage box = w.CourseList->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_GE(RowContrast(box, box.rect().adjusted(0, 2, -30, -2)), 4.5);
 }
+
+// The course list shows where the keyboard is: once Tab brings the focus there (or a key
+// reaches the list), its outline is marked, black dashes on white all round the box, as the
+// buttons' focus is; the focus a click gives shows nothing new.
+TEST(CourseSelectionWindow, KeyboardFocusOnTheCourseListIsMarked)
+{
+    CourseSelection w;
+    w.SetCourses({"Water Safety", "Budgeting Basics"});
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto picture = [&] {
+        return w.grab(w.CourseList->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Dark pixels on the box's outer two pixels (the box is white on the buttons' blue inside).
+    const auto markedEdge = [](const QImage &img) {
+        int black = 0, white = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                if (x > 1 && y > 1 && x < img.width() - 2 && y < img.height() - 2)
+                    continue;
+                const QRgb c = img.pixel(x, y);
+                black += qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40;
+                white += qRed(c) > 215 && qGreen(c) > 215 && qBlue(c) > 215;
+            }
+        return std::min(black, white);
+    };
+    w.Exit_Btn->setFocus(Qt::OtherFocusReason);
+    const QImage none = picture();
+    w.CourseList->setFocus(Qt::MouseFocusReason);
+    const QImage byClick = picture();
+    w.Exit_Btn->setFocus(Qt::OtherFocusReason);
+    w.CourseList->setFocus(Qt::TabFocusReason);
+    const QImage byTab = picture();
+    const int perimeter = 2 * (none.width() + none.height());
+    EXPECT_EQ(byClick, none) << "a click's focus changes nothing the mouse user sees";
+    EXPECT_LT(markedEdge(none), perimeter / 10);
+    EXPECT_GT(markedEdge(byTab), perimeter / 3) << "the mark runs all round the box";
+    // A key reaching the list marks focus that came without the keyboard.
+    w.Exit_Btn->setFocus(Qt::OtherFocusReason);
+    w.CourseList->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w.CourseList, Qt::Key_Down);
+    EXPECT_GT(markedEdge(picture()), perimeter / 3);
+}

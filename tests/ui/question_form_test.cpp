@@ -607,8 +607,8 @@ TEST(QuestionForm, LockedAnswersReadAfterSubmit)
 
 // The answers by keyboard: arrows go only between the answers on show (never onto the hidden
 // ones or the frame's mark, the ninth control) and an option button reached is chosen, as a
-// click would; check boxes are only visited. Tab goes from the exit through the answers to the
-// buttons of the bottom row.
+// click would; check boxes are only visited. Tab goes from the answers to the buttons of the
+// bottom row.
 TEST(QuestionForm, ArrowsMoveBetweenTheVisibleAnswersOnly)
 {
     Fixture f;
@@ -623,8 +623,6 @@ TEST(QuestionForm, ArrowsMoveBetweenTheVisibleAnswersOnly)
     ASSERT_TRUE(Visible(form.Option[9]));
     EXPECT_EQ(form.Option[9]->focusPolicy(), Qt::NoFocus);
 
-    form.Command4->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(form.Command4, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), form.Option[1]);
     QTest::keyClick(form.Option[1], Qt::Key_Space);
     EXPECT_TRUE(form.Option[1]->isChecked());
@@ -676,4 +674,44 @@ TEST(QuestionForm, ArrowsMoveBetweenTheVisibleAnswersOnly)
     EXPECT_TRUE(form.Text1->toPlainText().isEmpty());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&form)->text(QAccessible::Name), "module test");
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(form.Command4)->text(QAccessible::Name).isEmpty());
+}
+
+// The keyboard starts on the first answer, never on the exit at the top right, also after
+// Submit; Enter on an answer presses the test's next step (Submit, then Next), and the exit is
+// reached by Tab after the bottom row.
+TEST(QuestionForm, KeyboardStartsOnTheFirstAnswerAndEnterTakesTheNextStep)
+{
+    Fixture f;
+    QuestionForm &form = f.form;
+    struct Seen {
+        QWidget *atStart, *afterSubmit, *afterNext;
+        QString counter;
+        bool locked, exitByTab;
+    } seen{};
+    QTimer::singleShot(0, &form, [&] {
+        QTest::qWaitForWindowActive(&form);
+        seen.atStart = QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Submit
+        seen.locked = !form.Option[1]->isEnabled() && !form.Label3->isHidden();
+        seen.afterSubmit = QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Next
+        seen.afterNext = QApplication::focusWidget();
+        seen.counter = form.Label4->text();
+        for (int i = 0; i < 12 && QApplication::focusWidget() != form.Command4; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen.exitByTab = QApplication::focusWidget() == form.Command4;
+        form.Command4->released();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &form, [&] { form.hide(); });
+    watchdog.start(20000);
+    form.RunTest(TestKind::Module);
+    EXPECT_EQ(seen.atStart, form.Option[1]);
+    EXPECT_TRUE(seen.locked) << "Enter on the answer submitted it";
+    EXPECT_EQ(seen.afterSubmit, form.Next_Btn);
+    EXPECT_EQ(seen.counter, "Question 2 of 3") << "Enter after Submit went on to the next question";
+    EXPECT_EQ(seen.afterNext, form.Check[1]);
+    EXPECT_TRUE(seen.exitByTab);
+    EXPECT_FALSE(form.isVisible());
 }

@@ -204,14 +204,15 @@ QuestionForm::QuestionForm(QWidget *parent)
     Text1->setTabChangesFocus(true);  // Tab leaves the answer box; it never types a tab
     Text1->hide();
 
-    // By keyboard: the exit at the top, the answers from the first down, then the buttons of
-    // the bottom row from the left (only those on show are reached).
-    QList<QWidget *> order{Command4};
+    // By keyboard: the answers from the first down, then the buttons of the bottom row from
+    // the left (only those on show are reached), and last the exit at the top, so the exit
+    // is never where the keyboard starts.
+    QList<QWidget *> order;
     for (int i = 1; i <= 8; ++i)
         order << Option[i];
     for (int i = 1; i <= 8; ++i)
         order << Check[i];
-    order << Text1 << Command1 << Command3 << Finish_Btn << Command2 << Next_Btn << Submit_Btn << Exit_Btn;
+    order << Text1 << Command1 << Command3 << Finish_Btn << Command2 << Next_Btn << Submit_Btn << Exit_Btn << Command4;
     ui::SetTabOrder(order);
     Command4->SetToolTipText(tr("close"));
     // The pre-test's finish shows its caption in its picture only: it is read as the other
@@ -359,6 +360,8 @@ void QuestionForm::SetUpTest(TestKind kind, int slot)
                                                  : tr("survey"));
     // A remark left from an earlier module test never shows in the next test.
     Label2->hide();
+    // Enter on an answer presses the test's next step: Submit in a module test, else Next.
+    SetDefaultButton(kind == TestKind::Module ? Submit_Btn : Next_Btn);
     switch (kind) {
     case TestKind::PreTest:
         SetBackgroundPicture(skin::kPT_Background);
@@ -480,6 +483,15 @@ void QuestionForm::PlaceAnswers(const QStringList &answers, bool multipleChoice)
     }
 }
 
+void QuestionForm::FocusFirstAnswer()
+{
+    for (QWidget *w : {static_cast<QWidget *>(Option[1]), static_cast<QWidget *>(Check[1]), static_cast<QWidget *>(Text1)})
+        if (!w->isHidden() && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
 void QuestionForm::ShowAnswerChoices(const QStringList &answers, bool multipleChoice)
 {
     (multipleChoice ? static_cast<QWidget *>(Check[9]) : static_cast<QWidget *>(Option[9]))->show();
@@ -493,6 +505,7 @@ void QuestionForm::ShowAnswerChoices(const QStringList &answers, bool multipleCh
         const TwipBox l5 = Place(Label5);
         SetPlace(Label5, l5.left, l1.top + l1.height + t.height + 400, l5.width, l5.height);
         layoutTop += t.height + 400;
+        FocusFirstAnswer();
         return;
     }
     PlaceAnswers(answers, multipleChoice);
@@ -503,6 +516,7 @@ void QuestionForm::ShowAnswerChoices(const QStringList &answers, bool multipleCh
         if (p3.top + p3.height + 400 > l5.top)
             SetPlace(Label5, l5.left, p3.top + p3.height + 400, l5.width, l5.height);
     }
+    FocusFirstAnswer();
 }
 
 void QuestionForm::RestoreAnswer(const AnswerRecord &entry)
@@ -520,6 +534,7 @@ void QuestionForm::RestoreAnswer(const AnswerRecord &entry)
         for (std::int16_t b : entry.tickedBoxes)
             if (b >= 1 && b <= 8)
                 Check[b]->setChecked(true);
+    FocusFirstAnswer();
 }
 
 ChoiceState QuestionForm::ReadChoices() const
@@ -537,6 +552,9 @@ ChoiceState QuestionForm::ReadChoices() const
 
 void QuestionForm::LockChoices()
 {
+    QWidget *focus = focusWidget();
+    m_focusOnNext = focus == Submit_Btn || focus == Text1 || qobject_cast<QAbstractButton *>(focus);
+    m_focusMarked = Submit_Btn->ShowsFocusMark();
     for (int i = 1; i <= 9; ++i) {
         Option[i]->setEnabled(false);
         Check[i]->setEnabled(false);
@@ -625,6 +643,12 @@ void QuestionForm::ShowSubmitButton(bool submit)
 {
     Submit_Btn->setVisible(submit);
     Next_Btn->setVisible(!submit);
+    SetDefaultButton(submit ? Submit_Btn : Next_Btn);
+    // The keyboard goes on from the locked answers or the hidden Submit to Next, the step
+    // after them, not round to the exit.
+    if (!submit && m_focusOnNext)
+        Next_Btn->setFocus(m_focusMarked ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    m_focusOnNext = false;
 }
 
 void QuestionForm::ShowResultMessage(const QString &message)
@@ -639,6 +663,8 @@ void QuestionForm::ShowCloseButton()
     for (QWidget *w : {Next_Btn, Command1, Command2, Finish_Btn, Submit_Btn})
         w->hide();
     Exit_Btn->show();
+    SetDefaultButton(Exit_Btn);
+    Exit_Btn->setFocus(Qt::OtherFocusReason);
 }
 
 void QuestionForm::HoverButton(PictureButton *b)

@@ -55,6 +55,8 @@ public:
     void ShowQuestionText(const QString &text) override;
     void ShowAnswerChoices(const QStringList &answers, bool multipleChoice) override;
     void RestoreAnswer(const AnswerRecord &entry) override;
+    // The keyboard's place: the first answer on show.
+    void FocusFirstAnswer();
     ChoiceState ReadChoices() const override;
     void LockChoices() override;
     void UnlockChoices() override;
@@ -122,6 +124,8 @@ protected:
 
 private:
     enum class Look { Rest, Hover, Disabled };
+    bool m_focusOnNext = false;  // the answers were locked with the keyboard in the question
+    bool m_focusMarked = false;  // ... on a Submit that showed its focus mark
     void SetPlace(QWidget *control, int left, int top, int width, int height);
     void SetLabelLook(ui::PictureButton *b, Look look);
     void SetButtonText(ui::PictureButton *b, const QString &text);

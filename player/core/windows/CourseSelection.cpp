@@ -28,6 +28,8 @@ CourseSelection::CourseSelection(QWidget *parent)
     CourseList->setEditable(false);
     CourseList->setGeometry(TwRect(2520, 1680, 5655, 390));
     CourseList->setFont(DesignFont(QStringLiteral("Arial"), 11.25, true));
+    // Its style shows no focus: the keyboard's place is marked as on the buttons.
+    MarkKeyboardFocus(CourseList);
     // The closed box is white on the buttons' blue; the open list black on white, its chosen row
     // white on the blue. The styled delegate paints the rows from the list's own style: the
     // combo box's menu delegate would paint them in the box's white, white on white.

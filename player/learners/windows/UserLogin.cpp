@@ -33,6 +33,8 @@ UserLogin::UserLogin(PlayerState &state, SignInHost &host, QWidget *parent)
     UserName_Cmb_3->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8.25, false));
     UserName_Cmb_3->setStyleSheet(QStringLiteral("QComboBox { background: rgb(134,175,200); }"));
     ui::ChooseOnScreenReaderSelection(UserName_Cmb_3);
+    // Its style shows no focus: the keyboard's place is marked as on the buttons.
+    ui::MarkKeyboardFocus(UserName_Cmb_3);
 
     Here_Btn_5 = new PictureButton(this, "Here_Btn_5");
     Here_Btn_5->SetPlaceTwips(6870, 1485, 1335, 495);

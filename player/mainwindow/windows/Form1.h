@@ -141,6 +141,8 @@ protected:
 private:
     void BuildControls();  // Form1Controls.cpp
     void BuildKeys();      // Form1Keys.cpp
+    // The Flash movie on show in the Tab order and under the page keys (Form1Keys.cpp).
+    void PlaceMovieInKeys();
     void ConnectButtons();
     bool CourseOpen() const;
     // Hover looks (Form1Hover.cpp).

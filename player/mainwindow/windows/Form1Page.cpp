@@ -66,6 +66,7 @@ void Form1::ShowDirectorMovie(const QString &path, int left, int top, int width,
 void Form1::ShowFlashMovie(const QString &path, int left, int top)
 {
     ShockwaveFlash1->SetMovieFile(path);
+    PlaceMovieInKeys();
     ShockwaveFlash1->show();
     Picture5->move(Tw(left), Tw(top));
     Picture5->show();
