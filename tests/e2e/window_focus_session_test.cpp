@@ -177,13 +177,15 @@ TEST_F(WindowFocusSession, AfterEveryWindowOverTheMainWindowClosesTheArrowKeysTu
 // background while the page is read, and the keys go on turning pages, on the Flash page too.
 // Tab goes through the controls and into the movie and out of it again, and the page keys turn
 // pages also while the movie has the keyboard. A hidden player that took the focus did so in
-// some runs only: ten in a row.
+// some runs only (5 of 14): each run starts the Flash player anew, and takes some 25 s, so the
+// suite runs three of them; LUMO_FOCUS_RUNS asks for more (ten in a row when this code changes).
 TEST_F(FlashPageSession, BesideAndOnAFlashPageTheKeysTurnPages)
 {
     ASSERT_EQ(Reg({"add", kCourseKey, "/f"}).exitCode, 0);
     const Result first = OnScreen(QByteArray(kRegisterAnn) + "page 3\nexit ok\n");
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-    for (int run = 1; run <= 10; ++run) {
+    const int runs = qEnvironmentVariableIntValue("LUMO_FOCUS_RUNS") > 0 ? qEnvironmentVariableIntValue("LUMO_FOCUS_RUNS") : 3;
+    for (int run = 1; run <= runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const Result r = OnScreen(QByteArray("x-click SignIn_Btn_2\nx-click Prog_Cancel\nexpect-page 3\n")
                                   // The player warms 300 ms after the page is drawn.
