@@ -24,7 +24,7 @@ packages=(
   librsvg2-bin
   lintian desktop-file-utils appstream
   dbus at-spi2-core python3-pyatspi   # the screen-reader test over AT-SPI
-  qt6-wayland xwayland weston mutter gnome-shell x11-utils   # the player in Wayland sessions, and their test
+  qt6-wayland xwayland weston mutter gnome-shell   # the player in Wayland sessions, and their test
 )
 # npm fetches the Flash emulator; a Node.js from elsewhere already brings it.
 command -v npm >/dev/null || packages+=(nodejs npm)
