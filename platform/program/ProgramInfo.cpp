@@ -31,6 +31,18 @@ int UsageError(const char *name, const char *what, const char *usage)
     return 2;
 }
 
+int UsageHint(const char *name, const char *what)
+{
+    PrintError(name, what);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", name);
+    return 2;
+}
+
+void PrintError(const char *name, const char *what)
+{
+    std::fprintf(stderr, "%s: %s\n", name, what);
+}
+
 int AnswerHelpOrVersion(int argc, char **argv, const char *name, const char *usage, Arguments arguments)
 {
     if (argc < 2 || !argv[1])

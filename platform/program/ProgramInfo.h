@@ -19,6 +19,13 @@ int AnswerHelpOrVersion(int argc, char **argv, const char *name, const char *usa
 // returns 2, the exit status of a usage error.
 int UsageError(const char *name, const char *what, const char *usage);
 
+// The same for a program whose usage is long: "NAME: what" and a pointer to "NAME --help" on
+// standard error; returns 2.
+int UsageHint(const char *name, const char *what);
+
+// A failure the program reports before it ends: "NAME: what" on standard error.
+void PrintError(const char *name, const char *what);
+
 // The version of the LUMO programs ("1.2.0").
 const char *Version();
 

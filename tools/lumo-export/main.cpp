@@ -60,14 +60,12 @@ const char *const kHelp =
 
 void Err(const QString &message)
 {
-    std::fprintf(stderr, "lumo-export: %s\n", message.toLocal8Bit().constData());
+    program::PrintError("lumo-export", message.toLocal8Bit().constData());
 }
 
 int Usage(const QString &message)
 {
-    Err(message);
-    std::fputs("Try 'lumo-export --help' for more information.\n", stderr);
-    return kUsage;
+    return program::UsageHint("lumo-export", message.toLocal8Bit().constData());
 }
 
 // The program folder the installation recorded: the user's store ("path" of the product key),

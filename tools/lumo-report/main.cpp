@@ -67,14 +67,12 @@ const char *const kHelp =
 
 void Err(const QString &message)
 {
-    std::fprintf(stderr, "lumo-report: %s\n", message.toLocal8Bit().constData());
+    program::PrintError("lumo-report", message.toLocal8Bit().constData());
 }
 
 int Usage(const QString &message)
 {
-    Err(message);
-    std::fputs("Try 'lumo-report --help' for more information.\n", stderr);
-    return kUsage;
+    return program::UsageHint("lumo-report", message.toLocal8Bit().constData());
 }
 
 } // namespace
