@@ -31,14 +31,7 @@ protected:
 
     // The stored progress record of a module: its key below the learner's modules key, found
     // by its name (records move within the list as the learner changes modules).
-    QString RecordOf(const QString &moduleName)
-    {
-        const QString modules = CourseKey() + "\\Ann Lee\\modules";
-        for (int i = 0; i < 10; ++i)
-            if (Get(modules + "\\" + QString::number(i), "name") == moduleName.toUtf8())
-                return modules + "\\" + QString::number(i);
-        return {};
-    }
+    QString RecordOf(const QString &moduleName) { return PlayerSession::RecordOf(CourseKey(), moduleName); }
 
     // complete, taken, current test, highest test of a module's stored record, joined by "|".
     QByteArray TestFields(const QString &moduleName)

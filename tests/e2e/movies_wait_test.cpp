@@ -62,14 +62,7 @@ protected:
         return test::RunProgram(program + "/LUMO_pack", {}, e, 300000, workingFolder);
     }
 
-    QString RecordOf(const QString &moduleName)
-    {
-        const QString modules = CourseKey() + "\\Ann Lee\\modules";
-        for (int i = 0; i < 10; ++i)
-            if (Get(modules + "\\" + QString::number(i), "name") == moduleName.toUtf8())
-                return modules + "\\" + QString::number(i);
-        return {};
-    }
+    QString RecordOf(const QString &moduleName) { return PlayerSession::RecordOf(CourseKey(), moduleName); }
 
     // How often a module's test was taken and whether its results are stored (the answers are
     // shuffled on screen, so which are right varies): "1|5 results", "0|none".

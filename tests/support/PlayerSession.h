@@ -111,6 +111,17 @@ protected:
         return Reg(args).out.trimmed();
     }
 
+    // The stored progress record of a module of Ann Lee's: its key below her modules key of the
+    // course key, found by its name (records move within the list as she changes modules).
+    QString RecordOf(const QString &courseKey, const QString &moduleName)
+    {
+        const QString modules = courseKey + QStringLiteral("\\Ann Lee\\modules");
+        for (int i = 0; i < 10; ++i)
+            if (Get(modules + QLatin1Char('\\') + QString::number(i), QStringLiteral("name")) == moduleName.toUtf8())
+                return modules + QLatin1Char('\\') + QString::number(i);
+        return {};
+    }
+
     // A first-time learner, Ann Lee, registers; the course opens on page 1.
     static constexpr const char *kRegisterAnn = "click Here_Btn_5\n"
                                                 "type LoginBox Ann\n"
