@@ -159,7 +159,8 @@ and the lumo starter.]])
   # Besides the libraries dpkg-shlibdeps finds: fonts measuring as the courses' Arial does, Qt's
   # Wayland platform (a Wayland session without an X server), gio, which opens documents in the
   # user's viewer, and Xwayland, on which the player runs in a Wayland session that has it.
-  set(CPACK_DEBIAN_LUMO_PACKAGE_DEPENDS "fonts-liberation2, qt6-wayland")
+  # libpq and libcups are loaded on first use, so dpkg-shlibdeps does not see them.
+  set(CPACK_DEBIAN_LUMO_PACKAGE_DEPENDS "fonts-liberation2, qt6-wayland, libpq5, libcups2")
   set(CPACK_DEBIAN_LUMO_PACKAGE_RECOMMENDS "libglib2.0-bin, xwayland")
   set(CPACK_DEBIAN_LUMO_PACKAGE_CONTROL_EXTRA ${LUMO_PACKAGING_DIR}/debian/lumo/postrm)
   set(CPACK_DEBIAN_LUMO_PACKAGE_CONTROL_STRICT_PERMISSION ON)
