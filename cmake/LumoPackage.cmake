@@ -118,7 +118,7 @@ function(lumo_package_finish)
   endforeach()
 
   add_custom_target(lumo_package_files ALL DEPENDS ${icon_outputs} ${man_outputs} ${doc_outputs})
-  foreach(t ${targets} lumo_flash lumo_demo)
+  foreach(t ${targets} lumo_flash lumo_sound lumo_demo)
     if(TARGET ${t})
       add_dependencies(lumo_package_files ${t})
     endif()

@@ -10,13 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QMimeDatabase>
 #include <QNetworkInformation>
 #include <QProcess>
 #include <QSaveFile>
-#include <QSoundEffect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -257,10 +254,7 @@ std::unique_ptr<Desktop> CreateSystemDesktop()
 
 SystemDesktop::SystemDesktop(DesktopTools tools) : m_tools(std::move(tools)), m_reports(std::make_unique<QObject>()) {}
 
-SystemDesktop::~SystemDesktop()
-{
-    qDeleteAll(m_sounds);
-}
+SystemDesktop::~SystemDesktop() = default;
 
 int SystemDesktop::Open(const QString &verb, const QString &target, ShowMode, const QString &,
                         const QString &folder, LateFailure lateFailure)
@@ -348,27 +342,26 @@ int SystemDesktop::Print(const QString &path)
 
 void SystemDesktop::PlaySound(const QString &path)
 {
-    if (m_audio < 0)
-        m_audio = QMediaDevices::audioOutputs().isEmpty() ? 0 : 1;
+    if (m_audio < 0) {
+        m_output = LoadSoundOutput();
+        m_audio = m_output && m_output->HasDevice() ? 1 : 0;
+    }
     if (m_audio == 0)
         return;
     const QString real = files::Resolve(path);
     if (real.isEmpty())
         return;
-    QSoundEffect *&effect = m_sounds[real];
-    if (!effect) {
+    QString &copy = m_sounds[real];
+    if (copy.isEmpty()) {
         if (!m_soundCopies)
             m_soundCopies = std::make_unique<QTemporaryDir>();
-        const QString copy = m_soundCopies->isValid() ? SoundCopy(real, m_soundCopies->path()) : QString();
+        copy = m_soundCopies->isValid() ? SoundCopy(real, m_soundCopies->path()) : QString();
         if (copy.isEmpty()) {
             m_sounds.remove(real);
             return;
         }
-        effect = new QSoundEffect;
-        effect->setSource(QUrl::fromLocalFile(copy));
     }
-    effect->stop();
-    effect->play();
+    m_output->Play(copy);
 }
 
 bool SystemDesktop::IsOnline()

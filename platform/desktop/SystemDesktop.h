@@ -1,7 +1,7 @@
 #pragma once
 // The desktop of the machine the player runs on: documents and addresses open through gio
 // (or xdg-open), documents print through CUPS (office files converted by LibreOffice first),
-// sounds play through Qt Multimedia.
+// sounds play through the sound output plugin (SoundOutput.h), loaded for the first sound.
 //
 // Opening never waits for the opener: gio or xdg-open is started and the call returns; what
 // it reports later (within reportTimeoutMs) reaches the caller's late-failure report through
@@ -10,6 +10,7 @@
 // Opening never runs a program: a target that is an executable file (execute bit, or a name
 // ending ".exe", ".sh", ".desktop", ".bat" or ".com" in any case) is refused with 31.
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/SoundOutput.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,7 +18,6 @@
 #include <memory>
 
 class QObject;
-class QSoundEffect;
 class QTemporaryDir;
 
 namespace lumo::desktop {
@@ -50,9 +50,10 @@ private:
 
     DesktopTools m_tools;
     std::unique_ptr<QObject> m_reports;  // owns the readers of openers' reports still to come
-    QHash<QString, QSoundEffect *> m_sounds;
-    std::unique_ptr<QTemporaryDir> m_soundCopies;  // what the sound player is given to play
-    int m_audio = -1;  // whether an audio output exists; -1 until asked
+    QHash<QString, QString> m_sounds;  // each sound file played, and its copy that is played
+    std::unique_ptr<QTemporaryDir> m_soundCopies;  // what the sound output is given to play
+    std::unique_ptr<SoundOutput> m_output;
+    int m_audio = -1;  // whether an audio output exists; -1 until the first sound
     bool m_networkTried = false;
 };
 

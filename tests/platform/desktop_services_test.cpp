@@ -1,3 +1,4 @@
+#include "platform/desktop/SoundOutput.h"
 #include "platform/desktop/SystemDesktop.h"
 #include "support/RecordingDesktop.h"
 #include "platform/files/Files.h"
@@ -141,6 +142,13 @@ TEST(DesktopSound, PlayingNeverBlocksOrFails)
     wav += QByteArray("\x01\x00\x01\x00", 4) + le32(8000) + le32(8000) + QByteArray("\x01\x00\x08\x00", 4);
     wav += "data" + le32(samples) + QByteArray(samples, char(0x80));
     test::writeFile(dir.filePath("click.wav"), wav);
+
+    // The sound output plugin is found (here in the build folder) and plays a file, with an
+    // audio device or without one.
+    const std::unique_ptr<SoundOutput> output = LoadSoundOutput();
+    ASSERT_NE(output, nullptr);
+    output->HasDevice();
+    output->Play(dir.filePath("click.wav"));
 
     SystemDesktop desk{DesktopTools{}};
     QElapsedTimer t;

@@ -1,6 +1,6 @@
 // The system libraries loaded on first use: a function is found and called through its
 // stand-in, a library that is missing answers as a failed call, and the player program itself
-// needs neither libpq nor libcups to start.
+// needs neither libpq, libcups nor Qt Multimedia to start.
 #include "platform/program/LazyLibrary.h"
 #include "support/TestSupport.h"
 
@@ -35,7 +35,7 @@ TEST(LazyLibrary, ServerStoreCallsReachLibpqThroughTheStandIns)
     PQfinish(conn);
 }
 
-TEST(LazyLibrary, ThePlayerStartsWithoutLibpqOrLibcups)
+TEST(LazyLibrary, ThePlayerStartsWithoutLibpqLibcupsOrMultimedia)
 {
     const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
     const QString player = lumo::test::binDir() + QStringLiteral("/LUMO_pack");
@@ -48,6 +48,7 @@ TEST(LazyLibrary, ThePlayerStartsWithoutLibpqOrLibcups)
     ASSERT_TRUE(dynamic.contains("NEEDED")) << dynamic.constData();
     EXPECT_FALSE(dynamic.contains("libpq.so")) << dynamic.constData();
     EXPECT_FALSE(dynamic.contains("libcups.so")) << dynamic.constData();
+    EXPECT_FALSE(dynamic.contains("libQt6Multimedia.so")) << dynamic.constData();
 }
 
 }  // namespace
