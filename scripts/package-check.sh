@@ -51,6 +51,7 @@ if dpkg-query -W lumo >/dev/null 2>&1; then
 fi
 apt-get install -y -qq --no-install-recommends "$player_deb" "$courses_deb" >/dev/null
 [ -x /opt/lumo/LUMO_pack ] || fail "/opt/lumo/LUMO_pack is not installed"
+[ -f /opt/lumo/lumo_sound.so ] || fail "/opt/lumo/lumo_sound.so (the sound output) is not installed"
 for tool in lumo lumo-reg lumo-check lumo-setup lumo-rtf lumo-scramble lumo-store lumo-report; do
   command -v "$tool" >/dev/null || fail "$tool is not on the PATH"
   [ -f "/usr/share/man/man1/$tool.1.gz" ] || fail "no man page for $tool"

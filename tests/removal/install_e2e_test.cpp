@@ -52,13 +52,14 @@ TEST(InstallEndToEnd, InstalledPlayerListsItsCoursesAndAnAddedOne)
     const Ran r = OpenCourseFromList(inst, dest, QStringLiteral("Wine_Tasting"));
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
 
-    // The Flash player of the demo folder (plugin and Ruffle) was installed with it, and the
-    // uninstaller removes it with the rest.
-    for (const char *part : {"lumo_flash.so", "ruffle/ruffle.js"})
+    // The sound output and the Flash player of the demo folder (plugins and Ruffle) were
+    // installed with it, and the uninstaller removes them with the rest.
+    for (const char *part : {"lumo_sound.so", "lumo_flash.so", "ruffle/ruffle.js"})
         EXPECT_EQ(QFileInfo::exists(dest + QLatin1Char('/') + QLatin1String(part)),
                   QFileInfo::exists(demo + QLatin1Char('/') + QLatin1String(part))) << part;
     const Ran removed = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")});
     EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/ruffle")));
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/lumo_flash.so")));
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/lumo_sound.so")));
 }
