@@ -25,7 +25,7 @@ const Allowed kAllowed[] = {
     {"platform/desktop/SystemDesktop.cpp", "QFile f(QString::fromLatin1(name))", "the kernel's route tables"},
     {"platform/desktop/SystemDesktop.cpp", "QUrl::fromLocalFile(work.", "a temporary LibreOffice profile"},
     {"platform/desktop/SystemDesktop.cpp", "QSaveFile out(copy)", "the private copy of a sound files::ReadResolvedFile read"},
-    {"platform/desktop/SystemDesktop.cpp", "effect->setSource(QUrl::fromLocalFile(copy))", "the private copy of a sound"},
+    {"platform/desktop/sound/SoundPlugin.cpp", "effect->setSource(QUrl::fromLocalFile(path))", "the private copy of a sound SystemDesktop made"},
     {"platform/desktop/Launch.cpp", "::open(tmp.constData()", "an anonymous temporary file"},
     {"platform/desktop/Launch.cpp", "::open(\"/dev/null\"", "the null device"},
     {"platform/text/Text.cpp", "QFile f(files::Join(dir, name))", "creates a missing file in the folder the resolver found"},
