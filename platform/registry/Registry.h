@@ -92,6 +92,11 @@ public:
     // Runs fn inside one transaction: every write it makes happens, or none (fn returns non-zero
     // or the process dies). Returns fn's result, or a failure of the commit.
     int Transaction(const std::function<int(Store &)> &fn);
+    // Runs fn, which only reads, with its reads answered from one reading of the hive: on a
+    // server the whole hive comes in one query (no lock is taken, nothing is written), so that
+    // any number of small reads costs one round trip and sees the hive as it was at one moment.
+    // A file store answers each read as it comes. Returns fn's result.
+    int Snapshot(const std::function<int(const Store &)> &fn) const;
 
 private:
     friend std::vector<struct Hive> OpenReadableHives(const QString &address);

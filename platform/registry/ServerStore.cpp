@@ -597,6 +597,32 @@ int ServerStore::Transaction(Store &self, const std::function<int(Store &)> &fn)
     return r;
 }
 
+// Reads only: the hive in one query, without the account's lock (one statement sees one
+// moment of the hive), answering every read of fn; then dropped, unless this is a view, which
+// keeps its hive. Failing that, each read goes its own way (to the local copy once the server is gone).
+int ServerStore::Snapshot(const Store &self, const std::function<int(const Store &)> &fn)
+{
+    if (m_hive || !m_online || m_depth > 0)
+        return fn(self);
+    HiveTree tree;
+    if (!LoadHive(tree)) {
+        if (Lost())
+            GoOffline(kLostServer);
+        return fn(self);
+    }
+    m_hive = std::move(tree);
+    const bool keep = m_readOnly;
+    int r;
+    try {
+        r = fn(self);
+    } catch (...) {
+        r = Failed;
+    }
+    if (!keep)
+        m_hive.reset();
+    return r;
+}
+
 int ServerStore::Write(const StoreOp &op)
 {
     if (m_readOnly)

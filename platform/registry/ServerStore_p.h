@@ -72,6 +72,7 @@ public:
     int WriteNumber(const QString &key, const QString &name, quint32 value) override;
     int DeleteValue(const QString &key, const QString &name) override;
     int Transaction(Store &self, const std::function<int(Store &)> &fn) override;
+    int Snapshot(const Store &self, const std::function<int(const Store &)> &fn) override;
 
 private:
     ServerStore() = default;

@@ -119,5 +119,6 @@ int Store::WriteNumber(const QString &key, const QString &name, quint32 value)
 }
 int Store::DeleteValue(const QString &key, const QString &name) { return m_backend->DeleteValue(key, name); }
 int Store::Transaction(const std::function<int(Store &)> &fn) { return m_backend->Transaction(*this, fn); }
+int Store::Snapshot(const std::function<int(const Store &)> &fn) const { return m_backend->Snapshot(*this, fn); }
 
 } // namespace lumo::registry

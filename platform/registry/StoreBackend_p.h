@@ -32,6 +32,8 @@ public:
     virtual int DeleteValue(const QString &key, const QString &name) = 0;
     // Runs fn(self) as one transaction; self is the Store in front of this back end.
     virtual int Transaction(Store &self, const std::function<int(Store &)> &fn) = 0;
+    // Runs fn(self), whose reads may all be answered from one reading of the hive.
+    virtual int Snapshot(const Store &self, const std::function<int(const Store &)> &fn) { return fn(self); }
 };
 
 // $XDG_CONFIG_HOME, else ~/.config.

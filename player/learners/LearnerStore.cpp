@@ -81,18 +81,22 @@ LearnerList ListLearners(const PlayerState &state, const Store &store)
 {
     LearnerList list;
     const QString course = CourseKeyPath(state);
-    if (store.OpenKey(course) != registry::Ok)
-        return list;
-    QString name;
-    for (int i = 0; store.EnumKey(course, i, name) == registry::Ok; ++i) {
-        if (list.count == std::numeric_limits<qint16>::max())
-            break;
-        if (const auto display = ReadText(store, course + QLatin1Char('\\') + name, "username")) {
-            ++list.count;
-            list.displayNames << *display;
-            list.keyNames << name;
+    // Every learner's key and name from one reading of the store.
+    store.Snapshot([&](const Store &s) {
+        if (s.OpenKey(course) != registry::Ok)
+            return int(registry::NotFound);
+        QString name;
+        for (int i = 0; s.EnumKey(course, i, name) == registry::Ok; ++i) {
+            if (list.count == std::numeric_limits<qint16>::max())
+                break;
+            if (const auto display = ReadText(s, course + QLatin1Char('\\') + name, "username")) {
+                ++list.count;
+                list.displayNames << *display;
+                list.keyNames << name;
+            }
         }
-    }
+        return int(registry::Ok);
+    });
     return list;
 }
 
@@ -110,12 +114,15 @@ int LoadLearner(PlayerState &state, const Store &store, const QString &keyName)
     if (!IsValidKeyName(keyName) || keyName.isEmpty())
         return LearnerNotFound;
     const QString key = LearnerKeyPath(state, keyName);
-    if (store.OpenKey(key) != registry::Ok)
-        return LearnerNotFound;
-    for (const Field &f : kFields)
-        if (const auto value = ReadText(store, key, f.name))
-            (*state.learner).*f.member = *value;
-    return LearnerOk;
+    // The key and all its values from one reading of the store.
+    return store.Snapshot([&](const Store &s) -> int {
+        if (s.OpenKey(key) != registry::Ok)
+            return LearnerNotFound;
+        for (const Field &f : kFields)
+            if (const auto value = ReadText(s, key, f.name))
+                (*state.learner).*f.member = *value;
+        return LearnerOk;
+    });
 }
 
 int SetNewLearner(PlayerState &state, const QString &first, const QString &last, const QString &email)
