@@ -72,7 +72,7 @@ public:
     int WriteNumber(const QString &key, const QString &name, quint32 value) override;
     int DeleteValue(const QString &key, const QString &name) override;
     int Transaction(Store &self, const std::function<int(Store &)> &fn) override;
-    int Snapshot(const Store &self, const std::function<int(const Store &)> &fn) override;
+    int ReadBranch(const QString &path, KeyBranch &out) override;
 
 private:
     ServerStore() = default;

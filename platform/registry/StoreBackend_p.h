@@ -32,8 +32,8 @@ public:
     virtual int DeleteValue(const QString &key, const QString &name) = 0;
     // Runs fn(self) as one transaction; self is the Store in front of this back end.
     virtual int Transaction(Store &self, const std::function<int(Store &)> &fn) = 0;
-    // Runs fn(self), whose reads may all be answered from one reading of the hive.
-    virtual int Snapshot(const Store &self, const std::function<int(const Store &)> &fn) { return fn(self); }
+    // Store::ReadBranch into an empty out; by the reads above unless the back end does better.
+    virtual int ReadBranch(const QString &path, KeyBranch &out);
 };
 
 // $XDG_CONFIG_HOME, else ~/.config.

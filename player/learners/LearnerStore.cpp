@@ -28,15 +28,15 @@ const Field kFields[] = {
 // A stored account value, as the player writes it and reads it back.
 QByteArray Scramble(const QString &text) { return text::ScrambleText(text.toUtf8()); }
 
-// The unscrambled text of a value; nullopt when the value is missing or not text. Values are
-// read whole: the player sets no length limit on names and addresses, so no fixed buffer may
-// cut them off or hide a learner from the list.
-std::optional<QString> ReadText(const Store &store, const QString &key, const char *name)
+// The unscrambled text of a value as read; nullopt when the value is missing or not text.
+// Values are read whole: the player sets no length limit on names and addresses, so no fixed
+// buffer may cut them off or hide a learner from the list.
+std::optional<QString> TextOf(const registry::NamedValues &key, const char *name)
 {
-    Value v;
-    if (store.ReadValue(key, QString::fromLatin1(name), v) != registry::Ok || v.type != ValueType::Text)
+    const Value *v = key.Find(QString::fromLatin1(name));
+    if (!v || v->type != ValueType::Text)
         return std::nullopt;
-    return text::DecodeText(text::ScrambleText(v.text));
+    return text::DecodeText(text::ScrambleText(v->text));
 }
 
 QString LearnerKeyPath(const PlayerState &state, const QString &keyName)
@@ -80,23 +80,19 @@ QString CourseKeyPath(const PlayerState &state)
 LearnerList ListLearners(const PlayerState &state, const Store &store)
 {
     LearnerList list;
-    const QString course = CourseKeyPath(state);
-    // Every learner's key and name from one reading of the store.
-    store.Snapshot([&](const Store &s) {
-        if (s.OpenKey(course) != registry::Ok)
-            return int(registry::NotFound);
-        QString name;
-        for (int i = 0; s.EnumKey(course, i, name) == registry::Ok; ++i) {
-            if (list.count == std::numeric_limits<qint16>::max())
-                break;
-            if (const auto display = ReadText(s, course + QLatin1Char('\\') + name, "username")) {
-                ++list.count;
-                list.displayNames << *display;
-                list.keyNames << name;
-            }
+    // Every learner's key with its values, read at once.
+    registry::KeyBranch course;
+    if (store.ReadBranch(CourseKeyPath(state), course) != registry::Ok)
+        return list;
+    for (const auto &learner : std::as_const(course.subKeys)) {
+        if (list.count == std::numeric_limits<qint16>::max())
+            break;
+        if (const auto display = TextOf(learner, "username")) {
+            ++list.count;
+            list.displayNames << *display;
+            list.keyNames << learner.name;
         }
-        return int(registry::Ok);
-    });
+    }
     return list;
 }
 
@@ -113,16 +109,14 @@ int LoadLearner(PlayerState &state, const Store &store, const QString &keyName)
 {
     if (!IsValidKeyName(keyName) || keyName.isEmpty())
         return LearnerNotFound;
-    const QString key = LearnerKeyPath(state, keyName);
-    // The key and all its values from one reading of the store.
-    return store.Snapshot([&](const Store &s) -> int {
-        if (s.OpenKey(key) != registry::Ok)
-            return LearnerNotFound;
-        for (const Field &f : kFields)
-            if (const auto value = ReadText(s, key, f.name))
-                (*state.learner).*f.member = *value;
-        return LearnerOk;
-    });
+    // The key's values, read at once.
+    registry::KeyBranch learner;
+    if (store.ReadBranch(LearnerKeyPath(state, keyName), learner) != registry::Ok)
+        return LearnerNotFound;
+    for (const Field &f : kFields)
+        if (const auto value = TextOf(learner, f.name))
+            (*state.learner).*f.member = *value;
+    return LearnerOk;
 }
 
 int SetNewLearner(PlayerState &state, const QString &first, const QString &last, const QString &email)

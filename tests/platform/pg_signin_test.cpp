@@ -148,10 +148,8 @@ TEST(ServerSignIn, EveryStepIsOneRoundTripOfFewStatementsWhateverTheHiveHolds)
         // writes with the commit; two round trips.
         const bool save = std::string(s.what) == "registration" || std::string(s.what) == "a profile saved";
         EXPECT_EQ(s.trips, save ? 2u : 1u) << s.what;
-        if (save)
-            EXPECT_LE(s.statements, 5) << s.what;
-        else
-            EXPECT_EQ(s.statements, 1) << s.what;
+        EXPECT_LE(s.statements, save ? 5 : 1) << s.what;
+        EXPECT_GE(s.statements, 1) << s.what;   // the server's log was read
     }
 
     // Everything written is on the server, as another machine reads it.
