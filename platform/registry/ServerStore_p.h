@@ -10,7 +10,7 @@
 // account's lock (its own row of lumo.hives, which no other role can see or lock) and reads
 // the whole hive in one query; the body then runs on the hive in memory, and its changed and
 // deleted keys go to the server with the commit, as one statement each. Outside a
-// transaction, each read is one statement. A wait the server bounds (a lock or a statement
+// transaction, each read is one statement, and so is a key read with its sub-keys (ReadBranch). A wait the server bounds (a lock or a statement
 // taking too long) or a save it refuses for lack of room is treated as the server being away.
 //
 // A server store keeps a copy of its hive in a local SQLite file (the "local copy"): every
