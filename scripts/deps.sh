@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
   libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf
   libsqlite3-dev sqlite3
+  e2fsprogs   # the failing-disk test's ext4 image
   zlib1g-dev libxml2-utils   # the SCORM exporter's zip files, and the check of their manifests
   libpq-dev postgresql-15
   libgtest-dev libgmock-dev googletest libbenchmark-dev

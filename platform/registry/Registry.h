@@ -7,6 +7,8 @@
 // ("SOFTWARE\LUMO\LUMO_Package\Demo_PCK"). Key and value names compare without regard to case
 // and keep the case they were created with. Every operation returns a result code, 0 for success; nothing throws.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,6 +33,22 @@ struct Value {
     ValueType type = ValueType::None;
     QByteArray text;        // for Text: the bytes as written, without a terminator
     quint32 number = 0;     // for Number
+};
+
+// A key's values with their names (as created), in listing order.
+struct NamedValues {
+    QList<QPair<QString, Value>> values;
+    // The value of that name (compared without regard to case), or nullptr.
+    const Value *Find(const QString &name) const;
+};
+
+// A key as Store::ReadBranch reads it: its values, and its sub-keys in listing order, each with
+// its own name and values.
+struct KeyBranch : NamedValues {
+    struct SubKey : NamedValues {
+        QString name;
+    };
+    QList<SubKey> subKeys;
 };
 
 // The product key below which every course, learner and progress record lives.
@@ -92,6 +110,10 @@ public:
     // Runs fn inside one transaction: every write it makes happens, or none (fn returns non-zero
     // or the process dies). Returns fn's result, or a failure of the commit.
     int Transaction(const std::function<int(Store &)> &fn);
+    // Reads a key's values and each of its sub-keys with their values at once: on a server one
+    // query, whatever the number of sub-keys, seeing them as they were at one moment. The
+    // sub-keys' own sub-keys are not read. NotFound when the key is missing.
+    int ReadBranch(const QString &path, KeyBranch &out) const;
 
 private:
     friend std::vector<struct Hive> OpenReadableHives(const QString &address);

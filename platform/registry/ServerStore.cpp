@@ -783,4 +783,42 @@ int ServerStore::ReadValue(const QString &key, const QString &name, Value &out, 
                 [&](Store &l) { return l.ReadValue(key, name, out, maxChars); });
 }
 
+// A key and its sub-keys in one query (by the primary key and nodes_by_parent). Inside a
+// transaction, or for a view, the hive in memory answers; away from the server, the local copy.
+int ServerStore::ReadBranch(const QString &path, KeyBranch &out)
+{
+    QString folded;
+    if (!m_online || m_hive || m_depth > 0 || m_readOnly || !HiveTree::Fold(path, folded))
+        return StoreBackend::ReadBranch(path, out);
+    PgResult rows = m_conn->Exec("SELECT path, parent, name, seq, vals FROM lumo.nodes"
+                                 " WHERE owner = $1 AND (path = $2 OR parent = $2)",
+                                 {m_owner, folded});
+    if (!rows.Ok()) {
+        if (!Lost())
+            return Failed;
+        GoOffline(kLostServer);
+        return StoreBackend::ReadBranch(path, out);
+    }
+    HiveTree branch;
+    for (int row = 0; row < rows.Rows(); ++row)
+        branch.AddRow(rows.Text(row, 0), rows.Text(row, 1), rows.Text(row, 2), rows.Int(row, 3), rows.Bytes(row, 4));
+    branch.Finish();
+    const HiveKey *key = branch.Find(folded);   // the hive itself is always there
+    if (!key)
+        return NotFound;
+    const auto copyValues = [](const HiveKey &from, NamedValues &into) {
+        for (const HiveValue &v : from.values)
+            into.values.append({v.name, Value{v.type, v.text, v.number}});
+    };
+    copyValues(*key, out);
+    for (const QString &child : key->children) {
+        const HiveKey *k = branch.Find(child);
+        KeyBranch::SubKey sub;
+        sub.name = k->name;
+        copyValues(*k, sub);
+        out.subKeys.append(sub);
+    }
+    return Ok;
+}
+
 } // namespace lumo::registry

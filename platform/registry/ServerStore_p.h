@@ -10,7 +10,7 @@
 // account's lock (its own row of lumo.hives, which no other role can see or lock) and reads
 // the whole hive in one query; the body then runs on the hive in memory, and its changed and
 // deleted keys go to the server with the commit, as one statement each. Outside a
-// transaction, each read is one statement. A wait the server bounds (a lock or a statement
+// transaction, each read is one statement, and so is a key read with its sub-keys (ReadBranch). A wait the server bounds (a lock or a statement
 // taking too long) or a save it refuses for lack of room is treated as the server being away.
 //
 // A server store keeps a copy of its hive in a local SQLite file (the "local copy"): every
@@ -72,6 +72,7 @@ public:
     int WriteNumber(const QString &key, const QString &name, quint32 value) override;
     int DeleteValue(const QString &key, const QString &name) override;
     int Transaction(Store &self, const std::function<int(Store &)> &fn) override;
+    int ReadBranch(const QString &path, KeyBranch &out) override;
 
 private:
     ServerStore() = default;

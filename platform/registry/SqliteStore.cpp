@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -222,6 +223,9 @@ int SqliteStore::TryOpen()
         if (rc == SQLITE_DONE)
             rc = Exec(kSchema);
     }
+    // The system's own error behind a failure (a full disk or an I/O error both come back from
+    // SQLite as "disk I/O error"), before the connection that knows it goes.
+    osError = rc != SQLITE_OK && db ? sqlite3_system_errno(db) : 0;
     if (rc != SQLITE_OK)
         Close();
     return rc;
@@ -331,8 +335,11 @@ bool SqliteStore::Open()
 // said in one sentence; nothing is moved or written.
 void SqliteStore::Refuse(int rc)
 {
-    recovery = QStringLiteral("LUMO cannot open the settings store %1 now (%2); nothing in it was changed.")
-                   .arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
+    QString why = QString::fromUtf8(sqlite3_errstr(rc));
+    const int primary = rc & 0xff;
+    if (osError != 0 && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+        why += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(osError));
+    recovery = QStringLiteral("LUMO cannot open the settings store %1 now (%2); nothing in it was changed.").arg(path, why);
     std::fprintf(stderr, "%s\n", recovery.toLocal8Bit().constData());
 }
 

@@ -43,6 +43,7 @@ private:
     QString path;
     QString recovery;
     bool restored = false;   // the backup was put in place of a damaged file
+    int osError = 0;         // the system's error (errno) behind the last failed open, or 0
     int depth = 0;
     std::unordered_map<std::string, sqlite3_stmt *> stmts;
     // Key ids by folded path; used only inside a write transaction, when no other connection

@@ -119,5 +119,52 @@ int Store::WriteNumber(const QString &key, const QString &name, quint32 value)
 }
 int Store::DeleteValue(const QString &key, const QString &name) { return m_backend->DeleteValue(key, name); }
 int Store::Transaction(const std::function<int(Store &)> &fn) { return m_backend->Transaction(*this, fn); }
+int Store::ReadBranch(const QString &path, KeyBranch &out) const
+{
+    out = KeyBranch();
+    return m_backend->ReadBranch(path, out);
+}
+
+const Value *NamedValues::Find(const QString &name) const
+{
+    const QString folded = name.toCaseFolded();
+    for (const auto &[n, v] : values)
+        if (n.toCaseFolded() == folded)
+            return &v;
+    return nullptr;
+}
+
+// Read by the back end's own reads, one after another; a back end that can do better says so.
+int StoreBackend::ReadBranch(const QString &path, KeyBranch &out)
+{
+    if (int r = OpenKey(path))
+        return r;
+    const auto readValues = [&](const QString &key, NamedValues &into) -> int {
+        QString name;
+        int r;
+        for (int i = 0; (r = EnumValue(key, i, name)) == Ok; ++i) {
+            Value v;
+            if (int rc = ReadValue(key, name, v, 0))
+                return rc;
+            into.values.append({name, v});
+        }
+        return r == NoMoreItems ? int(Ok) : r;
+    };
+    if (int r = readValues(path, out))
+        return r;
+    QString base = path;
+    if (base.endsWith(QLatin1Char('\\')))
+        base.chop(1);
+    QString name;
+    int r;
+    for (int i = 0; (r = EnumKey(path, i, name)) == Ok; ++i) {
+        KeyBranch::SubKey sub;
+        sub.name = name;
+        if (int rc = readValues(base.isEmpty() ? name : base + QLatin1Char('\\') + name, sub))
+            return rc;
+        out.subKeys.append(sub);
+    }
+    return r == NoMoreItems ? int(Ok) : r;
+}
 
 } // namespace lumo::registry

@@ -32,6 +32,8 @@ public:
     virtual int DeleteValue(const QString &key, const QString &name) = 0;
     // Runs fn(self) as one transaction; self is the Store in front of this back end.
     virtual int Transaction(Store &self, const std::function<int(Store &)> &fn) = 0;
+    // Store::ReadBranch into an empty out; by the reads above unless the back end does better.
+    virtual int ReadBranch(const QString &path, KeyBranch &out);
 };
 
 // $XDG_CONFIG_HOME, else ~/.config.

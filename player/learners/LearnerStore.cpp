@@ -28,15 +28,15 @@ const Field kFields[] = {
 // A stored account value, as the player writes it and reads it back.
 QByteArray Scramble(const QString &text) { return text::ScrambleText(text.toUtf8()); }
 
-// The unscrambled text of a value; nullopt when the value is missing or not text. Values are
-// read whole: the player sets no length limit on names and addresses, so no fixed buffer may
-// cut them off or hide a learner from the list.
-std::optional<QString> ReadText(const Store &store, const QString &key, const char *name)
+// The unscrambled text of a value as read; nullopt when the value is missing or not text.
+// Values are read whole: the player sets no length limit on names and addresses, so no fixed
+// buffer may cut them off or hide a learner from the list.
+std::optional<QString> TextOf(const registry::NamedValues &key, const char *name)
 {
-    Value v;
-    if (store.ReadValue(key, QString::fromLatin1(name), v) != registry::Ok || v.type != ValueType::Text)
+    const Value *v = key.Find(QString::fromLatin1(name));
+    if (!v || v->type != ValueType::Text)
         return std::nullopt;
-    return text::DecodeText(text::ScrambleText(v.text));
+    return text::DecodeText(text::ScrambleText(v->text));
 }
 
 QString LearnerKeyPath(const PlayerState &state, const QString &keyName)
@@ -80,17 +80,17 @@ QString CourseKeyPath(const PlayerState &state)
 LearnerList ListLearners(const PlayerState &state, const Store &store)
 {
     LearnerList list;
-    const QString course = CourseKeyPath(state);
-    if (store.OpenKey(course) != registry::Ok)
+    // Every learner's key with its values, read at once.
+    registry::KeyBranch course;
+    if (store.ReadBranch(CourseKeyPath(state), course) != registry::Ok)
         return list;
-    QString name;
-    for (int i = 0; store.EnumKey(course, i, name) == registry::Ok; ++i) {
+    for (const auto &learner : std::as_const(course.subKeys)) {
         if (list.count == std::numeric_limits<qint16>::max())
             break;
-        if (const auto display = ReadText(store, course + QLatin1Char('\\') + name, "username")) {
+        if (const auto display = TextOf(learner, "username")) {
             ++list.count;
             list.displayNames << *display;
-            list.keyNames << name;
+            list.keyNames << learner.name;
         }
     }
     return list;
@@ -109,11 +109,12 @@ int LoadLearner(PlayerState &state, const Store &store, const QString &keyName)
 {
     if (!IsValidKeyName(keyName) || keyName.isEmpty())
         return LearnerNotFound;
-    const QString key = LearnerKeyPath(state, keyName);
-    if (store.OpenKey(key) != registry::Ok)
+    // The key's values, read at once.
+    registry::KeyBranch learner;
+    if (store.ReadBranch(LearnerKeyPath(state, keyName), learner) != registry::Ok)
         return LearnerNotFound;
     for (const Field &f : kFields)
-        if (const auto value = ReadText(store, key, f.name))
+        if (const auto value = TextOf(learner, f.name))
             (*state.learner).*f.member = *value;
     return LearnerOk;
 }

@@ -116,15 +116,25 @@ QString Dump(const Store &s, const QString &path = QString())
     return out;
 }
 
+// A store file in tmp and, to compare with it, the hive of a new role on the server (its local
+// copy in tmp too).
+struct FileAndServer {
+    Store sqlite, server;
+    FileAndServer(lumo::test::PgTestServer *pg, const QTemporaryDir &tmp)
+        : sqlite(tmp.path() + QStringLiteral("/registry.db")),
+          server((qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/copy.db")).toUtf8()), pg->Address(pg->NewRole())))
+    {
+    }
+};
+
 } // namespace
 
 TEST(ServerStore, BehavesAsTheSqliteFile)
 {
     LUMO_NEED_PG();
     QTemporaryDir tmp;
-    qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/copy.db")).toUtf8());
-    Store sqlite(tmp.path() + QStringLiteral("/registry.db"));
-    Store server(pg->Address(pg->NewRole()));
+    FileAndServer stores(pg, tmp);
+    Store &sqlite = stores.sqlite, &server = stores.server;
     ASSERT_TRUE(server.IsOnline()) << server.RecoveryMessage().toStdString();
     EXPECT_EQ(server.RecoveryMessage(), QString());
     const QString expected = Transcript(sqlite);
@@ -442,4 +452,52 @@ TEST(ServerStore, ToolsUseTheServerNamedByTheAddress)
     Value v;
     ASSERT_EQ(s.ReadValue(QString::fromLatin1(kProductKey), QStringLiteral("PATH"), v), Ok);
     EXPECT_EQ(v.text, QByteArray("/opt/lumo"));
+}
+
+// A branch is read as the file reads it: the key's values, its sub-keys in creation order each
+// with its values, nothing deeper; also for the hive itself, inside a transaction, for a key
+// that is missing and for a path that is no key path.
+TEST(ServerStore, ReadsABranchAsTheFileDoes)
+{
+    LUMO_NEED_PG();
+    QTemporaryDir tmp;
+    FileAndServer stores(pg, tmp);
+    Store &sqlite = stores.sqlite, &server = stores.server;
+    ASSERT_TRUE(server.IsOnline()) << server.RecoveryMessage().toStdString();
+    for (Store *s : {&sqlite, &server})
+        ASSERT_EQ(s->Transaction([](Store &t) {
+            t.CreateKey(QStringLiteral("Top\\Zed\\Deep"));
+            t.CreateKey(QStringLiteral("top\\alpha"));
+            t.CreateKey(QStringLiteral("TOP\\Mid"));
+            t.CreateKey(QStringLiteral("Other"));
+            t.WriteText(QStringLiteral("Top"), QStringLiteral("B"), "2");
+            t.WriteNumber(QStringLiteral("top"), QStringLiteral("a"), 7);
+            t.WriteText(QStringLiteral("Top\\ALPHA"), QStringLiteral("UserName"), QByteArray("\x00\xff", 2));
+            t.WriteText(QStringLiteral("Top\\Zed\\Deep"), QStringLiteral("hidden"), "h");
+            return t.WriteNumber(QString(), QStringLiteral("root"), 1);
+        }), Ok);
+    const auto shown = [](const Store &s, const QString &path) {
+        KeyBranch b;
+        QString out = QString::number(s.ReadBranch(path, b)) + QLatin1Char(':');
+        const auto values = [&](const NamedValues &k) {
+            for (const auto &[name, v] : k.values)
+                out += QStringLiteral(" %1=%2/%3/%4").arg(name).arg(int(v.type)).arg(QString::fromLatin1(v.text.toHex())).arg(v.number);
+        };
+        values(b);
+        for (const KeyBranch::SubKey &sub : b.subKeys) {
+            out += QStringLiteral(" [") + sub.name;
+            values(sub);
+            out += QLatin1Char(']');
+        }
+        return out;
+    };
+    EXPECT_EQ(shown(sqlite, QStringLiteral("Top")), QStringLiteral("0: B=1/32/0 a=2//7 [Zed] [alpha UserName=1/00ff/0] [Mid]"));
+    for (const QString &path : {QStringLiteral("Top"), QStringLiteral("top\\"), QStringLiteral("\\TOP\\ZED"), QString(),
+                                QStringLiteral("Top\\Zed\\Deep"), QStringLiteral("Nope"), QStringLiteral("Top\\Nope"),
+                                QStringLiteral("Top\\\\Zed")})
+        EXPECT_EQ(shown(server, path), shown(sqlite, path)) << path.toStdString();
+    server.Transaction([&](Store &t) {
+        EXPECT_EQ(shown(t, QStringLiteral("Top")), shown(sqlite, QStringLiteral("Top")));
+        return int(Ok);
+    });
 }

@@ -41,6 +41,8 @@ public:
     }
 
     QString Socket() const { return m_dir + QStringLiteral("/run"); }
+    // The server's log (what it was asked to log: statements, for a role set to log them).
+    QString LogFile() const { return m_dir + QStringLiteral("/log/server.log"); }
     // A libpq connection string for a role of the test database.
     QString Address(const QString &role) const
     {

@@ -1,6 +1,8 @@
-// The settings store on a small file system of its own (a tmpfs the test mounts): an empty
-// file where a store was is damage, and its backup comes back untouched; a full disk at start
-// is said in one sentence, by the store and by lumo-reg, and nothing on the disk changes.
+// The settings store on a small file system of its own (a tmpfs the test mounts, or an ext4
+// on a loop device that can be made to fail): an empty file where a store was is damage, and
+// its backup comes back untouched; a full disk, a file another program holds locked and an
+// I/O error at start are each said in one sentence, by the store and by lumo-reg, and nothing
+// on the disk changes.
 #include "platform/registry/Registry.h"
 #include "support/TestSupport.h"
 
@@ -9,14 +11,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/types.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <utime.h>
+
+#ifndef FS_IOC_SHUTDOWN
+#define FS_IOC_SHUTDOWN _IOR('X', 125, __u32)
+#endif
 
 using namespace lumo::registry;
 
@@ -88,10 +98,96 @@ protected:
     {
         std::system(("dd if=/dev/zero of='" + (m_disk + QStringLiteral("/filler")).toStdString() + "' bs=4k 2>/dev/null").c_str());
     }
+    // lumo-reg adding a value to the store, started; Said() waits for it.
+    void StartReg(QProcess &reg) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMO_REGISTRY"), Db());
+        reg.setProcessEnvironment(env);
+        reg.start(lumo::test::binDir() + QStringLiteral("/lumo-reg"),
+                  {QStringLiteral("add"), QStringLiteral("HKCU\\Software\\LUMO\\LUMO_Package"), QStringLiteral("/v"),
+                   QStringLiteral("path"), QStringLiteral("/d"), QString(100 * 1024, QLatin1Char('p')), QStringLiteral("/f")});
+    }
+    // lumo-reg's words after it failed: one line, never that the store was started empty.
+    static void ExpectRegRefused(QProcess &reg)
+    {
+        ASSERT_TRUE(reg.waitForFinished(60000));
+        EXPECT_NE(reg.exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(reg.readAllStandardError()).trimmed();
+        EXPECT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.count(QLatin1Char('\n')), 0) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("empty"))) << said.toStdString();
+    }
+    // The store's words when it could not open: one sentence saying nothing was changed.
+    static void ExpectRefusal(const Store &s, const char *why)
+    {
+        EXPECT_FALSE(s.IsOpen());
+        const QString m = s.RecoveryMessage();
+        EXPECT_TRUE(m.contains(QStringLiteral("nothing in it was changed"))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QString::fromLatin1(why), Qt::CaseInsensitive)) << m.toStdString();
+        EXPECT_FALSE(m.contains(QStringLiteral("empty"))) << m.toStdString();
+        EXPECT_FALSE(m.contains(QStringLiteral("backup"))) << m.toStdString();
+        EXPECT_EQ(m.count(QStringLiteral(". ")), 0) << m.toStdString();
+    }
+    // The store opens as it was, saying nothing, with every learner in it.
+    void ExpectWhole() const
+    {
+        Store s(Db());
+        ASSERT_TRUE(s.IsOpen()) << s.RecoveryMessage().toStdString();
+        EXPECT_EQ(s.RecoveryMessage(), QString());
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(HasLearner(s, i)) << i;
+    }
 
     QTemporaryDir m_tmp;
     QString m_disk;
     bool m_mounted = false;
+};
+
+// The small disk as an ext4 file system in an image on a loop device, which can be made to
+// fail: once the kernel has shut the file system down, as it does for a disk that stopped
+// working, every access to it is an I/O error. Mounted again, it shows what it last held.
+class FailingDisk : public SmallDisk {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting a loop device needs root";
+        m_disk = m_tmp.path() + QStringLiteral("/disk");
+        m_image = m_tmp.path() + QStringLiteral("/disk.img");
+        QDir().mkpath(m_disk);
+        if (!Run("truncate -s 8M '" + m_image + "' && mkfs.ext4 -q -F '" + m_image + "'"))
+            GTEST_SKIP() << "no ext4 file system can be made here (mkfs.ext4, of e2fsprogs)";
+        if (!Mount())
+            GTEST_SKIP() << "a loop device cannot be mounted here";
+    }
+    bool Mount()
+    {
+        m_mounted = Run("mount -o loop '" + m_image + "' '" + m_disk + "'");
+        return m_mounted;
+    }
+    bool Unmount()
+    {
+        m_mounted = ::umount2(m_disk.toLocal8Bit().constData(), 0) != 0;
+        return !m_mounted;
+    }
+    // What the kernel does to a file system whose disk failed; what was written is on the
+    // disk first, so that mounting again shows it.
+    bool ShutDown() const
+    {
+        const int fd = ::open(m_disk.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+        __u32 flags = 0;   // sync, then shut down
+        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_SHUTDOWN, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+    static bool Run(const QString &command)
+    {
+        return std::system((command + QStringLiteral(" >/dev/null 2>&1")).toLocal8Bit().constData()) == 0;
+    }
+
+    QString m_image;
 };
 
 } // namespace
@@ -144,31 +240,85 @@ TEST_F(SmallDisk, AFullDiskAtStartIsSaidInOneSentenceAndChangesNothing)
             EXPECT_NE(s.WriteText(QStringLiteral("SOFTWARE"), QStringLiteral("x"), QByteArray(64 * 1024, 'x')), Ok);
             EXPECT_TRUE(HasLearner(s, 3));
         } else {
-            const QString m = s.RecoveryMessage();
-            EXPECT_TRUE(m.contains(QStringLiteral("nothing in it was changed"))) << m.toStdString();
-            EXPECT_FALSE(m.contains(QStringLiteral("empty"))) << m.toStdString();
-            EXPECT_EQ(m.count(QStringLiteral(". ")), 0) << m.toStdString();
+            ExpectRefusal(s, "no space left on device");
         }
     }
     // lumo-reg says the same and changes nothing either.
     QProcess reg;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LUMO_REGISTRY"), Db());
-    reg.setProcessEnvironment(env);
-    reg.start(lumo::test::binDir() + QStringLiteral("/lumo-reg"),
-              {QStringLiteral("add"), QStringLiteral("HKCU\\Software\\LUMO\\LUMO_Package"), QStringLiteral("/v"),
-               QStringLiteral("path"), QStringLiteral("/d"), QString(100 * 1024, QLatin1Char('p')), QStringLiteral("/f")});
-    ASSERT_TRUE(reg.waitForFinished(60000));
-    EXPECT_NE(reg.exitCode(), 0);
-    const QString said = QString::fromLocal8Bit(reg.readAllStandardError()).trimmed();
-    EXPECT_EQ(said.count(QLatin1Char('\n')), 0) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("empty"))) << said.toStdString();
+    StartReg(reg);
+    ExpectRegRefused(reg);
     EXPECT_EQ(Files(), before);
     // Room again: the store is all there.
     QFile::remove(m_disk + QStringLiteral("/filler"));
-    Store s(Db());
-    ASSERT_TRUE(s.IsOpen()) << s.RecoveryMessage().toStdString();
-    EXPECT_EQ(s.RecoveryMessage(), QString());
-    for (int i = 0; i < 20; ++i)
-        EXPECT_TRUE(HasLearner(s, i)) << i;
+    ExpectWhole();
+}
+
+// Another program keeps the store locked while the player and lumo-reg start: held to itself
+// (nobody may even read it), or in the middle of writing (it can be read, not written).
+TEST_F(SmallDisk, AFileAnotherProgramHoldsLockedIsSaidInOneSentenceAndChangesNothing)
+{
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite.isEmpty())
+        GTEST_SKIP() << "the sqlite3 program is not installed (scripts/deps.sh installs it)";
+    MakeStore();
+    const QStringList before = Files();
+    const struct {
+        const char *what;
+        const char *sql;
+        bool readable;
+    } locks[] = {
+        {"held to itself", "PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'held' FROM keys LIMIT 1;\n", false},
+        {"in the middle of writing", "BEGIN IMMEDIATE;\nSELECT 'held' FROM keys LIMIT 1;\n", true},
+    };
+    for (const auto &lock : locks) {
+        SCOPED_TRACE(lock.what);
+        QProcess holder;
+        holder.start(sqlite, {Db()});
+        ASSERT_TRUE(holder.waitForStarted());
+        holder.write(lock.sql);
+        QByteArray out;
+        while (!out.contains("held") && holder.waitForReadyRead(10000))
+            out += holder.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("held")) << holder.readAllStandardError().toStdString();
+        // lumo-reg and the player wait for the lock at the same time.
+        QProcess reg;
+        StartReg(reg);
+        {
+            Store s(Db());
+            if (lock.readable) {
+                ASSERT_TRUE(s.IsOpen()) << s.RecoveryMessage().toStdString();
+                EXPECT_EQ(s.RecoveryMessage(), QString());
+                EXPECT_TRUE(HasLearner(s, 0));
+                EXPECT_TRUE(HasLearner(s, 19));
+                EXPECT_NE(s.WriteText(QStringLiteral("SOFTWARE"), QStringLiteral("x"), "y"), Ok);
+            } else {
+                ExpectRefusal(s, "locked");
+            }
+        }
+        ExpectRegRefused(reg);
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(30000));
+        EXPECT_EQ(Files(), before);
+        ExpectWhole();
+    }
+}
+
+// The disk stops working (every access an I/O error) before the player and lumo-reg start.
+TEST_F(FailingDisk, AnIoErrorAtStartIsSaidInOneSentenceAndChangesNothing)
+{
+    MakeStore();
+    const QStringList before = Files();
+    ASSERT_TRUE(ShutDown());
+    {
+        Store s(Db());
+        ExpectRefusal(s, "input/output error");
+    }
+    QProcess reg;
+    StartReg(reg);
+    ExpectRegRefused(reg);
+    // The disk mounted again holds what it held.
+    ASSERT_TRUE(Unmount());
+    ASSERT_TRUE(Mount());
+    EXPECT_EQ(Files(), before);
+    ExpectWhole();
 }
