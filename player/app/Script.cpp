@@ -26,14 +26,42 @@
 #include <QScreen>
 #include <cstdio>
 #include <algorithm>
-#include <optional>
 
 namespace lumo::app {
 
 namespace {
+
 constexpr int kStepMs = 20;
 constexpr int kWaitLimitMs = 10000;
-constexpr int kMovieWaitLimitMs = 120000;
+constexpr int kMovieWaitLimitMs = 120000;  // the first Flash movie may take long to start
+
+// How a step reads the words after its name.
+enum class Reads {
+    Nothing,      // "next"
+    Word,         // "page N": word
+    Text,         // "choose TEXT": text, every word joined by one blank
+    WordAndText,  // "type NAME TEXT": word, then text
+    Words,        // "point NAME X Y": word and words
+};
+
+// What a step waits for before it runs.
+enum class Ready {
+    Now,
+    Page,        // the course on show (after sign-in), with no window over Form1
+    SignInOver,  // Form1 on show with no window over it, its sign-in decision made
+};
+
+// What a step's action is handed: the script, the player, and the words after the step's name
+// as its row reads them.
+struct StepArgs {
+    Script &script;
+    Application &app;
+    QString word;       // the first word after the name
+    QString text;       // Text: the words after the name; WordAndText: those after word
+    QStringList words;  // every word after the name
+};
+
+// --- Finding controls and acting on them as the mouse does -------------------------------------
 
 // The named control in the modal window on top, else in any visible window.
 QWidget *FindControl(const QString &name)
@@ -121,8 +149,8 @@ bool AnswerShownMessage(bool ok)
     return false;
 }
 
-// Steps for the question window and the other modal windows. An answer control's caption is
-// shown wrapped (line breaks) with "&" doubled; it is compared with the step's words as one line.
+// An answer control's caption is shown wrapped (line breaks) with "&" doubled; it is compared
+// with the step's words as one line.
 QString CaptionAsLine(QString caption)
 {
     return caption.replace(QLatin1String("&&"), QLatin1String("&")).simplified();
@@ -147,88 +175,6 @@ QAbstractButton *FindAnswerControl(const QString &which)
         }
     }
     return nullptr;
-}
-
-// choose TEXT | choose #N: clicks that answer control (a check box toggles).
-// type NAME TEXT on a multi-line text box (the free-text answer).
-// grab-window FILE: a picture of the modal window on top. point NAME X Y: the mouse moves to
-// X,Y over that control (the rows of a list or grid).
-// Empty when the step is none of these; false while its control is not up yet.
-std::optional<bool> RunWindowStep(const QStringList &w)
-{
-    const QString cmd = w.value(0);
-    if (cmd == QLatin1String("choose")) {
-        QAbstractButton *b = FindAnswerControl(w.mid(1).join(QLatin1Char(' ')));
-        if (!b)
-            return false;
-        b->click();
-        return true;
-    }
-    if (cmd == QLatin1String("type")) {
-        if (auto *box = qobject_cast<QPlainTextEdit *>(FindControl(w.value(1)))) {
-            box->setPlainText(w.mid(2).join(QLatin1Char(' ')));
-            return true;
-        }
-    }
-    if (cmd == QLatin1String("grab-window")) {
-        QWidget *window = QApplication::activeModalWidget();
-        if (!window)
-            window = ShownNonModalWindow();
-        if (!window)
-            return false;
-        if (!window->grab().save(w.value(1), "PNG")) {
-            std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(w.value(1)));
-            QCoreApplication::exit(3);
-        }
-        return true;
-    }
-    if (cmd == QLatin1String("grab-screen")) {
-        // The whole screen: where the windows stand against each other.
-        QScreen *screen = QGuiApplication::primaryScreen();
-        if (!screen || !screen->grabWindow(0).save(w.value(1), "PNG")) {
-            std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(w.value(1)));
-            QCoreApplication::exit(3);
-        }
-        return true;
-    }
-    if (cmd == QLatin1String("signal")) {
-        QFile f(w.value(1));
-        if (!f.open(QIODevice::WriteOnly)) {
-            std::fprintf(stderr, "lumo: cannot make %s\n", qPrintable(w.value(1)));
-            QCoreApplication::exit(3);
-        }
-        return true;
-    }
-    if (cmd == QLatin1String("wait-file"))
-        return QFileInfo::exists(w.value(1));
-    if (cmd == QLatin1String("expect-text")) {
-        // Waits (up to the step limit) until the label (or the text box) of that name shows the text.
-        QWidget *c = FindControl(w.value(1));
-        const QString text = w.mid(2).join(QLatin1Char(' '));
-        if (auto *box = qobject_cast<QTextEdit *>(c))
-            return box->toPlainText().trimmed() == text;
-        auto *label = qobject_cast<QLabel *>(c);
-        return label && label->text() == text;
-    }
-    if (cmd == QLatin1String("expect-disabled")) {
-        // A shown control of that name in any window, disabled.
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *c = top->findChild<QWidget *>(w.value(1)); top->isVisible() && c && c->isVisible())
-                return !c->isEnabled();
-        return false;
-    }
-    if (cmd == QLatin1String("point")) {
-        QWidget *c = FindControl(w.value(1));
-        if (!c)
-            return false;
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(c))
-            c = area->viewport();
-        const QPointF at(w.value(2).toInt(), w.value(3).toInt());
-        QMouseEvent move(QEvent::MouseMove, at, c->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(c, &move);
-        return true;
-    }
-    return std::nullopt;
 }
 
 // Where a key goes: the focused control of the window on top (a modal window, else the active
@@ -285,89 +231,418 @@ void SendKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
     QApplication::sendEvent(now, &release);
 }
 
-// key NAME | keys TEXT | tab-to NAME | expect-focus NAME | expect-enabled NAME. Empty when the
-// step is none of these.
-std::optional<bool> RunKeyStep(const QStringList &w)
+// --- The steps on the windows on show -------------------------------------------------------
+
+// A picture saved as PNG; a picture that cannot be saved ends the script's run.
+void SavePicture(const QPixmap &picture, const QString &file)
 {
-    const QString cmd = w.value(0);
-    if (cmd == QLatin1String("key")) {
-        const QKeySequence sequence = QKeySequence::fromString(w.value(1), QKeySequence::PortableText);
-        if (sequence.isEmpty()) {
-            std::fprintf(stderr, "lumo: unknown key: %s\n", qPrintable(w.value(1)));
-            QCoreApplication::exit(3);
-            return true;
-        }
-        const QKeyCombination c = sequence[0];
-        int key = c.key();
-        Qt::KeyboardModifiers modifiers = c.keyboardModifiers();
-        if (key == Qt::Key_Tab && modifiers & Qt::ShiftModifier)
-            key = Qt::Key_Backtab;  // as the keyboard reports Shift+Tab
-        QString text;
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            text = QStringLiteral("\r");
-        else if (key == Qt::Key_Space)
-            text = QStringLiteral(" ");
-        else if (key == Qt::Key_Tab)
-            text = QStringLiteral("\t");
-        SendKey(key, modifiers, text);
-        return true;
+    if (!picture.save(file, "PNG")) {
+        std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(file));
+        QCoreApplication::exit(3);
     }
-    if (cmd == QLatin1String("keys")) {
-        for (const QChar ch : w.mid(1).join(QLatin1Char(' '))) {
-            const QChar upper = ch.toUpper();
-            const int key = upper.unicode() < 0x80 ? int(upper.unicode()) : int(Qt::Key_unknown);
-            SendKey(key, ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(ch));
-        }
-        return true;
-    }
-    if (cmd == QLatin1String("tab-to")) {
-        // NAME* takes any control whose name begins so (the answers of a question: Tab enters
-        // a group of option buttons on one of them, the arrows go on from there).
-        const QWidget *focus = QApplication::focusWidget();
-        const QString name = w.value(1);
-        if (focus && (name.endsWith(QLatin1Char('*')) ? focus->objectName().startsWith(name.chopped(1))
-                                                       : focus->objectName() == name))
-            return true;
-        SendKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
-        return false;
-    }
-    if (cmd == QLatin1String("x-click") || cmd == QLatin1String("x-key")) {
-        // Real input through the X server (xdotool's XTEST events): it goes where the window
-        // manager and the server have put the pointer's window and the keyboard focus.
-        QStringList args;
-        if (cmd == QLatin1String("x-key")) {
-            if (qEnvironmentVariableIsSet("LUMO_TRACE")) {
-                // Who has the keyboard, as Qt sees it.
-                const QWidget *active = QApplication::activeWindow();
-                const QWidget *focus = QApplication::focusWidget();
-                std::fprintf(stderr, "lumo: x-key %s: active %s, focus %s\n", qPrintable(w.value(1)),
-                             active ? qPrintable(active->objectName()) : "-", focus ? qPrintable(focus->objectName()) : "-");
-            }
-            args << QStringLiteral("key") << w.value(1);
-        } else {
-            // The control's window must be on the screen (mapped and drawn) to take the click.
-            QWidget *c = FindControl(w.value(1));
-            if (!c || !c->window()->windowHandle() || !c->window()->windowHandle()->isExposed())
-                return false;
-            const QPoint centre = c->mapToGlobal(c->rect().center()) * c->devicePixelRatio();
-            args << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(centre.x())
-                 << QString::number(centre.y()) << QStringLiteral("click") << QStringLiteral("1");
-        }
-        if (QProcess::execute(QStringLiteral("xdotool"), args) != 0) {
-            std::fprintf(stderr, "lumo: xdotool %s failed\n", qPrintable(args.join(QLatin1Char(' '))));
-            QCoreApplication::exit(3);
-        }
-        return true;
-    }
-    if (cmd == QLatin1String("expect-enabled"))
-        return FindControl(w.value(1)) != nullptr;  // only a shown, enabled control is found
-    if (cmd == QLatin1String("expect-focus")) {
-        const QWidget *focus = QApplication::focusWidget();
-        return focus && focus->objectName() == w.value(1);
-    }
-    return std::nullopt;
 }
+
+// click NAME: a picture button hears a press, a release and a click (windows act on either).
+bool Click(const StepArgs &a)
+{
+    QWidget *c = FindControl(a.word);
+    if (auto *b = qobject_cast<ui::PictureButton *>(c)) {
+        emit b->pressed();
+        emit b->released();
+        emit b->clicked();
+        return true;
+    }
+    auto *button = qobject_cast<QAbstractButton *>(c);
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
+// type NAME TEXT: into a text box (the free-text answer), a line or a list's text.
+bool Type(const StepArgs &a)
+{
+    QWidget *c = FindControl(a.word);
+    if (auto *box = qobject_cast<QPlainTextEdit *>(c))
+        box->setPlainText(a.text);
+    else if (auto *e = qobject_cast<QLineEdit *>(c))
+        e->setText(a.text);
+    else if (auto *list = qobject_cast<QComboBox *>(c))
+        list->setCurrentText(a.text);
+    else
+        return false;
+    return true;
+}
+
+// choose TEXT | choose #N: clicks that answer control (a check box toggles).
+bool Choose(const StepArgs &a)
+{
+    QAbstractButton *b = FindAnswerControl(a.text);
+    if (!b)
+        return false;
+    b->click();
+    return true;
+}
+
+// grab-window FILE: a picture of the modal window on top, else of the course list.
+bool GrabWindow(const StepArgs &a)
+{
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = ShownNonModalWindow();
+    if (!window)
+        return false;
+    SavePicture(window->grab(), a.word);
+    return true;
+}
+
+// grab-screen FILE: the whole screen, where the windows stand against each other.
+bool GrabScreen(const StepArgs &a)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    SavePicture(screen ? screen->grabWindow(0) : QPixmap(), a.word);
+    return true;
+}
+
+bool Signal(const StepArgs &a)
+{
+    QFile f(a.word);
+    if (!f.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "lumo: cannot make %s\n", qPrintable(a.word));
+        QCoreApplication::exit(3);
+    }
+    return true;
+}
+
+// expect-text NAME TEXT: the label (or the text box) of that name shows the text.
+bool ExpectText(const StepArgs &a)
+{
+    QWidget *c = FindControl(a.word);
+    if (auto *box = qobject_cast<QTextEdit *>(c))
+        return box->toPlainText().trimmed() == a.text;
+    auto *label = qobject_cast<QLabel *>(c);
+    return label && label->text() == a.text;
+}
+
+// expect-disabled NAME: a shown control of that name in any window, disabled.
+bool ExpectDisabled(const StepArgs &a)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *c = top->findChild<QWidget *>(a.word); top->isVisible() && c && c->isVisible())
+            return !c->isEnabled();
+    return false;
+}
+
+// point NAME X Y: the mouse moves to X,Y over that control (the rows of a list or grid).
+bool Point(const StepArgs &a)
+{
+    QWidget *c = FindControl(a.word);
+    if (!c)
+        return false;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(c))
+        c = area->viewport();
+    const QPointF at(a.words.value(1).toInt(), a.words.value(2).toInt());
+    QMouseEvent move(QEvent::MouseMove, at, c->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(c, &move);
+    return true;
+}
+
+// hover NAME: the mouse onto that control.
+bool Hover(const StepArgs &a)
+{
+    QWidget *c = FindControl(a.word);
+    if (!c)
+        return false;
+    HoverOnto(c);
+    return true;
+}
+
+// --- The keyboard and real input ------------------------------------------------------------
+
+// key NAME: one key as Qt spells key sequences.
+bool PressKey(const StepArgs &a)
+{
+    const QKeySequence sequence = QKeySequence::fromString(a.word, QKeySequence::PortableText);
+    if (sequence.isEmpty()) {
+        std::fprintf(stderr, "lumo: unknown key: %s\n", qPrintable(a.word));
+        QCoreApplication::exit(3);
+        return true;
+    }
+    const QKeyCombination c = sequence[0];
+    int key = c.key();
+    Qt::KeyboardModifiers modifiers = c.keyboardModifiers();
+    if (key == Qt::Key_Tab && modifiers & Qt::ShiftModifier)
+        key = Qt::Key_Backtab;  // as the keyboard reports Shift+Tab
+    QString text;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        text = QStringLiteral("\r");
+    else if (key == Qt::Key_Space)
+        text = QStringLiteral(" ");
+    else if (key == Qt::Key_Tab)
+        text = QStringLiteral("\t");
+    SendKey(key, modifiers, text);
+    return true;
+}
+
+// keys TEXT: one key per character.
+bool TypeKeys(const StepArgs &a)
+{
+    for (const QChar ch : a.text) {
+        const QChar upper = ch.toUpper();
+        const int key = upper.unicode() < 0x80 ? int(upper.unicode()) : int(Qt::Key_unknown);
+        SendKey(key, ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(ch));
+    }
+    return true;
+}
+
+// tab-to NAME: NAME* takes any control whose name begins so (the answers of a question: Tab
+// enters a group of option buttons on one of them, the arrows go on from there).
+bool TabTo(const StepArgs &a)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    const QString &name = a.word;
+    if (focus && (name.endsWith(QLatin1Char('*')) ? focus->objectName().startsWith(name.chopped(1))
+                                                   : focus->objectName() == name))
+        return true;
+    SendKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    return false;
+}
+
+// expect-enabled NAME: only a shown, enabled control is found.
+bool ExpectEnabled(const StepArgs &a) { return FindControl(a.word) != nullptr; }
+
+bool WaitFile(const StepArgs &a) { return QFileInfo::exists(a.word); }
+
+bool ExpectFocus(const StepArgs &a)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && focus->objectName() == a.word;
+}
+
+// Real input through the X server (xdotool's XTEST events): it goes where the window manager
+// and the server have put the pointer's window and the keyboard focus.
+void RunXdotool(const QStringList &args)
+{
+    if (QProcess::execute(QStringLiteral("xdotool"), args) != 0) {
+        std::fprintf(stderr, "lumo: xdotool %s failed\n", qPrintable(args.join(QLatin1Char(' '))));
+        QCoreApplication::exit(3);
+    }
+}
+
+// x-click NAME: the control's window must be on the screen (mapped and drawn) to take the click.
+bool XClick(const StepArgs &a)
+{
+    QWidget *c = FindControl(a.word);
+    if (!c || !c->window()->windowHandle() || !c->window()->windowHandle()->isExposed())
+        return false;
+    const QPoint centre = c->mapToGlobal(c->rect().center()) * c->devicePixelRatio();
+    RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+                QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return true;
+}
+
+bool XKey(const StepArgs &a)
+{
+    if (qEnvironmentVariableIsSet("LUMO_TRACE")) {
+        // Who has the keyboard, as Qt sees it.
+        const QWidget *active = QApplication::activeWindow();
+        const QWidget *focus = QApplication::focusWidget();
+        std::fprintf(stderr, "lumo: x-key %s: active %s, focus %s\n", qPrintable(a.word),
+                     active ? qPrintable(active->objectName()) : "-", focus ? qPrintable(focus->objectName()) : "-");
+    }
+    RunXdotool({QStringLiteral("key"), a.word});
+    return true;
+}
+
+// --- Movie pages -------------------------------------------------------------------------------
+
+// The Flash player's widget in Form1 while it is on show.
+QWidget *ShownFlashPlayer(ui::Form1 *form)
+{
+    QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
+    return player && player->isVisible() ? player : nullptr;
+}
+
+// movie-painted: the web view shows its page's black or a blank white until the movie's first frame.
+bool MoviePainted(const StepArgs &a)
+{
+    QWidget *player = ShownFlashPlayer(a.app.MainWindow());
+    if (!player)
+        return false;
+    const QImage shot = player->grab().toImage();
+    const QColor centre = shot.isNull() ? QColor() : shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    return centre.isValid() && centre != QColor(Qt::black) && centre != QColor(Qt::white);
+}
+
+// movie-click X Y COMMAND: clicks at X,Y of the movie until it has sent COMMAND. The web engine
+// may let a first click only focus the view, so the step first clicks the movie's corner (its
+// background), then X,Y a second later, and X,Y again every 45 s while no command has come (long
+// enough for a click that did act to have sent its command on a slow, instrumented build).
+bool MovieClick(ui::Form1 *form, const QSet<QString> &sent, int waitedMs, const StepArgs &a)
+{
+    if (sent.contains(a.words.value(2)))
+        return true;
+    QWidget *player = ShownFlashPlayer(form);
+    const bool focusClick = waitedMs == 0;
+    const bool buttonClick = waitedMs >= 1000 && (waitedMs - 1000) % 45000 < kStepMs;
+    if (!player || !(focusClick || buttonClick))
+        return false;
+    // Input reaches the web engine through the widget that draws the page at that point (or
+    // the one it passes its focus to).
+    const QPoint point = focusClick ? QPoint(2, 2) : QPoint(a.words.value(0).toInt(), a.words.value(1).toInt());
+    QWidget *target = player->childAt(point) ? player->childAt(point) : player;
+    if (target->focusProxy())
+        target = target->focusProxy();
+    if (qEnvironmentVariableIsSet("LUMO_TRACE"))
+        std::fprintf(stderr, "lumo: movie-click on %s\n", target->metaObject()->className());
+    const QPointF at = target->mapFrom(player, point);
+    const QPointF global = target->mapToGlobal(at);
+    target->setFocus(Qt::MouseFocusReason);
+    QMouseEvent move(QEvent::MouseMove, at, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+    return false;
+}
+
+// geometry NAME: "geometry NAME x y width height" of that control of Form1 on stdout.
+bool PrintGeometry(const StepArgs &a)
+{
+    ui::Form1 *form = a.app.MainWindow();
+    QWidget *c = form ? form->findChild<QWidget *>(a.text) : nullptr;
+    const QRect g = c ? c->geometry() : QRect();
+    std::printf("geometry %s %d %d %d %d\n", qPrintable(a.text), g.x(), g.y(), g.width(), g.height());
+    std::fflush(stdout);
+    return true;
+}
+
+// --- The steps on the player: pages, messages -----------------------------------------------
+
+// next, prev, return: the button's release, as the mouse's.
+bool Next(const StepArgs &a)
+{
+    emit a.app.MainWindow()->NextBtn->released();
+    return true;
+}
+
+bool Prev(const StepArgs &a)
+{
+    emit a.app.MainWindow()->Prev->released();
+    return true;
+}
+
+bool Return(const StepArgs &a)
+{
+    emit a.app.MainWindow()->Return_Btn->released();
+    return true;
+}
+
+bool Page(const StepArgs &a)
+{
+    a.app.Session().Pages().ShowPage(a.word.toInt());
+    return true;
+}
+
+bool GoTo(const StepArgs &a)
+{
+    a.app.Session().Pages().JumpToPage(a.word);
+    return true;
+}
+
+bool AwaitPage(const StepArgs &a) { return a.app.State().currentPage == a.word.toInt(); }
+
+bool Grab(const StepArgs &a)
+{
+    SavePicture(a.app.MainWindow()->grab(), a.word);
+    return true;
+}
+
+bool ClickLink(const StepArgs &a) { return ClickPageText(a.app.MainWindow()->RichTextBox1, a.text); }
+
+bool Quit(const StepArgs &a)
+{
+    a.app.EndAtOnce();
+    return true;
+}
+
+// exit ok|cancel, exit-unsigned ok|cancel: the exit button with that answer to its question.
+bool Exit(const StepArgs &a)
+{
+    a.app.Messages().QueueAnswer(a.word == QLatin1String("ok"));
+    a.app.MainWindow()->Exit_Pic_Click();
+    return true;
+}
+
+// expect-page N: anything else on show ends the script's run.
+bool ExpectPage(const StepArgs &a)
+{
+    if (a.app.State().currentPage != a.word.toInt()) {
+        std::fprintf(stderr, "lumo: expected page %d, page %d on show\n", a.word.toInt(), int(a.app.State().currentPage));
+        QCoreApplication::exit(3);
+    }
+    return true;
+}
+
+// answer ok|cancel: to the message box on show, else to the next one asked.
+bool Answer(const StepArgs &a)
+{
+    const bool ok = a.word == QLatin1String("ok");
+    if (!AnswerShownMessage(ok))
+        a.app.Messages().QueueAnswer(ok);
+    return true;
+}
+
+bool ExpectMessage(const StepArgs &a)
+{
+    const QStringList &log = a.app.Messages().Log();
+    return std::any_of(log.begin(), log.end(), [&](const QString &m) { return m.contains(a.text); });
+}
+
+bool PrintMessages(const StepArgs &a)
+{
+    for (const QString &m : a.app.Messages().Log())
+        std::printf("message %s\n", qPrintable(m));
+    std::fflush(stdout);
+    return true;
+}
+
+// --- Reading and running a step ------------------------------------------------------------
+
+// Whether a step that waits for that may run now.
+bool IsReady(Ready ready, Application &app)
+{
+    if (ready == Ready::Now)
+        return true;
+    ui::Form1 *form = app.MainWindow();
+    if (!form || !form->isVisible() || QApplication::activeModalWidget())
+        return false;
+    return ready == Ready::Page ? app.State().currentPage >= 1 : !form->Timer1->isActive();
+}
+
+StepArgs ReadArgs(Script &script, Application &app, Reads reads, const QStringList &w)
+{
+    StepArgs a{script, app, w.value(1), QString(), QStringList()};
+    a.words = w.mid(1);
+    if (reads == Reads::Text)
+        a.text = w.mid(1).join(QLatin1Char(' '));
+    else if (reads == Reads::WordAndText)
+        a.text = w.mid(2).join(QLatin1Char(' '));
+    return a;
+}
+
 } // namespace
+
+// One row of the table of steps: the step's name, how it reads its words, what it waits for,
+// how long it may wait, and what it does (false: not ready yet, it runs again a moment later).
+struct Script::Step {
+    const char *name;
+    Reads reads;
+    Ready ready;
+    int waitLimitMs;
+    bool (*run)(const StepArgs &args);
+};
 
 // Counts the mouse events that reach the program, each once (not again for every parent it
 // is passed on to).
@@ -459,220 +734,140 @@ void Script::Tick()
             return;
         --m_next;
         m_waitedMs = waited + kStepMs;
-        if (m_waitedMs > (step.startsWith(QLatin1String("movie-")) ? kMovieWaitLimitMs : kWaitLimitMs)) {
+        const Step *known = FindStep(step.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty));
+        if (m_waitedMs > (known ? known->waitLimitMs : kWaitLimitMs)) {
             std::fprintf(stderr, "lumo: script step failed: %s\n", qPrintable(step));
             QCoreApplication::exit(3);
         }
     });
 }
 
-// ---- movie pages ----
-
-std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
+// The table of steps, one row a step (Script.h says what each does); the first word of a line
+// of the script finds its row.
+const Script::Step *Script::FindStep(const QString &name)
 {
-    if (cmd == QLatin1String("movie-command")) {
-        return m_movieCommands.contains(arg);
-    }
-    if (cmd == QLatin1String("movie-painted")) {
-        // The web view shows its page's black or a blank white until the movie's first frame.
-        ui::Form1 *form = m_app.MainWindow();
-        QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
-        if (!player || !player->isVisible())
-            return false;
-        const QImage shot = player->grab().toImage();
-        const QColor centre = shot.isNull() ? QColor() : shot.pixelColor(shot.width() / 2, shot.height() / 2);
-        return centre.isValid() && centre != QColor(Qt::black) && centre != QColor(Qt::white);
-    }
-    if (cmd == QLatin1String("movie-click")) {
-        // Clicks at X,Y of the movie until it has sent COMMAND. The web engine may let a first
-        // click only focus the view, so the step first clicks the movie's corner (its background),
-        // then X,Y a second later, and X,Y again every 45 s while no command has come (long enough
-        // for a click that did act to have sent its command on a slow, instrumented build).
-        const QStringList w = arg.split(u' ');
-        if (m_movieCommands.contains(w.value(2)))
-            return true;
-        ui::Form1 *form = m_app.MainWindow();
-        QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
-        const bool focusClick = m_stepWaitedMs == 0;
-        const bool buttonClick = m_stepWaitedMs >= 1000 && (m_stepWaitedMs - 1000) % 45000 < kStepMs;
-        if (!player || !player->isVisible() || !(focusClick || buttonClick))
-            return false;
-        // Input reaches the web engine through the widget that draws the page at that point (or
-        // the one it passes its focus to).
-        const QPoint point = focusClick ? QPoint(2, 2) : QPoint(w.value(0).toInt(), w.value(1).toInt());
-        QWidget *target = player->childAt(point) ? player->childAt(point) : player;
-        if (target->focusProxy())
-            target = target->focusProxy();
-        if (qEnvironmentVariableIsSet("LUMO_TRACE"))
-            std::fprintf(stderr, "lumo: movie-click on %s\n", target->metaObject()->className());
-        const QPointF at = target->mapFrom(player, point);
-        const QPointF global = target->mapToGlobal(at);
-        target->setFocus(Qt::MouseFocusReason);
-        QMouseEvent move(QEvent::MouseMove, at, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &release);
-        return false;
-    }
-    if (cmd == QLatin1String("messages")) {
-        for (const QString &m : m_app.Messages().Log())
-            std::printf("message %s\n", qPrintable(m));
-        std::fflush(stdout);
-        return true;
-    }
-    if (cmd == QLatin1String("geometry")) {
-        ui::Form1 *form = m_app.MainWindow();
-        QWidget *c = form ? form->findChild<QWidget *>(arg) : nullptr;
-        const QRect g = c ? c->geometry() : QRect();
-        std::printf("geometry %s %d %d %d %d\n", qPrintable(arg), g.x(), g.y(), g.width(), g.height());
-        std::fflush(stdout);
-        return true;
-    }
-    return std::nullopt;
+    using R = Reads;
+    constexpr int kLimit = kWaitLimitMs;
+    static const Step kSteps[] = {
+        // The course's pages, once it is on show.
+        {"next", R::Nothing, Ready::Page, kLimit, Next},
+        {"prev", R::Nothing, Ready::Page, kLimit, Prev},
+        {"return", R::Nothing, Ready::Page, kLimit, Return},
+        {"page", R::Word, Ready::Page, kLimit, Page},
+        {"goto", R::Word, Ready::Page, kLimit, GoTo},
+        {"exit", R::Word, Ready::Page, kLimit, Exit},
+        {"exit-unsigned", R::Word, Ready::SignInOver, kLimit, Exit},
+        {"expect-page", R::Word, Ready::Page, kLimit, ExpectPage},
+        {"await-page", R::Word, Ready::Now, kLimit, AwaitPage},
+        {"grab", R::Word, Ready::Page, kLimit, Grab},
+        {"click-link", R::Text, Ready::Now, kLimit, ClickLink},
+        // Messages.
+        {"answer", R::Word, Ready::Now, kLimit, Answer},
+        {"expect-message", R::Text, Ready::Now, kLimit, ExpectMessage},
+        {"messages", R::Nothing, Ready::Now, kLimit, PrintMessages},
+        // Controls of the window on top, and the question window.
+        {"click", R::Word, Ready::Now, kLimit, Click},
+        {"type", R::WordAndText, Ready::Now, kLimit, Type},
+        {"choose", R::Text, Ready::Now, kLimit, Choose},
+        {"expect-text", R::WordAndText, Ready::Now, kLimit, ExpectText},
+        {"expect-disabled", R::Word, Ready::Now, kLimit, ExpectDisabled},
+        {"expect-enabled", R::Word, Ready::Now, kLimit, ExpectEnabled},
+        {"point", R::Words, Ready::Now, kLimit, Point},
+        // Pictures, files and the end.
+        {"grab-window", R::Word, Ready::Now, kLimit, GrabWindow},
+        {"grab-screen", R::Word, Ready::Now, kLimit, GrabScreen},
+        {"signal", R::Word, Ready::Now, kLimit, Signal},
+        {"wait-file", R::Word, Ready::Now, kLimit, WaitFile},
+        {"quit", R::Nothing, Ready::Now, kLimit, Quit},
+        // The keyboard and real input.
+        {"key", R::Word, Ready::Now, kLimit, PressKey},
+        {"keys", R::Text, Ready::Now, kLimit, TypeKeys},
+        {"tab-to", R::Word, Ready::Now, kLimit, TabTo},
+        {"expect-focus", R::Word, Ready::Now, kLimit, ExpectFocus},
+        {"x-click", R::Word, Ready::Now, kLimit, XClick},
+        {"x-key", R::Word, Ready::Now, kLimit, XKey},
+        {"mouse-events", R::Nothing, Ready::Now, kLimit,
+         [](const StepArgs &a) {
+             std::printf("mouse-events %d\n", a.script.m_mouseCounter->count);
+             std::fflush(stdout);
+             return true;
+         }},
+        // Pictures of the menus.
+        {"hover", R::Word, Ready::Now, kLimit, Hover},
+        {"hover-in", R::Words, Ready::Now, kLimit,
+         [](const StepArgs &a) { return a.script.HoverIn(a.word.toInt(), a.words.value(1)); }},
+        {"rest", R::Word, Ready::Now, kLimit, [](const StepArgs &a) { return a.script.Rest(a.word.toInt()); }},
+        {"frames", R::Words, Ready::Now, kLimit,
+         [](const StepArgs &a) { return a.script.Frames(a.word, a.words.value(1).toInt()); }},
+        // Movie pages: the first Flash movie may take long to start.
+        {"movie-command", R::Text, Ready::Now, kMovieWaitLimitMs,
+         [](const StepArgs &a) { return a.script.m_movieCommands.contains(a.text); }},
+        {"movie-painted", R::Nothing, Ready::Now, kMovieWaitLimitMs, MoviePainted},
+        {"movie-click", R::Words, Ready::Now, kMovieWaitLimitMs,
+         [](const StepArgs &a) {
+             return MovieClick(a.app.MainWindow(), a.script.m_movieCommands, a.script.m_stepWaitedMs, a);
+         }},
+        {"geometry", R::Text, Ready::Now, kLimit, PrintGeometry},
+    };
+    for (const Step &step : kSteps)
+        if (name == QLatin1String(step.name))
+            return &step;
+    return nullptr;
 }
 
-bool Script::Run(const QStringList &w)
+bool Script::Run(const QStringList &words)
 {
-    ui::Form1 *form = m_app.MainWindow();
-    const QString cmd = w.value(0);
-    const QString arg = w.value(1);
-    // Page steps wait until the course is shown (after sign-in).
-    const bool needsPage = cmd == QLatin1String("next") || cmd == QLatin1String("prev") || cmd == QLatin1String("return")
-        || cmd == QLatin1String("page") || cmd == QLatin1String("goto") || cmd == QLatin1String("exit")
-        || cmd == QLatin1String("expect-page") || cmd == QLatin1String("grab");
-    // "exit-unsigned": the exit button of a main window whose sign-in window was left without
-    // a sign-in (no page on show); it waits for the sign-in decision to be over.
-    const bool unsignedExit = cmd == QLatin1String("exit-unsigned");
-    if (unsignedExit && (!form || !form->isVisible() || QApplication::activeModalWidget() || form->Timer1->isActive()))
-        return false;
-    if (needsPage && (!form || !form->isVisible() || QApplication::activeModalWidget() || m_app.State().currentPage < 1))
-        return false;
-
-    if (const std::optional<bool> done = RunWindowStep(w))
-        return *done;
-    if (const std::optional<bool> done = RunKeyStep(w))
-        return *done;
-    if (cmd == QLatin1String("mouse-events")) {
-        std::printf("mouse-events %d\n", m_mouseCounter->count);
-        std::fflush(stdout);
+    const Step *step = FindStep(words.value(0));
+    if (!step) {
+        std::fprintf(stderr, "lumo: unknown script step: %s\n", qPrintable(words.join(QLatin1Char(' '))));
+        QCoreApplication::exit(3);
         return true;
     }
+    if (!IsReady(step->ready, m_app))
+        return false;
+    return step->run(ReadArgs(*this, m_app, step->reads, words));
+}
 
-    if (cmd == QLatin1String("next"))
-        emit form->NextBtn->released();
-    else if (cmd == QLatin1String("prev"))
-        emit form->Prev->released();
-    else if (cmd == QLatin1String("return"))
-        emit form->Return_Btn->released();
-    else if (cmd == QLatin1String("page"))
-        m_app.Session().Pages().ShowPage(arg.toInt());
-    else if (cmd == QLatin1String("goto"))
-        m_app.Session().Pages().JumpToPage(arg);
-    else if (cmd == QLatin1String("answer") && AnswerShownMessage(arg == QLatin1String("ok")))
-        ;
-    else if (cmd == QLatin1String("answer"))
-        m_app.Messages().QueueAnswer(arg == QLatin1String("ok"));
-    else if (cmd == QLatin1String("exit") || unsignedExit) {
-        m_app.Messages().QueueAnswer(arg == QLatin1String("ok"));
-        form->Exit_Pic_Click();
-    } else if (cmd == QLatin1String("click")) {
-        QWidget *c = FindControl(arg);
-        if (!c)
-            return false;
-        if (auto *b = qobject_cast<ui::PictureButton *>(c)) {
-            // As a real click: press, release, click (windows act on either).
-            emit b->pressed();
-            emit b->released();
-            emit b->clicked();
-        }
-        else if (auto *ab = qobject_cast<QAbstractButton *>(c))
-            ab->click();
-        else
-            return false;
-    } else if (cmd == QLatin1String("type")) {
-        QWidget *c = FindControl(arg);
-        const QString text = w.mid(2).join(QLatin1Char(' '));
-        if (auto *e = qobject_cast<QLineEdit *>(c))
-            e->setText(text);
-        else if (auto *box = qobject_cast<QComboBox *>(c))
-            box->setCurrentText(text);
-        else
-            return false;
-    } else if (cmd == QLatin1String("await-page")) {
-        return m_app.State().currentPage == arg.toInt();
-    } else if (cmd == QLatin1String("expect-page")) {
-        if (m_app.State().currentPage != arg.toInt()) {
-            std::fprintf(stderr, "lumo: expected page %d, page %d on show\n", arg.toInt(), int(m_app.State().currentPage));
-            QCoreApplication::exit(3);
-        }
-    } else if (cmd == QLatin1String("grab")) {
-        if (!form->grab().save(arg, "PNG")) {
-            std::fprintf(stderr, "lumo: cannot save %s\n", qPrintable(arg));
-            QCoreApplication::exit(3);
-        }
-    } else if (cmd == QLatin1String("click-link")) {
-        return ClickPageText(form->RichTextBox1, w.mid(1).join(QLatin1Char(' ')));
-    } else if (cmd == QLatin1String("expect-message")) {
-        const QString text = w.mid(1).join(QLatin1Char(' '));
-        const QStringList &log = m_app.Messages().Log();
-        return std::any_of(log.begin(), log.end(), [&](const QString &m) { return m.contains(text); });
-    } else if (cmd == QLatin1String("quit")) {
-        m_app.EndAtOnce();
-    } else if (cmd == QLatin1String("hover") || cmd == QLatin1String("hover-in") || cmd == QLatin1String("rest") || cmd == QLatin1String("frames")) {
-        return RunMenuStep(cmd, w);
-    } else if (const std::optional<bool> ready = RunMovieStep(cmd, w.mid(1).join(u' '))) {
-        return *ready;
-    } else {
-        std::fprintf(stderr, "lumo: unknown script step: %s\n", qPrintable(w.join(QLatin1Char(' '))));
-        QCoreApplication::exit(3);
-    }
+// --- The menu picture steps --------------------------------------------------------------------
+
+bool Script::HoverIn(int ms, const QString &name)
+{
+    // The move is due in MS milliseconds and arrives through the event queue, as a real one
+    // does: it is answered late by as long as the window thread was busy then.
+    const qint64 due = m_clock.elapsed() + ms;
+    QTimer::singleShot(ms, &m_timer, [this, name, due] {
+        QWidget *c = FindControl(name);
+        if (c)
+            HoverOnto(c);
+        auto *b = qobject_cast<ui::PictureButton *>(c);
+        std::printf("hover-answered %s %lld %s\n", qPrintable(name), static_cast<long long>(m_clock.elapsed() - due),
+                    b ? qPrintable(b->PictureName()) : "-");
+        std::fflush(stdout);
+    });
     return true;
 }
 
-// ---- the menu picture steps ----
-
-bool Script::RunMenuStep(const QString &cmd, const QStringList &w)
+bool Script::Rest(int ms)
 {
-    const QString arg = w.value(1);
-    if (cmd == QLatin1String("hover")) {
-        QWidget *c = FindControl(arg);
-        if (!c)
-            return false;
-        HoverOnto(c);
-    } else if (cmd == QLatin1String("hover-in")) {
-        // The move is due in MS milliseconds and arrives through the event queue, as a real
-        // one does: it is answered late by as long as the window thread was busy then.
-        const int ms = arg.toInt();
-        const QString name = w.value(2);
-        const qint64 due = m_clock.elapsed() + ms;
-        QTimer::singleShot(ms, &m_timer, [this, name, due] {
-            QWidget *c = FindControl(name);
-            if (c)
-                HoverOnto(c);
-            auto *b = qobject_cast<ui::PictureButton *>(c);
-            std::printf("hover-answered %s %lld %s\n", qPrintable(name), static_cast<long long>(m_clock.elapsed() - due),
-                        b ? qPrintable(b->PictureName()) : "-");
-            std::fflush(stdout);
-        });
-    } else if (cmd == QLatin1String("rest")) {
-        // Waits by answering "not yet" until the time is up.
-        if (m_restUntil < 0)
-            m_restUntil = m_clock.elapsed() + w.value(1).toInt();
-        if (m_clock.elapsed() < m_restUntil)
-            return false;
-        m_restUntil = -1;
-    } else if (cmd == QLatin1String("frames")) {
-        ui::Form1 *form = m_app.MainWindow();
-        if (!form || !form->isVisible())
-            return false;
-        m_framePrefix = arg;
-        m_framesUntil = m_clock.elapsed() + w.value(2).toInt();
-        m_frames.clear();
-        RecordFrame();
-        m_frameTimer.start();
-    }
+    // Waits by answering "not yet" until the time is up.
+    if (m_restUntil < 0)
+        m_restUntil = m_clock.elapsed() + ms;
+    if (m_clock.elapsed() < m_restUntil)
+        return false;
+    m_restUntil = -1;
+    return true;
+}
+
+bool Script::Frames(const QString &prefix, int ms)
+{
+    ui::Form1 *form = m_app.MainWindow();
+    if (!form || !form->isVisible())
+        return false;
+    m_framePrefix = prefix;
+    m_framesUntil = m_clock.elapsed() + ms;
+    m_frames.clear();
+    RecordFrame();
+    m_frameTimer.start();
     return true;
 }
 

@@ -83,7 +83,6 @@
 #include <QImage>
 #include <QTimer>
 #include <vector>
-#include <optional>
 
 namespace lumo::app {
 
@@ -100,10 +99,12 @@ public:
     bool Load(const QString &path);
 
 private:
+    // The table of steps and its rows (Script.cpp): a step's row by its name, null for none.
+    struct Step;
+    static const Step *FindStep(const QString &name);
+
     void Tick();
     bool Run(const QStringList &words);  // false: not ready yet, try again
-    // A step of movie pages: nothing when cmd is none, else whether it was ready.
-    std::optional<bool> RunMovieStep(const QString &cmd, const QString &arg);
 
     Application &m_app;
     QSet<QString> m_movieCommands;  // names only: a movie sending every frame adds nothing
@@ -117,8 +118,10 @@ private:
     class MouseCounter;
     MouseCounter *m_mouseCounter = nullptr;
 
-    // The menu picture steps.
-    bool RunMenuStep(const QString &cmd, const QStringList &words);
+    // The menu picture steps that keep a state: hover-in, rest, frames.
+    bool HoverIn(int ms, const QString &name);
+    bool Rest(int ms);
+    bool Frames(const QString &prefix, int ms);
     void RecordFrame();
     QElapsedTimer m_clock;
     qint64 m_restUntil = -1;

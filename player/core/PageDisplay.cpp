@@ -31,27 +31,6 @@ const QChar kMiddleDot(0x00B7);
 
 } // namespace
 
-void Services::PlaySound(const QString &name) const
-{
-    if (desktop)
-        desktop->PlaySound(name);
-}
-
-bool Services::IsOnline() const { return desktop && desktop->IsOnline(); }
-
-void Services::Message(const QString &text, const QString &title, MessageBoxes::Icon icon) const
-{
-    if (messages)
-        messages->Show(text, title, icon);
-}
-
-bool Services::AskOkCancel(const QString &text, const QString &title) const
-{
-    return messages && messages->AskOkCancel(text, title);
-}
-
-QString Services::Text(const QString &key) const { return texts ? texts->Kept(key) : state.text.Get(key); }
-
 PageDisplay::PageDisplay(Services &services, CourseModel &course, PageView &view)
     : m_services(services), m_state(services.state), m_course(course), m_view(view)
 {

@@ -1,5 +1,9 @@
 #include "player/learners/LearnerChecks.h"
 
+#include "player/learners/SignInHost.h"
+
+#include <QCoreApplication>
+
 namespace lumo::learners {
 
 QString TrimTrailingBlanks(const QString &text)
@@ -57,6 +61,35 @@ CheckResult CheckProfile(Profile &p)
     if (!EmailAccepted(p.email))
         return CheckResult::BadEmail;
     return CheckResult::Ok;
+}
+
+std::optional<Refusal> RefusalMessage(CheckResult result, const std::function<QString(const QString &key)> &message)
+{
+    switch (result) {
+    case CheckResult::LeadingBlank:
+        return Refusal{message(QStringLiteral("LoginPreceedingSpcErr")), message(QStringLiteral("LoginErrHdr"))};
+    case CheckResult::Backslash:
+        return Refusal{QCoreApplication::translate(
+                           "lumo::learners::LearnerChecks",
+                           "A name cannot contain the character \"\\\". Please choose another name."),
+                       message(QStringLiteral("LoginErrHdr"))};
+    case CheckResult::BadEmail:
+        return Refusal{message(QStringLiteral("EmailAddErr")), message(QStringLiteral("EmailAddHdr"))};
+    case CheckResult::EmptyField:
+        return Refusal{QStringLiteral("error"), QString::fromLatin1(kProgramTitle), MessageIcon::None};
+    case CheckResult::Ok:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool TellRefusal(SignInHost &host, CheckResult result)
+{
+    const auto refusal = RefusalMessage(result, [&host](const QString &key) { return host.Message(key); });
+    if (!refusal)
+        return false;
+    host.Messages().Show(refusal->text, refusal->title, refusal->icon);
+    return true;
 }
 
 } // namespace lumo::learners

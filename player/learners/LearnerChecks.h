@@ -1,6 +1,12 @@
 #pragma once
-// The input checks of registration and the profile window, as plain logic.
+// The input checks of registration and the profile window, as plain logic, and what the sign-in
+// windows tell the learner when a check refuses.
+#include "player/core/MessageSink.h"
+
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace lumo::learners {
 
@@ -36,5 +42,21 @@ struct Profile {
     QString firstName, lastName, email;
 };
 CheckResult CheckProfile(Profile &p);
+
+class SignInHost;
+
+// The message box that tells a refusal: its text, title and icon. A leading blank and a refused
+// e-mail address are told in the kept messages of the interface text file ("LoginErrHdr" over
+// "LoginPreceedingSpcErr", "EmailAddHdr" over "EmailAddErr"), looked up through message; a "\"
+// in a name under "LoginErrHdr"; an empty profile field is the plain "error" under the
+// program's title. Nothing for Ok.
+struct Refusal {
+    QString text, title;
+    MessageIcon icon = MessageIcon::Exclamation;
+};
+std::optional<Refusal> RefusalMessage(CheckResult result, const std::function<QString(const QString &key)> &message);
+
+// Shows the refusal through the host's message boxes; true when the check refused.
+bool TellRefusal(SignInHost &host, CheckResult result);
 
 } // namespace lumo::learners

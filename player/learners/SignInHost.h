@@ -33,9 +33,6 @@ public:
     virtual void Register(const QString &login, const QString &lastName, const QString &email) = 0;
     // Writes the profile of the signed-in learner.
     virtual void SaveProfile(const QString &firstName, const QString &lastName, const QString &email) = 0;
-
-    // A refused input: the text under the title, with the warning icon.
-    void Warn(const QString &title, const QString &text) { Messages().Show(text, title, MessageIcon::Exclamation); }
 };
 
 } // namespace lumo::learners

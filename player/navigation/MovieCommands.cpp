@@ -28,7 +28,7 @@ std::optional<int> WholePixels(const QString &text)
 
 // A movie grows at most to the page area's right and bottom edges from where the page placed
 // it: larger, it would cover the buttons below the page (Modules, Return, Previous, Next).
-void ResizeFlash(MovieWindows &w, const MovieSize &size)
+void ResizeFlash(FlashFrameView &w, const MovieSize &size)
 {
     using namespace PageArea;
     const int factor = w.TwipsPerPixel();
@@ -82,7 +82,7 @@ MovieCommand ParseMovieCommand(const QString &command, const QString &argument)
     return c;
 }
 
-void HandleMovieCommand(MovieWindows &w, const MovieCommand &c)
+void HandleMovieCommand(MovieWindows &w, FlashFrameView &frame, const MovieCommand &c)
 {
     using Name = MovieCommand::Name;
     switch (c.name) {
@@ -117,7 +117,7 @@ void HandleMovieCommand(MovieWindows &w, const MovieCommand &c)
         break;
     case Name::Size:
         if (c.size)
-            ResizeFlash(w, *c.size);
+            ResizeFlash(frame, *c.size);
         break;
     case Name::ToggleWin:  // recognised; it has no effect
     case Name::Unknown:

@@ -1,7 +1,8 @@
 #pragma once
 // ShockWave: turns the commands a Flash movie sends into actions of the player. Each command is
 // read once into a MovieCommand; the dispatcher keeps no state and acts through MovieWindows,
-// which the course session implements and tests record.
+// which the course session implements and tests record, and, for "size", directly on the main
+// window's FlashFrameView.
 #include "player/core/CourseModel.h"
 
 #include <QString>
@@ -29,9 +30,9 @@ public:
     virtual int Picture5Top() const = 0;
 };
 
-// What the movie commands act on: the progress store, the test engine, the modal windows, the
-// desktop and the Flash frame (ShockwaveFlash1 inside Picture5). Sizes are in twips.
-class MovieWindows : public FlashFrameView {
+// What the movie commands act on besides the Flash frame: the progress store, the test engine,
+// the modal windows and the desktop.
+class MovieWindows {
 public:
     virtual ~MovieWindows() = default;
 
@@ -79,11 +80,12 @@ struct MovieCommand {
 };
 MovieCommand ParseMovieCommand(const QString &command, const QString &argument);
 
-// Carries out one command; an unknown name does nothing.
-void HandleMovieCommand(MovieWindows &windows, const MovieCommand &command);
-inline void HandleMovieCommand(MovieWindows &windows, const QString &command, const QString &argument)
+// Carries out one command; an unknown name does nothing. "size" acts on frame, the rest on windows.
+void HandleMovieCommand(MovieWindows &windows, FlashFrameView &frame, const MovieCommand &command);
+inline void HandleMovieCommand(MovieWindows &windows, FlashFrameView &frame, const QString &command,
+                               const QString &argument)
 {
-    HandleMovieCommand(windows, ParseMovieCommand(command, argument));
+    HandleMovieCommand(windows, frame, ParseMovieCommand(command, argument));
 }
 
 } // namespace lumo

@@ -100,19 +100,8 @@ public:
         const QString file = path.trimmed().isEmpty() ? path : DocumentFile(m_s.m_state.programFolder, path);
         m_s.OpenDocumentTelling(*m_s.m_movieMessages, file, false, QStringLiteral("print"));
     }
-    int TwipsPerPixel() const override { return Flash().TwipsPerPixel(); }
-    void SetFlashHeight(int twips) override { Flash().SetFlashHeight(twips); }
-    void SetFlashWidth(int twips) override { Flash().SetFlashWidth(twips); }
-    int FlashHeight() const override { return Flash().FlashHeight(); }
-    int FlashWidth() const override { return Flash().FlashWidth(); }
-    void SetPicture5Height(int twips) override { Flash().SetPicture5Height(twips); }
-    void SetPicture5Width(int twips) override { Flash().SetPicture5Width(twips); }
-    void MoveFlash(int left, int top) override { Flash().MoveFlash(left, top); }
-    int Picture5Left() const override { return Flash().Picture5Left(); }
-    int Picture5Top() const override { return Flash().Picture5Top(); }
 
 private:
-    FlashFrameView &Flash() const { return m_s.m_views.flash; }
     CourseSession &m_s;
 };
 
@@ -265,7 +254,7 @@ bool CourseSession::SaveProgress(ModuleInfo::SaveMoment moment)
 
 void CourseSession::HandleMovieCommand(const QString &command, const QString &argument)
 {
-    lumo::HandleMovieCommand(*m_hosts, ParseMovieCommand(command, argument));
+    lumo::HandleMovieCommand(*m_hosts, m_views.flash, ParseMovieCommand(command, argument));
 }
 
 void CourseSession::MovieLeft() { m_movieMessages->Left(); }

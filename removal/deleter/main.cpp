@@ -7,8 +7,10 @@
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
 #include "platform/program/ProgramInfo.h"
+#include "platform/install/Installation.h"
 #include "removal/common/Removal.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QDir>
@@ -79,13 +81,13 @@ bool ExecCmd(const QStringList &command)
 int Run()
 {
     QString folder;
-    switch (removal::ReadInstallFolder(folder)) {
-    case removal::ProductKey::Missing:
+    switch (install::ReadInstallFolder(folder)) {
+    case install::ProductKey::Missing:
         removal::ShowWarning(QStringLiteral("Course not located."));
         return 1;
-    case removal::ProductKey::NoPath:
+    case install::ProductKey::NoPath:
         return 1;
-    case removal::ProductKey::Found:
+    case install::ProductKey::Found:
         break;
     }
 
@@ -99,13 +101,13 @@ int Run()
     // The folder as checked, held open from here on: whatever becomes of its path while the
     // uninstaller waits for the user, nothing is deleted except through this handle.
     QString installFolder;
-    removal::FolderHandle handle;
-    if (const QString why = removal::NotAnInstallationReason(folder, installFolder, handle); !why.isEmpty()) {
+    files::FolderHandle handle;
+    if (const QString why = install::NotAnInstallationReason(folder, installFolder, handle); !why.isEmpty()) {
         removal::ShowWarning(QStringLiteral("Nothing was removed: %1.").arg(why));
         return 1;
     }
-    const QString log = files::Resolve(files::Join(installFolder, QString::fromLatin1(removal::kInstallLog)));
-    const QByteArray player(removal::kPlayerProgram);
+    const QString log = files::Resolve(files::Join(installFolder, QString::fromLatin1(install::kInstallLog)));
+    const QByteArray player(install::kPlayerProgram);
 
     const QStringList command = UninstallerCommand(installFolder, log);
     if (command.isEmpty() || !ExecCmd(command)) {
@@ -169,7 +171,7 @@ int main(int argc, char **argv)
         program::Arguments::None);
     if (answered >= 0)
         return answered;
-    const auto app = removal::MakeApplication(argc, argv, QStringLiteral("LUMOUNIST"));
+    const auto app = install::MakeApplication<QApplication>(argc, argv, QStringLiteral("LUMOUNIST"));
     const int code = Run();
     RemoveOwnCopy();
     return code;

@@ -4,8 +4,10 @@
 // the "Uninstall" lock, which tells LUMOUNIST that it has not ended yet.
 #include "platform/files/Files.h"
 #include "platform/program/ProgramInfo.h"
+#include "platform/install/Installation.h"
 #include "removal/common/Removal.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,7 +24,7 @@ namespace {
 QString GetCourseFolder()
 {
     QString folder;
-    if (removal::ReadInstallFolder(folder) != removal::ProductKey::Found) {
+    if (install::ReadInstallFolder(folder) != install::ProductKey::Found) {
         // Without a usable "path" there is nothing to copy LUMOUNIST from: the same message as
         // a missing product key.
         removal::ShowWarning(QStringLiteral("Course not found."));
@@ -103,6 +105,6 @@ int main(int argc, char **argv)
         program::Arguments::None);
     if (answered >= 0)
         return answered;
-    const auto app = removal::MakeApplication(argc, argv, QStringLiteral("LUMOREMOVE"));
+    const auto app = install::MakeApplication<QApplication>(argc, argv, QStringLiteral("LUMOREMOVE"));
     return Run();
 }

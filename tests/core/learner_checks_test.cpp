@@ -62,3 +62,29 @@ TEST(LearnerChecks, ProfileOrderDiffersFromRegistration)
     Profile slash{"Anne", "Le\\e", "a@b.c"};
     EXPECT_EQ(CheckProfile(slash), CheckResult::Backslash);
 }
+
+// One table tells every refusal, to both windows: the kept messages by key, the rest as they stand.
+TEST(LearnerChecks, EachRefusalHasItsMessage)
+{
+    using Icon = lumo::MessageIcon;
+    const auto keyed = [](const QString &key) { return "<" + key + ">"; };
+    const struct {
+        CheckResult result;
+        QString text, title;
+        Icon icon;
+    } cases[] = {
+        {CheckResult::LeadingBlank, "<LoginPreceedingSpcErr>", "<LoginErrHdr>", Icon::Exclamation},
+        {CheckResult::BadEmail, "<EmailAddErr>", "<EmailAddHdr>", Icon::Exclamation},
+        {CheckResult::Backslash, "A name cannot contain the character \"\\\". Please choose another name.",
+         "<LoginErrHdr>", Icon::Exclamation},
+        {CheckResult::EmptyField, "error", "LUMO", Icon::None},
+    };
+    for (const auto &c : cases) {
+        const auto refusal = RefusalMessage(c.result, keyed);
+        ASSERT_TRUE(refusal) << int(c.result);
+        EXPECT_EQ(refusal->text, c.text);
+        EXPECT_EQ(refusal->title, c.title);
+        EXPECT_EQ(refusal->icon, c.icon) << int(c.result);
+    }
+    EXPECT_FALSE(RefusalMessage(CheckResult::Ok, keyed));
+}

@@ -8,9 +8,9 @@ using namespace lumo;
 
 namespace {
 
-// Records every call in order; the Flash frame and the current module's record are real
-// enough to check sizes and the complete flag.
-struct FakeWindows : MovieWindows {
+// Records every call in order, the Flash frame's among them; the frame and the current module's
+// record are real enough to check sizes and the complete flag.
+struct FakeWindows : MovieWindows, FlashFrameView {
     QStringList calls;
     ProgressState progress;
     int twips = 15;
@@ -97,7 +97,7 @@ TEST(MovieCommands, EachCommandDoesItsActionsInOrder)
     };
     for (const Case &c : cases) {
         FakeWindows w;
-        HandleMovieCommand(w, QString::fromUtf8(c.command), QString::fromUtf8(c.argument));
+        HandleMovieCommand(w, w, QString::fromUtf8(c.command), QString::fromUtf8(c.argument));
         EXPECT_EQ(w.calls, c.expected) << '"' << c.command << "\" \"" << c.argument << '"';
     }
 }
@@ -106,7 +106,7 @@ TEST(MovieCommands, SizeMakesTheFrameExactlyAsLargeAsTheMovieAtItsCorner)
 {
     for (const char *arg : {"320x240", "320X240", " 320 x 240 "}) {
         FakeWindows w;
-        HandleMovieCommand(w, "size", arg);
+        HandleMovieCommand(w, w, "size", arg);
         EXPECT_EQ(w.flashWidth, 320 * 15) << arg;
         EXPECT_EQ(w.flashHeight, 240 * 15) << arg;
         EXPECT_EQ(w.pic5Width, w.flashWidth) << arg;
@@ -116,7 +116,7 @@ TEST(MovieCommands, SizeMakesTheFrameExactlyAsLargeAsTheMovieAtItsCorner)
     }
     // The first x decides: "12x3x4" has a height part that is not a number.
     FakeWindows w;
-    HandleMovieCommand(w, "size", "12x3x4");
+    HandleMovieCommand(w, w, "size", "12x3x4");
     EXPECT_EQ(w.flashWidth, 5000);
     EXPECT_EQ(w.pic5Width, 222);
     EXPECT_EQ(w.flashLeft, 33);
@@ -142,7 +142,7 @@ TEST(MovieCommands, SizeKeepsTheMovieInsideThePageArea)
         FakeWindows w;
         w.pic5Left = c.left;
         w.pic5Top = c.top;
-        HandleMovieCommand(w, "size", c.size);
+        HandleMovieCommand(w, w, "size", c.size);
         EXPECT_EQ(w.flashWidth, c.width) << c.size << " at " << c.left;
         EXPECT_EQ(w.flashHeight, c.height) << c.size << " at " << c.left;
         EXPECT_EQ(w.pic5Width, w.flashWidth) << c.size;
@@ -166,9 +166,9 @@ TEST(MovieCommands, CompleFlagMarksAnUntakenModuleOnly)
 {
     for (auto [taken, after] : {std::pair{"0", "-1"}, {"2", "2"}, {"-1", "-1"}}) {
         FakeWindows w;
-        HandleMovieCommand(w, "ModuleCode", "module2");
+        HandleMovieCommand(w, w, "ModuleCode", "module2");
         w.progress.records[0].taken = taken;
-        HandleMovieCommand(w, "compleFlag", "");
+        HandleMovieCommand(w, w, "compleFlag", "");
         EXPECT_EQ(w.progress.records[0].name, "module2");
         EXPECT_EQ(w.progress.records[0].taken, after) << taken;
     }
@@ -183,7 +183,7 @@ TEST(MovieCommands, QuitEndsEvenWhenTheSaveFails)
             throw std::runtime_error("store gone");
         }
     } w;
-    HandleMovieCommand(w, "quit", "");
+    HandleMovieCommand(w, w, "quit", "");
     EXPECT_EQ(w.calls, (QStringList{"SaveProgress", "EndProgram"}));
 }
 

@@ -20,7 +20,7 @@ struct Allowed {
 
 const Allowed kAllowed[] = {
     {"player/app/Script.cpp", "QFile f(path)", "the test script named by the environment, not a package file"},
-    {"player/app/Script.cpp", "QFile f(w.value(1))", "the file a script's \"signal\" step makes for its test"},
+    {"player/app/Script.cpp", "QFile f(a.word)", "the file a script's \"signal\" step makes for its test"},
     {"player/reference/RepositoryFiles.cpp", "QSaveFile target(", "writes the learner's copy outside the package"},
     {"platform/desktop/SystemDesktop.cpp", "QFile f(QString::fromLatin1(name))", "the kernel's route tables"},
     {"platform/desktop/SystemDesktop.cpp", "QUrl::fromLocalFile(work.", "a temporary LibreOffice profile"},

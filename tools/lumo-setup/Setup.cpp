@@ -2,9 +2,9 @@
 
 #include "platform/files/FileNames.h"
 #include "platform/files/Files.h"
+#include "platform/install/Installation.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/SystemDefaults.h"
-#include "removal/common/Removal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -38,7 +38,7 @@ int Fail(const QString &text)
 
 bool IsCoursePackage(const QString &name) { return name.contains(QLatin1String("_PCK"), Qt::CaseInsensitive); }
 
-QString LogPath(const QString &folder) { return QDir(folder).filePath(QString::fromLatin1(removal::kInstallLog)); }
+QString LogPath(const QString &folder) { return QDir(folder).filePath(QString::fromLatin1(install::kInstallLog)); }
 
 // The path with every link resolved; for a path that does not exist yet, its nearest existing
 // folder resolved and the rest added as written.
@@ -205,7 +205,7 @@ bool CopyInto(const QByteArray &from, const QByteArray &to, QList<QByteArray> &c
 QString InstalledFolder()
 {
     QString folder;
-    if (removal::ReadInstallFolder(folder) != removal::ProductKey::Found) {
+    if (install::ReadInstallFolder(folder) != install::ProductKey::Found) {
         Fail(QStringLiteral("no installed player is registered; install one with: lumo-setup install DEST"));
         return {};
     }
@@ -219,7 +219,7 @@ QString InstalledFolder()
 
 bool AskYesNo(const QString &question)
 {
-    if (removal::HasDisplay() && qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (install::HasDisplay() && qobject_cast<QApplication *>(QCoreApplication::instance()))
         return QMessageBox::question(nullptr, QStringLiteral("Uninstall"), question) == QMessageBox::Yes;
     std::fprintf(stderr, "%s [y/N] ", qPrintable(question));
     std::fflush(stderr);
@@ -237,9 +237,9 @@ int Install(const QString &destArg, const Options &options)
     const QString from = QFileInfo(options.from).canonicalFilePath();
     if (from.isEmpty() || !QFileInfo(from).isDir())
         return Fail(QStringLiteral("%1 is not a folder").arg(options.from));
-    if (!files::FileExists(files::Join(from, QString::fromLatin1(removal::kPlayerProgram))))
+    if (!files::FileExists(files::Join(from, QString::fromLatin1(install::kPlayerProgram))))
         return Fail(QStringLiteral("%1 holds no %2: it is not a program folder (build it, or name one with --from)")
-                        .arg(from, QLatin1String(removal::kPlayerProgram)));
+                        .arg(from, QLatin1String(install::kPlayerProgram)));
     // The installation is recorded by its real path (no link in it), in the log and in "path",
     // so that the uninstaller and LUMOUNIST, which resolve links, find the same folder.
     const QString dest = RealPath(QDir::cleanPath(QFileInfo(destArg).absoluteFilePath()));
@@ -251,16 +251,16 @@ int Install(const QString &destArg, const Options &options)
     if (destInfo.exists() && (!destInfo.isDir() || !QDir(dest).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)))
         return Fail(QStringLiteral("%1 exists and is not an empty folder; nothing was installed").arg(dest));
     QString unsafe, unused;
-    if (destInfo.exists() && !(unsafe = removal::UnsafeFolderReason(dest, unused)).isEmpty())
+    if (destInfo.exists() && !(unsafe = install::UnsafeFolderReason(dest, unused)).isEmpty())
         return Fail(QStringLiteral("cannot install here: %1").arg(unsafe));
 
     // "path" names one installation: LUMOREMOVE started from an earlier one would remove this
     // one instead. An earlier installation that is still there is kept unless asked.
     QString earlier;
-    if (removal::ReadInstallFolder(earlier) == removal::ProductKey::Found) {
+    if (install::ReadInstallFolder(earlier) == install::ProductKey::Found) {
         earlier = RealPath(QDir::cleanPath(QDir::fromNativeSeparators(earlier)));
         const bool installed = QFileInfo(LogPath(earlier)).isFile()
-                               && files::FileExists(files::Join(earlier, QString::fromLatin1(removal::kPlayerProgram)));
+                               && files::FileExists(files::Join(earlier, QString::fromLatin1(install::kPlayerProgram)));
         if (!installed || earlier == dest)
             earlier.clear();
     } else {
@@ -282,7 +282,7 @@ int Install(const QString &destArg, const Options &options)
     QString error;
     // register.sh registers a program folder in place; an installation is registered here.
     bool ok = CopyInto(QFile::encodeName(from), destBytes, created, error,
-                       {QStringLiteral("register.sh"), QString::fromLatin1(removal::kInstallLog)});
+                       {QStringLiteral("register.sh"), QString::fromLatin1(install::kInstallLog)});
     // The uninstaller goes with the installation, so that LUMOUNIST finds it there.
     const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
     const QByteArray selfCopy = files::JoinBytes(destBytes, "lumo-setup");
@@ -494,7 +494,7 @@ int RemoveSystemCourse(const QString &nameArg)
     QString error;
     if (!listed.isEmpty() && !registry::SystemDefaults::RemoveCourse(listed, error))
         return Fail(error + QStringLiteral("; the course was not removed"));
-    if (!folder.isEmpty() && !removal::RemoveTree(folder)) {
+    if (!folder.isEmpty() && !files::RemoveTree(folder)) {
         if (!listed.isEmpty())
             registry::SystemDefaults::AddCourse(listed, install, error);  // listed again: the folder is still there
         return Fail(QStringLiteral("could not delete all of %1").arg(folder));
@@ -531,7 +531,7 @@ int RemoveCourse(const QString &nameArg, const Options &options)
 
     if (!found.isEmpty()) {
         const QString folder = QDir(install).filePath(found);
-        if (!removal::RemoveTree(folder))
+        if (!files::RemoveTree(folder))
             return Fail(QStringLiteral("could not delete all of %1").arg(folder));
         const QString log = LogPath(install);
         const QByteArray course = QFile::encodeName(folder);
@@ -564,7 +564,7 @@ int Uninstall(const QString &logArg, const Options &options)
     QList<QByteArray> prefixes{baseBytes};
     for (const QByteArray &line : lines) {
         const int slash = line.lastIndexOf('/');
-        if (slash > 0 && line.mid(slash + 1) == removal::kInstallLog) {
+        if (slash > 0 && line.mid(slash + 1) == install::kInstallLog) {
             const QByteArray folder = line.left(slash);
             if (!prefixes.contains(folder) && QFileInfo(QFile::decodeName(folder)).canonicalFilePath() == base)
                 prefixes << folder;
@@ -574,15 +574,15 @@ int Uninstall(const QString &logArg, const Options &options)
     // only a folder that holds an installation of the player, opened through no link and held
     // from before the question, so that whatever becomes of the path while the user answers,
     // only this folder is touched.
-    removal::FolderHandle handle;
+    files::FolderHandle handle;
     QString checked;
     if (base.isEmpty())
         return Fail(QStringLiteral("cannot open the installation's folder %1").arg(QFileInfo(log).absolutePath()));
-    if (const QString why = removal::NotAnInstallationReason(base, checked, handle); !why.isEmpty())
+    if (const QString why = install::NotAnInstallationReason(base, checked, handle); !why.isEmpty())
         return Fail(QStringLiteral("nothing was removed: %1").arg(why));
-    if (QFileInfo(log).fileName().compare(QLatin1String(removal::kInstallLog), Qt::CaseInsensitive) != 0)
+    if (QFileInfo(log).fileName().compare(QLatin1String(install::kInstallLog), Qt::CaseInsensitive) != 0)
         return Fail(QStringLiteral("nothing was removed: %1 is not an installation's log (%2)")
-                        .arg(log, QLatin1String(removal::kInstallLog)));
+                        .arg(log, QLatin1String(install::kInstallLog)));
 
     if (!options.yes && !AskYesNo(QStringLiteral("Remove the player and all of its components from %1?").arg(base))) {
         Fail(QStringLiteral("nothing was removed"));
@@ -622,10 +622,10 @@ int Uninstall(const QString &logArg, const Options &options)
             continue;
         }
         switch (handle.RemoveRelative(rel)) {
-        case removal::FolderHandle::Removed::Done:
-        case removal::FolderHandle::Removed::Missing:
+        case files::FolderHandle::Removed::Done:
+        case files::FolderHandle::Removed::Missing:
             break;
-        case removal::FolderHandle::Removed::Outside:
+        case files::FolderHandle::Removed::Outside:
             ++skipped;
             break;
         default:
@@ -636,7 +636,7 @@ int Uninstall(const QString &logArg, const Options &options)
     std::sort(folders.begin(), folders.end(), [](const QByteArray &a, const QByteArray &b) { return a.count('/') > b.count('/'); });
     for (const QByteArray &folder : folders) {
         const auto r = handle.RemoveRelative(folder);
-        if (r == removal::FolderHandle::Removed::Failed)
+        if (r == files::FolderHandle::Removed::Failed)
             failed << files::JoinBytes(baseBytes, folder);
     }
     // An install folder that still holds something (a learner's own files) stays; LUMOUNIST

@@ -18,10 +18,10 @@
 //   lumo-setup uninstall [/n] LOG [--yes]        remove what the install log lists, after asking
 #include "platform/files/Files.h"
 #include "platform/program/ProgramInfo.h"
-#include "removal/common/Removal.h"
+#include "platform/install/Installation.h"
 #include "tools/lumo-setup/Setup.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
 
 namespace {
@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-setup", kUsage); answered >= 0)
         return answered;
     const bool asks = argc > 1 && QByteArray(argv[1]) == "uninstall";
-    const auto app = lumo::removal::MakeApplication(argc, argv, QStringLiteral("lumo-setup"), asks);
+    const auto app = lumo::install::MakeApplication<QApplication>(argc, argv, QStringLiteral("lumo-setup"), asks);
 
     // Paths as the system gives them: a folder named in Windows-1252 bytes keeps its name.
     QStringList args;

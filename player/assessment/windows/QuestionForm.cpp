@@ -8,15 +8,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QKeyEvent>
-#include <QEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 namespace lumo {
 
@@ -24,19 +19,9 @@ using namespace ui;
 
 namespace {
 
-const unsigned kLabelText = 0x00A6620D;      // button label text at rest, hover background
-const unsigned kLabelDisabled = 0x00876955;  // 5.6 : 1 on white
 const unsigned kFrame = 0x00C8AF86;
-const int kFitWidth = 6700;      // every fitted control
-const int kWrapWidth = 6600;     // room a wrapped line may take
-const int kMeasureMargin = 100;  // added to every measurement
 const int kScrollLimit = 32700;  // tallest content the question area scrolls through
 const char kTwipsProperty[] = "twips";
-
-int TextWidthTwips(const QFontMetrics &fm, const QString &s)
-{
-    return ToTwips(fm.horizontalAdvance(s));
-}
 
 void SetBackground(QWidget *w, const QColor &c)
 {
@@ -47,27 +32,38 @@ void SetBackground(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
-// A button caption shows "&" as itself, and a carriage return as a line break.
-QString CaptionText(const QStringList &lines)
-{
-    QString s = lines.join(QLatin1Char('\n'));
-    s.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return s;
-}
-
 } // namespace
 
+// The window is built in steps, from the back to the front: the test's bar, the button row, the
+// scrolling question area, its labels and the answers' controls, and last the keyboard's order
+// over all of them (QuestionFormKeys.cpp).
 QuestionForm::QuestionForm(QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("QuestionForm"), 10515, 7350)
 {
     SetBackgroundPicture(skin::kFT_Background);
+    MakeTestBar();
+    MakeButtons();
+    MakeQuestionArea();
+    MakeQuestionLabels();
+    MakeAnswerControls();
+    SetKeyboardOrder();
+    Resize_Form();
+}
 
+// Picture4: the bar that names the final assessment or the survey above the question area.
+void QuestionForm::MakeTestBar()
+{
     Picture4 = new QLabel(this);
     Picture4->setObjectName("Picture4");
     Picture4->setScaledContents(true);
     SetPlace(Picture4, 3600, 0, 3510, 630);
     Picture4->hide();
+}
 
+// The button row and the exit at the top right: their places, captions, pictures at rest, and
+// what a release (or a click) and the mouse over them do.
+void QuestionForm::MakeButtons()
+{
     auto button = [this](const char *name, int x, int y, int w, int h, int labelIndex) {
         auto *b = new PictureButton(this, QLatin1String(name));
         b->SetPlaceTwips(x, y, w, h);
@@ -114,7 +110,12 @@ QuestionForm::QuestionForm(QWidget *parent)
     connect(Exit_Btn, &PictureButton::released, this, &QuestionForm::ExitReleased);
     connect(Command4, &PictureButton::released, this, &QuestionForm::ExitReleased);
     connect(this, &SkinnedDialog::backgroundMouseMoved, this, &QuestionForm::BackgroundMoved);
+}
 
+// The scrolling question area: the frame Picture1, the white Picture2 inside it that VScroll1
+// moves, the buttons above both.
+void QuestionForm::MakeQuestionArea()
+{
     Picture1 = new QWidget(this);
     Picture1->setObjectName("Picture1");
     SetBackground(Picture1, Bgr(kFrame));
@@ -137,7 +138,12 @@ QuestionForm::QuestionForm(QWidget *parent)
     connect(VScroll1, &QScrollBar::valueChanged, this, [this](int v) {
         Picture2->move(Picture2->x(), -Tw(v));
     });
+}
 
+// In the question area: the illustration, the counter (Label4), the question (Label1), and the
+// feedback's and the remark's headings and texts (Label5 over Label3, Label6 over Label2).
+void QuestionForm::MakeQuestionLabels()
+{
     Picture3 = new QLabel(Picture2);
     Picture3->setObjectName("Picture3");
     Picture3->setScaledContents(true);
@@ -161,7 +167,12 @@ QuestionForm::QuestionForm(QWidget *parent)
     Label6 = textLabel("Label6", 480, 5040, 255, QStringLiteral("Arial"), true);
     for (QLabel *l : {Label2, Label3, Label5, Label6})
         l->hide();
+}
 
+// The answers' controls in the question area: option buttons and check boxes 1 to 8 (hidden
+// until a question shows them), the two marks 9, and the free-text box Text1.
+void QuestionForm::MakeAnswerControls()
+{
     m_options = new QButtonGroup(this);
     for (int i = 1; i <= 9; ++i) {
         Option[i] = new QRadioButton(Picture2);
@@ -203,23 +214,6 @@ QuestionForm::QuestionForm(QWidget *parent)
     SetPlace(Text1, 1800, 1560, 7215, 3255);
     Text1->setTabChangesFocus(true);  // Tab leaves the answer box; it never types a tab
     Text1->hide();
-
-    // By keyboard: the answers from the first down, then the buttons of the bottom row from
-    // the left (only those on show are reached), and last the exit at the top, so the exit
-    // is never where the keyboard starts.
-    QList<QWidget *> order;
-    for (int i = 1; i <= 8; ++i)
-        order << Option[i];
-    for (int i = 1; i <= 8; ++i)
-        order << Check[i];
-    order << Text1 << Command1 << Command3 << Finish_Btn << Command2 << Next_Btn << Submit_Btn << Exit_Btn << Command4;
-    ui::SetTabOrder(order);
-    Command4->SetToolTipText(tr("close"));
-    // The pre-test's finish shows its caption in its picture only: it is read as the other
-    // tests' finish button is labelled.
-    Finish_Btn->SetToolTipSource([this] { return Command2->LabelText(); });
-
-    Resize_Form();
 }
 
 // --- Places in twips -------------------------------------------------------------------------
@@ -241,113 +235,13 @@ QuestionForm::TwipBox QuestionForm::Place(const QWidget *control) const
     return {ToTwips(g.x()), ToTwips(g.y()), ToTwips(g.width()), ToTwips(g.height())};
 }
 
-// --- Public surface --------------------------------------------------------------------------
+// --- Setting up a test and a question --------------------------------------------------------
 
 void QuestionForm::RunTest(TestKind kind)
 {
     if (m_engine)
         m_engine->RunTest(kind);
 }
-
-void QuestionForm::ApplyText(const QString &key, const QString &text)
-{
-    const struct { const char *key; PictureButton *button; } places[] = {
-        {"Command1", Command1}, {"Command3", Command3}, {"Command2", Command2},
-        {"Exit_Btn", Exit_Btn}, {"Next_Btn", Next_Btn}, {"Submit_Btn", Submit_Btn},
-    };
-    for (const auto &p : places)
-        if (key.compare(QLatin1String(p.key), Qt::CaseInsensitive) == 0)
-            SetButtonText(p.button, text);
-}
-
-void QuestionForm::SetButtonText(PictureButton *b, const QString &text)
-{
-    b->SetLabelText(text);
-    // The button's own label colours come with a new text: this window's look again.
-    SetLabelLook(b, b->isEnabled() ? Look::Rest : Look::Disabled);
-}
-
-// --- Measuring -------------------------------------------------------------------------------
-
-QStringList QuestionForm::WrapLines(const QString &text, const QFont &font, int wrapWidth)
-{
-    const QFontMetrics fm(font);
-    auto tooWide = [&](const QString &s) { return TextWidthTwips(fm, s) + kMeasureMargin > wrapWidth; };
-    QStringList lines;
-    QString line = text;
-    int previous = 0;  // 1-based position of the last blank that fitted, 0 for none
-    int b = line.indexOf(QLatin1Char(' ')) + 1;
-    while (b > 0) {
-        if (tooWide(line.left(b))) {
-            // Break after the previous blank; positions go on counting in the rest of the line.
-            lines << line.left(previous);
-            line = line.mid(previous);
-            b -= previous;
-        }
-        previous = b;
-        b = line.indexOf(QLatin1Char(' '), b) + 1;
-    }
-    if (tooWide(line) && previous > 0) {
-        lines << line.left(previous);
-        line = line.mid(previous);
-    } else if (tooWide(line)) {
-        lines << QString();  // one word wider than the line still takes a second line
-    }
-    lines << line;
-    // A break before the first blank (a first word too wide) leaves an empty piece: keep the count,
-    // but show the text on its lines without it.
-    return lines;
-}
-
-int QuestionForm::CountWrappedLines(const QString &text, const QFont &font, int wrapWidth)
-{
-    return static_cast<int>(WrapLines(text, font, wrapWidth).size());
-}
-
-int QuestionForm::CaptionRoom(const QAbstractButton *button)
-{
-    // The style draws the caption beside the indicator: what is left of the fitted width.
-    QStyleOptionButton opt;
-    opt.initFrom(button);
-    opt.rect = QRect(0, 0, Tw(kFitWidth), button->height());
-    const bool check = qobject_cast<const QCheckBox *>(button) != nullptr;
-    const QRect text = button->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
-                                                       &opt, button);
-    return qMin(kWrapWidth, ToTwips(text.width()));
-}
-
-void QuestionForm::FitText(const QString &text, QWidget *control)
-{
-    TwipBox box = Place(control);
-    box.width = kFitWidth;
-    if (auto *label = qobject_cast<QLabel *>(control)) {
-        QString shown = text;
-        shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        label->setText(shown);
-        label->setWordWrap(true);
-        const int px = shown.isEmpty() ? 0 : label->heightForWidth(Tw(kFitWidth));
-        box.height = ToTwips(qMax(0, px));
-        SetPlace(control, box.left, box.top, box.width, box.height);
-        return;
-    }
-    auto *button = qobject_cast<QAbstractButton *>(control);
-    if (!button)
-        return;
-    // Lines wrap in the room the caption really has beside the indicator, and the control is
-    // as tall as the style draws the wrapped caption (its line spacing, its margins); a control
-    // sized by lines of the letter height alone cuts off the top and bottom of a long answer.
-    const int room = CaptionRoom(button);
-    QStringList shown;
-    for (const QString &piece : text.split(QLatin1Char('\r')))
-        for (const QString &line : WrapLines(piece, button->font(), room))
-            if (!line.isEmpty() || piece.isEmpty())
-                shown << line;
-    button->setText(CaptionText(shown));
-    box.height = ToTwips(button->sizeHint().height());
-    SetPlace(control, box.left, box.top, box.width, box.height);
-}
-
-// --- Setting up and clearing -----------------------------------------------------------------
 
 void QuestionForm::SetUpTest(TestKind kind, int slot)
 {
@@ -404,17 +298,6 @@ void QuestionForm::SetUpTest(TestKind kind, int slot)
     }
 }
 
-void QuestionForm::ClearChoices()
-{
-    m_options->setExclusive(false);
-    for (int i = 1; i <= 9; ++i) {
-        Option[i]->setChecked(false);
-        Check[i]->setChecked(false);
-    }
-    m_options->setExclusive(true);
-    Text1->clear();
-}
-
 void QuestionForm::SetDefaults()
 {
     Label1->setText(QString());
@@ -457,325 +340,7 @@ void QuestionForm::ShowQuestionText(const QString &text)
     layoutTop += Place(Label1).height;
 }
 
-// --- Answers ---------------------------------------------------------------------------------
-
-QAbstractButton *QuestionForm::AnswerControl(bool multipleChoice, int number) const
-{
-    return multipleChoice ? static_cast<QAbstractButton *>(Check[number]) : static_cast<QAbstractButton *>(Option[number]);
-}
-
-void QuestionForm::PlaceAnswers(const QStringList &answers, bool multipleChoice)
-{
-    const TwipBox label1 = Place(Label1);
-    const int n = static_cast<int>(qMin<qsizetype>(answers.size(), 8));
-    for (int i = 0; i < n; ++i) {
-        QAbstractButton *control = AnswerControl(multipleChoice, i + 1);
-        FitText(answers[i], control);
-        const TwipBox previous = i == 0 ? label1 : Place(AnswerControl(multipleChoice, i));
-        const int spacing = i == 0 ? 100 : 50;
-        TwipBox box = Place(control);
-        SetPlace(control, label1.left, previous.top + previous.height + spacing, box.width, box.height);
-        control->show();
-        layoutTop += box.height + spacing;
-        const TwipBox placed = Place(control);
-        const TwipBox l5 = Place(Label5);
-        SetPlace(Label5, l5.left, placed.top + placed.height + 400, l5.width, l5.height);
-    }
-}
-
-void QuestionForm::FocusFirstAnswer()
-{
-    for (QWidget *w : {static_cast<QWidget *>(Option[1]), static_cast<QWidget *>(Check[1]), static_cast<QWidget *>(Text1)})
-        if (!w->isHidden() && w->isEnabled()) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-}
-
-void QuestionForm::ShowAnswerChoices(const QStringList &answers, bool multipleChoice)
-{
-    (multipleChoice ? static_cast<QWidget *>(Check[9]) : static_cast<QWidget *>(Option[9]))->show();
-    if (answers.isEmpty()) {
-        const TwipBox l1 = Place(Label1);
-        const TwipBox t = Place(Text1);
-        SetPlace(Text1, l1.left, l1.top + l1.height, t.width, t.height);
-        Text1->show();
-        // The feedback of a module test goes below the box, as it goes below answers; left
-        // where the previous question put it, it would lie under the box.
-        const TwipBox l5 = Place(Label5);
-        SetPlace(Label5, l5.left, l1.top + l1.height + t.height + 400, l5.width, l5.height);
-        layoutTop += t.height + 400;
-        FocusFirstAnswer();
-        return;
-    }
-    PlaceAnswers(answers, multipleChoice);
-    if (!multipleChoice) {
-        // Feedback never starts beside the illustration.
-        const TwipBox p3 = Place(Picture3);
-        const TwipBox l5 = Place(Label5);
-        if (p3.top + p3.height + 400 > l5.top)
-            SetPlace(Label5, l5.left, p3.top + p3.height + 400, l5.width, l5.height);
-    }
-    FocusFirstAnswer();
-}
-
-void QuestionForm::RestoreAnswer(const AnswerRecord &entry)
-{
-    if (entry.shownAnswers.isEmpty()) {
-        Text1->setPlainText(entry.typedAnswer);
-        Text1->show();
-        return;
-    }
-    const bool multipleChoice = entry.tickedBoxes.size() > 1;
-    PlaceAnswers(entry.shownAnswers, multipleChoice);
-    if (!multipleChoice && entry.chosenOption >= 1 && entry.chosenOption <= 8)
-        Option[entry.chosenOption]->setChecked(true);
-    if (multipleChoice)
-        for (std::int16_t b : entry.tickedBoxes)
-            if (b >= 1 && b <= 8)
-                Check[b]->setChecked(true);
-    FocusFirstAnswer();
-}
-
-ChoiceState QuestionForm::ReadChoices() const
-{
-    ChoiceState c;
-    for (int i = 1; i <= 8; ++i) {
-        if (!Option[i]->isHidden() && Option[i]->isChecked() && c.chosenOption == 0)
-            c.chosenOption = i;
-        if (!Check[i]->isHidden() && Check[i]->isChecked())
-            c.tickedBoxes.push_back(i);
-    }
-    c.typedText = Text1->toPlainText();
-    return c;
-}
-
-void QuestionForm::LockChoices()
-{
-    QWidget *focus = focusWidget();
-    m_focusOnNext = focus == Submit_Btn || focus == Text1 || qobject_cast<QAbstractButton *>(focus);
-    m_focusMarked = Submit_Btn->ShowsFocusMark();
-    for (int i = 1; i <= 9; ++i) {
-        Option[i]->setEnabled(false);
-        Check[i]->setEnabled(false);
-    }
-}
-
-void QuestionForm::UnlockChoices()
-{
-    for (int i = 1; i <= 9; ++i) {
-        Option[i]->setEnabled(true);
-        Check[i]->setEnabled(true);
-    }
-}
-
-void QuestionForm::ShowFeedback(const QString &feedback, const QString &remark)
-{
-    const TwipBox label1 = Place(Label1);
-    layoutTop += Place(Label5).height;
-    FitText(feedback, Label3);
-    TwipBox l3 = Place(Label3);
-    layoutTop += l3.height;
-    SetPlace(Label3, label1.left, Place(Label5).top, l3.width, l3.height);
-    l3 = Place(Label3);
-    const TwipBox l6 = Place(Label6);
-    SetPlace(Label6, l6.left, l3.top + l3.height + 300, l6.width, l6.height);
-    layoutTop += l6.height + 300;
-    FitText(remark, Label2);
-    const TwipBox l2 = Place(Label2);
-    layoutTop += l2.height;
-    SetPlace(Label2, label1.left, Place(Label6).top, l2.width, l2.height);
-    Label3->show();
-    Label5->show();
-    Label2->show();
-    Label6->setVisible(remark.size() > 5);
-    Resize_Form();
-}
-
-// --- Buttons ---------------------------------------------------------------------------------
-
-void QuestionForm::SetLabelLook(PictureButton *b, Look look)
-{
-    QLabel *l = b->Label();
-    QPalette p = l->palette();
-    switch (look) {
-    case Look::Rest:
-        p.setColor(QPalette::Window, Qt::white);
-        p.setColor(QPalette::WindowText, Bgr(kLabelText));
-        break;
-    case Look::Hover:
-        p.setColor(QPalette::Window, Bgr(kLabelText));
-        p.setColor(QPalette::WindowText, Qt::white);
-        break;
-    case Look::Disabled:
-        p.setColor(QPalette::Window, Qt::white);
-        p.setColor(QPalette::WindowText, Bgr(kLabelDisabled));
-        break;
-    }
-    l->setAutoFillBackground(true);
-    l->setPalette(p);
-}
-
-void QuestionForm::SetBackEnabled(bool on)
-{
-    Command1->setEnabled(on);
-    Command1->SetPicture(on ? skin::kFT_BackOff : skin::kFT_BackDis);
-    SetLabelLook(Command1, on ? Look::Rest : Look::Disabled);
-}
-
-void QuestionForm::SetNextEnabled(bool on)
-{
-    Next_Btn->setEnabled(on);
-    Next_Btn->SetPicture(on ? skin::kFT_NextOff : skin::kFT_NextDis);
-    SetLabelLook(Next_Btn, on ? Look::Rest : Look::Disabled);
-}
-
-void QuestionForm::SetFinishEnabled(bool on)
-{
-    Command2->setEnabled(on);
-    Command2->SetPicture(on ? skin::kFT_FinishOff : skin::kFT_FinishDis);
-    SetLabelLook(Command2, on ? Look::Rest : Look::Disabled);
-    Finish_Btn->setEnabled(on);
-    Finish_Btn->SetPicture(on ? skin::kPT_FinishOff : skin::kPT_FinishDis);
-}
-
-void QuestionForm::ShowSubmitButton(bool submit)
-{
-    Submit_Btn->setVisible(submit);
-    Next_Btn->setVisible(!submit);
-    SetDefaultButton(submit ? Submit_Btn : Next_Btn);
-    // The keyboard goes on from the locked answers or the hidden Submit to Next, the step
-    // after them, not round to the exit.
-    if (!submit && m_focusOnNext)
-        Next_Btn->setFocus(m_focusMarked ? Qt::TabFocusReason : Qt::OtherFocusReason);
-    m_focusOnNext = false;
-}
-
-void QuestionForm::ShowResultMessage(const QString &message)
-{
-    Option[9]->hide();
-    Check[9]->hide();
-    FitText(message, Label1);
-}
-
-void QuestionForm::ShowCloseButton()
-{
-    for (QWidget *w : {Next_Btn, Command1, Command2, Finish_Btn, Submit_Btn})
-        w->hide();
-    Exit_Btn->show();
-    SetDefaultButton(Exit_Btn);
-    Exit_Btn->setFocus(Qt::OtherFocusReason);
-}
-
-void QuestionForm::HoverButton(PictureButton *b)
-{
-    if (!b->isEnabled())
-        return;
-    const struct { PictureButton *button; const char *on; } pictures[] = {
-        {Command1, skin::kFT_BackOn}, {Command2, skin::kFT_FinishOn}, {Next_Btn, skin::kMR_NextOn},
-        {Submit_Btn, skin::kMR_AnswerOn}, {Command3, skin::kMR_OpenReposOn}, {Exit_Btn, skin::kHelp_CloseOn},
-        {Command4, skin::kMR_ExitOn},
-    };
-    for (const auto &p : pictures)
-        if (p.button == b) {
-            b->SetPicture(p.on);
-            if (b != Command4)
-                SetLabelLook(b, Look::Hover);
-        }
-}
-
-void QuestionForm::BackgroundMoved()
-{
-    // Every button to its "off" picture; Next, Back and Finish only while they are enabled.
-    // Next goes back to the module test's picture in every kind of test.
-    const struct { PictureButton *button; const char *off; bool onlyEnabled; } pictures[] = {
-        {Command1, skin::kFT_BackOff, true}, {Command2, skin::kFT_FinishOff, true},
-        {Next_Btn, skin::kMR_NextOff, true}, {Submit_Btn, skin::kMR_AnswerOff, false},
-        {Command3, skin::kMR_OpenReposOff, false}, {Exit_Btn, skin::kHelp_CloseOff, false},
-        {Command4, skin::kMR_ExitOff, false},
-    };
-    for (const auto &p : pictures) {
-        if (p.onlyEnabled && !p.button->isEnabled())
-            continue;
-        p.button->SetPicture(p.off);
-        if (p.button != Command4)
-            SetLabelLook(p.button, Look::Rest);
-    }
-}
-
-void QuestionForm::PlayClick()
-{
-    if (playSound)
-        playSound(QStringLiteral("\\clickfast.wav"));
-}
-
-void QuestionForm::NextReleased()
-{
-    PlayClick();
-    UnlockChoices();
-    for (QWidget *w : {static_cast<QWidget *>(Label2), static_cast<QWidget *>(Label3), static_cast<QWidget *>(Label5),
-                       static_cast<QWidget *>(Label6), static_cast<QWidget *>(Text1)})
-        w->hide();
-    layoutTop = 400;
-    if (m_engine)
-        m_engine->Next();
-}
-
-void QuestionForm::BackReleased()
-{
-    PlayClick();
-    Command1->SetPicture(skin::kFT_BackOff);
-    const int before = layoutTop;
-    layoutTop = 400;
-    if (m_engine && m_engine->GoBack())
-        Resize_Form();
-    else
-        layoutTop = before;
-}
-
-void QuestionForm::SubmitReleased()
-{
-    PlayClick();
-    if (m_engine)
-        m_engine->Submit();
-    layoutTop = 400;
-}
-
-void QuestionForm::FinishClicked()
-{
-    PlayClick();
-    if (m_engine)
-        m_engine->Finish();
-    Resize_Form();
-}
-
-void QuestionForm::FinishReleased()
-{
-    PlayClick();
-    if (m_engine)
-        m_engine->Finish();
-    Option[9]->hide();
-    Check[9]->hide();
-}
-
-void QuestionForm::RepositoryReleased()
-{
-    PlayClick();
-    Command3->SetPicture(skin::kMR_OpenReposOff);
-    if (openRepository)
-        openRepository();
-}
-
-void QuestionForm::ExitReleased()
-{
-    PlayClick();
-    if (m_engine)
-        m_engine->Leave();
-    else
-        Hide();
-}
-
-// --- Layout ----------------------------------------------------------------------------------
+// --- Layout and showing ----------------------------------------------------------------------
 
 void QuestionForm::Resize_Form()
 {
@@ -837,44 +402,6 @@ bool QuestionForm::OnUserClose()
     // Closing the window leaves the test early, as the exit button does.
     ExitReleased();
     return false;
-}
-
-bool QuestionForm::MoveBetweenAnswers(QAbstractButton *from, int key)
-{
-    const bool multipleChoice = qobject_cast<QCheckBox *>(from) != nullptr;
-    int at = 0;
-    for (int i = 1; i <= 8; ++i)
-        if (AnswerControl(multipleChoice, i) == from)
-            at = i;
-    if (at == 0)
-        return false;
-    const int step = key == Qt::Key_Down || key == Qt::Key_Right ? 1 : -1;
-    for (int i = at + step; i >= 1 && i <= 8; i += step) {
-        QAbstractButton *to = AnswerControl(multipleChoice, i);
-        if (!to->isVisible() || !to->isEnabled())
-            continue;
-        to->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        // An option button is chosen as it is reached, as a click on it chooses it.
-        if (!multipleChoice)
-            to->click();
-        return true;
-    }
-    return true;  // the first or last answer on show: the arrow goes nowhere
-}
-
-bool QuestionForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const int k = key->key();
-        const bool arrow = k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left || k == Qt::Key_Right;
-        if (arrow && !(key->modifiers() & ~Qt::KeypadModifier))
-            if (auto *b = qobject_cast<QAbstractButton *>(watched); b && MoveBetweenAnswers(b, k))
-                return true;
-    }
-    if (event->type() == QEvent::MouseMove && (watched == Picture1 || watched == Picture2))
-        BackgroundMoved();
-    return SkinnedDialog::eventFilter(watched, event);
 }
 
 } // namespace lumo

@@ -7,6 +7,11 @@
 // Use: construct once with Form1 as parent, hand it the engine (SetEngine), set playSound and
 // openRepository; then RunTest(kind) starts a test and returns when the window has been hidden
 // again (the test ended or the learner left it).
+//
+// Its files, by role: QuestionForm.cpp builds the window and sets up a test and a question,
+// lays the question area out and shows the window; QuestionFormAnswers.cpp fits texts and
+// places, reads and locks the answers; QuestionFormButtons.cpp the buttons' captions, looks and
+// events; QuestionFormKeys.cpp the keyboard; QuestionFormResults.cpp the feedback and results.
 #include "platform/widgets/PictureButton.h"
 #include "platform/widgets/SkinnedDialog.h"
 #include "player/assessment/QuestionView.h"
@@ -124,6 +129,15 @@ protected:
 
 private:
     enum class Look { Rest, Hover, Disabled };
+    static constexpr unsigned kLabelText = 0x00A6620D;      // button label text at rest, hover background
+    static constexpr unsigned kLabelDisabled = 0x00876955;  // 5.6 : 1 on white
+    // The constructor's steps, from the back to the front.
+    void MakeTestBar();
+    void MakeButtons();
+    void MakeQuestionArea();
+    void MakeQuestionLabels();
+    void MakeAnswerControls();
+    void SetKeyboardOrder();
     bool m_focusOnNext = false;  // the answers were locked with the keyboard in the question
     bool m_focusMarked = false;  // ... on a Submit that showed its focus mark
     void SetPlace(QWidget *control, int left, int top, int width, int height);

@@ -128,20 +128,8 @@ void NewUserLogin::SignInClicked()
     LoginBox->setText(r.login);
     LastNameBox->setText(r.lastName);
     QApplication::restoreOverrideCursor();
-    switch (result) {
-    case CheckResult::LeadingBlank:
-        m_host.Warn(m_host.Message("LoginErrHdr"), m_host.Message("LoginPreceedingSpcErr"));
+    if (TellRefusal(m_host, result))
         return;
-    case CheckResult::Backslash:
-        m_host.Warn(m_host.Message("LoginErrHdr"),
-                    tr("A name cannot contain the character \"\\\". Please choose another name."));
-        return;
-    case CheckResult::BadEmail:
-        m_host.Warn(m_host.Message("EmailAddHdr"), m_host.Message("EmailAddErr"));
-        return;
-    default:
-        break;
-    }
     m_host.Register(r.login, r.lastName, r.email);
     hide();
     if (m_signInWindow)

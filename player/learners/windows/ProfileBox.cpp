@@ -80,23 +80,8 @@ void ProfileBox::OkayClicked()
         FirstNameField->setText(p.firstName);
     if (!p.lastName.startsWith(u' '))
         LastNameField->setText(p.lastName);
-    switch (result) {
-    case CheckResult::EmptyField:
-        m_host.Messages().Show(QStringLiteral("error"), QString::fromLatin1(kProgramTitle), MessageIcon::None);
+    if (TellRefusal(m_host, result))
         return;
-    case CheckResult::LeadingBlank:
-        m_host.Warn(m_host.Message("LoginErrHdr"), m_host.Message("LoginPreceedingSpcErr"));
-        return;
-    case CheckResult::Backslash:
-        m_host.Warn(m_host.Message("LoginErrHdr"),
-                    tr("A name cannot contain the character \"\\\". Please choose another name."));
-        return;
-    case CheckResult::BadEmail:
-        m_host.Warn(m_host.Message("EmailAddHdr"), m_host.Message("EmailAddErr"));
-        return;
-    case CheckResult::Ok:
-        break;
-    }
     m_host.SaveProfile(p.firstName, p.lastName, p.email);
     hide();
 }
