@@ -1,12 +1,12 @@
 #pragma once
-// The player's windows besides the main one, as the course session sees them (CourseWindows):
+// The player's windows besides the main one, as the course session sees them (CourseView):
 // the course list and the splash screen of their own, and the dialogs that belong to the main
 // window (made once, shown modally over it and hidden again until the end).
 #include "player/assessment/QuestionView.h"
 #include "player/core/PlayerState.h"
 #include "player/core/Services.h"
 #include "player/mainwindow/windows/WindowTexts.h"
-#include "player/session/SessionViews.h"
+#include "player/session/CourseView.h"
 
 #include <functional>
 #include <memory>
@@ -31,7 +31,7 @@ class Form1;
 
 namespace lumo::app {
 
-class PlayerWindows : public CourseWindows {
+class PlayerWindows : public CourseView {
 public:
     PlayerWindows(Services &services, desktop::Desktop &desktop);
     ~PlayerWindows() override;
@@ -48,7 +48,7 @@ public:
     // Hides every window but the main one.
     void HideAll();
 
-    // CourseWindows
+    // CourseView
     void ShowCourseList(const QStringList &courses) override;
     void ShowMainWindow() override;
     void ShowSplash(const QString &courseFolder) override;

@@ -3,6 +3,7 @@
 // visited, the course-wide percentage, the scores of a module, the row under the pointer and
 // the jump a double-click makes. Plain C++ over the content index and the progress list; the
 // window only turns these into grid rows and texts.
+#include "player/assessment/ProgressJumpHost.h"
 #include "player/core/ContentIndex.h"
 #include "player/core/ProgressStore.h"
 
@@ -22,19 +23,6 @@ struct ProgressRow {
 struct ModuleScores {
     QString best;
     QString latest;
-};
-
-// What a double-click jump asks of the main window.
-class ProgressJumpHost {
-public:
-    virtual ~ProgressJumpHost() = default;
-    // Keeps the current page as the return point and arms the Return button ("\ReturnOff.jpg",
-    // enabled).
-    virtual void SetReturnPoint() = 0;
-    virtual void MakeModuleCurrent(const QString &moduleName) = 0;
-    // currentPage <- page, the Prev and Next buttons for it, ShowPage, and the page's topic
-    // marked visited.
-    virtual void GoToPage(int page) = 0;
 };
 
 namespace ModuleInfo {

@@ -7,12 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "player/core/CourseModel.h"
+#include "player/core/TestStartHost.h"
 
 namespace lumo {
-
-// pre-test, module test, final assessment, survey.
-using TestKind = TestStarter::Kind;
 
 // One presented question and the learner's answer.
 struct AnswerRecord {

@@ -6,6 +6,7 @@
 // rest of the player through TestHost.
 #include "player/assessment/QuestionFile.h"
 #include "player/assessment/QuestionView.h"
+#include "player/assessment/TestHost.h"
 #include "player/core/ContentIndex.h"
 
 #include <QString>
@@ -18,31 +19,6 @@
 namespace lumo {
 
 struct PlayerState;
-
-// The values of a progress record that tests read and write. The progress store's own record
-// has fields of the same names, so the templates below work on either.
-struct ModuleTestRecord {
-    QString complete = QStringLiteral("F");
-    QString currentTest = QStringLiteral("-1");
-    QString highestTest = QStringLiteral("-1");
-    QString taken = QStringLiteral("0");
-};
-
-// What the engine asks of the rest of the player.
-class TestHost {
-public:
-    virtual ~TestHost() = default;
-    // A kept interface text by its key ("Of", "Question", "Test_Results1"); empty when missing.
-    virtual QString Text(const QString &key) = 0;
-    // The number in the name of the first progress record.
-    virtual int CurrentModuleNumber() = 0;
-    virtual QString ModuleTitle(int moduleNumber) = 0;
-    // Shows a page in the main window (behind the question window while it is open).
-    virtual void ShowPage(int page) = 0;
-    // Lets edit change the current module's progress record (the first of the list), which
-    // reaches the settings store with the next save. Does nothing when there is no record.
-    virtual void EditCurrentModuleRecord(const std::function<void(ModuleTestRecord &)> &edit) = 0;
-};
 
 // The one test in progress.
 struct TestRun {
@@ -154,10 +130,10 @@ private:
 };
 
 // Starts the tests that page display asks for when the learner arrives on a test page.
-class TestEntryPoints : public TestStarter {
+class TestEntryPoints : public TestStartHost {
 public:
     explicit TestEntryPoints(TestEngine &engine) : m_engine(engine) {}
-    void StartTest(Kind kind) override { m_engine.RunTest(kind); }
+    void StartTest(TestKind kind) override { m_engine.RunTest(kind); }
 private:
     TestEngine &m_engine;
 };

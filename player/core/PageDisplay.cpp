@@ -120,7 +120,7 @@ void PageDisplay::ShowPage(int n)
 
 void PageDisplay::StartTestOf(const QString &f, int n)
 {
-    using Kind = TestStarter::Kind;
+    using Kind = TestKind;
     if (Has(f, "PRT")) {
         if (m_tests)
             m_tests->StartTest(Kind::PreTest);

@@ -28,7 +28,7 @@ std::optional<int> WholePixels(const QString &text)
 
 // A movie grows at most to the page area's right and bottom edges from where the page placed
 // it: larger, it would cover the buttons below the page (Modules, Return, Previous, Next).
-void ResizeFlash(MovieWindows &w, const MovieSize &size)
+void ResizeFlash(MovieHost &w, const MovieSize &size)
 {
     using namespace PageArea;
     const int factor = w.TwipsPerPixel();
@@ -73,16 +73,16 @@ MovieCommand ParseMovieCommand(const QString &command, const QString &argument)
             c.name = value;
     if (c.name == Name::StartTest) {
         if (argument == QLatin1String("1"))
-            c.test = TestStarter::Kind::Module;
+            c.test = TestKind::Module;
         else if (argument == QLatin1String("2"))
-            c.test = TestStarter::Kind::PreTest;
+            c.test = TestKind::PreTest;
     } else if (c.name == Name::Size) {
         c.size = ParseMovieSize(argument);
     }
     return c;
 }
 
-void HandleMovieCommand(MovieWindows &w, const MovieCommand &c)
+void HandleMovieCommand(MovieHost &w, const MovieCommand &c)
 {
     using Name = MovieCommand::Name;
     switch (c.name) {

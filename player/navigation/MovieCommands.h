@@ -1,62 +1,15 @@
 #pragma once
 // ShockWave: turns the commands a Flash movie sends into actions of the player. Each command is
-// read once into a MovieCommand; the dispatcher keeps no state and acts through MovieWindows,
+// read once into a MovieCommand; the dispatcher keeps no state and acts through MovieHost,
 // which the course session implements and tests record.
-#include "player/core/CourseModel.h"
+#include "player/core/TestStartHost.h"
+#include "player/navigation/MovieHost.h"
 
 #include <QString>
 
 #include <optional>
 
 namespace lumo {
-
-// The Flash frame of the main window (ShockwaveFlash1 inside Picture5), for the movie's "size"
-// command. Sizes are in twips.
-class FlashFrameView {
-public:
-    virtual ~FlashFrameView() = default;
-    // The screen's twips per pixel (15 at the design resolution).
-    virtual int TwipsPerPixel() const = 0;
-    virtual void SetFlashHeight(int twips) = 0;
-    virtual void SetFlashWidth(int twips) = 0;
-    virtual int FlashHeight() const = 0;
-    virtual int FlashWidth() const = 0;
-    virtual void SetPicture5Height(int twips) = 0;
-    virtual void SetPicture5Width(int twips) = 0;
-    virtual void MoveFlash(int left, int top) = 0;  // within Picture5
-    // Where the page placed Picture5 in the window.
-    virtual int Picture5Left() const = 0;
-    virtual int Picture5Top() const = 0;
-};
-
-// What the movie commands act on: the progress store, the test engine, the modal windows, the
-// desktop and the Flash frame (ShockwaveFlash1 inside Picture5). Sizes are in twips.
-class MovieWindows : public FlashFrameView {
-public:
-    virtual ~MovieWindows() = default;
-
-    virtual void MakeModuleCurrent(const QString &moduleName) = 0;
-
-    // "startTest": prepares the named test (none: the test left from before), shows QuestionForm
-    // modally when not yet visible and lays it out again once it has closed.
-    virtual void StartTest(std::optional<TestStarter::Kind> test) = 0;
-
-    virtual void ShowRepository() = 0;      // modal, owned by Form1
-    virtual void ShowGlossary() = 0;        // modal, owned by Form1
-    // Status: Clear_Form, FillProgressView, then shown modally, owned by Form1.
-    virtual void ShowProgressView() = 0;
-
-    virtual void FlagModuleComplete() = 0;
-
-    // "quit": the save, then the end of the program without any question or further saving.
-    virtual void SaveProgress() = 0;
-    virtual void EndProgram() = 0;
-
-    // Hands a document to the desktop with the verb, minimised, no parameters, no working folder,
-    // owned by Form1; failures are told to the learner by that operation. A relative path ("\" a
-    // folder separator) names a file of the program folder, however the player was started.
-    virtual void PrintDocumentMinimized(const QString &path) = 0;
-};
 
 // The width and height in pixels of a "size" argument: two whole numbers joined by the first
 // "x" or "X". Nothing when there is no x or a part is not a whole number of at least 0.
@@ -74,16 +27,16 @@ struct MovieCommand {
     };
     Name name = Name::Unknown;
     QString argument;
-    std::optional<TestStarter::Kind> test;  // "startTest": "1" the module test, "2" the pre-test
+    std::optional<TestKind> test;  // "startTest": "1" the module test, "2" the pre-test
     std::optional<MovieSize> size;          // "size": nothing when the argument is not a size
 };
 MovieCommand ParseMovieCommand(const QString &command, const QString &argument);
 
 // Carries out one command; an unknown name does nothing.
-void HandleMovieCommand(MovieWindows &windows, const MovieCommand &command);
-inline void HandleMovieCommand(MovieWindows &windows, const QString &command, const QString &argument)
+void HandleMovieCommand(MovieHost &host, const MovieCommand &command);
+inline void HandleMovieCommand(MovieHost &host, const QString &command, const QString &argument)
 {
-    HandleMovieCommand(windows, ParseMovieCommand(command, argument));
+    HandleMovieCommand(host, ParseMovieCommand(command, argument));
 }
 
 } // namespace lumo

@@ -47,7 +47,7 @@ private:
 };
 
 // What the test engine, the progress view's jumps and the movies' commands ask of the player.
-class CourseSession::Hosts : public TestHost, public ProgressJumpHost, public MovieWindows {
+class CourseSession::Hosts : public TestHost, public ProgressJumpHost, public MovieHost {
 public:
     explicit Hosts(CourseSession &s) : m_s(s) {}
 
@@ -85,7 +85,7 @@ public:
         c.MarkTopicVisited(c.TopicIndexOf(c.TopicTitleOfPage(st.currentPage)));
     }
 
-    // MovieWindows (MakeModuleCurrent serves the jumps too)
+    // MovieHost (MakeModuleCurrent serves the jumps too)
     void MakeModuleCurrent(const QString &moduleName) override { m_s.m_course.MakeModuleCurrent(moduleName); }
     void StartTest(std::optional<TestKind> test) override { m_s.m_engine->HandleStartTestCommand(test); }
     void ShowRepository() override { m_s.m_views.windows.ShowRepository(); }
@@ -123,7 +123,7 @@ CourseSession::CourseSession(Services &services, desktop::Desktop *desktop, Sess
       m_engine(std::make_unique<TestEngine>(services.state, views.questions, *m_hosts)),
       m_testEntry(std::make_unique<TestEntryPoints>(*m_engine))
 {
-    m_pages.SetTestStarter(m_testEntry.get());
+    m_pages.SetTestStartHost(m_testEntry.get());
     m_pages.SetLinkLocator([this] { m_state.links.LinkPostion(); });
     LinkActions actions;
     actions.desktop = m_desktop;

@@ -17,8 +17,9 @@
 #include "player/core/SaveFailure.h"
 #include "player/core/Services.h"
 #include "player/learners/SignInHost.h"
+#include "player/navigation/FlashFrameView.h"
 #include "player/navigation/Menus.h"
-#include "player/session/SessionViews.h"
+#include "player/session/CourseView.h"
 
 #include <memory>
 #include <vector>
@@ -32,7 +33,7 @@ struct SessionViews {
     PageView &page;
     MenuView &menus;
     QuestionView &questions;
-    CourseWindows &windows;
+    CourseView &windows;
     FlashFrameView &flash;
 };
 

@@ -84,7 +84,7 @@ protected:
     Services services{state, &store, &sounds, &messages, nullptr};
     test::SilentMenuView menuView;
     test::RecordingQuestionView questionView;
-    test::RecordingCourseWindows windows;
+    test::RecordingCourseView windows;
     test::RecordingFlashFrame flash;
     SessionViews views{pageView, menuView, questionView, windows, flash};
     std::unique_ptr<CourseSession> session;

@@ -103,7 +103,7 @@ protected:
     Services services{state, &store, &sounds, &messages, nullptr, file};
     test::SilentMenuView menuView;
     test::RecordingQuestionView questionView;
-    test::RecordingCourseWindows windows;
+    test::RecordingCourseView windows;
     test::RecordingFlashFrame flash;
     SessionViews views{pageView, menuView, questionView, windows, flash};
     std::unique_ptr<CourseSession> session;

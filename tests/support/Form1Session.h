@@ -24,7 +24,7 @@ inline void UseSampleProgram(PlayerState &state, const QString &folder)
 
 // Makes form and session (the session first gone), the session's windows starting Form1's
 // sign-in timer and taking the sign-in decision's answer at once.
-inline void MakeForm1Session(Services &services, RecordingQuestionView &questions, RecordingCourseWindows &windows,
+inline void MakeForm1Session(Services &services, RecordingQuestionView &questions, RecordingCourseView &windows,
                              std::unique_ptr<ui::Form1> &form, std::unique_ptr<CourseSession> &session)
 {
     session.reset();

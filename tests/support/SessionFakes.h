@@ -3,8 +3,9 @@
 // course, the question window, the menus and the Flash frame. Page display, menus, test engine
 // and progress store stay real; only what a window would show is recorded here.
 #include "player/assessment/QuestionView.h"
+#include "player/navigation/FlashFrameView.h"
 #include "player/navigation/Menus.h"
-#include "player/session/SessionViews.h"
+#include "player/session/CourseView.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,7 @@
 
 namespace lumo::test {
 
-struct RecordingCourseWindows : CourseWindows {
+struct RecordingCourseView : CourseView {
     QStringList calls;
     QString courseName;
     // What the learner does in the modal sign-in window (Welcome or UserLogin).

@@ -103,7 +103,7 @@ protected:
     Texts texts;
     Services services{state, &store, &desktop, &messages, &texts};
     test::RecordingQuestionView questions;
-    test::RecordingCourseWindows windows;
+    test::RecordingCourseView windows;
     std::unique_ptr<Form1> form;
     std::unique_ptr<CourseSession> session;
     bool unloaded = false;

@@ -86,7 +86,7 @@ protected:
     ui::DialogMessages messages;
     Services services{state, &store, &desktop, &messages, nullptr};
     test::RecordingQuestionView questions;
-    test::RecordingCourseWindows windows;
+    test::RecordingCourseView windows;
     std::unique_ptr<Form1> form;
     std::unique_ptr<CourseSession> session;
     int unloads = 0;

@@ -89,7 +89,7 @@ protected:
     QTemporaryDir dir;
     desktop::RecordingDesktop desktop;
     test::RecordingQuestionView questions;
-    test::RecordingCourseWindows windows;
+    test::RecordingCourseView windows;
     std::unique_ptr<Form1> form;
     std::unique_ptr<CourseSession> session;
     MenuBar *bar = nullptr;

@@ -7,7 +7,7 @@
 #include "player/core/InterfaceText.h"
 #include "player/core/PageView.h"
 #include "player/core/Services.h"
-#include "player/session/SessionViews.h"
+#include "player/navigation/FlashFrameView.h"
 #include "platform/widgets/RichTextBox.h"
 #include "platform/movies/DirectorStandIn.h"
 #include "platform/movies/FlashControl.h"

@@ -1,8 +1,7 @@
 #pragma once
-// What the course session asks of the windows besides the page, the menus, the question window
-// and the Flash frame (PageView, MenuView, QuestionView, FlashFrameView). The application implements these over its windows;
-// tests record them.
-#include "player/navigation/MovieCommands.h"
+// CourseView: what the course session asks of the windows besides the page, the menus, the
+// question window and the Flash frame (PageView, MenuView, QuestionView, FlashFrameView). The
+// application implements it over its windows (PlayerWindows); tests record it.
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +11,9 @@ namespace lumo {
 
 struct ControlText;
 
-class CourseWindows {
+class CourseView {
 public:
-    virtual ~CourseWindows() = default;
+    virtual ~CourseView() = default;
 
     // The course list with these names, shown without waiting (the main window stays as it is).
     virtual void ShowCourseList(const QStringList &courses) = 0;
