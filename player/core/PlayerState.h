@@ -15,7 +15,7 @@ namespace lumo {
 
 // Fields of the subsystems above the core, reached with "->" (state.questions->testSlots).
 struct QuestionTables;  // player/assessment/QuestionFile.h
-struct LearnerRecord;   // player/learners/LearnerStore.h
+namespace learners { struct LearnerRecord; }  // player/learners/LearnerStore.h
 
 struct PlayerState {
     // Start-up and the open course.
@@ -33,7 +33,7 @@ struct PlayerState {
     InterfaceText text;       // kept interface texts and toolbar entries
     Attached<QuestionTables> questions;  // the question tables of the open course, by test slot
     ProgressState progress;       // the progress list and progressUpper
-    Attached<LearnerRecord> learner;     // the signed-in learner's account values
+    Attached<learners::LearnerRecord> learner;     // the signed-in learner's account values
     CHyperlinks links;            // the link collection and the links located on the page
 
     // Subsystem records (added by their owners):

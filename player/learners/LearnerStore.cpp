@@ -6,7 +6,7 @@
 
 #include <limits>
 
-namespace lumo::UserInfo {
+namespace lumo::learners::UserInfo {
 
 using registry::Store;
 using registry::Value;
@@ -148,4 +148,4 @@ int SaveProfile(PlayerState &state, Store &store, const LearnerRecord &record)
     return rc;
 }
 
-} // namespace lumo::UserInfo
+} // namespace lumo::learners::UserInfo

@@ -12,9 +12,11 @@
 #include <optional>
 
 namespace lumo {
-
 struct PlayerState;
 namespace registry { class Store; }
+} // namespace lumo
+
+namespace lumo::learners {
 
 // One account. The key name is not part of it (PlayerState::learnerKey holds it).
 struct LearnerRecord {
@@ -79,4 +81,4 @@ int SaveNewLearner(const PlayerState &state, registry::Store &store);
 int SaveProfile(PlayerState &state, registry::Store &store, const LearnerRecord &record);
 
 } // namespace UserInfo
-} // namespace lumo
+} // namespace lumo::learners

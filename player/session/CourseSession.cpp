@@ -298,7 +298,7 @@ learners::LearnerListing CourseSession::ListLearners()
 {
     if (!m_services.store)
         return {};
-    const LearnerList list = UserInfo::ListLearners(m_state, *m_services.store);
+    const learners::LearnerList list = learners::UserInfo::ListLearners(m_state, *m_services.store);
     return {list.displayNames, list.keyNames};
 }
 
@@ -306,16 +306,16 @@ QString CourseSession::FindLearnerKey(const QString &displayName)
 {
     if (!m_services.store)
         return {};
-    return UserInfo::FindLearnerKey(m_state, *m_services.store, displayName).value_or(QString());
+    return learners::UserInfo::FindLearnerKey(m_state, *m_services.store, displayName).value_or(QString());
 }
 
 void CourseSession::SignIn(const QString &key)
 {
     if (!key.isEmpty()) {
         m_state.learnerKey = key;
-        if (m_services.store && UserInfo::LoadLearner(m_state, *m_services.store, key) == UserInfo::LearnerNotFound)
-            m_services.Message(QString::fromLatin1(UserInfo::kUserNotFoundText),
-                               QString::fromLatin1(UserInfo::kUserNotFoundTitle), MessageIcon::Exclamation);
+        if (m_services.store && learners::UserInfo::LoadLearner(m_state, *m_services.store, key) == learners::UserInfo::LearnerNotFound)
+            m_services.Message(QString::fromLatin1(learners::UserInfo::kUserNotFoundText),
+                               QString::fromLatin1(learners::UserInfo::kUserNotFoundTitle), MessageIcon::Exclamation);
     }
     StartCourseAfterSignIn();
     m_views.windows.ShowProgressView();
@@ -323,14 +323,14 @@ void CourseSession::SignIn(const QString &key)
 
 void CourseSession::Register(const QString &login, const QString &lastName, const QString &email)
 {
-    if (UserInfo::SetNewLearner(m_state, login, lastName, email) != UserInfo::LearnerOk) {
+    if (learners::UserInfo::SetNewLearner(m_state, login, lastName, email) != learners::UserInfo::LearnerOk) {
         // A "\" would make the learner's key a path of nested keys.
         m_services.Message(QStringLiteral("A name may not contain \"\\\"."), m_services.Text(QStringLiteral("LoginErrHdr")),
                            MessageIcon::Exclamation);
         return;
     }
     if (m_services.store)
-        UserInfo::SaveNewLearner(m_state, *m_services.store);
+        learners::UserInfo::SaveNewLearner(m_state, *m_services.store);
     m_course.ResetCourseTables();
     // A name registered again keeps the progress stored for it: the next save writes the
     // whole list, so the stored records must be in it.
@@ -346,13 +346,13 @@ void CourseSession::SaveProfile(const QString &firstName, const QString &lastNam
 {
     if (!SignedIn())
         return;
-    LearnerRecord r = *m_state.learner;
+    learners::LearnerRecord r = *m_state.learner;
     r.username = firstName + QLatin1Char(' ') + lastName;
     r.userfname = firstName;
     r.userlname = lastName;
     r.useremail = email;
     if (m_services.store)
-        UserInfo::SaveProfile(m_state, *m_services.store, r);
+        learners::UserInfo::SaveProfile(m_state, *m_services.store, r);
     else
         m_state.learner = r;
 }

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using namespace lumo::UserInfo;
+using namespace lumo::learners;
+using namespace lumo::learners::UserInfo;
 using registry::Store;
 
 namespace {

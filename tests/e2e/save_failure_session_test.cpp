@@ -63,8 +63,8 @@ protected:
         registry::Store store(storePath);
         for (const Earlier &e : earlier) {
             PlayerState st = StateOf(e);
-            ASSERT_EQ(UserInfo::SetNewLearner(st, e.first, e.last, e.first + "@example.org"), 0);
-            ASSERT_EQ(UserInfo::SaveNewLearner(st, store), 0);
+            ASSERT_EQ(learners::UserInfo::SetNewLearner(st, e.first, e.last, e.first + "@example.org"), 0);
+            ASSERT_EQ(learners::UserInfo::SaveNewLearner(st, store), 0);
             st.currentPage = std::int16_t(e.lastPage);
             st.progress.records = e.records;
             st.progress.progressUpper = int(e.records.size()) - 1;
@@ -146,7 +146,7 @@ protected:
         EXPECT_TRUE(store.IsOpen());
         EXPECT_EQ(store.RecoveryMessage(), "");
         PlayerState st = StateOf(earlier.front());
-        const LearnerList learners = UserInfo::ListLearners(st, store);
+        const learners::LearnerList learners = learners::UserInfo::ListLearners(st, store);
         for (const QString &name : {QString("Bob Ray"), QString("Cid Lo"), key})
             EXPECT_TRUE(learners.keyNames.contains(name)) << learners.keyNames.join(',').toStdString();
         for (const Earlier &e : earlier) {

@@ -100,8 +100,8 @@ struct OpenCourse {
     // Registers a learner the way the registration window does.
     void Register(Store &store, const QString &first, const QString &last)
     {
-        ASSERT_EQ(UserInfo::SetNewLearner(state, first, last, first + QStringLiteral("@example.org")), 0);
-        ASSERT_EQ(UserInfo::SaveNewLearner(state, store), 0);
+        ASSERT_EQ(learners::UserInfo::SetNewLearner(state, first, last, first + QStringLiteral("@example.org")), 0);
+        ASSERT_EQ(learners::UserInfo::SaveNewLearner(state, store), 0);
     }
 
     // A visit: module made current, topics marked, module test results recorded, then saved,
@@ -160,9 +160,9 @@ protected:
             c.Register(a, QStringLiteral("Ann"), QStringLiteral("Lee"));
             c.Study(a, 8, {{"module1", {0, 1}, {"1111", "1101"}}, {"module2", {0}, {}}});
             // The profile window changed her first name; the key keeps the registered name.
-            LearnerRecord renamed{QStringLiteral("Anne Lee"), QStringLiteral("Anne"), QStringLiteral("Lee"),
+            learners::LearnerRecord renamed{QStringLiteral("Anne Lee"), QStringLiteral("Anne"), QStringLiteral("Lee"),
                                   QStringLiteral("anne@example.org"), QStringLiteral("F")};
-            ASSERT_EQ(UserInfo::SaveProfile(c.state, a, renamed), 0);
+            ASSERT_EQ(learners::UserInfo::SaveProfile(c.state, a, renamed), 0);
             // A name a spreadsheet would take for a formula, with a comma and a quote in it.
             c.Register(a, QStringLiteral("@Eve"), QStringLiteral("O\"Neil, Jr."));
             c.Study(a, 3, {{"module1", {0}, {}}});

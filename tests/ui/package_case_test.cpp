@@ -56,7 +56,7 @@ QByteArray Jpeg()
     return bytes;
 }
 
-struct Measure : GlossyParser::TextMeasure {
+struct Measure : reference::GlossyParser::TextMeasure {
     double WidthTwips(const QString &text) const override { return 100.0 * text.size(); }
 };
 
@@ -125,7 +125,7 @@ std::vector<FileKind> Kinds()
         {"glossary",
          [](const QString &p, const Spell &s) { Write(p, s, {"Glossary.txt"}, "^A%Apple~A fruit."); },
          [](const QString &program, const QString &) {
-             return !GlossyParser::LoadGlossary(program, Measure()).rows.empty();
+             return !reference::GlossyParser::LoadGlossary(program, Measure()).rows.empty();
          }},
         {"question file",
          [](const QString &p, const Spell &s) {
@@ -152,13 +152,13 @@ std::vector<FileKind> Kinds()
         {"course repository",
          [](const QString &p, const Spell &s) { Write(p, s, {"Demo_PCK", "Repository", "Notes.txt"}, "notes"); },
          [](const QString &program, const QString &course) {
-             const QString folder = repository::RepositoryFolder(course);
-             const QStringList docs = repository::ListDocuments(folder);
+             const QString folder = reference::RepositoryFolder(course);
+             const QStringList docs = reference::ListDocuments(folder);
              if (docs.size() != 1)
                  return false;
              QTemporaryDir out;
-             return repository::DetachDocument(folder, docs[0], out.path(), [] { return true; }).result
-                 == repository::DetachResult::Copied;
+             return reference::DetachDocument(folder, docs[0], out.path(), [] { return true; }).result
+                 == reference::DetachResult::Copied;
          }},
         {"interface text",
          [](const QString &p, const Spell &s) { Write(p, s, {"VB_Text.txt"}, "-<Form1>\r\n~<PP>=Print\r\n"); },

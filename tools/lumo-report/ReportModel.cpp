@@ -137,7 +137,7 @@ CourseReport BuildReport(const Course &course, const std::vector<ReportHive> &hi
     for (const ReportHive &hive : hives) {
         report.owners << hive.owner;
         registry::Store &store = *hive.store;
-        const LearnerList list = UserInfo::ListLearners(state, store);
+        const learners::LearnerList list = learners::UserInfo::ListLearners(state, store);
         for (int i = 0; i < list.displayNames.size() && i < list.keyNames.size(); ++i) {
             LearnerReport l;
             l.owner = hive.owner;
@@ -145,7 +145,7 @@ CourseReport BuildReport(const Course &course, const std::vector<ReportHive> &hi
             l.name = list.displayNames[i];
             l.modules.resize(report.course.modules.size());
             state.learnerKey = l.key;
-            l.mergedSaves = ReadMergeNote(store, UserInfo::CourseKeyPath(state) + QLatin1Char('\\') + l.key);
+            l.mergedSaves = ReadMergeNote(store, learners::UserInfo::CourseKeyPath(state) + QLatin1Char('\\') + l.key);
 
             // Only stored progress is read: a learner who never studied the course has none,
             // and reading must not give them the fresh progress the player would save.
