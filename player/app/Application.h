@@ -32,8 +32,8 @@ public:
 
     PlayerState &State() { return m_state; }
     CourseSession &Session() { return *m_session; }
-    ui::Form1 *MainWindow() { return m_form1.get(); }
-    ui::DialogMessages &Messages() { return m_messages; }
+    mainwindow::Form1 *MainWindow() { return m_form1.get(); }
+    mainwindow::DialogMessages &Messages() { return m_messages; }
     // Told of every command a Flash movie sends (a test driver watches them); none by default.
     void SetMovieCommandObserver(std::function<void(const QString &command)> observer) { m_movieCommandObserver = std::move(observer); }
 
@@ -49,10 +49,10 @@ private:
     QString m_storeAddress = registry::Store::DefaultPath();
     registry::Store m_store{m_storeAddress};
     std::unique_ptr<DesktopServices> m_desktop;
-    ui::DialogMessages m_messages;
+    mainwindow::DialogMessages m_messages;
     Services m_services;
     std::unique_ptr<PlayerWindows> m_windows;
-    std::unique_ptr<ui::Form1> m_form1;
+    std::unique_ptr<mainwindow::Form1> m_form1;
     std::unique_ptr<CourseSession> m_session;
     std::function<void(const QString &)> m_movieCommandObserver;
     bool m_firstPageTraced = false;

@@ -19,13 +19,11 @@ namespace desktop {
 class Desktop;
 }
 namespace mainwindow {
+class Form1;
 class frmPrinterDialog;
 }
 namespace learners {
 class ProfileBox;
-}
-namespace ui {
-class Form1;
 }
 } // namespace lumo
 
@@ -41,7 +39,7 @@ public:
     void MakeCourseList(std::function<CourseSession &()> session, std::function<void()> endProgram);
     // The dialogs over main, in the order the main window loads them; those the session needs
     // first (the question window) exist when this returns.
-    void MakeDialogs(ui::Form1 &main);
+    void MakeDialogs(mainwindow::Form1 &main);
     // Connects the dialogs to the session that now exists over them.
     void Connect(CourseSession &session);
     QuestionView &Questions();
@@ -77,11 +75,11 @@ private:
     desktop::Desktop &m_desktop;
     std::function<void()> m_endProgram;
     CourseSession *m_session = nullptr;
-    ui::Form1 *m_main = nullptr;
+    mainwindow::Form1 *m_main = nullptr;
     std::unique_ptr<CourseSelection> m_courseSelection;
     std::unique_ptr<SplashScreen> m_splash;
     // Owned by the main window (their parent).
-    ui::TextWindows m_windows;
+    mainwindow::TextWindows m_windows;
     learners::ProfileBox *m_profileBox = nullptr;
     mainwindow::frmPrinterDialog *m_printerDialog = nullptr;
 };

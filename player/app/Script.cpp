@@ -69,7 +69,7 @@ void HoverOnto(QWidget *c)
 {
     const QPoint centre = c->rect().center();
     QCursor::setPos(c->mapToGlobal(centre));
-    if (auto *b = qobject_cast<ui::PictureButton *>(c)) {
+    if (auto *b = qobject_cast<widgets::PictureButton *>(c)) {
         emit b->mouseMoved();
     } else {
         QMouseEvent move(QEvent::MouseMove, QPointF(centre), QPointF(c->mapToGlobal(centre)), Qt::NoButton,
@@ -475,7 +475,7 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
     }
     if (cmd == QLatin1String("movie-painted")) {
         // The web view shows its page's black or a blank white until the movie's first frame.
-        ui::Form1 *form = m_app.MainWindow();
+        mainwindow::Form1 *form = m_app.MainWindow();
         QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
         if (!player || !player->isVisible())
             return false;
@@ -491,7 +491,7 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
         const QStringList w = arg.split(u' ');
         if (m_movieCommands.contains(w.value(2)))
             return true;
-        ui::Form1 *form = m_app.MainWindow();
+        mainwindow::Form1 *form = m_app.MainWindow();
         QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
         const bool focusClick = m_stepWaitedMs == 0;
         const bool buttonClick = m_stepWaitedMs >= 1000 && (m_stepWaitedMs - 1000) % 45000 < kStepMs;
@@ -523,7 +523,7 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
         return true;
     }
     if (cmd == QLatin1String("geometry")) {
-        ui::Form1 *form = m_app.MainWindow();
+        mainwindow::Form1 *form = m_app.MainWindow();
         QWidget *c = form ? form->findChild<QWidget *>(arg) : nullptr;
         const QRect g = c ? c->geometry() : QRect();
         std::printf("geometry %s %d %d %d %d\n", qPrintable(arg), g.x(), g.y(), g.width(), g.height());
@@ -535,7 +535,7 @@ std::optional<bool> Script::RunMovieStep(const QString &cmd, const QString &arg)
 
 bool Script::Run(const QStringList &w)
 {
-    ui::Form1 *form = m_app.MainWindow();
+    mainwindow::Form1 *form = m_app.MainWindow();
     const QString cmd = w.value(0);
     const QString arg = w.value(1);
     // Page steps wait until the course is shown (after sign-in).
@@ -581,7 +581,7 @@ bool Script::Run(const QStringList &w)
         QWidget *c = FindControl(arg);
         if (!c)
             return false;
-        if (auto *b = qobject_cast<ui::PictureButton *>(c)) {
+        if (auto *b = qobject_cast<widgets::PictureButton *>(c)) {
             // As a real click: press, release, click (windows act on either).
             emit b->pressed();
             emit b->released();
@@ -651,7 +651,7 @@ bool Script::RunMenuStep(const QString &cmd, const QStringList &w)
             QWidget *c = FindControl(name);
             if (c)
                 HoverOnto(c);
-            auto *b = qobject_cast<ui::PictureButton *>(c);
+            auto *b = qobject_cast<widgets::PictureButton *>(c);
             std::printf("hover-answered %s %lld %s\n", qPrintable(name), static_cast<long long>(m_clock.elapsed() - due),
                         b ? qPrintable(b->PictureName()) : "-");
             std::fflush(stdout);
@@ -664,7 +664,7 @@ bool Script::RunMenuStep(const QString &cmd, const QStringList &w)
             return false;
         m_restUntil = -1;
     } else if (cmd == QLatin1String("frames")) {
-        ui::Form1 *form = m_app.MainWindow();
+        mainwindow::Form1 *form = m_app.MainWindow();
         if (!form || !form->isVisible())
             return false;
         m_framePrefix = arg;
@@ -678,7 +678,7 @@ bool Script::RunMenuStep(const QString &cmd, const QStringList &w)
 
 void Script::RecordFrame()
 {
-    ui::Form1 *form = m_app.MainWindow();
+    mainwindow::Form1 *form = m_app.MainWindow();
     const bool done = !form || m_clock.elapsed() >= m_framesUntil;
     if (!done) {
         // Kept in memory while recording: writing a PNG would take longer than a frame.

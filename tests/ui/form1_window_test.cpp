@@ -33,7 +33,7 @@
 #include <functional>
 
 using namespace lumo;
-using lumo::ui::Form1;
+using lumo::mainwindow::Form1;
 
 namespace {
 
@@ -93,13 +93,13 @@ protected:
         return stored.currentPage;
     }
 
-    void Release(ui::PictureButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
+    void Release(widgets::PictureButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
 
     QTemporaryDir dir;
     registry::Store store{dir.path() + QStringLiteral("/registry.db")};
     PlayerState state;
     RecordingDesktop desktop;
-    ui::DialogMessages messages;
+    mainwindow::DialogMessages messages;
     Texts texts;
     Services services{state, &store, &desktop, &messages, &texts};
     test::RecordingQuestionView questions;
@@ -299,7 +299,7 @@ TEST_F(Form1Test, MissingPicturesChangeOnlyTheLook)
     QDir().mkpath(dir.path() + "/GUIimages");
     next.save(dir.path() + "/GUIimages/nextoff.JPG", "PNG");
     files::ClearListingCache();
-    ui::Skin::ClearCache();
+    widgets::Skin::ClearCache();
 
     session->Pages().ShowPage(3);
     EXPECT_EQ(form->Label1->text(), header);

@@ -108,13 +108,13 @@ std::vector<FileKind> Kinds()
         {"page picture",
          [](const QString &p, const Spell &s) { Write(p, s, {"Demo_PCK", "Content", "images", "pic.jpg"}, Jpeg()); },
          [](const QString &, const QString &course) {
-             return !ui::Skin::PictureAt(files::Join(files::Join(course, "\\Content\\images"), "\\pic.jpg")).isNull();
+             return !widgets::Skin::PictureAt(files::Join(files::Join(course, "\\Content\\images"), "\\pic.jpg")).isNull();
          }},
         {"skin picture",
          [](const QString &p, const Spell &s) { Write(p, s, {"GUIimages", "nextOff.jpg"}, Jpeg()); },
          [](const QString &program, const QString &) {
-             ui::Skin::SetProgramFolder(program);
-             return !ui::Skin::Picture("\\nextOff.jpg").isNull();
+             widgets::Skin::SetProgramFolder(program);
+             return !widgets::Skin::Picture("\\nextOff.jpg").isNull();
          }},
         {"help file",
          [](const QString &p, const Spell &s) { Write(p, s, {"StatusHelp.rtf"}, "{\\rtf1 Help text.}"); },
@@ -186,7 +186,7 @@ TEST(PackageCase, EveryKindOfFileOpensWhateverItsLetterCase)
             QTemporaryDir dir;
             const QString program = dir.path();
             files::ClearListingCache();
-            ui::Skin::ClearCache();
+            widgets::Skin::ClearCache();
             k.write(program, spelling.spell);
             EXPECT_TRUE(k.open(program, program + "/Demo_PCK")) << k.kind << ", spelled " << spelling.name;
         }

@@ -19,7 +19,7 @@ namespace {
 // never comes or is still up after `act`, so a broken test fails instead of hanging.
 bool AskAndAct(const std::function<void(QMessageBox &)> &act, QString *caption = nullptr)
 {
-    ui::DialogMessages messages;
+    mainwindow::DialogMessages messages;
     QTimer poll;
     int waited = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {

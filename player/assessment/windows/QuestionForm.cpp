@@ -20,7 +20,7 @@
 
 namespace lumo {
 
-using namespace ui;
+using namespace widgets;
 
 namespace {
 
@@ -143,7 +143,7 @@ QuestionForm::QuestionForm(QWidget *parent)
     Picture3->setScaledContents(true);
     Picture3->setPixmap(Skin::Picture(skin::kQF_Illustration));
     SetPlace(Picture3, 0, 240, 1785, 2520);
-    ui::HideFromScreenReaders(Picture3);  // a decoration beside every question
+    widgets::HideFromScreenReaders(Picture3);  // a decoration beside every question
 
     Label4 = MakeLabel(Picture2, "Label4", 2160, 240, 3975, 375, 14.25, Bgr(kLabelText), Qt::AlignLeft | Qt::AlignVCenter, false);
     SetPlace(Label4, 2160, 240, 3975, 375);
@@ -189,8 +189,8 @@ QuestionForm::QuestionForm(QWidget *parent)
     // They are no answers: the keyboard never reaches them, so an arrow never chooses them.
     Option[9]->setFocusPolicy(Qt::NoFocus);
     Check[9]->setFocusPolicy(Qt::NoFocus);
-    ui::HideFromScreenReaders(Option[9]);
-    ui::HideFromScreenReaders(Check[9]);
+    widgets::HideFromScreenReaders(Option[9]);
+    widgets::HideFromScreenReaders(Check[9]);
     for (int i = 1; i <= 8; ++i) {
         Option[i]->installEventFilter(this);
         Check[i]->installEventFilter(this);
@@ -213,7 +213,7 @@ QuestionForm::QuestionForm(QWidget *parent)
     for (int i = 1; i <= 8; ++i)
         order << Check[i];
     order << Text1 << Command1 << Command3 << Finish_Btn << Command2 << Next_Btn << Submit_Btn << Exit_Btn << Command4;
-    ui::SetTabOrder(order);
+    widgets::SetTabOrder(order);
     Command4->SetToolTipText(tr("close"));
     // The pre-test's finish shows its caption in its picture only: it is read as the other
     // tests' finish button is labelled.

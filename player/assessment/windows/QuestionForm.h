@@ -25,7 +25,7 @@ namespace lumo {
 
 class TestEngine;
 
-class QuestionForm : public ui::SkinnedDialog, public QuestionView {
+class QuestionForm : public widgets::SkinnedDialog, public QuestionView {
     Q_OBJECT
 public:
     explicit QuestionForm(QWidget *parent = nullptr);
@@ -81,7 +81,7 @@ public:
     void RepositoryReleased();   // Command3
     void ExitReleased();         // Exit_Btn and Command4
     // Hover looks: a button under the mouse, or the window / question area under it.
-    void HoverButton(ui::PictureButton *button);
+    void HoverButton(widgets::PictureButton *button);
     void BackgroundMoved();
 
     // Running height of the question area's content, in twips.
@@ -91,14 +91,14 @@ public:
     std::function<void(const QString &)> playSound;  // "\clickfast.wav"
     std::function<void()> openRepository;             // shows Repository modally over Form1
 
-    ui::PictureButton *Command1 = nullptr;    // Back
-    ui::PictureButton *Command2 = nullptr;    // Finish (final assessment, survey)
-    ui::PictureButton *Finish_Btn = nullptr;  // Finish (pre-test)
-    ui::PictureButton *Command3 = nullptr;    // repository
-    ui::PictureButton *Next_Btn = nullptr;
-    ui::PictureButton *Submit_Btn = nullptr;
-    ui::PictureButton *Exit_Btn = nullptr;
-    ui::PictureButton *Command4 = nullptr;    // exit at the top right
+    widgets::PictureButton *Command1 = nullptr;    // Back
+    widgets::PictureButton *Command2 = nullptr;    // Finish (final assessment, survey)
+    widgets::PictureButton *Finish_Btn = nullptr;  // Finish (pre-test)
+    widgets::PictureButton *Command3 = nullptr;    // repository
+    widgets::PictureButton *Next_Btn = nullptr;
+    widgets::PictureButton *Submit_Btn = nullptr;
+    widgets::PictureButton *Exit_Btn = nullptr;
+    widgets::PictureButton *Command4 = nullptr;    // exit at the top right
     QLabel *Picture4 = nullptr;
     QScrollBar *VScroll1 = nullptr;
     QWidget *Picture1 = nullptr;
@@ -127,8 +127,8 @@ private:
     bool m_focusOnNext = false;  // the answers were locked with the keyboard in the question
     bool m_focusMarked = false;  // ... on a Submit that showed its focus mark
     void SetPlace(QWidget *control, int left, int top, int width, int height);
-    void SetLabelLook(ui::PictureButton *b, Look look);
-    void SetButtonText(ui::PictureButton *b, const QString &text);
+    void SetLabelLook(widgets::PictureButton *b, Look look);
+    void SetButtonText(widgets::PictureButton *b, const QString &text);
     void PlaceAnswers(const QStringList &answers, bool multipleChoice);
     void ClearChoices();
     void PlayClick();

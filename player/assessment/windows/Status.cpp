@@ -17,7 +17,7 @@
 
 namespace lumo {
 
-using namespace ui;
+using namespace widgets;
 
 namespace {
 

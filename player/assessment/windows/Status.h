@@ -23,7 +23,7 @@ namespace lumo {
 struct PlayerState;
 class Help;
 
-class Status : public ui::SkinnedDialog {
+class Status : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     explicit Status(PlayerState &state, QWidget *parent = nullptr);
@@ -59,8 +59,8 @@ public:
     QLineEdit *Text1 = nullptr;             // best score
     QLineEdit *Text2 = nullptr;             // latest score
     QProgressBar *ccrpProgressBar1 = nullptr;
-    ui::PictureButton *Prog_Help = nullptr;
-    ui::PictureButton *Prog_Cancel = nullptr;
+    widgets::PictureButton *Prog_Help = nullptr;
+    widgets::PictureButton *Prog_Cancel = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,7 +78,7 @@ private:
 
     PlayerState &m_state;
     ModulePointer m_pointer;
-    ui::ButtonSet m_buttons;
+    widgets::ButtonSet m_buttons;
 };
 
 } // namespace lumo

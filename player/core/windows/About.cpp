@@ -9,7 +9,7 @@
 
 namespace lumo {
 
-using namespace ui;
+using namespace widgets;
 
 // Where the installed package keeps its copyright and licence texts (Debian's place).
 const char kLicenceFile[] = "/usr/share/doc/lumo/copyright";

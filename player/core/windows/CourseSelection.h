@@ -12,7 +12,7 @@ class QLabel;
 
 namespace lumo {
 
-class CourseSelection : public ui::SkinnedDialog {
+class CourseSelection : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     explicit CourseSelection(QWidget *parent = nullptr);
@@ -34,9 +34,9 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QComboBox *CourseList = nullptr;
-    ui::PictureButton *BeginCourse = nullptr;
-    ui::PictureButton *Cancel = nullptr;
-    ui::PictureButton *Exit_Btn = nullptr;
+    widgets::PictureButton *BeginCourse = nullptr;
+    widgets::PictureButton *Cancel = nullptr;
+    widgets::PictureButton *Exit_Btn = nullptr;
     QTimer Timer1;
 
 signals:

@@ -7,7 +7,7 @@
 
 namespace lumo {
 
-using namespace ui;
+using namespace widgets;
 
 Help::Help(QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("Help"), 14100, 8460)

@@ -11,7 +11,7 @@ class QLabel;
 
 namespace lumo {
 
-class Help : public ui::SkinnedDialog {
+class Help : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     explicit Help(QWidget *parent = nullptr);
@@ -29,7 +29,7 @@ public:
 
     widgets::RichTextBox *RichTextBox1 = nullptr;
     QLabel *TitleLabel = nullptr;  // Label2(5)
-    ui::PictureButton *Command1 = nullptr;
+    widgets::PictureButton *Command1 = nullptr;
 
 private:
     void backgroundMoved();

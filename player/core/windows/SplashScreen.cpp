@@ -17,8 +17,8 @@ SplashScreen::SplashScreen(QWidget *parent)
 void SplashScreen::ShowFor(const QString &courseFolder)
 {
     // Drawn into the whole window: decoded at most at the window's size.
-    m_picture = ui::Skin::PagePicture(files::Join(courseFolder, QStringLiteral("\\Content\\images\\splashScreen.jpg")),
-                                      size() * devicePixelRatioF(), ui::Skin::Fit::Scale);
+    m_picture = widgets::Skin::PagePicture(files::Join(courseFolder, QStringLiteral("\\Content\\images\\splashScreen.jpg")),
+                                      size() * devicePixelRatioF(), widgets::Skin::Fit::Scale);
     CentreOnScreen();
     show();
     raise();

@@ -4,7 +4,7 @@
 
 namespace lumo {
 
-class SplashScreen : public ui::SkinnedDialog {
+class SplashScreen : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     explicit SplashScreen(QWidget *parent = nullptr);

@@ -14,7 +14,7 @@ namespace lumo::learners {
 
 class UserLogin;
 
-class Welcome : public ui::SkinnedDialog {
+class Welcome : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     Welcome(PlayerState &state, SignInHost &host, QWidget *parent = nullptr);
@@ -30,9 +30,9 @@ public:
     void SwitchClicked();
     void ExitClicked();
 
-    ui::PictureButton *SignIn_Btn_2 = nullptr;
-    ui::PictureButton *New_Btn_3 = nullptr;
-    ui::PictureButton *Exit_btn = nullptr;
+    widgets::PictureButton *SignIn_Btn_2 = nullptr;
+    widgets::PictureButton *New_Btn_3 = nullptr;
+    widgets::PictureButton *Exit_btn = nullptr;
     QLabel *Welcome_lbl_1 = nullptr;
     QLabel *New_lbl_3 = nullptr;
 
@@ -47,7 +47,7 @@ private:
     SignInHost &m_host;
     UserLogin *m_userLogin = nullptr;
     QLabel *m_notLabel = nullptr;  // `Label2`(2), the word before the small name
-    ui::ButtonSet m_buttons;
+    widgets::ButtonSet m_buttons;
 };
 
 } // namespace lumo::learners

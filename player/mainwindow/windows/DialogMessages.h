@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <deque>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
 
 class DialogMessages : public MessageBoxes {
 public:
@@ -30,4 +30,4 @@ private:
     QStringList m_log;
 };
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

@@ -22,11 +22,11 @@
 
 namespace lumo {
 class CourseSession;
+namespace widgets { class PictureButton; }
 }
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
 
-class PictureButton;
 class MenuBar;
 class MainStage;
 
@@ -109,22 +109,22 @@ public:
     movies::DirectorStandIn *ShockwaveCtl1 = nullptr;
     QWidget *Picture5 = nullptr;
     movies::FlashFrame *ShockwaveFlash1 = nullptr;
-    PictureButton *toolBar_But = nullptr;
-    PictureButton *Exit_Pic = nullptr;
-    PictureButton *Modules = nullptr;
-    PictureButton *Return_Btn = nullptr;
-    PictureButton *Prev = nullptr;
-    PictureButton *NextBtn = nullptr;
+    widgets::PictureButton *toolBar_But = nullptr;
+    widgets::PictureButton *Exit_Pic = nullptr;
+    widgets::PictureButton *Modules = nullptr;
+    widgets::PictureButton *Return_Btn = nullptr;
+    widgets::PictureButton *Prev = nullptr;
+    widgets::PictureButton *NextBtn = nullptr;
     QWidget *MenuFrame = nullptr;
     QWidget *TopicFrame = nullptr;
     QWidget *toolBar_Frame = nullptr;
-    std::array<PictureButton *, 10> MenuSlice{};
-    std::array<PictureButton *, 10> TopicSlice{};
-    std::array<PictureButton *, 11> toolBar_Slice{};
-    PictureButton *MenuScrlUp = nullptr;
-    PictureButton *MenuScrlDwn = nullptr;
-    PictureButton *TopicScrlup = nullptr;
-    PictureButton *TopicScrlDwn = nullptr;
+    std::array<widgets::PictureButton *, 10> MenuSlice{};
+    std::array<widgets::PictureButton *, 10> TopicSlice{};
+    std::array<widgets::PictureButton *, 11> toolBar_Slice{};
+    widgets::PictureButton *MenuScrlUp = nullptr;
+    widgets::PictureButton *MenuScrlDwn = nullptr;
+    widgets::PictureButton *TopicScrlup = nullptr;
+    widgets::PictureButton *TopicScrlDwn = nullptr;
     QLabel *ToolTip = nullptr;
     QTimer *ToolTipTimer = nullptr;
     QTimer *tmrMouseLeave = nullptr;
@@ -167,4 +167,4 @@ private:
     bool m_askingExit = false;   // the exit question is on show
 };
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

@@ -16,7 +16,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
+
+using namespace widgets;
 
 namespace {
 
@@ -228,4 +230,4 @@ void Form1::BuildKeys()
     SetTabOrder(order);
 }
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

@@ -17,10 +17,11 @@
 #include <utility>
 #include <vector>
 
-namespace lumo::ui {
+namespace lumo::widgets { class PictureButton; }
+
+namespace lumo::mainwindow {
 
 class Form1;
-class PictureButton;
 
 class MenuBar : public QObject, public MenuView {
     Q_OBJECT
@@ -61,10 +62,10 @@ private:
     void Connect();
     void ConnectKeys();
     // Keys and keyboard focus on a menu slot or page arrow; true when the key was used.
-    bool MenuKey(PictureButton *button, QEvent *event);
+    bool MenuKey(widgets::PictureButton *button, QEvent *event);
     // The slots and arrows of the menu the button belongs to, top to bottom.
-    QList<PictureButton *> KeyColumn(const PictureButton *button) const;
-    bool FocusFirstIn(const QList<PictureButton *> &buttons);
+    QList<widgets::PictureButton *> KeyColumn(const widgets::PictureButton *button) const;
+    bool FocusFirstIn(const QList<widgets::PictureButton *> &buttons);
     // Opens the topics of the module in the slot at once and moves the focus into them.
     void OpenTopicsOf(int moduleSlot);
     void PlaceModuleArrows();
@@ -87,4 +88,4 @@ private:
     std::vector<bool> m_toolbarEnabled;
 };
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

@@ -13,7 +13,9 @@
 
 #include <QHash>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
+
+using namespace widgets;
 
 namespace {
 // Interface-text keys of the question window and the progress view, by the control they set.
@@ -103,4 +105,4 @@ void ApplyCourseSelectionTexts(CourseSelection &window, const std::vector<Contro
     }
 }
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

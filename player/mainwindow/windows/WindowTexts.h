@@ -23,7 +23,7 @@ class Welcome;
 }
 }
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
 
 struct TextWindows {
     QuestionForm *questionForm = nullptr;
@@ -41,4 +41,4 @@ void ApplyWindowTexts(const TextWindows &windows, const std::vector<ControlText>
 // The course list's own texts, applied before any course is open.
 void ApplyCourseSelectionTexts(CourseSelection &window, const std::vector<ControlText> &controls);
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

@@ -28,7 +28,7 @@ namespace widgets { class RichTextBox; }
 
 namespace lumo::reference {
 
-class Glossary : public ui::SkinnedDialog {
+class Glossary : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     // help: the help window whose text area carries the printed file (may be null: the
@@ -69,8 +69,8 @@ public:
     QTableView *MSFlexGrid1 = nullptr;    // the term list (its rows: DisplayRole, FontRole, BackgroundRole)
     QTableWidget *MSFlexGrid2 = nullptr;  // the letter index
     QLabel *TitleLabel = nullptr;         // Label2(5)
-    ui::PictureButton *Glos_Print = nullptr;
-    ui::PictureButton *Glos_Close = nullptr;
+    widgets::PictureButton *Glos_Print = nullptr;
+    widgets::PictureButton *Glos_Close = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -89,7 +89,7 @@ private:
     class TermList;
     TermList *m_terms = nullptr;
     bool m_loaded = false;
-    ui::ButtonSet m_buttons;
+    widgets::ButtonSet m_buttons;
     int m_highlighted = -1;
     int m_keyLetter = -1;  // the letter the keyboard points at
     bool m_highlightOn = false;

@@ -17,7 +17,7 @@
 
 namespace lumo::reference {
 
-using namespace ui;
+using namespace widgets;
 
 namespace {
 
