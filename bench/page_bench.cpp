@@ -24,6 +24,7 @@
 #include <string>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 

@@ -12,6 +12,8 @@
 
 namespace lumo::app {
 
+using namespace core;
+
 namespace {
 void Trace(const char *what, int value = -1)
 {

@@ -30,7 +30,7 @@ public:
     // The exit question's OK: every window unloaded, Form1 last, which ends the program.
     void UnloadAll();
 
-    PlayerState &State() { return m_state; }
+    core::PlayerState &State() { return m_state; }
     CourseSession &Session() { return *m_session; }
     mainwindow::Form1 *MainWindow() { return m_form1.get(); }
     mainwindow::DialogMessages &Messages() { return m_messages; }
@@ -45,12 +45,12 @@ private:
     void FlashCourseOpened();
     void MovieCommand(const QString &command, const QString &argument);
 
-    PlayerState m_state;
+    core::PlayerState m_state;
     QString m_storeAddress = registry::Store::DefaultPath();
     registry::Store m_store{m_storeAddress};
-    std::unique_ptr<DesktopServices> m_desktop;
+    std::unique_ptr<core::DesktopServices> m_desktop;
     mainwindow::DialogMessages m_messages;
-    Services m_services;
+    core::Services m_services;
     std::unique_ptr<PlayerWindows> m_windows;
     std::unique_ptr<mainwindow::Form1> m_form1;
     std::unique_ptr<CourseSession> m_session;

@@ -24,6 +24,9 @@
 
 namespace lumo::app {
 
+using namespace core;
+using namespace assessment;
+
 PlayerWindows::PlayerWindows(Services &services, desktop::Desktop &desktop)
     : m_services(services), m_state(services.state), m_desktop(desktop)
 {

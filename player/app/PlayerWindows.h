@@ -12,9 +12,9 @@
 #include <memory>
 
 namespace lumo {
-class CourseSelection;
+namespace core { class CourseSelection; }
 class CourseSession;
-class SplashScreen;
+namespace core { class SplashScreen; }
 namespace desktop {
 class Desktop;
 }
@@ -31,7 +31,7 @@ namespace lumo::app {
 
 class PlayerWindows : public CourseView {
 public:
-    PlayerWindows(Services &services, desktop::Desktop &desktop);
+    PlayerWindows(core::Services &services, desktop::Desktop &desktop);
     ~PlayerWindows() override;
 
     // The course list, its choice opening a course; closed without a choice at start-up, the
@@ -42,7 +42,7 @@ public:
     void MakeDialogs(mainwindow::Form1 &main);
     // Connects the dialogs to the session that now exists over them.
     void Connect(CourseSession &session);
-    QuestionView &Questions();
+    assessment::QuestionView &Questions();
     // Hides every window but the main one.
     void HideAll();
 
@@ -53,7 +53,7 @@ public:
     void HideSplash() override;
     void InitRepository() override;
     void SetCourseName(const QString &name) override;
-    void ApplyTexts(const std::vector<ControlText> &controls) override;
+    void ApplyTexts(const std::vector<core::ControlText> &controls) override;
     void StartSignInTimer() override;
     void ShowWelcome(const QString &learnerName) override;
     void ShowUserLogin() override;
@@ -70,14 +70,14 @@ private:
     // A toolbar entry chosen by its position.
     void ToolbarAction(int position);
 
-    Services &m_services;
-    PlayerState &m_state;
+    core::Services &m_services;
+    core::PlayerState &m_state;
     desktop::Desktop &m_desktop;
     std::function<void()> m_endProgram;
     CourseSession *m_session = nullptr;
     mainwindow::Form1 *m_main = nullptr;
-    std::unique_ptr<CourseSelection> m_courseSelection;
-    std::unique_ptr<SplashScreen> m_splash;
+    std::unique_ptr<core::CourseSelection> m_courseSelection;
+    std::unique_ptr<core::SplashScreen> m_splash;
     // Owned by the main window (their parent).
     mainwindow::TextWindows m_windows;
     learners::ProfileBox *m_profileBox = nullptr;

@@ -3,7 +3,7 @@
 // (the return point, the module made current, the page shown). The course session implements it.
 #include <QString>
 
-namespace lumo {
+namespace lumo::assessment {
 
 // What a double-click jump asks of the main window.
 class ProgressJumpHost {
@@ -19,4 +19,4 @@ public:
 };
 
 
-} // namespace lumo
+} // namespace lumo::assessment

@@ -15,8 +15,10 @@
 #include <vector>
 
 namespace lumo {
+namespace core { struct PlayerState; }
+} // namespace lumo
 
-struct PlayerState;
+namespace lumo::assessment {
 
 struct QuestionRecord {
     QString text;
@@ -75,7 +77,7 @@ QString QuestionFileName(int slot, int moduleCount);
 // a missing or unreadable file leaves its slot empty.
 QuestionTables ReadQuestionTables(const QString &courseFolder, int moduleCount);
 // Rebuilds state.questions for the open course (M = moduleUpper + 1 of the content index).
-void LoadQuestionFiles(PlayerState &state);
+void LoadQuestionFiles(core::PlayerState &state);
 
 } // namespace QFileParser
-} // namespace lumo
+} // namespace lumo::assessment

@@ -17,14 +17,16 @@
 #include <vector>
 
 namespace lumo {
+namespace core { struct PlayerState; }
+} // namespace lumo
 
-struct PlayerState;
+namespace lumo::assessment {
 
 // The one test in progress.
 struct TestRun {
     bool started = false;            // a test has been started since the program began
     bool ended = false;              // graded, finished or left: the test's buttons no longer act
-    TestKind kind = TestKind::PreTest;
+    core::TestKind kind = core::TestKind::PreTest;
     std::int16_t slot = 0;
     std::int16_t questionCursor = -1;  // number of the question last taken from the table
     std::int16_t shownCount = 0;
@@ -56,7 +58,7 @@ template <class Record>
 void RecordModuleResult(Record &record, const QString &results)
 {
     record.currentTest = results;
-    record.taken = QString::number(ModuleInfo::LeadingNumber(record.taken) + 1);
+    record.taken = QString::number(core::ModuleInfo::LeadingNumber(record.taken) + 1);
     record.complete = QStringLiteral("T");
     if (ScorePercent(record.currentTest) >= ScorePercent(record.highestTest))
         record.highestTest = record.currentTest;
@@ -66,7 +68,7 @@ void RecordModuleResult(Record &record, const QString &results)
 template <class Record>
 void FlagModuleComplete(Record &record)
 {
-    if (ModuleInfo::LeadingNumber(record.taken) <= 0)
+    if (core::ModuleInfo::LeadingNumber(record.taken) <= 0)
         record.taken = QStringLiteral("-1");
 }
 
@@ -78,22 +80,22 @@ public:
 
     // random: uniform numbers in [0, 1) for shuffling answers; by default a generator seeded
     // from the clock.
-    TestEngine(PlayerState &state, QuestionView &view, TestHost &host, RandomSource random = {});
+    TestEngine(core::PlayerState &state, QuestionView &view, TestHost &host, RandomSource random = {});
 
     // Entry points. Each starts the test and shows the question window modally; when the window
     // has been hidden again the window is laid out once more. A test that cannot start (its
     // slot has no question to ask) leaves everything as it was and shows nothing.
-    void RunTest(TestKind kind);
+    void RunTest(core::TestKind kind);
     // The movie command "startTest": the named test (the current module's test or the
     // pre-test) starts; without one, a test still running shows its next question. A test
     // that ended or never started shows nothing: its buttons would no longer act.
-    void HandleStartTestCommand(std::optional<TestKind> test);
+    void HandleStartTestCommand(std::optional<core::TestKind> test);
     // The movie command "compleFlag".
     void FlagModuleComplete();
 
     // Prepares the run and the window for a test of the kind. False, with nothing changed, when
     // the slot lies outside the course or has no question with a text or an ask count below 1.
-    bool StartTest(TestKind kind);
+    bool StartTest(core::TestKind kind);
     void PresentNextQuestion();
     // Stores the window's current choice in the log entry on screen.
     void RecordAnswer();
@@ -122,7 +124,7 @@ private:
     void ShowLoggedEntry();
     void EndGradedTest();
 
-    PlayerState &m_state;
+    core::PlayerState &m_state;
     QuestionView &m_view;
     TestHost &m_host;
     RandomSource m_random;
@@ -130,12 +132,12 @@ private:
 };
 
 // Starts the tests that page display asks for when the learner arrives on a test page.
-class TestEntryPoints : public TestStartHost {
+class TestEntryPoints : public core::TestStartHost {
 public:
     explicit TestEntryPoints(TestEngine &engine) : m_engine(engine) {}
-    void StartTest(TestKind kind) override { m_engine.RunTest(kind); }
+    void StartTest(core::TestKind kind) override { m_engine.RunTest(kind); }
 private:
     TestEngine &m_engine;
 };
 
-} // namespace lumo
+} // namespace lumo::assessment

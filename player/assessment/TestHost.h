@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-namespace lumo {
+namespace lumo::assessment {
 
 // The values of a progress record that tests read and write. The progress store's own record
 // has fields of the same names, so the templates below work on either.
@@ -34,4 +34,4 @@ public:
 };
 
 
-} // namespace lumo
+} // namespace lumo::assessment

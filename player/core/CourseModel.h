@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-namespace lumo {
+namespace lumo::core {
 
 class CourseModel {
 public:
@@ -32,4 +32,4 @@ public:
     virtual int SaveProgress() = 0;
 };
 
-} // namespace lumo
+} // namespace lumo::core

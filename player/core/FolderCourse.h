@@ -11,9 +11,12 @@
 #include <vector>
 
 namespace lumo {
+namespace registry { class Store; }
+} // namespace lumo
+
+namespace lumo::core {
 
 struct PlayerState;
-namespace registry { class Store; }
 
 class FolderCourse : public CourseModel {
 public:
@@ -47,4 +50,4 @@ private:
     std::map<QString, int> m_lastPages;
 };
 
-} // namespace lumo
+} // namespace lumo::core

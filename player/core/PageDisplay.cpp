@@ -7,7 +7,7 @@
 #include "player/core/ContentIndex.h"
 #include "player/core/PlayerState.h"
 
-namespace lumo {
+namespace lumo::core {
 
 using skin::GuiPicture;
 
@@ -254,4 +254,4 @@ void PageDisplay::StartCourseAfterSignIn()
     ShowPage(m_state.currentPage);
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -12,7 +12,7 @@
 
 #include "player/core/CourseScan.h"
 
-namespace lumo {
+namespace lumo::core {
 
 struct PlayerState;
 
@@ -53,4 +53,4 @@ private:
     std::function<void()> m_locateLinks;
 };
 
-} // namespace lumo
+} // namespace lumo::core

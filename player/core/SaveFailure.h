@@ -6,9 +6,12 @@
 #include <functional>
 
 namespace lumo {
+namespace registry { class Store; }
+} // namespace lumo
+
+namespace lumo::core {
 
 struct Services;
-namespace registry { class Store; }
 
 namespace ModuleInfo {
 
@@ -33,4 +36,4 @@ QString SaveFailureSentence(const QString &reason);
 bool SaveOrAsk(const Services &services, SaveMoment moment, const std::function<int()> &save);
 
 } // namespace ModuleInfo
-} // namespace lumo
+} // namespace lumo::core

@@ -7,9 +7,12 @@
 #include <QString>
 
 namespace lumo {
+namespace registry { class Store; }
+} // namespace lumo
+
+namespace lumo::core {
 
 struct PlayerState;
-namespace registry { class Store; }
 
 class DesktopServices {
 public:
@@ -44,4 +47,4 @@ struct Services {
     QString Text(const QString &key) const;
 };
 
-} // namespace lumo
+} // namespace lumo::core

@@ -1,7 +1,7 @@
 #pragma once
 // TestStartHost: what page display asks for when the learner arrives on a test page going
 // forward. The course session implements it through the test engine; tests record it.
-namespace lumo {
+namespace lumo::core {
 
 // pre-test, survey, final assessment, module test.
 enum class TestKind { PreTest, Survey, Final, Module };
@@ -13,4 +13,4 @@ public:
     virtual void StartTest(TestKind kind) = 0;
 };
 
-} // namespace lumo
+} // namespace lumo::core

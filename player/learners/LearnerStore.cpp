@@ -8,6 +8,8 @@
 
 namespace lumo::learners::UserInfo {
 
+using namespace core;
+
 using registry::Store;
 using registry::Value;
 using registry::ValueType;

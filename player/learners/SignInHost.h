@@ -20,7 +20,7 @@ public:
 
     virtual void PlayClick() = 0;                          // "\clickfast.wav", without waiting
     virtual QString Message(const QString &key) const = 0; // a kept text of "ErrMessages"
-    virtual MessageBoxes &Messages() = 0;
+    virtual core::MessageBoxes &Messages() = 0;
 
     virtual LearnerListing ListLearners() = 0;
     // "" when no learner has that display name.
@@ -35,7 +35,7 @@ public:
     virtual void SaveProfile(const QString &firstName, const QString &lastName, const QString &email) = 0;
 
     // A refused input: the text under the title, with the warning icon.
-    void Warn(const QString &title, const QString &text) { Messages().Show(text, title, MessageIcon::Exclamation); }
+    void Warn(const QString &title, const QString &text) { Messages().Show(text, title, core::MessageIcon::Exclamation); }
 };
 
 } // namespace lumo::learners

@@ -11,6 +11,8 @@
 
 namespace lumo {
 
+using namespace core;
+
 namespace {
 constexpr int kSlots = 10;
 const QString kClick = QStringLiteral("\\click.wav");
@@ -267,7 +269,7 @@ void Menus::JumpToTopic(int slot)
     const int page = module.topics[size_t(index)].firstPage;
 
     m_pages.SetReturnPoint();
-    m_course.MakeModuleCurrent(ModuleInfo::ModuleName(module.number));
+    m_course.MakeModuleCurrent(core::ModuleInfo::ModuleName(module.number));
     m_state.currentPage = std::int16_t(page);
     m_pages.ShowPage(page);
     m_pageView.SetReturnButton(true, QStringLiteral("\\ReturnOff.jpg"));

@@ -14,11 +14,13 @@
 
 namespace lumo {
 
+namespace core {
 struct PlayerState;
 struct Services;
 class CourseModel;
 class PageDisplay;
 class PageView;
+}
 
 // One page of the module menu (pages count from 1).
 struct ModuleMenuPage {
@@ -97,7 +99,7 @@ struct MenuState {
 
 class Menus {
 public:
-    Menus(Services &services, CourseModel &course, PageDisplay &pages, PageView &pageView, MenuView &view);
+    Menus(core::Services &services, core::CourseModel &course, core::PageDisplay &pages, core::PageView &pageView, MenuView &view);
 
     // Runs the action of a toolbar position (0 print, 1 progress, ... 6 about; 7-10 nothing).
     void SetToolbarAction(std::function<void(int)> action) { m_toolbarAction = std::move(action); }
@@ -144,11 +146,11 @@ private:
     QStringList ModuleCaptions(const ModuleMenuPage &page) const;
     void LeaveModuleSlots();
 
-    Services &m_services;
-    PlayerState &m_state;
-    CourseModel &m_course;
-    PageDisplay &m_pages;
-    PageView &m_pageView;
+    core::Services &m_services;
+    core::PlayerState &m_state;
+    core::CourseModel &m_course;
+    core::PageDisplay &m_pages;
+    core::PageView &m_pageView;
     MenuView &m_view;
     MenuState m_menu;
     RestDelay m_rest;

@@ -7,6 +7,8 @@
 
 namespace lumo {
 
+using namespace core;
+
 namespace {
 
 // A whole number of pixels; blanks around it are allowed, nothing else.

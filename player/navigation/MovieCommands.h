@@ -27,7 +27,7 @@ struct MovieCommand {
     };
     Name name = Name::Unknown;
     QString argument;
-    std::optional<TestKind> test;  // "startTest": "1" the module test, "2" the pre-test
+    std::optional<core::TestKind> test;  // "startTest": "1" the module test, "2" the pre-test
     std::optional<MovieSize> size;          // "size": nothing when the argument is not a size
 };
 MovieCommand ParseMovieCommand(const QString &command, const QString &argument);

@@ -20,7 +20,7 @@ public:
 
     // "startTest": prepares the named test (none: the test left from before), shows QuestionForm
     // modally when not yet visible and lays it out again once it has closed.
-    virtual void StartTest(std::optional<TestKind> test) = 0;
+    virtual void StartTest(std::optional<core::TestKind> test) = 0;
 
     virtual void ShowRepository() = 0;      // modal, owned by Form1
     virtual void ShowGlossary() = 0;        // modal, owned by Form1

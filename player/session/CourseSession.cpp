@@ -16,6 +16,9 @@
 
 namespace lumo {
 
+using namespace core;
+using namespace assessment;
+
 // The messages a movie's commands cause. A movie can send the same failing command over and over
 // (a looping movie printing a file that is not there): once the learner has closed a message,
 // the same message from the movie on show is not shown again until that movie is left.
@@ -143,7 +146,7 @@ ProgressJumpHost &CourseSession::Jumps() { return *m_hosts; }
 
 bool CourseSession::ScanCourses()
 {
-    m_courses = m_services.store ? lumo::ScanCourses(m_state.programFolder, *m_services.store)
+    m_courses = m_services.store ? lumo::core::ScanCourses(m_state.programFolder, *m_services.store)
                                  : std::vector<CourseEntry>{};
     if (!m_courses.empty())
         return true;
@@ -193,7 +196,7 @@ void CourseSession::ChangeCourse()
 void CourseSession::OpenCourse(const QString &listedName)
 {
     if (m_courseOpenedBefore) {
-        SaveProgress(ModuleInfo::SaveMoment::ChangingCourse);
+        SaveProgress(core::ModuleInfo::SaveMoment::ChangingCourse);
         StartClean();
     }
     m_courseOpenedBefore = true;
@@ -258,9 +261,9 @@ void CourseSession::SignInDecision()
 
 void CourseSession::StartCourseAfterSignIn() { m_pages.StartCourseAfterSignIn(); }
 
-bool CourseSession::SaveProgress(ModuleInfo::SaveMoment moment)
+bool CourseSession::SaveProgress(core::ModuleInfo::SaveMoment moment)
 {
-    return ModuleInfo::SaveOrAsk(m_services, moment, [this] { return m_course.SaveProgress(); });
+    return core::ModuleInfo::SaveOrAsk(m_services, moment, [this] { return m_course.SaveProgress(); });
 }
 
 void CourseSession::HandleMovieCommand(const QString &command, const QString &argument)
@@ -374,7 +377,7 @@ bool CourseSession::FlashPageAhead()
     for (const CHyperlink &l : m_state.links)
         if (!link.isEmpty() && l.LinkText() == link)
             jumps.linkTarget = l.LinkURL();
-    return lumo::FlashPageAhead(m_state.content, m_state.currentPage, m_state.pageCount, jumps);
+    return lumo::core::FlashPageAhead(m_state.content, m_state.currentPage, m_state.pageCount, jumps);
 }
 
 } // namespace lumo

@@ -9,7 +9,7 @@
 
 namespace lumo {
 
-struct ControlText;
+namespace core { struct ControlText; }
 
 class CourseView {
 public:
@@ -26,7 +26,7 @@ public:
     // the page, every window's texts from the interface text file, and the sign-in timer.
     virtual void InitRepository() = 0;
     virtual void SetCourseName(const QString &name) = 0;
-    virtual void ApplyTexts(const std::vector<ControlText> &controls) = 0;
+    virtual void ApplyTexts(const std::vector<core::ControlText> &controls) = 0;
     virtual void StartSignInTimer() = 0;
 
     // Modal over the main window; each returns when the window has closed.

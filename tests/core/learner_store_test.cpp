@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::learners;
 using namespace lumo::learners::UserInfo;
 using registry::Store;

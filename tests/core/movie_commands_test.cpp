@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 namespace {
 
@@ -20,7 +22,7 @@ struct FakeMovieHost : MovieHost {
 
     void MakeModuleCurrent(const QString &m) override
     {
-        ModuleInfo::MakeModuleCurrent(progress, m);
+        core::ModuleInfo::MakeModuleCurrent(progress, m);
         calls << "MakeModuleCurrent " + m;
     }
     void StartTest(std::optional<TestKind> test) override

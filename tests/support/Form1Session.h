@@ -13,7 +13,7 @@
 namespace lumo::test {
 
 // Writes the sample course into folder and makes it the program folder of state and the skin.
-inline void UseSampleProgram(PlayerState &state, const QString &folder)
+inline void UseSampleProgram(core::PlayerState &state, const QString &folder)
 {
     WriteSampleCourse(folder);
     state.programFolder = folder;
@@ -24,7 +24,7 @@ inline void UseSampleProgram(PlayerState &state, const QString &folder)
 
 // Makes form and session (the session first gone), the session's windows starting Form1's
 // sign-in timer and taking the sign-in decision's answer at once.
-inline void MakeForm1Session(Services &services, RecordingQuestionView &questions, RecordingCourseView &windows,
+inline void MakeForm1Session(core::Services &services, RecordingQuestionView &questions, RecordingCourseView &windows,
                              std::unique_ptr<mainwindow::Form1> &form, std::unique_ptr<CourseSession> &session)
 {
     session.reset();

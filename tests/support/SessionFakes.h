@@ -27,7 +27,7 @@ struct RecordingCourseView : CourseView {
     void HideSplash() override { calls << "splash hidden"; }
     void InitRepository() override { calls << "repository"; }
     void SetCourseName(const QString &name) override { courseName = name; }
-    void ApplyTexts(const std::vector<ControlText> &) override { calls << "texts"; }
+    void ApplyTexts(const std::vector<core::ControlText> &) override { calls << "texts"; }
     void StartSignInTimer() override
     {
         calls << "timer";
@@ -54,17 +54,17 @@ struct RecordingCourseView : CourseView {
 
 // Shows nothing; counts how often the question window was shown and whether it is up. The
 // learner's choices are none, or what choices gives at each read.
-struct RecordingQuestionView : QuestionView {
+struct RecordingQuestionView : assessment::QuestionView {
     int shows = 0;
     bool shown = false;
-    std::function<ChoiceState()> choices;
-    void SetUpTest(TestKind, int) override {}
+    std::function<assessment::ChoiceState()> choices;
+    void SetUpTest(core::TestKind, int) override {}
     void SetDefaults() override {}
     void SetCounterText(const QString &) override {}
     void ShowQuestionText(const QString &) override {}
     void ShowAnswerChoices(const QStringList &, bool) override {}
-    void RestoreAnswer(const AnswerRecord &) override {}
-    ChoiceState ReadChoices() const override { return choices ? choices() : ChoiceState{}; }
+    void RestoreAnswer(const assessment::AnswerRecord &) override {}
+    assessment::ChoiceState ReadChoices() const override { return choices ? choices() : assessment::ChoiceState{}; }
     void LockChoices() override {}
     void UnlockChoices() override {}
     void ShowFeedback(const QString &, const QString &) override {}

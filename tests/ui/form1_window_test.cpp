@@ -33,6 +33,7 @@
 #include <functional>
 
 using namespace lumo;
+using namespace lumo::core;
 using lumo::mainwindow::Form1;
 
 namespace {
@@ -89,7 +90,7 @@ protected:
     int StoredPage()
     {
         PlayerState stored = state;
-        ModuleInfo::LoadProgress(stored, store, {});
+        core::ModuleInfo::LoadProgress(stored, store, {});
         return stored.currentPage;
     }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::reference;
 using Look = Glossary::CellLook;
 

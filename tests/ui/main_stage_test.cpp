@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using lumo::mainwindow::Form1;
 using lumo::mainwindow::MainStage;
 
@@ -75,7 +76,7 @@ protected:
     int StoredPage()
     {
         PlayerState stored = state;
-        ModuleInfo::LoadProgress(stored, store, {});
+        core::ModuleInfo::LoadProgress(stored, store, {});
         return stored.currentPage;
     }
 

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 namespace {
 
@@ -101,9 +103,9 @@ std::vector<FileKind> Kinds()
              PlayerState state;
              state.programFolder = program;
              state.courseFolderName = "\\Demo_PCK";
-             ModuleInfo::ResetCourseTables(state);
+             core::ModuleInfo::ResetCourseTables(state);
              return state.content.modules[0].title == "Module title"
-                 && ModuleInfo::ReadPageText(state.content, 1).value_or("") == kPage;
+                 && core::ModuleInfo::ReadPageText(state.content, 1).value_or("") == kPage;
          }},
         {"page picture",
          [](const QString &p, const Spell &s) { Write(p, s, {"Demo_PCK", "Content", "images", "pic.jpg"}, Jpeg()); },

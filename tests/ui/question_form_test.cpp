@@ -25,6 +25,8 @@
 #include <map>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 namespace {
 

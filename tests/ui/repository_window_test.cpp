@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::reference;
 using test::writeFile;
 

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 namespace {
 
@@ -42,12 +44,12 @@ void Course(PlayerState &state)
     state.content.moduleUpper = 2;
     state.text.Of = "of";
     // Module 2 is current and tested; module 1 was made current but never tested.
-    ProgressRecord two = ModuleInfo::NewProgressRecord("module2");
+    ProgressRecord two = core::ModuleInfo::NewProgressRecord("module2");
     two.topics = {"", "0", "3"};
     two.taken = "2";
     two.currentTest = "1101";
     two.highestTest = "1111";
-    ProgressRecord one = ModuleInfo::NewProgressRecord("module1");
+    ProgressRecord one = core::ModuleInfo::NewProgressRecord("module1");
     one.topics = {"", "1"};
     state.progress.records = {two, one};
     state.progress.progressUpper = 1;

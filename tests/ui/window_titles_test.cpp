@@ -18,6 +18,7 @@
 #include <memory>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::learners;
 
 namespace {

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 using namespace lumo::test;
 
 namespace {

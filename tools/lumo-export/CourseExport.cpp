@@ -42,7 +42,10 @@
 
 namespace lumo::exporter {
 
-namespace MI = ::lumo::ModuleInfo;
+using namespace core;
+using namespace assessment;
+
+namespace MI = ::lumo::core::ModuleInfo;
 
 namespace {
 

@@ -18,7 +18,10 @@
 
 namespace lumo::report {
 
-namespace MI = ::lumo::ModuleInfo;
+using namespace core;
+using namespace assessment;
+
+namespace MI = ::lumo::core::ModuleInfo;
 
 int CourseInfo::TopicCount() const
 {
@@ -169,14 +172,14 @@ CourseReport BuildReport(const Course &course, const std::vector<ReportHive> &hi
                     const CourseModule &cm = report.course.modules[m];
                     const QString name = MI::ModuleName(cm.number);
                     known << name;
-                    const ProgressRecord *r = MI::FindProgressRecord(progress, name);
+                    const ProgressRecord *r = ::lumo::assessment::ModuleInfo::FindProgressRecord(progress, name);
                     if (!r)
                         continue;
                     ModuleProgress &mp = l.modules[m];
                     mp.visited = true;
                     ++l.modulesVisited;
                     for (const CourseTopic &t : cm.topics) {
-                        if (MI::IsTopicVisited(*r, t.number)) {
+                        if (::lumo::assessment::ModuleInfo::IsTopicVisited(*r, t.number)) {
                             mp.topicsVisited.push_back(t.number);
                             ++l.topicsVisited;
                         }
@@ -192,7 +195,7 @@ CourseReport BuildReport(const Course &course, const std::vector<ReportHive> &hi
                 for (const ProgressRecord &r : progress.records)
                     if (!r.name.isEmpty() && !known.contains(r.name) && !l.otherRecords.contains(r.name))
                         l.otherRecords << r.name;
-                l.percent = MI::OverallProgressPercent(index, progress);
+                l.percent = ::lumo::assessment::ModuleInfo::OverallProgressPercent(index, progress);
             }
             report.learners.push_back(std::move(l));
         }

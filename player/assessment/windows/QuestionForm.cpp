@@ -18,8 +18,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-namespace lumo {
+namespace lumo::assessment {
 
+using namespace core;
 using namespace widgets;
 
 namespace {
@@ -877,4 +878,4 @@ bool QuestionForm::eventFilter(QObject *watched, QEvent *event)
     return SkinnedDialog::eventFilter(watched, event);
 }
 
-} // namespace lumo
+} // namespace lumo::assessment

@@ -21,7 +21,7 @@ class QPlainTextEdit;
 class QRadioButton;
 class QScrollBar;
 
-namespace lumo {
+namespace lumo::assessment {
 
 class TestEngine;
 
@@ -32,7 +32,7 @@ public:
 
     void SetEngine(TestEngine *engine) { m_engine = engine; }
     // Starts a test of the kind through the engine; returns when the window is hidden again.
-    void RunTest(TestKind kind);
+    void RunTest(core::TestKind kind);
 
     // Keys of the interface text file's "QuestionForm" section that name button labels
     // ("Command1", "Command2", "Command3", "Exit_Btn", "Next_Btn", "Submit_Btn").
@@ -49,7 +49,7 @@ public:
     static int CaptionRoom(const QAbstractButton *button);
 
     // QuestionView.
-    void SetUpTest(TestKind kind, int slot) override;
+    void SetUpTest(core::TestKind kind, int slot) override;
     void SetDefaults() override;
     void SetCounterText(const QString &text) override;
     void ShowQuestionText(const QString &text) override;
@@ -86,7 +86,7 @@ public:
 
     // Running height of the question area's content, in twips.
     int layoutTop = 400;
-    TestKind kind() const { return m_kind; }
+    core::TestKind kind() const { return m_kind; }
 
     std::function<void(const QString &)> playSound;  // "\clickfast.wav"
     std::function<void()> openRepository;             // shows Repository modally over Form1
@@ -138,7 +138,7 @@ private:
     bool MoveBetweenAnswers(QAbstractButton *from, int key);
 
     TestEngine *m_engine = nullptr;
-    TestKind m_kind = TestKind::PreTest;
+    core::TestKind m_kind = core::TestKind::PreTest;
     QButtonGroup *m_options = nullptr;
     int m_picture1Height = 5325;  // twips
     int m_picture2Height = 5535;
@@ -146,4 +146,4 @@ private:
     bool m_showAgain = false;  // a test started while that loop was ending
 };
 
-} // namespace lumo
+} // namespace lumo::assessment

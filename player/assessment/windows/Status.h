@@ -19,14 +19,18 @@ class QKeyEvent;
 class QTableWidget;
 
 namespace lumo {
-
+namespace core {
 struct PlayerState;
 class Help;
+}
+} // namespace lumo
+
+namespace lumo::assessment {
 
 class Status : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
-    explicit Status(PlayerState &state, QWidget *parent = nullptr);
+    explicit Status(core::PlayerState &state, QWidget *parent = nullptr);
 
     // Clear_Form, FillProgressView, then shown modally; returns when it has been hidden.
     int ShowModal();
@@ -52,7 +56,7 @@ public:
 
     ProgressJumpHost *jumps = nullptr;
     std::function<void(const QString &)> playSound;  // "\clickfast.wav"
-    Help *helpWindow = nullptr;
+    core::Help *helpWindow = nullptr;
 
     QTableWidget *MSFlexGrid1_0 = nullptr;  // modules
     QTableWidget *MSFlexGrid1_1 = nullptr;  // topics of the module pointed at
@@ -76,9 +80,9 @@ private:
     void AddRow(QTableWidget *grid, const ProgressRow &row);
     QString LabelText(const char *control) const;
 
-    PlayerState &m_state;
+    core::PlayerState &m_state;
     ModulePointer m_pointer;
     widgets::ButtonSet m_buttons;
 };
 
-} // namespace lumo
+} // namespace lumo::assessment

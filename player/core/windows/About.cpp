@@ -7,7 +7,7 @@
 
 #include <QFileInfo>
 
-namespace lumo {
+namespace lumo::core {
 
 using namespace widgets;
 
@@ -82,4 +82,4 @@ void About::CloseClicked()
     hide();
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -7,7 +7,7 @@
 
 class QLabel;
 
-namespace lumo {
+namespace lumo::core {
 
 class About : public widgets::SkinnedDialog {
     Q_OBJECT
@@ -28,4 +28,4 @@ public:
     widgets::PictureButton *Picture1 = nullptr;
 };
 
-} // namespace lumo
+} // namespace lumo::core

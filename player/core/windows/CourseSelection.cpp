@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QStyledItemDelegate>
 
-namespace lumo {
+namespace lumo::core {
 
 using namespace widgets;
 
@@ -178,4 +178,4 @@ bool CourseSelection::OnUserClose()
     return false;
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -10,7 +10,7 @@
 class QComboBox;
 class QLabel;
 
-namespace lumo {
+namespace lumo::core {
 
 class CourseSelection : public widgets::SkinnedDialog {
     Q_OBJECT
@@ -52,4 +52,4 @@ private:
     void backgroundMoved();
 };
 
-} // namespace lumo
+} // namespace lumo::core

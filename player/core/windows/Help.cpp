@@ -5,7 +5,7 @@
 #include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
 
-namespace lumo {
+namespace lumo::core {
 
 using namespace widgets;
 
@@ -79,4 +79,4 @@ void Help::backgroundMoved()
     }
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -9,7 +9,7 @@
 
 class QLabel;
 
-namespace lumo {
+namespace lumo::core {
 
 class Help : public widgets::SkinnedDialog {
     Q_OBJECT
@@ -35,4 +35,4 @@ private:
     void backgroundMoved();
 };
 
-} // namespace lumo
+} // namespace lumo::core

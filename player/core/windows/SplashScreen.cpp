@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QPainter>
 
-namespace lumo {
+namespace lumo::core {
 
 SplashScreen::SplashScreen(QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("SplashScreen"), 6315, 6330)
@@ -37,4 +37,4 @@ void SplashScreen::paintEvent(QPaintEvent *e)
     p.drawPixmap(rect(), m_picture);
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -9,6 +9,7 @@
 
 namespace lumo::learners {
 
+using namespace core;
 using namespace widgets;
 
 ProfileBox::ProfileBox(SignInHost &host, QWidget *parent)

@@ -12,6 +12,7 @@
 
 namespace lumo::learners {
 
+using namespace core;
 using namespace widgets;
 
 UserLogin::UserLogin(PlayerState &state, SignInHost &host, QWidget *parent)

@@ -9,7 +9,7 @@
 class QComboBox;
 
 namespace lumo {
-struct PlayerState;
+namespace core { struct PlayerState; }
 }
 
 namespace lumo::learners {
@@ -19,7 +19,7 @@ class NewUserLogin;
 class UserLogin : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
-    UserLogin(PlayerState &state, SignInHost &host, QWidget *parent = nullptr);
+    UserLogin(core::PlayerState &state, SignInHost &host, QWidget *parent = nullptr);
 
     void SetNewUserLogin(NewUserLogin *w) { m_newUser = w; }
     void ApplyText(const QString &control, int index, const QString &text);
@@ -46,7 +46,7 @@ protected:
 private:
     bool Leave();
 
-    PlayerState &m_state;
+    core::PlayerState &m_state;
     SignInHost &m_host;
     NewUserLogin *m_newUser = nullptr;
     widgets::ButtonSet m_buttons;

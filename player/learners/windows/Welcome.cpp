@@ -10,6 +10,7 @@
 
 namespace lumo::learners {
 
+using namespace core;
 using namespace widgets;
 
 Welcome::Welcome(PlayerState &state, SignInHost &host, QWidget *parent)

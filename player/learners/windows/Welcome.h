@@ -7,7 +7,7 @@
 class QLabel;
 
 namespace lumo {
-struct PlayerState;
+namespace core { struct PlayerState; }
 }
 
 namespace lumo::learners {
@@ -17,7 +17,7 @@ class UserLogin;
 class Welcome : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
-    Welcome(PlayerState &state, SignInHost &host, QWidget *parent = nullptr);
+    Welcome(core::PlayerState &state, SignInHost &host, QWidget *parent = nullptr);
 
     // The window that "switch id" shows modally over this one.
     void SetUserLogin(UserLogin *w) { m_userLogin = w; }
@@ -43,7 +43,7 @@ private:
     bool Leave();
     void PlaceNameAfterNot();
 
-    PlayerState &m_state;
+    core::PlayerState &m_state;
     SignInHost &m_host;
     UserLogin *m_userLogin = nullptr;
     QLabel *m_notLabel = nullptr;  // `Label2`(2), the word before the small name

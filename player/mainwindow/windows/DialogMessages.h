@@ -9,7 +9,7 @@
 
 namespace lumo::mainwindow {
 
-class DialogMessages : public MessageBoxes {
+class DialogMessages : public core::MessageBoxes {
 public:
     void Show(const QString &text, const QString &title, Icon icon) override;
     bool AskOkCancel(const QString &text, const QString &title) override;

@@ -16,6 +16,7 @@
 
 namespace lumo::mainwindow {
 
+using namespace core;
 using namespace widgets;
 
 using skin::GuiPicture;

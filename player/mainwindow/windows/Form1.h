@@ -30,10 +30,10 @@ namespace lumo::mainwindow {
 class MenuBar;
 class MainStage;
 
-class Form1 : public QWidget, public PageView, public FlashFrameView {
+class Form1 : public QWidget, public core::PageView, public FlashFrameView {
     Q_OBJECT
 public:
-    explicit Form1(Services &services, QWidget *parent = nullptr);
+    explicit Form1(core::Services &services, QWidget *parent = nullptr);
     ~Form1() override;
 
     // The session whose pages, menus and sign-in decision the window's controls drive.
@@ -51,7 +51,7 @@ public:
     void CloseMenus();
     // Applies the "Form1" control texts of the interface text file (ModLabel, ToolLabel,
     // Label4, the tool tips of the menu arrows).
-    void ApplyControlTexts(const std::vector<ControlText> &texts);
+    void ApplyControlTexts(const std::vector<core::ControlText> &texts);
     // Which menu is open, for the hover pictures of Modules and toolBar_But.
     void SetMenuOpen(bool module, bool toolBar) { m_moduleMenuOpen = module; m_toolBarMenuOpen = toolBar; }
 
@@ -154,8 +154,8 @@ private:
     void HoverToolBar();
     void LeftControl(QWidget *control);
 
-    Services &m_services;
-    PlayerState &m_state;
+    core::Services &m_services;
+    core::PlayerState &m_state;
     CourseSession *m_session = nullptr;
     MenuBar *m_menuBar = nullptr;
     std::function<void()> m_unloadAll;

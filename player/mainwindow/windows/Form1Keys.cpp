@@ -18,6 +18,7 @@
 
 namespace lumo::mainwindow {
 
+using namespace core;
 using namespace widgets;
 
 namespace {

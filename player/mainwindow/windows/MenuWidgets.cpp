@@ -13,6 +13,7 @@
 
 namespace lumo::mainwindow {
 
+using namespace core;
 using namespace widgets;
 
 using skin::GuiPicture;

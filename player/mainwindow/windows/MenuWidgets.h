@@ -30,7 +30,7 @@ public:
 
     // Takes over Form1's menu controls (Modules, toolBar_But, the slots and arrows, Timer3) and
     // the links of its page area. It belongs to the form.
-    MenuBar(Form1 *form, CHyperlinks &links);
+    MenuBar(Form1 *form, core::CHyperlinks &links);
     ~MenuBar() override;
 
     // The menu logic the controls drive (the course session's); none: the controls do nothing.
@@ -74,12 +74,12 @@ private:
     int CharAt(const QPoint &viewportPoint) const;
 
     Form1 *m_form;
-    CHyperlinks &m_links;
+    core::CHyperlinks &m_links;
     QPointer<QTextEdit> m_text;       // the page area
     QPointer<QWidget> m_textViewport; // where its mouse events arrive
     Menus *m_menus = nullptr;
     bool m_doubleClicked = false;  // the release after a double-click opens no link again
-    std::unique_ptr<DocumentLinkArea> m_linkArea;
+    std::unique_ptr<core::DocumentLinkArea> m_linkArea;
     QElapsedTimer m_clock;
     QTimer m_rollTimer;
     std::vector<std::pair<int, QString>> m_rollQueue;  // slot and caption still to fill

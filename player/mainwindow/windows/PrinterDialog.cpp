@@ -24,6 +24,7 @@
 
 namespace lumo::mainwindow {
 
+using namespace core;
 using namespace widgets;
 
 using widgets::TwRect;

@@ -15,6 +15,7 @@
 
 namespace lumo::mainwindow {
 
+using namespace core;
 using namespace widgets;
 
 namespace {

@@ -22,6 +22,7 @@
 
 namespace lumo::reference {
 
+using namespace core;
 using namespace widgets;
 
 namespace {

@@ -21,8 +21,10 @@ class QTableWidget;
 class QKeyEvent;
 
 namespace lumo {
+namespace core {
 struct PlayerState;
 class Help;
+}
 namespace widgets { class RichTextBox; }
 }
 
@@ -33,7 +35,7 @@ class Glossary : public widgets::SkinnedDialog {
 public:
     // help: the help window whose text area carries the printed file (may be null: the
     // glossary then uses a hidden text area of its own).
-    Glossary(PlayerState &state, Help *help, QWidget *parent = nullptr);
+    Glossary(core::PlayerState &state, core::Help *help, QWidget *parent = nullptr);
 
     void LoadGlossary();
     // Reads the file unless it was read before.
@@ -82,8 +84,8 @@ private:
     void SetLook(int column, CellLook look);
     int ColumnAt(int x) const;
 
-    PlayerState &m_state;
-    Help *m_help;
+    core::PlayerState &m_state;
+    core::Help *m_help;
     widgets::RichTextBox *m_ownBox = nullptr;
     GlossyParser::GlossaryData m_data;
     class TermList;

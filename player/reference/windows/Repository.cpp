@@ -17,6 +17,7 @@
 
 namespace lumo::reference {
 
+using namespace core;
 using namespace widgets;
 
 namespace {

@@ -20,8 +20,10 @@ class QListWidget;
 class QListWidgetItem;
 
 namespace lumo {
+namespace core {
 struct PlayerState;
 class Help;
+}
 }
 
 namespace lumo::reference {
@@ -29,7 +31,7 @@ namespace lumo::reference {
 class Repository : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
-    Repository(PlayerState &state, Help *help, QWidget *parent = nullptr);
+    Repository(core::PlayerState &state, core::Help *help, QWidget *parent = nullptr);
 
     void InitRepository();
     int ShowModal();
@@ -82,8 +84,8 @@ private:
     QString DocumentPath(const QString &name) const;
     QString ErrorTitle() const;
 
-    PlayerState &m_state;
-    Help *m_help;
+    core::PlayerState &m_state;
+    core::Help *m_help;
     widgets::ButtonSet m_buttons;
     QString m_folder;
     QString m_destinationFolder;
