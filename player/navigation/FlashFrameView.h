@@ -1,7 +1,7 @@
 #pragma once
 // FlashFrameView: what the movie's "size" command asks of the main window's Flash frame
 // (ShockwaveFlash1 inside Picture5). Form1 implements it; tests record it.
-namespace lumo {
+namespace lumo::navigation {
 
 // The Flash frame of the main window (ShockwaveFlash1 inside Picture5), for the movie's "size"
 // command. Sizes are in twips.
@@ -23,4 +23,4 @@ public:
 };
 
 
-} // namespace lumo
+} // namespace lumo::navigation

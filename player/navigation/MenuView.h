@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace lumo {
+namespace lumo::navigation {
 
 // One slot of the toolbar menu. Its action belongs to its position, not to its text.
 struct ToolbarSlot {
@@ -42,4 +42,4 @@ public:
     virtual void StopRestTimer() = 0;
 };
 
-} // namespace lumo
+} // namespace lumo::navigation

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace lumo {
+namespace lumo::navigation {
 
 using namespace core;
 
@@ -315,4 +315,4 @@ void Menus::ToolbarSlotClick(int position)
     m_services.PlaySound(kClickFast);
 }
 
-} // namespace lumo
+} // namespace lumo::navigation

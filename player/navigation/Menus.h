@@ -12,15 +12,15 @@
 #include <optional>
 #include <vector>
 
-namespace lumo {
-
-namespace core {
+namespace lumo::core {
 struct PlayerState;
 struct Services;
 class CourseModel;
 class PageDisplay;
 class PageView;
-}
+} // namespace lumo::core
+
+namespace lumo::navigation {
 
 // One page of the module menu (pages count from 1).
 struct ModuleMenuPage {
@@ -158,4 +158,4 @@ private:
     std::function<void(int)> m_toolbarAction;
 };
 
-} // namespace lumo
+} // namespace lumo::navigation

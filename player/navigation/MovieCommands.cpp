@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace lumo {
+namespace lumo::navigation {
 
 using namespace core;
 
@@ -127,4 +127,4 @@ void HandleMovieCommand(MovieHost &w, const MovieCommand &c)
     }
 }
 
-} // namespace lumo
+} // namespace lumo::navigation

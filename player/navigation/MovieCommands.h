@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace lumo {
+namespace lumo::navigation {
 
 // The width and height in pixels of a "size" argument: two whole numbers joined by the first
 // "x" or "X". Nothing when there is no x or a part is not a whole number of at least 0.
@@ -39,4 +39,4 @@ inline void HandleMovieCommand(MovieHost &host, const QString &command, const QS
     HandleMovieCommand(host, ParseMovieCommand(command, argument));
 }
 
-} // namespace lumo
+} // namespace lumo::navigation

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace lumo {
+namespace lumo::navigation {
 
 // What the movie commands act on: the progress store, the test engine, the modal windows, the
 // desktop and the Flash frame (ShockwaveFlash1 inside Picture5). Sizes are in twips.
@@ -40,4 +40,4 @@ public:
 };
 
 
-} // namespace lumo
+} // namespace lumo::navigation

@@ -17,6 +17,7 @@
 namespace lumo {
 
 using namespace core;
+using namespace navigation;
 using namespace assessment;
 
 // The messages a movie's commands cause. A movie can send the same failing command over and over
@@ -268,7 +269,7 @@ bool CourseSession::SaveProgress(core::ModuleInfo::SaveMoment moment)
 
 void CourseSession::HandleMovieCommand(const QString &command, const QString &argument)
 {
-    lumo::HandleMovieCommand(*m_hosts, ParseMovieCommand(command, argument));
+    lumo::navigation::HandleMovieCommand(*m_hosts, ParseMovieCommand(command, argument));
 }
 
 void CourseSession::MovieLeft() { m_movieMessages->Left(); }

@@ -31,10 +31,10 @@ namespace assessment { class ProgressJumpHost; }
 
 struct SessionViews {
     core::PageView &page;
-    MenuView &menus;
+    navigation::MenuView &menus;
     assessment::QuestionView &questions;
     CourseView &windows;
-    FlashFrameView &flash;
+    navigation::FlashFrameView &flash;
 };
 
 class CourseSession : public learners::SignInHost {
@@ -74,7 +74,7 @@ public:
     core::Services &Svc() { return m_services; }
     core::FolderCourse &Course() { return m_course; }
     core::PageDisplay &Pages() { return m_pages; }
-    Menus &Menu() { return m_menus; }
+    navigation::Menus &Menu() { return m_menus; }
     assessment::TestEngine &Engine() { return *m_engine; }
     assessment::ProgressJumpHost &Jumps();
 
@@ -103,7 +103,7 @@ private:
     SessionViews m_views;
     core::FolderCourse m_course;
     core::PageDisplay m_pages;
-    Menus m_menus;
+    navigation::Menus m_menus;
     std::unique_ptr<Hosts> m_hosts;
     std::unique_ptr<MovieMessages> m_movieMessages;
     std::unique_ptr<assessment::TestEngine> m_engine;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::navigation;
 using namespace lumo::assessment;
 using namespace lumo::core;
 

@@ -84,7 +84,7 @@ struct RecordingQuestionView : assessment::QuestionView {
     void Hide() override { shown = false; }
 };
 
-struct SilentMenuView : MenuView {
+struct SilentMenuView : navigation::MenuView {
     void CloseAll() override {}
     void ShowModuleMenu(const QStringList &, bool, bool, Roll) override {}
     void SetModulesOpen() override {}
@@ -94,7 +94,7 @@ struct SilentMenuView : MenuView {
     void HideTopicSlots() override {}
     void ShowTopicMenu(int, const QStringList &, bool, bool) override {}
     void HighlightTopicSlot(int) override {}
-    void ShowToolbarMenu(const std::vector<ToolbarSlot> &) override {}
+    void ShowToolbarMenu(const std::vector<navigation::ToolbarSlot> &) override {}
     void HighlightToolbarSlot(int) override {}
     bool moduleMenuVisible = false;
     bool ModuleMenuVisible() const override { return moduleMenuVisible; }
@@ -103,7 +103,7 @@ struct SilentMenuView : MenuView {
     void StopRestTimer() override {}
 };
 
-struct RecordingFlashFrame : FlashFrameView {
+struct RecordingFlashFrame : navigation::FlashFrameView {
     int height = 0, width = 0;
     int TwipsPerPixel() const override { return 15; }
     void SetFlashHeight(int t) override { height = t; }

@@ -43,6 +43,7 @@
 namespace lumo::exporter {
 
 using namespace core;
+using namespace navigation;
 using namespace assessment;
 
 namespace MI = ::lumo::core::ModuleInfo;

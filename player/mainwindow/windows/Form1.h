@@ -30,7 +30,7 @@ namespace lumo::mainwindow {
 class MenuBar;
 class MainStage;
 
-class Form1 : public QWidget, public core::PageView, public FlashFrameView {
+class Form1 : public QWidget, public core::PageView, public navigation::FlashFrameView {
     Q_OBJECT
 public:
     explicit Form1(core::Services &services, QWidget *parent = nullptr);

@@ -14,6 +14,7 @@
 namespace lumo::mainwindow {
 
 using namespace core;
+using namespace navigation;
 using namespace widgets;
 
 using skin::GuiPicture;

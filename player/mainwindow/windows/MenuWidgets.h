@@ -23,7 +23,7 @@ namespace lumo::mainwindow {
 
 class Form1;
 
-class MenuBar : public QObject, public MenuView {
+class MenuBar : public QObject, public navigation::MenuView {
     Q_OBJECT
 public:
     static constexpr int kRollStepMs = 20;
@@ -34,7 +34,7 @@ public:
     ~MenuBar() override;
 
     // The menu logic the controls drive (the course session's); none: the controls do nothing.
-    void SetMenus(Menus *menus) { m_menus = menus; }
+    void SetMenus(navigation::Menus *menus) { m_menus = menus; }
     // True while a module page change is rolling in.
     bool Rolling() const { return m_rollTimer.isActive(); }
 
@@ -48,7 +48,7 @@ public:
     void HideTopicSlots() override;
     void ShowTopicMenu(int moduleSlot, const QStringList &captions, bool offerUp, bool offerDown) override;
     void HighlightTopicSlot(int slot) override;
-    void ShowToolbarMenu(const std::vector<ToolbarSlot> &toolbarSlots) override;
+    void ShowToolbarMenu(const std::vector<navigation::ToolbarSlot> &toolbarSlots) override;
     void HighlightToolbarSlot(int slot) override;
     bool ModuleMenuVisible() const override;
     bool ToolbarMenuVisible() const override;
@@ -77,7 +77,7 @@ private:
     core::CHyperlinks &m_links;
     QPointer<QTextEdit> m_text;       // the page area
     QPointer<QWidget> m_textViewport; // where its mouse events arrive
-    Menus *m_menus = nullptr;
+    navigation::Menus *m_menus = nullptr;
     bool m_doubleClicked = false;  // the release after a double-click opens no link again
     std::unique_ptr<core::DocumentLinkArea> m_linkArea;
     QElapsedTimer m_clock;
