@@ -13,6 +13,7 @@
 namespace lumo::app {
 
 using namespace core;
+using namespace session;
 
 namespace {
 void Trace(const char *what, int value = -1)

@@ -31,7 +31,7 @@ public:
     void UnloadAll();
 
     core::PlayerState &State() { return m_state; }
-    CourseSession &Session() { return *m_session; }
+    session::CourseSession &Session() { return *m_session; }
     mainwindow::Form1 *MainWindow() { return m_form1.get(); }
     mainwindow::DialogMessages &Messages() { return m_messages; }
     // Told of every command a Flash movie sends (a test driver watches them); none by default.
@@ -53,7 +53,7 @@ private:
     core::Services m_services;
     std::unique_ptr<PlayerWindows> m_windows;
     std::unique_ptr<mainwindow::Form1> m_form1;
-    std::unique_ptr<CourseSession> m_session;
+    std::unique_ptr<session::CourseSession> m_session;
     std::function<void(const QString &)> m_movieCommandObserver;
     bool m_firstPageTraced = false;
 };

@@ -26,6 +26,7 @@ namespace lumo::app {
 
 using namespace core;
 using namespace assessment;
+using namespace session;
 
 PlayerWindows::PlayerWindows(Services &services, desktop::Desktop &desktop)
     : m_services(services), m_state(services.state), m_desktop(desktop)

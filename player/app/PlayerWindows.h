@@ -13,7 +13,7 @@
 
 namespace lumo {
 namespace core { class CourseSelection; }
-class CourseSession;
+namespace session { class CourseSession; }
 namespace core { class SplashScreen; }
 namespace desktop {
 class Desktop;
@@ -29,19 +29,19 @@ class ProfileBox;
 
 namespace lumo::app {
 
-class PlayerWindows : public CourseView {
+class PlayerWindows : public session::CourseView {
 public:
     PlayerWindows(core::Services &services, desktop::Desktop &desktop);
     ~PlayerWindows() override;
 
     // The course list, its choice opening a course; closed without a choice at start-up, the
     // program ends (endProgram).
-    void MakeCourseList(std::function<CourseSession &()> session, std::function<void()> endProgram);
+    void MakeCourseList(std::function<session::CourseSession &()> session, std::function<void()> endProgram);
     // The dialogs over main, in the order the main window loads them; those the session needs
     // first (the question window) exist when this returns.
     void MakeDialogs(mainwindow::Form1 &main);
     // Connects the dialogs to the session that now exists over them.
-    void Connect(CourseSession &session);
+    void Connect(session::CourseSession &session);
     assessment::QuestionView &Questions();
     // Hides every window but the main one.
     void HideAll();
@@ -74,7 +74,7 @@ private:
     core::PlayerState &m_state;
     desktop::Desktop &m_desktop;
     std::function<void()> m_endProgram;
-    CourseSession *m_session = nullptr;
+    session::CourseSession *m_session = nullptr;
     mainwindow::Form1 *m_main = nullptr;
     std::unique_ptr<core::CourseSelection> m_courseSelection;
     std::unique_ptr<core::SplashScreen> m_splash;

@@ -14,7 +14,7 @@
 
 #include <QSet>
 
-namespace lumo {
+namespace lumo::session {
 
 using namespace core;
 using namespace navigation;
@@ -381,4 +381,4 @@ bool CourseSession::FlashPageAhead()
     return lumo::core::FlashPageAhead(m_state.content, m_state.currentPage, m_state.pageCount, jumps);
 }
 
-} // namespace lumo
+} // namespace lumo::session

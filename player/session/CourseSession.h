@@ -25,9 +25,11 @@
 #include <vector>
 
 namespace lumo {
-
 namespace desktop { class Desktop; }
 namespace assessment { class ProgressJumpHost; }
+} // namespace lumo
+
+namespace lumo::session {
 
 struct SessionViews {
     core::PageView &page;
@@ -112,4 +114,4 @@ private:
     bool m_courseOpenedBefore = false;
 };
 
-} // namespace lumo
+} // namespace lumo::session

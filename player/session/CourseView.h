@@ -8,8 +8,10 @@
 #include <vector>
 
 namespace lumo {
-
 namespace core { struct ControlText; }
+} // namespace lumo
+
+namespace lumo::session {
 
 class CourseView {
 public:
@@ -40,4 +42,4 @@ public:
     virtual void EndProgram() = 0;
 };
 
-} // namespace lumo
+} // namespace lumo::session

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::session;
 using namespace lumo::navigation;
 using namespace lumo::assessment;
 using namespace lumo::core;

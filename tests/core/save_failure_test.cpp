@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 using namespace lumo;
+using namespace lumo::session;
 using namespace lumo::core;
 
 namespace {

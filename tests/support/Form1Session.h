@@ -25,15 +25,15 @@ inline void UseSampleProgram(core::PlayerState &state, const QString &folder)
 // Makes form and session (the session first gone), the session's windows starting Form1's
 // sign-in timer and taking the sign-in decision's answer at once.
 inline void MakeForm1Session(core::Services &services, RecordingQuestionView &questions, RecordingCourseView &windows,
-                             std::unique_ptr<mainwindow::Form1> &form, std::unique_ptr<CourseSession> &session)
+                             std::unique_ptr<mainwindow::Form1> &form, std::unique_ptr<session::CourseSession> &session)
 {
     session.reset();
     form = std::make_unique<mainwindow::Form1>(services);
-    session = std::make_unique<CourseSession>(services, nullptr,
-                                              SessionViews{*form, form->Menu(), questions, windows, *form});
+    session = std::make_unique<session::CourseSession>(services, nullptr,
+                                              session::SessionViews{*form, form->Menu(), questions, windows, *form});
     form->SetSession(session.get());
     mainwindow::Form1 *f = form.get();
-    CourseSession *s = session.get();
+    session::CourseSession *s = session.get();
     windows.onStartSignInTimer = [f] { f->Timer1->start(); };
     windows.onSignInWindow = [s] { s->StartCourseAfterSignIn(); };
 }

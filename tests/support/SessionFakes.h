@@ -13,7 +13,7 @@
 
 namespace lumo::test {
 
-struct RecordingCourseView : CourseView {
+struct RecordingCourseView : session::CourseView {
     QStringList calls;
     QString courseName;
     // What the learner does in the modal sign-in window (Welcome or UserLogin).

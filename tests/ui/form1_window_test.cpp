@@ -33,6 +33,7 @@
 #include <functional>
 
 using namespace lumo;
+using namespace lumo::session;
 using namespace lumo::core;
 using lumo::mainwindow::Form1;
 

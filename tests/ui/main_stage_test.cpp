@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::session;
 using namespace lumo::core;
 using lumo::mainwindow::Form1;
 using lumo::mainwindow::MainStage;

@@ -22,6 +22,7 @@
 #include <functional>
 
 using namespace lumo;
+using namespace lumo::session;
 using lumo::mainwindow::Form1;
 using lumo::widgets::LabelLook;
 using lumo::mainwindow::MenuBar;

@@ -17,6 +17,7 @@
 namespace lumo::mainwindow {
 
 using namespace core;
+using namespace session;
 using namespace widgets;
 
 using skin::GuiPicture;

@@ -21,7 +21,7 @@
 #include <memory>
 
 namespace lumo {
-class CourseSession;
+namespace session { class CourseSession; }
 namespace widgets { class PictureButton; }
 }
 
@@ -37,7 +37,7 @@ public:
     ~Form1() override;
 
     // The session whose pages, menus and sign-in decision the window's controls drive.
-    void SetSession(CourseSession *session);
+    void SetSession(session::CourseSession *session);
     // The menu controls' view (owned by this window).
     MenuBar &Menu() { return *m_menuBar; }
 
@@ -156,7 +156,7 @@ private:
 
     core::Services &m_services;
     core::PlayerState &m_state;
-    CourseSession *m_session = nullptr;
+    session::CourseSession *m_session = nullptr;
     MenuBar *m_menuBar = nullptr;
     std::function<void()> m_unloadAll;
     QPointer<QWidget> m_tipAnchor;  // the control whose tool tip is waiting or on show
