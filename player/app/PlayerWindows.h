@@ -12,9 +12,13 @@
 #include <memory>
 
 namespace lumo {
-namespace core { class CourseSelection; }
-namespace session { class CourseSession; }
-namespace core { class SplashScreen; }
+namespace core {
+class CourseSelection;
+class SplashScreen;
+}
+namespace session {
+class CourseSession;
+}
 namespace desktop {
 class Desktop;
 }

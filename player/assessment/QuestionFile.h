@@ -14,9 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace lumo {
-namespace core { struct PlayerState; }
-} // namespace lumo
+namespace lumo::core { struct PlayerState; }
 
 namespace lumo::assessment {
 

@@ -16,9 +16,7 @@
 #include <optional>
 #include <vector>
 
-namespace lumo {
-namespace core { struct PlayerState; }
-} // namespace lumo
+namespace lumo::core { struct PlayerState; }
 
 namespace lumo::assessment {
 

@@ -7,9 +7,7 @@
 #include <functional>
 #include <vector>
 
-namespace lumo {
-namespace registry { class Store; }
-} // namespace lumo
+namespace lumo::registry { class Store; }
 
 namespace lumo::core {
 

@@ -10,9 +10,7 @@
 #include <map>
 #include <vector>
 
-namespace lumo {
-namespace registry { class Store; }
-} // namespace lumo
+namespace lumo::registry { class Store; }
 
 namespace lumo::core {
 

@@ -11,11 +11,9 @@
 #include <QString>
 #include <cstdint>
 
-namespace lumo {
 // Fields of the subsystems above the core, reached with "->" (state.questions->testSlots).
-namespace assessment { struct QuestionTables; }  // player/assessment/QuestionFile.h
-namespace learners { struct LearnerRecord; }  // player/learners/LearnerStore.h
-} // namespace lumo
+namespace lumo::assessment { struct QuestionTables; }  // player/assessment/QuestionFile.h
+namespace lumo::learners { struct LearnerRecord; }  // player/learners/LearnerStore.h
 
 namespace lumo::core {
 

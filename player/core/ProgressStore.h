@@ -16,9 +16,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace lumo {
-namespace registry { class Store; }
-} // namespace lumo
+namespace lumo::registry { class Store; }
 
 namespace lumo::core {
 

@@ -5,9 +5,7 @@
 #include <QString>
 #include <functional>
 
-namespace lumo {
-namespace registry { class Store; }
-} // namespace lumo
+namespace lumo::registry { class Store; }
 
 namespace lumo::core {
 

@@ -6,9 +6,7 @@
 
 #include <QString>
 
-namespace lumo {
-namespace registry { class Store; }
-} // namespace lumo
+namespace lumo::registry { class Store; }
 
 namespace lumo::core {
 

@@ -11,10 +11,8 @@
 #include <QStringList>
 #include <optional>
 
-namespace lumo {
-namespace core { struct PlayerState; }
-namespace registry { class Store; }
-} // namespace lumo
+namespace lumo::core { struct PlayerState; }
+namespace lumo::registry { class Store; }
 
 namespace lumo::learners {
 

@@ -24,10 +24,8 @@
 #include <memory>
 #include <vector>
 
-namespace lumo {
-namespace desktop { class Desktop; }
-namespace assessment { class ProgressJumpHost; }
-} // namespace lumo
+namespace lumo::desktop { class Desktop; }
+namespace lumo::assessment { class ProgressJumpHost; }
 
 namespace lumo::session {
 

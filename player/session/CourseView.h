@@ -7,9 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace lumo {
-namespace core { struct ControlText; }
-} // namespace lumo
+namespace lumo::core { struct ControlText; }
 
 namespace lumo::session {
 

@@ -10,9 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace lumo {
-namespace core { struct PlayerState; }
-}
+namespace lumo::core { struct PlayerState; }
 
 namespace lumo::report {
 

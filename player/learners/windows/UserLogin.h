@@ -8,9 +8,7 @@
 
 class QComboBox;
 
-namespace lumo {
-namespace core { struct PlayerState; }
-}
+namespace lumo::core { struct PlayerState; }
 
 namespace lumo::learners {
 

@@ -6,9 +6,7 @@
 
 class QLabel;
 
-namespace lumo {
-namespace core { struct PlayerState; }
-}
+namespace lumo::core { struct PlayerState; }
 
 namespace lumo::learners {
 

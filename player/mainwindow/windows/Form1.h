@@ -20,10 +20,8 @@
 #include <functional>
 #include <memory>
 
-namespace lumo {
-namespace session { class CourseSession; }
-namespace widgets { class PictureButton; }
-}
+namespace lumo::session { class CourseSession; }
+namespace lumo::widgets { class PictureButton; }
 
 namespace lumo::mainwindow {
 
