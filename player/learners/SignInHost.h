@@ -35,7 +35,10 @@ public:
     virtual void SaveProfile(const QString &firstName, const QString &lastName, const QString &email) = 0;
 
     // A refused input: the text under the title, with the warning icon.
-    void Warn(const QString &title, const QString &text) { Messages().Show(text, title, core::MessageIcon::Exclamation); }
+    void Warn(const QString &title, const QString &text)
+    {
+        Messages().Show(text, title, core::MessageIcon::Exclamation);
+    }
 };
 
 } // namespace lumo::learners

@@ -99,7 +99,8 @@ struct MenuState {
 
 class Menus {
 public:
-    Menus(core::Services &services, core::CourseModel &course, core::PageDisplay &pages, core::PageView &pageView, MenuView &view);
+    Menus(core::Services &services, core::CourseModel &course, core::PageDisplay &pages, core::PageView &pageView,
+          MenuView &view);
 
     // Runs the action of a toolbar position (0 print, 1 progress, ... 6 about; 7-10 nothing).
     void SetToolbarAction(std::function<void(int)> action) { m_toolbarAction = std::move(action); }
