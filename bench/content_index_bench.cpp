@@ -29,6 +29,7 @@
 #include <random>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 
@@ -82,7 +83,7 @@ BigCourse &course()
 void OpenCourse(BigCourse &c)
 {
     files::ClearListingCache();
-    ModuleInfo::ResetCourseTables(c.state);
+    core::ModuleInfo::ResetCourseTables(c.state);
     c.state.pageCount = CountPages(c.state.content);
     benchmark::DoNotOptimize(c.state.pageCount);
 }
@@ -158,20 +159,20 @@ double PairedRatio(int pairs)
 void BM_LookupsOfOnePageChange(benchmark::State &st)
 {
     BigCourse &c = course();
-    ModuleInfo::ResetCourseTables(c.state);
+    core::ModuleInfo::ResetCourseTables(c.state);
     const ContentIndex &ix = c.state.content;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> page(1, kPages);
     for (auto _ : st) {
         const int p = page(random);
-        const QString file = ModuleInfo::PageFileName(ix, p);
-        const int module = ModuleInfo::ModuleNumberOf(ModuleInfo::ModuleNameOfPageFile(file));
-        const QString header = ModuleInfo::ModuleTitle(ix, module) + QStringLiteral(":  ")
-                             + ModuleInfo::TopicTitleOfPage(ix, p);
-        const int topic = ModuleInfo::TopicIndexOf(ix, module, ModuleInfo::TopicTitleOfPage(ix, p));
+        const QString file = core::ModuleInfo::PageFileName(ix, p);
+        const int module = core::ModuleInfo::ModuleNumberOf(core::ModuleInfo::ModuleNameOfPageFile(file));
+        const QString header = core::ModuleInfo::ModuleTitle(ix, module) + QStringLiteral(":  ")
+                             + core::ModuleInfo::TopicTitleOfPage(ix, p);
+        const int topic = core::ModuleInfo::TopicIndexOf(ix, module, core::ModuleInfo::TopicTitleOfPage(ix, p));
         bool test = false;
         for (const char *code : {"PRT", "SUR", "FIN", "SAT"})
-            test = test || ModuleInfo::IsPageKind(ix, p, QLatin1String(code));
+            test = test || core::ModuleInfo::IsPageKind(ix, p, QLatin1String(code));
         benchmark::DoNotOptimize(header);
         benchmark::DoNotOptimize(topic);
         benchmark::DoNotOptimize(test);

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include <string>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 
@@ -123,10 +124,10 @@ BENCHMARK(BM_StartToFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->
 struct BigCourse {
     QTemporaryDir dir;
     PlayerState state;
-    ui::DialogMessages messages;
+    mainwindow::DialogMessages messages;
     Services services{state, nullptr, nullptr, &messages, nullptr};
     FolderCourse course{state};
-    std::unique_ptr<ui::Form1> form;
+    std::unique_ptr<mainwindow::Form1> form;
     std::unique_ptr<PageDisplay> pages;
 
     BigCourse()
@@ -141,7 +142,7 @@ struct BigCourse {
         test::WriteSampleFile(content + "000200010000PGE.txt", "");
         state.programFolder = dir.path();
         state.courseFolderName = QStringLiteral("\\Big_PCK");
-        form = std::make_unique<ui::Form1>(services);
+        form = std::make_unique<mainwindow::Form1>(services);
         pages = std::make_unique<PageDisplay>(services, course, *form);
         course.ResetCourseTables();
         state.pageCount = std::int16_t(course.CountPages());

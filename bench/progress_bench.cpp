@@ -8,7 +8,8 @@
 #include <benchmark/benchmark.h>
 
 using namespace lumo;
-using namespace lumo::ModuleInfo;
+using namespace lumo::core;
+using namespace lumo::core::ModuleInfo;
 
 namespace {
 

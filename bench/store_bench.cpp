@@ -51,7 +51,8 @@
 #include <vector>
 
 using namespace lumo;
-using namespace lumo::ModuleInfo;
+using namespace lumo::core;
+using namespace lumo::core::ModuleInfo;
 using Clock = std::chrono::steady_clock;
 
 namespace {

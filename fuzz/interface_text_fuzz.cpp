@@ -13,17 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString content = lumo::text::DecodeText(bytes);
 
     lumo::text::TextStream early(content);
-    for (const lumo::ControlText &t : lumo::ApplyCourseSelectionTexts(early))
+    for (const lumo::core::ControlText &t : lumo::core::ApplyCourseSelectionTexts(early))
         if (t.window != QLatin1String("CourseSelection"))
             std::abort();
 
-    lumo::InterfaceText text;
+    lumo::core::InterfaceText text;
     lumo::text::TextStream full(content);
-    lumo::LoadInterfaceText(full, text);
-    for (const lumo::ControlText &t : text.controls)
+    lumo::core::LoadInterfaceText(full, text);
+    for (const lumo::core::ControlText &t : text.controls)
         if (t.window == QLatin1String("CourseSelection") || t.control.isEmpty())
             std::abort();
-    for (const QString &key : lumo::InterfaceText::KeptKeys())
+    for (const QString &key : lumo::core::InterfaceText::KeptKeys())
         if (key.startsWith(QLatin1String("Test_")) && text.Get(key).contains(u'>'))
             std::abort();
 
@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const qsizetype nl = content.indexOf(u'\n');
     const QString message = content.left(nl < 0 ? content.size() : nl);
     const QString values = nl < 0 ? QString() : content.mid(nl + 1);
-    const QString filled = lumo::FillPlaceholders(message, values);
+    const QString filled = lumo::core::FillPlaceholders(message, values);
     if (message.count(u'#') == 0 && filled != message)
         std::abort();
-    if (lumo::FormatMessageText(message).contains(u'>'))
+    if (lumo::core::FormatMessageText(message).contains(u'>'))
         std::abort();
     return 0;
 }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     lumo::text::TextStream lines(lumo::text::DecodeText(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))));
     while (!lines.AtEnd()) {
         const QString line = lines.ReadLine();
-        const auto link = lumo::ParseLinkLine(line);
+        const auto link = lumo::core::ParseLinkLine(line);
         // A parsed link gives back its line, split at the first " <".
         if (link && (link->text + QStringLiteral(" <") + link->target != line || link->text.contains(QStringLiteral(" <"))))
             std::abort();

@@ -13,6 +13,8 @@
 namespace {
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 class QuietHost : public TestHost {
 public:

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QRegion>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 BandBackdrop::BandBackdrop(QWidget *parent, const QColor &colour)
     : QWidget(parent), m_colour(colour)
@@ -32,4 +32,4 @@ void BandBackdrop::paintEvent(QPaintEvent *)
         p.fillRect(r, m_colour);
 }
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QWidget>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 class BandBackdrop : public QWidget {
     Q_OBJECT
@@ -27,4 +27,4 @@ private:
     QRect m_design;
 };
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

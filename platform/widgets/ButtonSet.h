@@ -6,7 +6,7 @@
 
 #include <QList>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 struct SkinButton {
     PictureButton *button = nullptr;
@@ -71,4 +71,4 @@ private:
     QList<SkinButton> m_buttons;
 };
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 class FocusMark : public QWidget {
 public:
@@ -32,4 +32,4 @@ protected:
     }
 };
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

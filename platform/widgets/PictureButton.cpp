@@ -12,7 +12,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 namespace {
 
 // What a screen reader sees of a picture button: a push button with its caption (or tool
@@ -67,7 +67,7 @@ public:
 
 QAccessibleInterface *PictureButtonFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("lumo::ui::PictureButton") && object && object->isWidgetType())
+    if (className == QLatin1String("lumo::widgets::PictureButton") && object && object->isWidgetType())
         return new PictureButtonAccessible(static_cast<QWidget *>(object));
     return nullptr;
 }
@@ -324,4 +324,4 @@ void PictureButton::focusOutEvent(QFocusEvent *e)
     QWidget::focusOutEvent(e);
 }
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

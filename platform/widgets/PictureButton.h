@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 enum class LabelLook { Rest, Hover, Disabled };
 
@@ -90,4 +90,4 @@ private:
     std::function<void()> m_screenReaderPress;
 };
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

@@ -5,7 +5,7 @@
 #include <QPageSize>
 #include <QPrinter>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 void UsePrinterPaper(QPrinter &printer, const QString &destination)
 {
@@ -17,4 +17,4 @@ void UsePrinterPaper(QPrinter &printer, const QString &destination)
                                       QPageSize::FuzzyMatch));
 }
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

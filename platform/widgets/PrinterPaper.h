@@ -4,10 +4,10 @@
 
 class QPrinter;
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 // Sets printer's page size to the paper of destination ("" for the default destination), when
 // CUPS tells it in time; otherwise the printer keeps its own.
 void UsePrinterPaper(QPrinter &printer, const QString &destination);
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

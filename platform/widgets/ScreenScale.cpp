@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 QPoint ScreenScale::Map(const QPoint &designPoint) const
 {
@@ -53,4 +53,4 @@ double CoveringScale(const QSize &devicePixels, double factor)
     return factor;
 }
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 namespace {
 QString g_programFolder;
 QHash<QString, QPixmap> g_cache;
@@ -103,4 +103,4 @@ QPixmap Skin::Picture(const QString &name, qreal devicePixelRatio)
 
 void Skin::ClearCache() { g_cache.clear(); }
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

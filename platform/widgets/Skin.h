@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QString>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 class Skin {
 public:
@@ -29,4 +29,4 @@ public:
     static void ClearCache();
 };
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 inline QString ArrayName(const QString &array, int index)
 {
@@ -42,4 +42,4 @@ inline QLineEdit *MakeField(QWidget *parent, const QString &name, int x, int y, 
     return e;
 }
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 SkinnedDialog::SkinnedDialog(QWidget *parent, const QString &name, int widthTwips, int heightTwips)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool)
@@ -140,4 +140,4 @@ void SkinnedDialog::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
 }
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

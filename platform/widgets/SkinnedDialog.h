@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 class SkinnedDialog : public QDialog {
     Q_OBJECT
@@ -59,4 +59,4 @@ private:
     QPointer<PictureButton> m_default;
 };
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

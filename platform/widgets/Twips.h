@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QtMath>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 inline int Tw(int twips) { return qRound(twips / 15.0); }
 inline int ToTwips(int pixels) { return pixels * 15; }
@@ -34,4 +34,4 @@ inline QFont DesignFont(const QString &family, double points, bool bold = false)
     return f;
 }
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

@@ -19,7 +19,7 @@
 #include <QWidget>
 #include <algorithm>
 
-namespace lumo::ui {
+namespace lumo::widgets {
 namespace {
 
 constexpr char kTitleLabel[] = "lumoTitleLabel";
@@ -329,4 +329,4 @@ void ReturnFocusWhenWindowsClose()
     qApp->installEventFilter(installed);
 }
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

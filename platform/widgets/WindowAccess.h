@@ -9,7 +9,7 @@ class QLabel;
 class QString;
 class QWidget;
 
-namespace lumo::ui {
+namespace lumo::widgets {
 
 // Puts the controls of the window into the Tab order in the order given (controls that are
 // hidden or disabled at the time are still placed; Tab passes them by while they are).
@@ -49,4 +49,4 @@ void ChooseOnScreenReaderSelection(QComboBox *list);
 // that stands for nothing). Its parent lists its other children only.
 void HideFromScreenReaders(QWidget *control);
 
-} // namespace lumo::ui
+} // namespace lumo::widgets

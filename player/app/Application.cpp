@@ -12,6 +12,9 @@
 
 namespace lumo::app {
 
+using namespace core;
+using namespace session;
+
 namespace {
 void Trace(const char *what, int value = -1)
 {
@@ -59,7 +62,7 @@ bool Application::Start()
         m_messages.Show(note, QStringLiteral("LUMO"), MessageIcon::Information);
     }
     SetProgramFolder(m_state);
-    ui::Skin::SetProgramFolder(m_state.programFolder);
+    widgets::Skin::SetProgramFolder(m_state.programFolder);
     m_windows = std::make_unique<PlayerWindows>(m_services, static_cast<ProgramDesktop *>(m_desktop.get())->System());
     m_windows->MakeCourseList([this]() -> CourseSession & { return *m_session; }, [this] { EndAtOnce(); });
     LoadWindows();
@@ -71,7 +74,7 @@ bool Application::Start()
 
 void Application::LoadWindows()
 {
-    m_form1 = std::make_unique<ui::Form1>(m_services);
+    m_form1 = std::make_unique<mainwindow::Form1>(m_services);
     m_form1->SetUnloadAll([this] { UnloadAll(); });
     m_windows->MakeDialogs(*m_form1);
     m_session = std::make_unique<CourseSession>(

@@ -30,10 +30,10 @@ public:
     // The exit question's OK: every window unloaded, Form1 last, which ends the program.
     void UnloadAll();
 
-    PlayerState &State() { return m_state; }
-    CourseSession &Session() { return *m_session; }
-    ui::Form1 *MainWindow() { return m_form1.get(); }
-    ui::DialogMessages &Messages() { return m_messages; }
+    core::PlayerState &State() { return m_state; }
+    session::CourseSession &Session() { return *m_session; }
+    mainwindow::Form1 *MainWindow() { return m_form1.get(); }
+    mainwindow::DialogMessages &Messages() { return m_messages; }
     // Told of every command a Flash movie sends (a test driver watches them); none by default.
     void SetMovieCommandObserver(std::function<void(const QString &command)> observer) { m_movieCommandObserver = std::move(observer); }
 
@@ -45,15 +45,15 @@ private:
     void FlashCourseOpened();
     void MovieCommand(const QString &command, const QString &argument);
 
-    PlayerState m_state;
+    core::PlayerState m_state;
     QString m_storeAddress = registry::Store::DefaultPath();
     registry::Store m_store{m_storeAddress};
-    std::unique_ptr<DesktopServices> m_desktop;
-    ui::DialogMessages m_messages;
-    Services m_services;
+    std::unique_ptr<core::DesktopServices> m_desktop;
+    mainwindow::DialogMessages m_messages;
+    core::Services m_services;
     std::unique_ptr<PlayerWindows> m_windows;
-    std::unique_ptr<ui::Form1> m_form1;
-    std::unique_ptr<CourseSession> m_session;
+    std::unique_ptr<mainwindow::Form1> m_form1;
+    std::unique_ptr<session::CourseSession> m_session;
     std::function<void(const QString &)> m_movieCommandObserver;
     bool m_firstPageTraced = false;
 };

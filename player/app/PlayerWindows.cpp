@@ -24,6 +24,10 @@
 
 namespace lumo::app {
 
+using namespace core;
+using namespace assessment;
+using namespace session;
+
 PlayerWindows::PlayerWindows(Services &services, desktop::Desktop &desktop)
     : m_services(services), m_state(services.state), m_desktop(desktop)
 {
@@ -36,7 +40,7 @@ void PlayerWindows::MakeCourseList(std::function<CourseSession &()> session, std
     m_endProgram = std::move(endProgram);
     m_courseSelection = std::make_unique<CourseSelection>();
     m_courseSelection->playClick = [session] { session().PlayClick(); };
-    ui::ApplyCourseSelectionTexts(*m_courseSelection, ApplyCourseSelectionTexts(m_state.programFolder));
+    mainwindow::ApplyCourseSelectionTexts(*m_courseSelection, ApplyCourseSelectionTexts(m_state.programFolder));
     QObject::connect(m_courseSelection.get(), &CourseSelection::openCourse, [this, session](const QString &name) {
         session().OpenCourse(name);
         ShowMainWindow();
@@ -49,10 +53,10 @@ void PlayerWindows::MakeCourseList(std::function<CourseSession &()> session, std
     });
 }
 
-void PlayerWindows::MakeDialogs(ui::Form1 &main)
+void PlayerWindows::MakeDialogs(mainwindow::Form1 &main)
 {
     m_main = &main;
-    ui::TextWindows &w = m_windows;
+    mainwindow::TextWindows &w = m_windows;
     w.help = new Help(&main);
     w.status = new Status(m_state, &main);
     w.repository = new reference::Repository(m_state, w.help, &main);
@@ -67,7 +71,7 @@ QuestionView &PlayerWindows::Questions() { return *m_windows.questionForm; }
 void PlayerWindows::Connect(CourseSession &s)
 {
     m_session = &s;
-    ui::TextWindows &w = m_windows;
+    mainwindow::TextWindows &w = m_windows;
     QWidget *owner = m_main;
     // A document print goes through OpenWithApplication, which tells why it failed.
     m_printerDialog->PrintDocumentsWith(m_desktop, s.Messages(), m_state.text);
@@ -106,7 +110,7 @@ void PlayerWindows::Connect(CourseSession &s)
 
 void PlayerWindows::HideAll()
 {
-    const ui::TextWindows &w = m_windows;
+    const mainwindow::TextWindows &w = m_windows;
     for (QWidget *window : std::initializer_list<QWidget *>{
              w.newUserLogin, w.userLogin, w.welcome, m_courseSelection.get(), m_profileBox, w.about, w.status,
              w.questionForm, w.help, w.repository, w.glossary, m_printerDialog})
@@ -154,7 +158,7 @@ void PlayerWindows::SetCourseName(const QString &name)
 void PlayerWindows::ApplyTexts(const std::vector<ControlText> &controls)
 {
     m_main->ApplyControlTexts(controls);
-    ui::ApplyWindowTexts(m_windows, controls);
+    mainwindow::ApplyWindowTexts(m_windows, controls);
 }
 
 void PlayerWindows::StartSignInTimer() { m_main->Timer1->start(); }

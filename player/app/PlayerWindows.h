@@ -1,61 +1,63 @@
 #pragma once
-// The player's windows besides the main one, as the course session sees them (CourseWindows):
+// The player's windows besides the main one, as the course session sees them (CourseView):
 // the course list and the splash screen of their own, and the dialogs that belong to the main
 // window (made once, shown modally over it and hidden again until the end).
 #include "player/assessment/QuestionView.h"
 #include "player/core/PlayerState.h"
 #include "player/core/Services.h"
 #include "player/mainwindow/windows/WindowTexts.h"
-#include "player/session/SessionViews.h"
+#include "player/session/CourseView.h"
 
 #include <functional>
 #include <memory>
 
 namespace lumo {
+namespace core {
 class CourseSelection;
-class CourseSession;
 class SplashScreen;
+}
+namespace session {
+class CourseSession;
+}
 namespace desktop {
 class Desktop;
 }
 namespace mainwindow {
+class Form1;
 class frmPrinterDialog;
 }
 namespace learners {
 class ProfileBox;
 }
-namespace ui {
-class Form1;
-}
 } // namespace lumo
 
 namespace lumo::app {
 
-class PlayerWindows : public CourseWindows {
+class PlayerWindows : public session::CourseView {
 public:
-    PlayerWindows(Services &services, desktop::Desktop &desktop);
+    PlayerWindows(core::Services &services, desktop::Desktop &desktop);
     ~PlayerWindows() override;
 
     // The course list, its choice opening a course; closed without a choice at start-up, the
     // program ends (endProgram).
-    void MakeCourseList(std::function<CourseSession &()> session, std::function<void()> endProgram);
+    void MakeCourseList(std::function<session::CourseSession &()> session, std::function<void()> endProgram);
     // The dialogs over main, in the order the main window loads them; those the session needs
     // first (the question window) exist when this returns.
-    void MakeDialogs(ui::Form1 &main);
+    void MakeDialogs(mainwindow::Form1 &main);
     // Connects the dialogs to the session that now exists over them.
-    void Connect(CourseSession &session);
-    QuestionView &Questions();
+    void Connect(session::CourseSession &session);
+    assessment::QuestionView &Questions();
     // Hides every window but the main one.
     void HideAll();
 
-    // CourseWindows
+    // CourseView
     void ShowCourseList(const QStringList &courses) override;
     void ShowMainWindow() override;
     void ShowSplash(const QString &courseFolder) override;
     void HideSplash() override;
     void InitRepository() override;
     void SetCourseName(const QString &name) override;
-    void ApplyTexts(const std::vector<ControlText> &controls) override;
+    void ApplyTexts(const std::vector<core::ControlText> &controls) override;
     void StartSignInTimer() override;
     void ShowWelcome(const QString &learnerName) override;
     void ShowUserLogin() override;
@@ -72,16 +74,16 @@ private:
     // A toolbar entry chosen by its position.
     void ToolbarAction(int position);
 
-    Services &m_services;
-    PlayerState &m_state;
+    core::Services &m_services;
+    core::PlayerState &m_state;
     desktop::Desktop &m_desktop;
     std::function<void()> m_endProgram;
-    CourseSession *m_session = nullptr;
-    ui::Form1 *m_main = nullptr;
-    std::unique_ptr<CourseSelection> m_courseSelection;
-    std::unique_ptr<SplashScreen> m_splash;
+    session::CourseSession *m_session = nullptr;
+    mainwindow::Form1 *m_main = nullptr;
+    std::unique_ptr<core::CourseSelection> m_courseSelection;
+    std::unique_ptr<core::SplashScreen> m_splash;
     // Owned by the main window (their parent).
-    ui::TextWindows m_windows;
+    mainwindow::TextWindows m_windows;
     learners::ProfileBox *m_profileBox = nullptr;
     mainwindow::frmPrinterDialog *m_printerDialog = nullptr;
 };

@@ -10,15 +10,18 @@
 
 namespace lumo::app {
 
-class ProgramDesktop : public DesktopServices {
+class ProgramDesktop : public core::DesktopServices {
 public:
-    explicit ProgramDesktop(const PlayerState &state) : m_state(state), m_desktop(desktop::CreateSystemDesktop()) {}
+    explicit ProgramDesktop(const core::PlayerState &state)
+        : m_state(state), m_desktop(desktop::CreateSystemDesktop())
+    {
+    }
     void PlaySound(const QString &name) override { m_desktop->PlaySound(files::Join(m_state.programFolder, name)); }
     bool IsOnline() override { return m_desktop->IsOnline(); }
     desktop::Desktop &System() { return *m_desktop; }
 
 private:
-    const PlayerState &m_state;
+    const core::PlayerState &m_state;
     std::unique_ptr<desktop::Desktop> m_desktop;
 };
 

@@ -97,7 +97,7 @@ void HoverOnto(QWidget *c)
 {
     const QPoint centre = c->rect().center();
     QCursor::setPos(c->mapToGlobal(centre));
-    if (auto *b = qobject_cast<ui::PictureButton *>(c)) {
+    if (auto *b = qobject_cast<widgets::PictureButton *>(c)) {
         emit b->mouseMoved();
     } else {
         QMouseEvent move(QEvent::MouseMove, QPointF(centre), QPointF(c->mapToGlobal(centre)), Qt::NoButton,
@@ -246,7 +246,7 @@ void SavePicture(const QPixmap &picture, const QString &file)
 bool Click(const StepArgs &a)
 {
     QWidget *c = FindControl(a.word);
-    if (auto *b = qobject_cast<ui::PictureButton *>(c)) {
+    if (auto *b = qobject_cast<widgets::PictureButton *>(c)) {
         emit b->pressed();
         emit b->released();
         emit b->clicked();
@@ -457,7 +457,7 @@ bool XKey(const StepArgs &a)
 // --- Movie pages -------------------------------------------------------------------------------
 
 // The Flash player's widget in Form1 while it is on show.
-QWidget *ShownFlashPlayer(ui::Form1 *form)
+QWidget *ShownFlashPlayer(mainwindow::Form1 *form)
 {
     QWidget *player = form ? form->ShockwaveFlash1->Player() : nullptr;
     return player && player->isVisible() ? player : nullptr;
@@ -478,7 +478,7 @@ bool MoviePainted(const StepArgs &a)
 // may let a first click only focus the view, so the step first clicks the movie's corner (its
 // background), then X,Y a second later, and X,Y again every 45 s while no command has come (long
 // enough for a click that did act to have sent its command on a slow, instrumented build).
-bool MovieClick(ui::Form1 *form, const QSet<QString> &sent, int waitedMs, const StepArgs &a)
+bool MovieClick(mainwindow::Form1 *form, const QSet<QString> &sent, int waitedMs, const StepArgs &a)
 {
     if (sent.contains(a.words.value(2)))
         return true;
@@ -510,7 +510,7 @@ bool MovieClick(ui::Form1 *form, const QSet<QString> &sent, int waitedMs, const 
 // geometry NAME: "geometry NAME x y width height" of that control of Form1 on stdout.
 bool PrintGeometry(const StepArgs &a)
 {
-    ui::Form1 *form = a.app.MainWindow();
+    mainwindow::Form1 *form = a.app.MainWindow();
     QWidget *c = form ? form->findChild<QWidget *>(a.text) : nullptr;
     const QRect g = c ? c->geometry() : QRect();
     std::printf("geometry %s %d %d %d %d\n", qPrintable(a.text), g.x(), g.y(), g.width(), g.height());
@@ -615,7 +615,7 @@ bool IsReady(Ready ready, Application &app)
 {
     if (ready == Ready::Now)
         return true;
-    ui::Form1 *form = app.MainWindow();
+    mainwindow::Form1 *form = app.MainWindow();
     if (!form || !form->isVisible() || QApplication::activeModalWidget())
         return false;
     return ready == Ready::Page ? app.State().currentPage >= 1 : !form->Timer1->isActive();
@@ -839,7 +839,7 @@ bool Script::HoverIn(int ms, const QString &name)
         QWidget *c = FindControl(name);
         if (c)
             HoverOnto(c);
-        auto *b = qobject_cast<ui::PictureButton *>(c);
+        auto *b = qobject_cast<widgets::PictureButton *>(c);
         std::printf("hover-answered %s %lld %s\n", qPrintable(name), static_cast<long long>(m_clock.elapsed() - due),
                     b ? qPrintable(b->PictureName()) : "-");
         std::fflush(stdout);
@@ -860,7 +860,7 @@ bool Script::Rest(int ms)
 
 bool Script::Frames(const QString &prefix, int ms)
 {
-    ui::Form1 *form = m_app.MainWindow();
+    mainwindow::Form1 *form = m_app.MainWindow();
     if (!form || !form->isVisible())
         return false;
     m_framePrefix = prefix;
@@ -873,7 +873,7 @@ bool Script::Frames(const QString &prefix, int ms)
 
 void Script::RecordFrame()
 {
-    ui::Form1 *form = m_app.MainWindow();
+    mainwindow::Form1 *form = m_app.MainWindow();
     const bool done = !form || m_clock.elapsed() >= m_framesUntil;
     if (!done) {
         // Kept in memory while recording: writing a PNG would take longer than a frame.

@@ -68,11 +68,11 @@ std::optional<double> DesignScale(int argc, char **argv)
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             const double ratio = screen->devicePixelRatio();
             // A full-screen main window has the whole screen, panels and all.
-            const QRect area = lumo::ui::MainStage::FullScreenWanted() ? screen->geometry() : screen->availableGeometry();
-            factor = lumo::ui::FitDesign(area, ratio).factor;
+            const QRect area = lumo::mainwindow::MainStage::FullScreenWanted() ? screen->geometry() : screen->availableGeometry();
+            factor = lumo::widgets::FitDesign(area, ratio).factor;
             // The main window covers the screen: no column of device pixels left bare.
             const QSize device = area.size() * ratio;
-            factor = lumo::ui::CoveringScale(device, ratio * factor) / ratio;
+            factor = lumo::widgets::CoveringScale(device, ratio * factor) / ratio;
         }
     }
     if (std::abs(factor - 1.0) < 1e-9)

@@ -2,8 +2,15 @@
 
 #include "player/assessment/TestEngine.h"
 
-namespace lumo {
+namespace lumo::assessment {
+
+using namespace core;
+
 namespace ModuleInfo {
+
+using core::ModuleInfo::LeadingNumber;
+using core::ModuleInfo::ModuleName;
+using core::ModuleInfo::TopicFirstPage;
 
 namespace {
 
@@ -139,4 +146,4 @@ bool ModulePointer::Point(int r, int rowCount)
     return true;
 }
 
-} // namespace lumo
+} // namespace lumo::assessment

@@ -3,6 +3,7 @@
 // visited, the course-wide percentage, the scores of a module, the row under the pointer and
 // the jump a double-click makes. Plain C++ over the content index and the progress list; the
 // window only turns these into grid rows and texts.
+#include "player/assessment/ProgressJumpHost.h"
 #include "player/core/ContentIndex.h"
 #include "player/core/ProgressStore.h"
 
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace lumo {
+namespace lumo::assessment {
 
 // One row of a grid: its text and whether it is drawn as visited.
 struct ProgressRow {
@@ -24,36 +25,23 @@ struct ModuleScores {
     QString latest;
 };
 
-// What a double-click jump asks of the main window.
-class ProgressJumpHost {
-public:
-    virtual ~ProgressJumpHost() = default;
-    // Keeps the current page as the return point and arms the Return button ("\ReturnOff.jpg",
-    // enabled).
-    virtual void SetReturnPoint() = 0;
-    virtual void MakeModuleCurrent(const QString &moduleName) = 0;
-    // currentPage <- page, the Prev and Next buttons for it, ShowPage, and the page's topic
-    // marked visited.
-    virtual void GoToPage(int page) = 0;
-};
-
 namespace ModuleInfo {
 
 // The progress record named after the module, or nullptr.
-const ProgressRecord *FindProgressRecord(const ProgressState &progress, const QString &moduleName);
+const core::ProgressRecord *FindProgressRecord(const core::ProgressState &progress, const QString &moduleName);
 // Whether the record lists the topic number among its visited topics.
-bool IsTopicVisited(const ProgressRecord &record, int topicNumber);
+bool IsTopicVisited(const core::ProgressRecord &record, int topicNumber);
 
 // One row per module in course order; visited when the module has a progress record.
-std::vector<ProgressRow> ModuleRows(const ContentIndex &content, const ProgressState &progress);
+std::vector<ProgressRow> ModuleRows(const core::ContentIndex &content, const core::ProgressState &progress);
 // One row per topic of the module at row r (none outside the table).
-std::vector<ProgressRow> TopicRows(const ContentIndex &content, const ProgressState &progress, int row);
+std::vector<ProgressRow> TopicRows(const core::ContentIndex &content, const core::ProgressState &progress, int row);
 // "taken" above 0: the score texts of "highest test" and "current test"; otherwise "--".
-ModuleScores ScoresOfModule(const ContentIndex &content, const ProgressState &progress, int row,
+ModuleScores ScoresOfModule(const core::ContentIndex &content, const core::ProgressState &progress, int row,
                             const QString &ofText);
 // Visited topics of all modules * 100 / all topics, rounded half to even, at most 100; 0 for a
 // course without topics.
-std::int16_t OverallProgressPercent(const ContentIndex &content, const ProgressState &progress);
+std::int16_t OverallProgressPercent(const core::ContentIndex &content, const core::ProgressState &progress);
 // v * 100 / n rounded to the nearest whole number, halves to the even one.
 int RoundedPercent(int v, int n);
 
@@ -77,10 +65,10 @@ private:
 
 namespace ModuleInfo {
 // Double-click on module row r: return point, the module made current, its first page shown.
-void JumpToModule(const ContentIndex &content, int row, ProgressJumpHost &host);
+void JumpToModule(const core::ContentIndex &content, int row, ProgressJumpHost &host);
 // Double-click on topic row t of the module at moduleRow: the topic's first page. Ignored
 // (false) when no module is pointed at or the topic does not exist.
-bool JumpToTopic(const ContentIndex &content, int moduleRow, int topicRow, ProgressJumpHost &host);
+bool JumpToTopic(const core::ContentIndex &content, int moduleRow, int topicRow, ProgressJumpHost &host);
 } // namespace ModuleInfo
 
-} // namespace lumo
+} // namespace lumo::assessment

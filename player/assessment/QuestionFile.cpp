@@ -5,7 +5,9 @@
 #include "player/core/ContentIndex.h"
 #include "player/core/PlayerState.h"
 
-namespace lumo {
+namespace lumo::assessment {
+
+using namespace core;
 
 const QuestionSlot *QuestionTables::Slot(int slot) const
 {
@@ -33,7 +35,7 @@ ParsedQuestionFile ParseQuestionText(const QString &text)
 {
     ParsedQuestionFile out;
     const qsizetype head = std::min<qsizetype>(3, text.size());
-    out.askCount = static_cast<std::int16_t>(ModuleInfo::LeadingNumber(QStringView(text).left(head)));
+    out.askCount = static_cast<std::int16_t>(core::ModuleInfo::LeadingNumber(QStringView(text).left(head)));
 
     Section section = Section::None;
     QuestionRecord *q = nullptr;  // the newest question; nullptr before the first or once full
@@ -154,4 +156,4 @@ void LoadQuestionFiles(PlayerState &state)
 }
 
 } // namespace QFileParser
-} // namespace lumo
+} // namespace lumo::assessment

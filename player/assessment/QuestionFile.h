@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace lumo {
+namespace lumo::core { struct PlayerState; }
 
-struct PlayerState;
+namespace lumo::assessment {
 
 struct QuestionRecord {
     QString text;
@@ -75,7 +75,7 @@ QString QuestionFileName(int slot, int moduleCount);
 // a missing or unreadable file leaves its slot empty.
 QuestionTables ReadQuestionTables(const QString &courseFolder, int moduleCount);
 // Rebuilds state.questions for the open course (M = moduleUpper + 1 of the content index).
-void LoadQuestionFiles(PlayerState &state);
+void LoadQuestionFiles(core::PlayerState &state);
 
 } // namespace QFileParser
-} // namespace lumo
+} // namespace lumo::assessment

@@ -7,12 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "player/core/CourseModel.h"
+#include "player/core/TestStartHost.h"
 
-namespace lumo {
-
-// pre-test, module test, final assessment, survey.
-using TestKind = TestStarter::Kind;
+namespace lumo::assessment {
 
 // One presented question and the learner's answer.
 struct AnswerRecord {
@@ -39,7 +36,7 @@ public:
 
     // Background, title bar picture, which buttons are shown and where, for a new test of the
     // kind on the slot (the layout position starts again at the top).
-    virtual void SetUpTest(TestKind kind, int slot) = 0;
+    virtual void SetUpTest(core::TestKind kind, int slot) = 0;
     // Clears the window for a question: no text, every answer control hidden, unticked, unlocked.
     virtual void SetDefaults() = 0;
     virtual void SetCounterText(const QString &text) = 0;
@@ -75,4 +72,4 @@ public:
     virtual void Hide() = 0;
 };
 
-} // namespace lumo
+} // namespace lumo::assessment

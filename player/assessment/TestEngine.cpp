@@ -7,7 +7,9 @@
 #include <memory>
 #include <random>
 
-namespace lumo {
+namespace lumo::assessment {
+
+using namespace core;
 namespace QFileParser {
 
 std::int16_t CountCorrect(const QString &results)
@@ -453,4 +455,4 @@ void TestEngine::Leave()
     m_host.ShowPage(m_state.currentPage + 1);
 }
 
-} // namespace lumo
+} // namespace lumo::assessment

@@ -6,6 +6,7 @@
 // rest of the player through TestHost.
 #include "player/assessment/QuestionFile.h"
 #include "player/assessment/QuestionView.h"
+#include "player/assessment/TestHost.h"
 #include "player/core/ContentIndex.h"
 
 #include <QString>
@@ -15,40 +16,15 @@
 #include <optional>
 #include <vector>
 
-namespace lumo {
+namespace lumo::core { struct PlayerState; }
 
-struct PlayerState;
-
-// The values of a progress record that tests read and write. The progress store's own record
-// has fields of the same names, so the templates below work on either.
-struct ModuleTestRecord {
-    QString complete = QStringLiteral("F");
-    QString currentTest = QStringLiteral("-1");
-    QString highestTest = QStringLiteral("-1");
-    QString taken = QStringLiteral("0");
-};
-
-// What the engine asks of the rest of the player.
-class TestHost {
-public:
-    virtual ~TestHost() = default;
-    // A kept interface text by its key ("Of", "Question", "Test_Results1"); empty when missing.
-    virtual QString Text(const QString &key) = 0;
-    // The number in the name of the first progress record.
-    virtual int CurrentModuleNumber() = 0;
-    virtual QString ModuleTitle(int moduleNumber) = 0;
-    // Shows a page in the main window (behind the question window while it is open).
-    virtual void ShowPage(int page) = 0;
-    // Lets edit change the current module's progress record (the first of the list), which
-    // reaches the settings store with the next save. Does nothing when there is no record.
-    virtual void EditCurrentModuleRecord(const std::function<void(ModuleTestRecord &)> &edit) = 0;
-};
+namespace lumo::assessment {
 
 // The one test in progress.
 struct TestRun {
     bool started = false;            // a test has been started since the program began
     bool ended = false;              // graded, finished or left: the test's buttons no longer act
-    TestKind kind = TestKind::PreTest;
+    core::TestKind kind = core::TestKind::PreTest;
     std::int16_t slot = 0;
     std::int16_t questionCursor = -1;  // number of the question last taken from the table
     std::int16_t shownCount = 0;
@@ -80,7 +56,7 @@ template <class Record>
 void RecordModuleResult(Record &record, const QString &results)
 {
     record.currentTest = results;
-    record.taken = QString::number(ModuleInfo::LeadingNumber(record.taken) + 1);
+    record.taken = QString::number(core::ModuleInfo::LeadingNumber(record.taken) + 1);
     record.complete = QStringLiteral("T");
     if (ScorePercent(record.currentTest) >= ScorePercent(record.highestTest))
         record.highestTest = record.currentTest;
@@ -90,7 +66,7 @@ void RecordModuleResult(Record &record, const QString &results)
 template <class Record>
 void FlagModuleComplete(Record &record)
 {
-    if (ModuleInfo::LeadingNumber(record.taken) <= 0)
+    if (core::ModuleInfo::LeadingNumber(record.taken) <= 0)
         record.taken = QStringLiteral("-1");
 }
 
@@ -102,22 +78,22 @@ public:
 
     // random: uniform numbers in [0, 1) for shuffling answers; by default a generator seeded
     // from the clock.
-    TestEngine(PlayerState &state, QuestionView &view, TestHost &host, RandomSource random = {});
+    TestEngine(core::PlayerState &state, QuestionView &view, TestHost &host, RandomSource random = {});
 
     // Entry points. Each starts the test and shows the question window modally; when the window
     // has been hidden again the window is laid out once more. A test that cannot start (its
     // slot has no question to ask) leaves everything as it was and shows nothing.
-    void RunTest(TestKind kind);
+    void RunTest(core::TestKind kind);
     // The movie command "startTest": the named test (the current module's test or the
     // pre-test) starts; without one, a test still running shows its next question. A test
     // that ended or never started shows nothing: its buttons would no longer act.
-    void HandleStartTestCommand(std::optional<TestKind> test);
+    void HandleStartTestCommand(std::optional<core::TestKind> test);
     // The movie command "compleFlag".
     void FlagModuleComplete();
 
     // Prepares the run and the window for a test of the kind. False, with nothing changed, when
     // the slot lies outside the course or has no question with a text or an ask count below 1.
-    bool StartTest(TestKind kind);
+    bool StartTest(core::TestKind kind);
     void PresentNextQuestion();
     // Stores the window's current choice in the log entry on screen.
     void RecordAnswer();
@@ -146,7 +122,7 @@ private:
     void ShowLoggedEntry();
     void EndGradedTest();
 
-    PlayerState &m_state;
+    core::PlayerState &m_state;
     QuestionView &m_view;
     TestHost &m_host;
     RandomSource m_random;
@@ -154,12 +130,12 @@ private:
 };
 
 // Starts the tests that page display asks for when the learner arrives on a test page.
-class TestEntryPoints : public TestStarter {
+class TestEntryPoints : public core::TestStartHost {
 public:
     explicit TestEntryPoints(TestEngine &engine) : m_engine(engine) {}
-    void StartTest(Kind kind) override { m_engine.RunTest(kind); }
+    void StartTest(core::TestKind kind) override { m_engine.RunTest(kind); }
 private:
     TestEngine &m_engine;
 };
 
-} // namespace lumo
+} // namespace lumo::assessment

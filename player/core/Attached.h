@@ -5,7 +5,7 @@
 // copied with the record.
 #include <memory>
 
-namespace lumo {
+namespace lumo::core {
 
 template <class T>
 class Attached {
@@ -50,4 +50,4 @@ private:
     mutable std::shared_ptr<T> (*m_copy)(const T &) = nullptr;
 };
 
-} // namespace lumo
+} // namespace lumo::core

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace lumo {
+namespace lumo::core {
 namespace {
 
 std::optional<int> numberLine(const QString &line)
@@ -140,4 +140,4 @@ CompanionFile ParseCompanionFile(const QString &content, int titleLines)
     return out;
 }
 
-} // namespace lumo
+} // namespace lumo::core

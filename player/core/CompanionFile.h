@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace lumo {
+namespace lumo::core {
 
 struct MediaEntry {
     enum class Kind { Director, Flash, Picture };
@@ -56,4 +56,4 @@ std::vector<MediaEntry> BoundToPageArea(const std::vector<MediaEntry> &media, QS
 // line places nothing; empty lines between entries are skipped; the list ends with the text.
 CompanionFile ParseCompanionFile(const QString &text, int titleLines);
 
-} // namespace lumo
+} // namespace lumo::core

@@ -9,7 +9,7 @@
 #include <array>
 #include <limits>
 
-namespace lumo {
+namespace lumo::core {
 namespace {
 
 // The page number of a name that begins with four digits, or -1.
@@ -379,4 +379,4 @@ int ResumePage(const ContentIndex &index, int lastPage)
 }
 
 } // namespace ModuleInfo
-} // namespace lumo
+} // namespace lumo::core

@@ -21,7 +21,7 @@ namespace lumo::files {
 class FolderListing;
 }
 
-namespace lumo {
+namespace lumo::core {
 
 struct PlayerState;
 
@@ -148,4 +148,4 @@ QString CurrentModuleName(const ContentIndex &index, const QString &firstProgres
 int ResumePage(const ContentIndex &index, int lastPage);
 
 } // namespace ModuleInfo
-} // namespace lumo
+} // namespace lumo::core

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-namespace lumo {
+namespace lumo::core {
 
 class CourseModel {
 public:
@@ -32,12 +32,4 @@ public:
     virtual int SaveProgress() = 0;
 };
 
-// What a forward arrival on a test page starts. Does nothing until the assessments are wired.
-class TestStarter {
-public:
-    enum class Kind { PreTest, Survey, Final, Module };
-    virtual ~TestStarter() = default;
-    virtual void StartTest(Kind kind) = 0;
-};
-
-} // namespace lumo
+} // namespace lumo::core

@@ -4,7 +4,7 @@
 #include "platform/registry/SystemDefaults.h"
 #include "player/core/CourseScan.h"
 
-namespace lumo {
+namespace lumo::core {
 
 bool IsCourseRegistered(const registry::Store &store, const QString &folderName)
 {
@@ -30,4 +30,4 @@ std::vector<CourseEntry> ScanCourses(const QString &programFolder, const registr
     });
 }
 
-} // namespace lumo
+} // namespace lumo::core

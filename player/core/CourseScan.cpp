@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace lumo {
+namespace lumo::core {
 
 void SetProgramFolder(PlayerState &state, const QString &folder)
 {
@@ -74,4 +74,4 @@ std::int16_t CountPages(const ContentIndex &index)
     return std::int16_t(n);
 }
 
-} // namespace lumo
+} // namespace lumo::core

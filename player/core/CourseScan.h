@@ -7,11 +7,12 @@
 #include <functional>
 #include <vector>
 
-namespace lumo {
+namespace lumo::registry { class Store; }
+
+namespace lumo::core {
 
 struct PlayerState;
 struct ContentIndex;
-namespace registry { class Store; }
 
 // One course package found by the scan.
 struct CourseEntry {
@@ -53,4 +54,4 @@ QString PadPageNumber(int page);
 // "NNNN*.rtf" exists before the first gap; -1 without page 1.
 std::int16_t CountPages(const ContentIndex &index);
 
-} // namespace lumo
+} // namespace lumo::core

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace lumo {
+namespace lumo::core {
 
 namespace {
 bool Has(const QString &name, const char *code) { return name.contains(QLatin1String(code), Qt::CaseInsensitive); }
@@ -72,4 +72,4 @@ bool FlashPageAhead(const ContentIndex &index, int page, int pageCount, const Ju
     return !jumps.linkTarget.isEmpty() && IsFlashPage(index, LinkTargetPage(index, jumps.linkTarget));
 }
 
-} // namespace lumo
+} // namespace lumo::core

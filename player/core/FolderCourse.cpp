@@ -5,7 +5,7 @@
 #include "player/core/PlayerState.h"
 #include "platform/registry/Registry.h"
 
-namespace lumo {
+namespace lumo::core {
 
 FolderCourse::FolderCourse(PlayerState &state, registry::Store *store) : m_state(state), m_store(store) {}
 
@@ -17,7 +17,7 @@ void FolderCourse::ResetCourseTables()
     ModuleInfo::ResetCourseTables(m_state);
 }
 
-int FolderCourse::CountPages() { return lumo::CountPages(m_state.content); }
+int FolderCourse::CountPages() { return lumo::core::CountPages(m_state.content); }
 
 QString FolderCourse::PageFileName(int page) { return ModuleInfo::PageFileName(m_state.content, page); }
 
@@ -98,4 +98,4 @@ int FolderCourse::SaveProgress()
     return registry::Ok;
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -10,10 +10,11 @@
 #include <map>
 #include <vector>
 
-namespace lumo {
+namespace lumo::registry { class Store; }
+
+namespace lumo::core {
 
 struct PlayerState;
-namespace registry { class Store; }
 
 class FolderCourse : public CourseModel {
 public:
@@ -47,4 +48,4 @@ private:
     std::map<QString, int> m_lastPages;
 };
 
-} // namespace lumo
+} // namespace lumo::core

@@ -13,7 +13,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
-namespace lumo {
+namespace lumo::core {
 
 const QColor CHyperlinks::kLinkColour = QColor(0, 0, 255);
 
@@ -312,4 +312,4 @@ QString RepositoryDocumentFile(const QString &programFolder, const QString &targ
     return files::Join(programFolder, QStringLiteral("\\Repository\\") + target);
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -15,7 +15,7 @@
 
 class QTextDocument;
 
-namespace lumo {
+namespace lumo::core {
 
 struct InterfaceText;
 class MessageSink;
@@ -164,4 +164,4 @@ private:
     QString m_currentLink;
 };
 
-} // namespace lumo
+} // namespace lumo::core

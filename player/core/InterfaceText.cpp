@@ -5,7 +5,7 @@
 #include "player/core/PlayerState.h"
 
 
-namespace lumo {
+namespace lumo::core {
 namespace {
 
 const QString kFileName = QStringLiteral("\\VB_Text.txt");
@@ -386,4 +386,4 @@ void LoadInterfaceText(PlayerState &state)
     LoadInterfaceText(*file, state.text);
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -16,12 +16,15 @@
 #include <vector>
 
 namespace lumo {
-
-struct PlayerState;
-
 namespace text {
 class TextStream;
 }
+} // namespace lumo
+
+namespace lumo::core {
+
+struct PlayerState;
+
 
 // One text for one control: window "Welcome", control "Label2", item 9.
 struct ControlText {
@@ -92,4 +95,4 @@ std::vector<ControlText> ApplyCourseSelectionTexts(text::TextStream &file);
 void LoadInterfaceText(PlayerState &state);
 void LoadInterfaceText(text::TextStream &file, InterfaceText &into);
 
-} // namespace lumo
+} // namespace lumo::core

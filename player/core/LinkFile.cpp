@@ -1,6 +1,6 @@
 #include "player/core/LinkFile.h"
 
-namespace lumo {
+namespace lumo::core {
 
 std::optional<LinkEntry> ParseLinkLine(const QString &line)
 {
@@ -12,4 +12,4 @@ std::optional<LinkEntry> ParseLinkLine(const QString &line)
     return LinkEntry{line.left(at), line.mid(at + 2)};
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-namespace lumo {
+namespace lumo::core {
 
 struct LinkEntry {
     QString text;    // the words searched for on the page
@@ -14,4 +14,4 @@ struct LinkEntry {
 // The link of one line; nullopt for an empty line and for a line without " <".
 std::optional<LinkEntry> ParseLinkLine(const QString &line);
 
-} // namespace lumo
+} // namespace lumo::core

@@ -3,7 +3,7 @@
 // here; the windows' implementation shows them over the window on top, tests record them.
 #include <QString>
 
-namespace lumo {
+namespace lumo::core {
 
 // The title of a message that has no title of its own: the program's.
 inline constexpr char kProgramTitle[] = "LUMO";
@@ -36,4 +36,4 @@ public:
 // The name the windows and the session know the message boxes by.
 using MessageBoxes = MessageSink;
 
-} // namespace lumo
+} // namespace lumo::core

@@ -4,7 +4,7 @@
 #include "player/core/InterfaceText.h"
 #include "player/core/MessageSink.h"
 
-namespace lumo {
+namespace lumo::core {
 
 QString OpenFailureKey(int result)
 {
@@ -55,4 +55,4 @@ bool OpenWithApplication(desktop::Desktop &desktop, MessageSink &messages, const
     return false;
 }
 
-} // namespace lumo
+} // namespace lumo::core

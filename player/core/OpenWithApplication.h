@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace lumo {
+namespace lumo::core {
 
 struct InterfaceText;
 class MessageSink;
@@ -23,4 +23,4 @@ bool OpenWithApplication(desktop::Desktop &desktop, MessageSink &messages, const
                          const QString &file, desktop::ShowMode mode, const QString &parameters,
                          const QString &folder, const QString &verb);
 
-} // namespace lumo
+} // namespace lumo::core

@@ -7,7 +7,7 @@
 #include "player/core/ContentIndex.h"
 #include "player/core/PlayerState.h"
 
-namespace lumo {
+namespace lumo::core {
 
 using skin::GuiPicture;
 
@@ -99,7 +99,7 @@ void PageDisplay::ShowPage(int n)
 
 void PageDisplay::StartTestOf(const QString &f, int n)
 {
-    using Kind = TestStarter::Kind;
+    using Kind = TestKind;
     if (Has(f, "PRT")) {
         if (m_tests)
             m_tests->StartTest(Kind::PreTest);
@@ -233,4 +233,4 @@ void PageDisplay::StartCourseAfterSignIn()
     ShowPage(m_state.currentPage);
 }
 
-} // namespace lumo
+} // namespace lumo::core

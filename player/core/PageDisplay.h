@@ -5,13 +5,14 @@
 #include "player/core/CourseModel.h"
 #include "player/core/PageView.h"
 #include "player/core/Services.h"
+#include "player/core/TestStartHost.h"
 
 #include <QString>
 #include <functional>
 
 #include "player/core/CourseScan.h"
 
-namespace lumo {
+namespace lumo::core {
 
 struct PlayerState;
 
@@ -19,7 +20,7 @@ class PageDisplay {
 public:
     PageDisplay(Services &services, CourseModel &course, PageView &view);
 
-    void SetTestStarter(TestStarter *tests) { m_tests = tests; }
+    void SetTestStartHost(TestStartHost *tests) { m_tests = tests; }
     // Locates the hyperlinks of the page just loaded.
     void SetLinkLocator(std::function<void()> locate) { m_locateLinks = std::move(locate); }
 
@@ -48,8 +49,8 @@ private:
     PlayerState &m_state;
     CourseModel &m_course;
     PageView &m_view;
-    TestStarter *m_tests = nullptr;
+    TestStartHost *m_tests = nullptr;
     std::function<void()> m_locateLinks;
 };
 
-} // namespace lumo
+} // namespace lumo::core

@@ -4,7 +4,7 @@
 // GUIimages names ("\nextOff.jpg").
 #include <QString>
 
-namespace lumo {
+namespace lumo::core {
 
 class PageView {
 public:
@@ -29,4 +29,4 @@ public:
     virtual void HideToolTip() = 0;
 };
 
-} // namespace lumo
+} // namespace lumo::core

@@ -2,11 +2,11 @@
 
 #include "platform/files/Files.h"
 
-namespace lumo {
+namespace lumo::core {
 
 QString PlayerState::CourseFolder() const
 {
     return files::Join(programFolder, courseFolderName);
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -11,11 +11,11 @@
 #include <QString>
 #include <cstdint>
 
-namespace lumo {
-
 // Fields of the subsystems above the core, reached with "->" (state.questions->testSlots).
-struct QuestionTables;  // player/assessment/QuestionFile.h
-struct LearnerRecord;   // player/learners/LearnerStore.h
+namespace lumo::assessment { struct QuestionTables; }  // player/assessment/QuestionFile.h
+namespace lumo::learners { struct LearnerRecord; }  // player/learners/LearnerStore.h
+
+namespace lumo::core {
 
 struct PlayerState {
     // Start-up and the open course.
@@ -31,9 +31,9 @@ struct PlayerState {
 
     ContentIndex content;     // modules and topics of the open course
     InterfaceText text;       // kept interface texts and toolbar entries
-    Attached<QuestionTables> questions;  // the question tables of the open course, by test slot
+    Attached<assessment::QuestionTables> questions;  // the question tables of the open course, by test slot
     ProgressState progress;       // the progress list and progressUpper
-    Attached<LearnerRecord> learner;     // the signed-in learner's account values
+    Attached<learners::LearnerRecord> learner;     // the signed-in learner's account values
     CHyperlinks links;            // the link collection and the links located on the page
 
     // Subsystem records (added by their owners):
@@ -48,4 +48,4 @@ struct PlayerState {
     QString CourseFolder() const;
 };
 
-} // namespace lumo
+} // namespace lumo::core

@@ -8,7 +8,7 @@
 #include <QSet>
 #include <limits>
 
-namespace lumo::ModuleInfo {
+namespace lumo::core::ModuleInfo {
 
 using registry::Store;
 using registry::Value;
@@ -239,4 +239,4 @@ int DeleteSubkeys(Store &store, const QString &keyPath)
     return registry::Ok;
 }
 
-} // namespace lumo::ModuleInfo
+} // namespace lumo::core::ModuleInfo

@@ -16,10 +16,11 @@
 #include <cstdint>
 #include <functional>
 
-namespace lumo {
+namespace lumo::registry { class Store; }
+
+namespace lumo::core {
 
 struct PlayerState;
-namespace registry { class Store; }
 
 // One module's progress; every field is text as it is stored.
 struct ProgressRecord {
@@ -85,4 +86,4 @@ int SaveProgress(const PlayerState &state, registry::Store &store);
 int DeleteSubkeys(registry::Store &store, const QString &keyPath);
 
 } // namespace ModuleInfo
-} // namespace lumo
+} // namespace lumo::core

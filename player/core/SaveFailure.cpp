@@ -8,7 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-namespace lumo::ModuleInfo {
+namespace lumo::core::ModuleInfo {
 
 namespace {
 
@@ -63,4 +63,4 @@ bool SaveOrAsk(const Services &services, SaveMoment moment, const std::function<
     }
 }
 
-} // namespace lumo::ModuleInfo
+} // namespace lumo::core::ModuleInfo

@@ -5,10 +5,11 @@
 #include <QString>
 #include <functional>
 
-namespace lumo {
+namespace lumo::registry { class Store; }
+
+namespace lumo::core {
 
 struct Services;
-namespace registry { class Store; }
 
 namespace ModuleInfo {
 
@@ -33,4 +34,4 @@ QString SaveFailureSentence(const QString &reason);
 bool SaveOrAsk(const Services &services, SaveMoment moment, const std::function<int()> &save);
 
 } // namespace ModuleInfo
-} // namespace lumo
+} // namespace lumo::core

@@ -2,7 +2,7 @@
 
 #include "player/core/PlayerState.h"
 
-namespace lumo {
+namespace lumo::core {
 
 void Services::PlaySound(const QString &name) const
 {
@@ -25,4 +25,4 @@ bool Services::AskOkCancel(const QString &text, const QString &title) const
 
 QString Services::Text(const QString &key) const { return texts ? texts->Kept(key) : state.text.Get(key); }
 
-} // namespace lumo
+} // namespace lumo::core

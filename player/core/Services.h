@@ -6,10 +6,11 @@
 
 #include <QString>
 
-namespace lumo {
+namespace lumo::registry { class Store; }
+
+namespace lumo::core {
 
 struct PlayerState;
-namespace registry { class Store; }
 
 class DesktopServices {
 public:
@@ -44,4 +45,4 @@ struct Services {
     QString Text(const QString &key) const;
 };
 
-} // namespace lumo
+} // namespace lumo::core

@@ -76,7 +76,7 @@ std::optional<Refusal> RefusalMessage(CheckResult result, const std::function<QS
     case CheckResult::BadEmail:
         return Refusal{message(QStringLiteral("EmailAddErr")), message(QStringLiteral("EmailAddHdr"))};
     case CheckResult::EmptyField:
-        return Refusal{QStringLiteral("error"), QString::fromLatin1(kProgramTitle), MessageIcon::None};
+        return Refusal{QStringLiteral("error"), QString::fromLatin1(core::kProgramTitle), core::MessageIcon::None};
     case CheckResult::Ok:
         break;
     }

@@ -52,7 +52,7 @@ class SignInHost;
 // program's title. Nothing for Ok.
 struct Refusal {
     QString text, title;
-    MessageIcon icon = MessageIcon::Exclamation;
+    core::MessageIcon icon = core::MessageIcon::Exclamation;
 };
 std::optional<Refusal> RefusalMessage(CheckResult result, const std::function<QString(const QString &key)> &message);
 

@@ -6,7 +6,9 @@
 
 #include <limits>
 
-namespace lumo::UserInfo {
+namespace lumo::learners::UserInfo {
+
+using namespace core;
 
 using registry::Store;
 using registry::Value;
@@ -149,4 +151,4 @@ int SaveProfile(PlayerState &state, Store &store, const LearnerRecord &record)
     return rc;
 }
 
-} // namespace lumo::UserInfo
+} // namespace lumo::learners::UserInfo

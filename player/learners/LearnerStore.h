@@ -11,10 +11,10 @@
 #include <QStringList>
 #include <optional>
 
-namespace lumo {
+namespace lumo::core { struct PlayerState; }
+namespace lumo::registry { class Store; }
 
-struct PlayerState;
-namespace registry { class Store; }
+namespace lumo::learners {
 
 // One account. The key name is not part of it (PlayerState::learnerKey holds it).
 struct LearnerRecord {
@@ -49,34 +49,34 @@ enum LearnerResult : int {
 };
 
 // SOFTWARE\LUMO\LUMO_Package + courseFolderName.
-QString CourseKeyPath(const PlayerState &state);
+QString CourseKeyPath(const core::PlayerState &state);
 
 // Every sub-key of the course key that has a text "username"; none when the course key is
 // missing.
-LearnerList ListLearners(const PlayerState &state, const registry::Store &store);
+LearnerList ListLearners(const core::PlayerState &state, const registry::Store &store);
 
 // The key name of the first listed learner whose display name is exactly displayName.
-std::optional<QString> FindLearnerKey(const PlayerState &state, const registry::Store &store,
+std::optional<QString> FindLearnerKey(const core::PlayerState &state, const registry::Store &store,
                                       const QString &displayName);
 
 // Reads the account of learner key keyName into state.learner (values missing or not text
 // leave their field as it was). LearnerNotFound when the key is missing: the caller shows
 // kUserNotFoundText and the record stays as it was.
-int LoadLearner(PlayerState &state, const registry::Store &store, const QString &keyName);
+int LoadLearner(core::PlayerState &state, const registry::Store &store, const QString &keyName);
 
 // Fills state.learner for a learner about to register and makes its key current; writes
 // nothing. LearnerBadName (and nothing changed) when first or last holds "\".
-int SetNewLearner(PlayerState &state, const QString &first, const QString &last, const QString &email);
+int SetNewLearner(core::PlayerState &state, const QString &first, const QString &last, const QString &email);
 
 // Creates the current learner's key (or opens it when it exists: registering a name again
 // replaces that account's values and keeps its progress) and writes all five values, at once.
 // LearnerBadName when the key name holds "\"; otherwise 0 or the store's failure.
-int SaveNewLearner(const PlayerState &state, registry::Store &store);
+int SaveNewLearner(const core::PlayerState &state, registry::Store &store);
 
 // Writes display name, first and last name and e-mail of record to the current learner's key
 // (never "FT", never a new key name) and copies them into state.learner, even when the store
 // could not be written. Returns 0 or the store's failure.
-int SaveProfile(PlayerState &state, registry::Store &store, const LearnerRecord &record);
+int SaveProfile(core::PlayerState &state, registry::Store &store, const LearnerRecord &record);
 
 } // namespace UserInfo
-} // namespace lumo
+} // namespace lumo::learners

@@ -20,7 +20,7 @@ public:
 
     virtual void PlayClick() = 0;                          // "\clickfast.wav", without waiting
     virtual QString Message(const QString &key) const = 0; // a kept text of "ErrMessages"
-    virtual MessageBoxes &Messages() = 0;
+    virtual core::MessageBoxes &Messages() = 0;
 
     virtual LearnerListing ListLearners() = 0;
     // "" when no learner has that display name.

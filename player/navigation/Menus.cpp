@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
-namespace lumo {
+namespace lumo::navigation {
+
+using namespace core;
 
 namespace {
 constexpr int kSlots = 10;
@@ -267,7 +269,7 @@ void Menus::JumpToTopic(int slot)
     const int page = module.topics[size_t(index)].firstPage;
 
     m_pages.SetReturnPoint();
-    m_course.MakeModuleCurrent(ModuleInfo::ModuleName(module.number));
+    m_course.MakeModuleCurrent(core::ModuleInfo::ModuleName(module.number));
     m_state.currentPage = std::int16_t(page);
     m_pages.ShowPage(page);
     m_pageView.SetReturnButton(true, QStringLiteral("\\ReturnOff.jpg"));
@@ -313,4 +315,4 @@ void Menus::ToolbarSlotClick(int position)
     m_services.PlaySound(kClickFast);
 }
 
-} // namespace lumo
+} // namespace lumo::navigation

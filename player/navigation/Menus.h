@@ -3,6 +3,8 @@
 // topics each menu page shows, which page arrows are offered, the slot hover rules, the rest
 // delay before a module's topics open, the toolbar entries, choosing a topic and closing the
 // menus. The window draws what MenuView is told; tests fake it.
+#include "player/navigation/MenuView.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -10,13 +12,15 @@
 #include <optional>
 #include <vector>
 
-namespace lumo {
-
+namespace lumo::core {
 struct PlayerState;
 struct Services;
 class CourseModel;
 class PageDisplay;
 class PageView;
+} // namespace lumo::core
+
+namespace lumo::navigation {
 
 // One page of the module menu (pages count from 1).
 struct ModuleMenuPage {
@@ -40,11 +44,6 @@ TopicMenuPage TopicMenuPageOf(int topicCount, int page);
 // A topic title as the topic menu shows it: leading "*" characters removed.
 QString TopicCaption(const QString &title);
 
-// One slot of the toolbar menu. Its action belongs to its position, not to its text.
-struct ToolbarSlot {
-    QString text;
-    bool enabled = true;
-};
 constexpr int kToolbarSlots = 11;
 constexpr int kChangeCoursePosition = 5;
 // The entry list of the interface text file in slots: at most eleven; position 5 (change the
@@ -87,34 +86,6 @@ private:
     bool m_pending = false;
 };
 
-// What the menu logic asks of the window.
-class MenuView {
-public:
-    enum class Roll { Opening, Forward, Backward };
-    virtual ~MenuView() = default;
-    // Hides every slot, frame and page arrow and puts Modules and toolBar_But back to rest.
-    virtual void CloseAll() = 0;
-    // Lays out the module menu with these captions; Forward and Backward roll the captions in
-    // slot by slot (from the bottom or from the top).
-    virtual void ShowModuleMenu(const QStringList &captions, bool offerUp, bool offerDown, Roll roll) = 0;
-    // Opens Modules' picture ("open" look).
-    virtual void SetModulesOpen() = 0;
-    virtual void HighlightModuleSlot(int slot) = 0;  // every other slot at rest
-    virtual void ReleaseModuleSlot(int slot) = 0;    // that slot's picture at rest, label kept
-    virtual void HideTopicMenu() = 0;                // frame and arrows
-    virtual void HideTopicSlots() = 0;
-    // Lays out the topic menu beside module slot moduleSlot.
-    virtual void ShowTopicMenu(int moduleSlot, const QStringList &captions, bool offerUp, bool offerDown) = 0;
-    virtual void HighlightTopicSlot(int slot) = 0;   // -1: every slot at rest
-    virtual void ShowToolbarMenu(const std::vector<ToolbarSlot> &toolbarSlots) = 0;
-    virtual void HighlightToolbarSlot(int slot) = 0;
-    virtual bool ModuleMenuVisible() const = 0;
-    virtual bool ToolbarMenuVisible() const = 0;
-    // Starts (or restarts) the wait of the topic-menu delay; ms from now.
-    virtual void StartRestTimer(std::int64_t ms) = 0;
-    virtual void StopRestTimer() = 0;
-};
-
 // The menu state kept with the main window.
 struct MenuState {
     std::int16_t modulePage = 1;
@@ -128,7 +99,8 @@ struct MenuState {
 
 class Menus {
 public:
-    Menus(Services &services, CourseModel &course, PageDisplay &pages, PageView &pageView, MenuView &view);
+    Menus(core::Services &services, core::CourseModel &course, core::PageDisplay &pages, core::PageView &pageView,
+          MenuView &view);
 
     // Runs the action of a toolbar position (0 print, 1 progress, ... 6 about; 7-10 nothing).
     void SetToolbarAction(std::function<void(int)> action) { m_toolbarAction = std::move(action); }
@@ -175,11 +147,11 @@ private:
     QStringList ModuleCaptions(const ModuleMenuPage &page) const;
     void LeaveModuleSlots();
 
-    Services &m_services;
-    PlayerState &m_state;
-    CourseModel &m_course;
-    PageDisplay &m_pages;
-    PageView &m_pageView;
+    core::Services &m_services;
+    core::PlayerState &m_state;
+    core::CourseModel &m_course;
+    core::PageDisplay &m_pages;
+    core::PageView &m_pageView;
     MenuView &m_view;
     MenuState m_menu;
     RestDelay m_rest;
@@ -187,4 +159,4 @@ private:
     std::function<void(int)> m_toolbarAction;
 };
 
-} // namespace lumo
+} // namespace lumo::navigation

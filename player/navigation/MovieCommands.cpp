@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace lumo {
+namespace lumo::navigation {
+
+using namespace core;
 
 namespace {
 
@@ -73,16 +75,16 @@ MovieCommand ParseMovieCommand(const QString &command, const QString &argument)
             c.name = value;
     if (c.name == Name::StartTest) {
         if (argument == QLatin1String("1"))
-            c.test = TestStarter::Kind::Module;
+            c.test = TestKind::Module;
         else if (argument == QLatin1String("2"))
-            c.test = TestStarter::Kind::PreTest;
+            c.test = TestKind::PreTest;
     } else if (c.name == Name::Size) {
         c.size = ParseMovieSize(argument);
     }
     return c;
 }
 
-void HandleMovieCommand(MovieWindows &w, FlashFrameView &frame, const MovieCommand &c)
+void HandleMovieCommand(MovieHost &w, FlashFrameView &frame, const MovieCommand &c)
 {
     using Name = MovieCommand::Name;
     switch (c.name) {
@@ -125,4 +127,4 @@ void HandleMovieCommand(MovieWindows &w, FlashFrameView &frame, const MovieComma
     }
 }
 
-} // namespace lumo
+} // namespace lumo::navigation

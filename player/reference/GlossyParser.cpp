@@ -5,7 +5,7 @@
 
 #include <QTextBoundaryFinder>
 
-namespace lumo::GlossyParser {
+namespace lumo::reference::GlossyParser {
 
 namespace {
 
@@ -220,4 +220,4 @@ GlossaryData LoadGlossary(const QString &programFolder, const TextMeasure &measu
     return ParseGlossary(text::DecodeText(*bytes), measure);
 }
 
-} // namespace lumo::GlossyParser
+} // namespace lumo::reference::GlossyParser

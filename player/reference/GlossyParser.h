@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-namespace lumo::GlossyParser {
+namespace lumo::reference::GlossyParser {
 
 enum class RowKind : quint8 { Spacer, Heading, Term, DefinitionLine };
 
@@ -112,4 +112,4 @@ GlossaryData ParseGlossary(const QString &text, const TextMeasure &measure);
 // empty glossary.
 GlossaryData LoadGlossary(const QString &programFolder, const TextMeasure &measure);
 
-} // namespace lumo::GlossyParser
+} // namespace lumo::reference::GlossyParser

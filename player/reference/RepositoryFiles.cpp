@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace lumo::repository {
+namespace lumo::reference {
 
 QString RepositoryFolder(const QString &courseFolder)
 {
@@ -149,4 +149,4 @@ DetachOutcome DetachDocument(const QString &folder, const Document &document, co
     return out;
 }
 
-} // namespace lumo::repository
+} // namespace lumo::reference

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-namespace lumo::repository {
+namespace lumo::reference {
 
 // programFolder + courseFolderName + "\Repository" (names matched without regard to case);
 // the written path when the folder does not exist.
@@ -51,4 +51,4 @@ DetachOutcome DetachDocument(const QString &folder, const Document &document, co
 DetachOutcome DetachDocument(const QString &folder, const QString &name, const QString &destinationFolder,
                              const std::function<bool()> &askOverwrite);
 
-} // namespace lumo::repository
+} // namespace lumo::reference

@@ -14,7 +14,11 @@
 
 #include <QSet>
 
-namespace lumo {
+namespace lumo::session {
+
+using namespace core;
+using namespace navigation;
+using namespace assessment;
 
 // The messages a movie's commands cause. A movie can send the same failing command over and over
 // (a looping movie printing a file that is not there): once the learner has closed a message,
@@ -47,7 +51,7 @@ private:
 };
 
 // What the test engine, the progress view's jumps and the movies' commands ask of the player.
-class CourseSession::Hosts : public TestHost, public ProgressJumpHost, public MovieWindows {
+class CourseSession::Hosts : public TestHost, public ProgressJumpHost, public MovieHost {
 public:
     explicit Hosts(CourseSession &s) : m_s(s) {}
 
@@ -85,7 +89,7 @@ public:
         c.MarkTopicVisited(c.TopicIndexOf(c.TopicTitleOfPage(st.currentPage)));
     }
 
-    // MovieWindows (MakeModuleCurrent serves the jumps too)
+    // MovieHost (MakeModuleCurrent serves the jumps too)
     void MakeModuleCurrent(const QString &moduleName) override { m_s.m_course.MakeModuleCurrent(moduleName); }
     void StartTest(std::optional<TestKind> test) override { m_s.m_engine->HandleStartTestCommand(test); }
     void ShowRepository() override { m_s.m_views.windows.ShowRepository(); }
@@ -112,7 +116,7 @@ CourseSession::CourseSession(Services &services, desktop::Desktop *desktop, Sess
       m_engine(std::make_unique<TestEngine>(services.state, views.questions, *m_hosts)),
       m_testEntry(std::make_unique<TestEntryPoints>(*m_engine))
 {
-    m_pages.SetTestStarter(m_testEntry.get());
+    m_pages.SetTestStartHost(m_testEntry.get());
     m_pages.SetLinkLocator([this] { m_state.links.LinkPostion(); });
     LinkActions actions;
     actions.desktop = m_desktop;
@@ -132,7 +136,7 @@ ProgressJumpHost &CourseSession::Jumps() { return *m_hosts; }
 
 bool CourseSession::ScanCourses()
 {
-    m_courses = m_services.store ? lumo::ScanCourses(m_state.programFolder, *m_services.store)
+    m_courses = m_services.store ? lumo::core::ScanCourses(m_state.programFolder, *m_services.store)
                                  : std::vector<CourseEntry>{};
     if (!m_courses.empty())
         return true;
@@ -182,7 +186,7 @@ void CourseSession::ChangeCourse()
 void CourseSession::OpenCourse(const QString &listedName)
 {
     if (m_courseOpenedBefore) {
-        SaveProgress(ModuleInfo::SaveMoment::ChangingCourse);
+        SaveProgress(core::ModuleInfo::SaveMoment::ChangingCourse);
         StartClean();
     }
     m_courseOpenedBefore = true;
@@ -247,14 +251,14 @@ void CourseSession::SignInDecision()
 
 void CourseSession::StartCourseAfterSignIn() { m_pages.StartCourseAfterSignIn(); }
 
-bool CourseSession::SaveProgress(ModuleInfo::SaveMoment moment)
+bool CourseSession::SaveProgress(core::ModuleInfo::SaveMoment moment)
 {
-    return ModuleInfo::SaveOrAsk(m_services, moment, [this] { return m_course.SaveProgress(); });
+    return core::ModuleInfo::SaveOrAsk(m_services, moment, [this] { return m_course.SaveProgress(); });
 }
 
 void CourseSession::HandleMovieCommand(const QString &command, const QString &argument)
 {
-    lumo::HandleMovieCommand(*m_hosts, m_views.flash, ParseMovieCommand(command, argument));
+    navigation::HandleMovieCommand(*m_hosts, m_views.flash, ParseMovieCommand(command, argument));
 }
 
 void CourseSession::MovieLeft() { m_movieMessages->Left(); }
@@ -287,7 +291,7 @@ learners::LearnerListing CourseSession::ListLearners()
 {
     if (!m_services.store)
         return {};
-    const LearnerList list = UserInfo::ListLearners(m_state, *m_services.store);
+    const learners::LearnerList list = learners::UserInfo::ListLearners(m_state, *m_services.store);
     return {list.displayNames, list.keyNames};
 }
 
@@ -295,16 +299,16 @@ QString CourseSession::FindLearnerKey(const QString &displayName)
 {
     if (!m_services.store)
         return {};
-    return UserInfo::FindLearnerKey(m_state, *m_services.store, displayName).value_or(QString());
+    return learners::UserInfo::FindLearnerKey(m_state, *m_services.store, displayName).value_or(QString());
 }
 
 void CourseSession::SignIn(const QString &key)
 {
     if (!key.isEmpty()) {
         m_state.learnerKey = key;
-        if (m_services.store && UserInfo::LoadLearner(m_state, *m_services.store, key) == UserInfo::LearnerNotFound)
-            m_services.Message(QString::fromLatin1(UserInfo::kUserNotFoundText),
-                               QString::fromLatin1(UserInfo::kUserNotFoundTitle), MessageIcon::Exclamation);
+        if (m_services.store && learners::UserInfo::LoadLearner(m_state, *m_services.store, key) == learners::UserInfo::LearnerNotFound)
+            m_services.Message(QString::fromLatin1(learners::UserInfo::kUserNotFoundText),
+                               QString::fromLatin1(learners::UserInfo::kUserNotFoundTitle), MessageIcon::Exclamation);
     }
     StartCourseAfterSignIn();
     m_views.windows.ShowProgressView();
@@ -312,14 +316,14 @@ void CourseSession::SignIn(const QString &key)
 
 void CourseSession::Register(const QString &login, const QString &lastName, const QString &email)
 {
-    if (UserInfo::SetNewLearner(m_state, login, lastName, email) != UserInfo::LearnerOk) {
+    if (learners::UserInfo::SetNewLearner(m_state, login, lastName, email) != learners::UserInfo::LearnerOk) {
         // A "\" would make the learner's key a path of nested keys.
         m_services.Message(QStringLiteral("A name may not contain \"\\\"."), m_services.Text(QStringLiteral("LoginErrHdr")),
                            MessageIcon::Exclamation);
         return;
     }
     if (m_services.store)
-        UserInfo::SaveNewLearner(m_state, *m_services.store);
+        learners::UserInfo::SaveNewLearner(m_state, *m_services.store);
     m_course.ResetCourseTables();
     // A name registered again keeps the progress stored for it: the next save writes the
     // whole list, so the stored records must be in it.
@@ -335,13 +339,13 @@ void CourseSession::SaveProfile(const QString &firstName, const QString &lastNam
 {
     if (!SignedIn())
         return;
-    LearnerRecord r = *m_state.learner;
+    learners::LearnerRecord r = *m_state.learner;
     r.username = firstName + QLatin1Char(' ') + lastName;
     r.userfname = firstName;
     r.userlname = lastName;
     r.useremail = email;
     if (m_services.store)
-        UserInfo::SaveProfile(m_state, *m_services.store, r);
+        learners::UserInfo::SaveProfile(m_state, *m_services.store, r);
     else
         m_state.learner = r;
 }
@@ -363,7 +367,7 @@ bool CourseSession::FlashPageAhead()
     for (const CHyperlink &l : m_state.links)
         if (!link.isEmpty() && l.LinkText() == link)
             jumps.linkTarget = l.LinkURL();
-    return lumo::FlashPageAhead(m_state.content, m_state.currentPage, m_state.pageCount, jumps);
+    return lumo::core::FlashPageAhead(m_state.content, m_state.currentPage, m_state.pageCount, jumps);
 }
 
-} // namespace lumo
+} // namespace lumo::session

@@ -17,30 +17,31 @@
 #include "player/core/SaveFailure.h"
 #include "player/core/Services.h"
 #include "player/learners/SignInHost.h"
+#include "player/navigation/FlashFrameView.h"
 #include "player/navigation/Menus.h"
-#include "player/session/SessionViews.h"
+#include "player/session/CourseView.h"
 
 #include <memory>
 #include <vector>
 
-namespace lumo {
+namespace lumo::desktop { class Desktop; }
+namespace lumo::assessment { class ProgressJumpHost; }
 
-namespace desktop { class Desktop; }
-class ProgressJumpHost;
+namespace lumo::session {
 
 struct SessionViews {
-    PageView &page;
-    MenuView &menus;
-    QuestionView &questions;
-    CourseWindows &windows;
-    FlashFrameView &flash;
+    core::PageView &page;
+    navigation::MenuView &menus;
+    assessment::QuestionView &questions;
+    CourseView &windows;
+    navigation::FlashFrameView &flash;
 };
 
 class CourseSession : public learners::SignInHost {
 public:
     // services.store may be null (progress then lives for the run only); desktop opens and
     // prints documents (null: links and movie documents open nothing).
-    CourseSession(Services &services, desktop::Desktop *desktop, SessionViews views);
+    CourseSession(core::Services &services, desktop::Desktop *desktop, SessionViews views);
     ~CourseSession() override;
 
     bool Start();
@@ -53,7 +54,7 @@ public:
     void HandleMovieCommand(const QString &command, const QString &argument);
     // Saves the progress list; a failure is told and the learner tries again or goes on
     // (leaving, or opening another course) without saving. True when saved.
-    bool SaveProgress(ModuleInfo::SaveMoment moment = ModuleInfo::SaveMoment::Leaving);
+    bool SaveProgress(core::ModuleInfo::SaveMoment moment = core::ModuleInfo::SaveMoment::Leaving);
     // The movie on show has been left: its messages may be shown again for the next movie.
     void MovieLeft();
     // Whether the learner's next page may be a Flash page: one a step away from the page on show,
@@ -69,18 +70,18 @@ public:
     // The names of the last scan, in list order.
     QStringList CourseNames() const;
 
-    PlayerState &State() { return m_state; }
-    Services &Svc() { return m_services; }
-    FolderCourse &Course() { return m_course; }
-    PageDisplay &Pages() { return m_pages; }
-    Menus &Menu() { return m_menus; }
-    TestEngine &Engine() { return *m_engine; }
-    ProgressJumpHost &Jumps();
+    core::PlayerState &State() { return m_state; }
+    core::Services &Svc() { return m_services; }
+    core::FolderCourse &Course() { return m_course; }
+    core::PageDisplay &Pages() { return m_pages; }
+    navigation::Menus &Menu() { return m_menus; }
+    assessment::TestEngine &Engine() { return *m_engine; }
+    assessment::ProgressJumpHost &Jumps();
 
     // SignInHost
     void PlayClick() override;
     QString Message(const QString &key) const override;
-    MessageBoxes &Messages() override;
+    core::MessageBoxes &Messages() override;
     learners::LearnerListing ListLearners() override;
     QString FindLearnerKey(const QString &displayName) override;
     void SignIn(const QString &key) override;
@@ -94,21 +95,21 @@ private:
     bool ScanCourses();
     // Forgets the learner, the page and the return point of the course left.
     void StartClean();
-    void OpenDocumentTelling(MessageSink &messages, const QString &path, bool maximized, const QString &verb);
+    void OpenDocumentTelling(core::MessageSink &messages, const QString &path, bool maximized, const QString &verb);
 
-    Services &m_services;
-    PlayerState &m_state;
+    core::Services &m_services;
+    core::PlayerState &m_state;
     desktop::Desktop *m_desktop;
     SessionViews m_views;
-    FolderCourse m_course;
-    PageDisplay m_pages;
-    Menus m_menus;
+    core::FolderCourse m_course;
+    core::PageDisplay m_pages;
+    navigation::Menus m_menus;
     std::unique_ptr<Hosts> m_hosts;
     std::unique_ptr<MovieMessages> m_movieMessages;
-    std::unique_ptr<TestEngine> m_engine;
-    std::unique_ptr<TestEntryPoints> m_testEntry;
-    std::vector<CourseEntry> m_courses;
+    std::unique_ptr<assessment::TestEngine> m_engine;
+    std::unique_ptr<assessment::TestEntryPoints> m_testEntry;
+    std::vector<core::CourseEntry> m_courses;
     bool m_courseOpenedBefore = false;
 };
 
-} // namespace lumo
+} // namespace lumo::session

@@ -10,7 +10,8 @@
 #include <QFile>
 
 using namespace lumo;
-using namespace lumo::ModuleInfo;
+using namespace lumo::core;
+using namespace lumo::core::ModuleInfo;
 
 namespace {
 
@@ -34,7 +35,7 @@ public:
     }
     void open()
     {
-        ModuleInfo::ResetCourseTables(state);
+        core::ModuleInfo::ResetCourseTables(state);
         state.pageCount = CountPages(state.content);
     }
     const ContentIndex &index() const { return state.content; }

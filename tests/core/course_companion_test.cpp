@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using Kind = MediaEntry::Kind;
 
 TEST(CompanionFile, TitleLinesFollowThePageKind)

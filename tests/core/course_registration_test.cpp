@@ -8,6 +8,7 @@
 #include <QDir>
 
 using namespace lumo;
+using namespace lumo::core;
 
 TEST(CourseRegistration, AFolderCountsOnlyWithItsKey)
 {

@@ -9,6 +9,7 @@
 #include <QSet>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 
@@ -83,6 +84,6 @@ TEST(CourseScan, CountPagesStopsAtTheFirstGap)
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12})
         test::writeFile(dir.path() + "/C_PCK/content/" + PadPageNumber(n) + "00010001PGE.rtf", "");
     test::writeFile(dir.path() + "/C_PCK/content/0011.txt", "");  // a companion is not a page
-    ModuleInfo::ResetCourseTables(s);
+    core::ModuleInfo::ResetCourseTables(s);
     EXPECT_EQ(CountPages(s.content), 10);
 }

@@ -18,6 +18,10 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::session;
+using namespace lumo::navigation;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 namespace {
 
@@ -63,7 +67,7 @@ protected:
         other.programFolder = state.programFolder;
         other.courseFolderName = state.courseFolderName;
         other.learnerKey = state.learnerKey;
-        ModuleInfo::LoadProgress(other, store, {});
+        core::ModuleInfo::LoadProgress(other, store, {});
         return other.progress.records;
     }
 
@@ -84,7 +88,7 @@ protected:
     Services services{state, &store, &sounds, &messages, nullptr};
     test::SilentMenuView menuView;
     test::RecordingQuestionView questionView;
-    test::RecordingCourseWindows windows;
+    test::RecordingCourseView windows;
     test::RecordingFlashFrame flash;
     SessionViews views{pageView, menuView, questionView, windows, flash};
     std::unique_ptr<CourseSession> session;
@@ -133,7 +137,7 @@ TEST_F(CourseSessionTest, ProgressViewJumpArmsReturnAndReturnLeadsBack)
     pageView.returnEnabled = false;
 
     // Double-click on the first topic of module 2 in the progress view.
-    ASSERT_TRUE(ModuleInfo::JumpToTopic(state.content, 1, 0, session->Jumps()));
+    ASSERT_TRUE(assessment::ModuleInfo::JumpToTopic(state.content, 1, 0, session->Jumps()));
     EXPECT_EQ(state.currentPage, 7);
     EXPECT_TRUE(pageView.returnEnabled);
     EXPECT_EQ(pageView.returnPicture, "\\ReturnOff.jpg");
@@ -273,7 +277,7 @@ TEST_F(CourseSessionTest, ChangeOfCourseSavesTheOldCourseFirst)
     old.programFolder = state.programFolder;
     old.courseFolderName = "\\Demo_PCK";
     old.learnerKey = "Ann Lee";
-    ModuleInfo::LoadProgress(old, store, {});
+    core::ModuleInfo::LoadProgress(old, store, {});
     EXPECT_EQ(old.currentPage, 5);
 }
 
@@ -354,7 +358,7 @@ TEST_F(CourseSessionTest, QuitSavesThenEnds)
     other.programFolder = state.programFolder;
     other.courseFolderName = state.courseFolderName;
     other.learnerKey = state.learnerKey;
-    ModuleInfo::LoadProgress(other, store, {});
+    core::ModuleInfo::LoadProgress(other, store, {});
     EXPECT_EQ(other.currentPage, 4);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace lumo::GlossyParser;
+using namespace lumo::reference::GlossyParser;
 
 namespace {
 

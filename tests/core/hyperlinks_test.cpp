@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 

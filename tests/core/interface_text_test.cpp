@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using desktop::ShowMode;
 using Prop = ControlText::Property;
 

@@ -66,7 +66,7 @@ TEST(LearnerChecks, ProfileOrderDiffersFromRegistration)
 // One table tells every refusal, to both windows: the kept messages by key, the rest as they stand.
 TEST(LearnerChecks, EachRefusalHasItsMessage)
 {
-    using Icon = lumo::MessageIcon;
+    using Icon = lumo::core::MessageIcon;
     const auto keyed = [](const QString &key) { return "<" + key + ">"; };
     const struct {
         CheckResult result;

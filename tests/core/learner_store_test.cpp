@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using namespace lumo::UserInfo;
+using namespace lumo::core;
+using namespace lumo::learners;
+using namespace lumo::learners::UserInfo;
 using registry::Store;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::navigation;
+using namespace lumo::core;
 
 namespace {
 

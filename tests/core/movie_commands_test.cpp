@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::navigation;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 namespace {
 
 // Records every call in order, the Flash frame's among them; the frame and the current module's
 // record are real enough to check sizes and the complete flag.
-struct FakeWindows : MovieWindows, FlashFrameView {
+struct FakeMovieHost : MovieHost, FlashFrameView {
     QStringList calls;
     ProgressState progress;
     int twips = 15;
@@ -20,13 +23,13 @@ struct FakeWindows : MovieWindows, FlashFrameView {
 
     void MakeModuleCurrent(const QString &m) override
     {
-        ModuleInfo::MakeModuleCurrent(progress, m);
+        core::ModuleInfo::MakeModuleCurrent(progress, m);
         calls << "MakeModuleCurrent " + m;
     }
-    void StartTest(std::optional<TestStarter::Kind> test) override
+    void StartTest(std::optional<TestKind> test) override
     {
         calls << (!test ? QStringLiteral("StartTest left from before")
-                  : *test == TestStarter::Kind::Module ? QStringLiteral("StartTest module")
+                  : *test == TestKind::Module ? QStringLiteral("StartTest module")
                                                        : QStringLiteral("StartTest pre-test"));
     }
     void ShowRepository() override { calls << "ShowRepository"; }
@@ -96,7 +99,7 @@ TEST(MovieCommands, EachCommandDoesItsActionsInOrder)
         {"", "", {}},
     };
     for (const Case &c : cases) {
-        FakeWindows w;
+        FakeMovieHost w;
         HandleMovieCommand(w, w, QString::fromUtf8(c.command), QString::fromUtf8(c.argument));
         EXPECT_EQ(w.calls, c.expected) << '"' << c.command << "\" \"" << c.argument << '"';
     }
@@ -105,7 +108,7 @@ TEST(MovieCommands, EachCommandDoesItsActionsInOrder)
 TEST(MovieCommands, SizeMakesTheFrameExactlyAsLargeAsTheMovieAtItsCorner)
 {
     for (const char *arg : {"320x240", "320X240", " 320 x 240 "}) {
-        FakeWindows w;
+        FakeMovieHost w;
         HandleMovieCommand(w, w, "size", arg);
         EXPECT_EQ(w.flashWidth, 320 * 15) << arg;
         EXPECT_EQ(w.flashHeight, 240 * 15) << arg;
@@ -115,7 +118,7 @@ TEST(MovieCommands, SizeMakesTheFrameExactlyAsLargeAsTheMovieAtItsCorner)
         EXPECT_EQ(w.flashTop, 0) << arg;
     }
     // The first x decides: "12x3x4" has a height part that is not a number.
-    FakeWindows w;
+    FakeMovieHost w;
     HandleMovieCommand(w, w, "size", "12x3x4");
     EXPECT_EQ(w.flashWidth, 5000);
     EXPECT_EQ(w.pic5Width, 222);
@@ -139,7 +142,7 @@ TEST(MovieCommands, SizeKeepsTheMovieInsideThePageArea)
         {"100x100", 15300, 10900, 0, 0},                 // placed past the edges: nothing left
     };
     for (const auto &c : cases) {
-        FakeWindows w;
+        FakeMovieHost w;
         w.pic5Left = c.left;
         w.pic5Top = c.top;
         HandleMovieCommand(w, w, "size", c.size);
@@ -165,7 +168,7 @@ TEST(MovieCommands, ParseMovieSizeRejectsWhatIsNotTwoWholeNumbers)
 TEST(MovieCommands, CompleFlagMarksAnUntakenModuleOnly)
 {
     for (auto [taken, after] : {std::pair{"0", "-1"}, {"2", "2"}, {"-1", "-1"}}) {
-        FakeWindows w;
+        FakeMovieHost w;
         HandleMovieCommand(w, w, "ModuleCode", "module2");
         w.progress.records[0].taken = taken;
         HandleMovieCommand(w, w, "compleFlag", "");
@@ -176,7 +179,7 @@ TEST(MovieCommands, CompleFlagMarksAnUntakenModuleOnly)
 
 TEST(MovieCommands, QuitEndsEvenWhenTheSaveFails)
 {
-    struct Failing : FakeWindows {
+    struct Failing : FakeMovieHost {
         void SaveProgress() override
         {
             calls << "SaveProgress";

@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 
@@ -60,9 +61,9 @@ struct FakeTexts : InterfaceTexts {
     QString Kept(const QString &key) const override { return QStringLiteral("<") + key + QStringLiteral(">"); }
 };
 
-struct FakeTests : TestStarter {
-    std::vector<Kind> started;
-    void StartTest(Kind k) override { started.push_back(k); }
+struct FakeTests : TestStartHost {
+    std::vector<TestKind> started;
+    void StartTest(TestKind k) override { started.push_back(k); }
 };
 
 class PageDisplayTest : public ::testing::Test {
@@ -74,7 +75,7 @@ protected:
         state.courseFolderName = QStringLiteral("\\Demo_PCK");
         course.ResetCourseTables();
         state.pageCount = std::int16_t(course.CountPages());
-        display.SetTestStarter(&tests);
+        display.SetTestStartHost(&tests);
     }
 
     QTemporaryDir dir;
@@ -160,7 +161,7 @@ TEST_F(PageDisplayTest, GoingBackSkipsTestPagesAndStartsNoTest)
     display.NextPage();
     EXPECT_EQ(state.currentPage, 6);
     ASSERT_EQ(tests.started.size(), 1u);
-    EXPECT_EQ(tests.started[0], TestStarter::Kind::Module);
+    EXPECT_EQ(tests.started[0], TestKind::Module);
 }
 
 TEST_F(PageDisplayTest, BackwardSkipStopsAtPageOne)
@@ -189,7 +190,7 @@ TEST_F(PageDisplayTest, SurveyNeedsAConnection)
     display.NextPage();
     EXPECT_EQ(state.currentPage, 9);
     ASSERT_EQ(tests.started.size(), 1u);
-    EXPECT_EQ(tests.started[0], TestStarter::Kind::Survey);
+    EXPECT_EQ(tests.started[0], TestKind::Survey);
 }
 
 TEST_F(PageDisplayTest, CompanionFilePlacesMedia)

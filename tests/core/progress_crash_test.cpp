@@ -16,7 +16,8 @@
 #include <unistd.h>
 
 using namespace lumo;
-using namespace lumo::ModuleInfo;
+using namespace lumo::core;
+using namespace lumo::core::ModuleInfo;
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using namespace lumo::ModuleInfo;
+using namespace lumo::core;
+using namespace lumo::core::ModuleInfo;
 using registry::Store;
 
 namespace {
@@ -148,7 +149,7 @@ TEST_F(ProgressTest, PositionZeroForAnotherModuleKeepsOnlyItsTopicsAndRecords)
     MakeModuleCurrent(state.progress, QStringLiteral("module1"));
     SaveProgress(state, store);
     // A shorter list replaces the stored one whole: no older record stays behind it.
-    ModuleInfo::ResetProgress(state.progress);
+    core::ModuleInfo::ResetProgress(state.progress);
     MakeModuleCurrent(state.progress, QStringLiteral("module2"));
     MarkTopicVisited(state.progress, QStringLiteral("module2"), 3);
     SaveProgress(state, store);

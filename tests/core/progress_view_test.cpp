@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 namespace {
 
@@ -32,7 +34,7 @@ ContentIndex Course(std::initializer_list<int> topicsPerModule)
 ProgressRecord Record(int module, QStringList topics, QString taken = "0", QString current = "-1",
                       QString highest = "-1")
 {
-    ProgressRecord r = ModuleInfo::NewProgressRecord(ModuleInfo::ModuleName(module));
+    ProgressRecord r = core::ModuleInfo::NewProgressRecord(core::ModuleInfo::ModuleName(module));
     r.topics = topics;
     r.taken = taken;
     r.currentTest = current;
@@ -61,42 +63,42 @@ TEST(ProgressView, OverallPercentRoundsHalvesToEven)
 {
     // 4 modules, 10 topics; 3 visited spread over two modules.
     const ContentIndex four = Course({3, 2, 4, 1});
-    EXPECT_EQ(ModuleInfo::OverallProgressPercent(four, Progress({Record(1, {"", "0", "2"}), Record(3, {"1"})})), 30);
+    EXPECT_EQ(assessment::ModuleInfo::OverallProgressPercent(four, Progress({Record(1, {"", "0", "2"}), Record(3, {"1"})})), 30);
 
     const ContentIndex three = Course({3});
-    EXPECT_EQ(ModuleInfo::OverallProgressPercent(three, Progress({Record(1, {"1"})})), 33);
-    EXPECT_EQ(ModuleInfo::OverallProgressPercent(three, Progress({Record(1, {"0", "1"})})), 67);
-    EXPECT_EQ(ModuleInfo::OverallProgressPercent(three, Progress({Record(1, {""})})), 0);
+    EXPECT_EQ(assessment::ModuleInfo::OverallProgressPercent(three, Progress({Record(1, {"1"})})), 33);
+    EXPECT_EQ(assessment::ModuleInfo::OverallProgressPercent(three, Progress({Record(1, {"0", "1"})})), 67);
+    EXPECT_EQ(assessment::ModuleInfo::OverallProgressPercent(three, Progress({Record(1, {""})})), 0);
 
     // Exact halves go to the even neighbour: 1 of 8 is 12.5 -> 12, 3 of 8 is 37.5 -> 38.
-    EXPECT_EQ(ModuleInfo::RoundedPercent(1, 8), 12);
-    EXPECT_EQ(ModuleInfo::RoundedPercent(3, 8), 38);
-    EXPECT_EQ(ModuleInfo::RoundedPercent(1, 200), 0);
-    EXPECT_EQ(ModuleInfo::RoundedPercent(3, 200), 2);
+    EXPECT_EQ(assessment::ModuleInfo::RoundedPercent(1, 8), 12);
+    EXPECT_EQ(assessment::ModuleInfo::RoundedPercent(3, 8), 38);
+    EXPECT_EQ(assessment::ModuleInfo::RoundedPercent(1, 200), 0);
+    EXPECT_EQ(assessment::ModuleInfo::RoundedPercent(3, 200), 2);
 
     // Topic numbers listed twice or beyond the module never push the bar past 100.
-    EXPECT_EQ(ModuleInfo::OverallProgressPercent(three, Progress({Record(1, {"0", "1", "2", "2", "7"})})), 100);
+    EXPECT_EQ(assessment::ModuleInfo::OverallProgressPercent(three, Progress({Record(1, {"0", "1", "2", "2", "7"})})), 100);
     // A course without modules has no topics: 0.
-    EXPECT_EQ(ModuleInfo::OverallProgressPercent(ContentIndex{}, Progress({Record(1, {"0"})})), 0);
+    EXPECT_EQ(assessment::ModuleInfo::OverallProgressPercent(ContentIndex{}, Progress({Record(1, {"0"})})), 0);
 }
 
 TEST(ProgressView, RowsMarkVisitedModulesAndTopics)
 {
     const ContentIndex c = Course({2, 3});
     const ProgressState p = Progress({Record(2, {"", "2"})});
-    const auto modules = ModuleInfo::ModuleRows(c, p);
+    const auto modules = assessment::ModuleInfo::ModuleRows(c, p);
     ASSERT_EQ(modules.size(), 2u);
     EXPECT_EQ(modules[0].title, "Module 1");
     EXPECT_FALSE(modules[0].visited);
     EXPECT_TRUE(modules[1].visited);
 
-    const auto topics = ModuleInfo::TopicRows(c, p, 1);
+    const auto topics = assessment::ModuleInfo::TopicRows(c, p, 1);
     ASSERT_EQ(topics.size(), 3u);
     // The empty entry of the list does not mark topic 0.
     EXPECT_FALSE(topics[0].visited);
     EXPECT_FALSE(topics[1].visited);
     EXPECT_TRUE(topics[2].visited);
-    EXPECT_TRUE(ModuleInfo::TopicRows(c, p, 5).empty());
+    EXPECT_TRUE(assessment::ModuleInfo::TopicRows(c, p, 5).empty());
 }
 
 TEST(ProgressView, ScoresBelongToTheModulePointedAtWhateverTheRecordOrder)
@@ -105,11 +107,11 @@ TEST(ProgressView, ScoresBelongToTheModulePointedAtWhateverTheRecordOrder)
     // Module 3 is current (first), module 1 tested, module 2 made current but never tested.
     const ProgressState p = Progress({Record(3, {""}, "-1"), Record(1, {"0"}, "2", "1101", "1111"),
                                       Record(2, {""}, "0", "-1", "-1")});
-    const ModuleScores first = ModuleInfo::ScoresOfModule(c, p, 0, "of");
+    const ModuleScores first = assessment::ModuleInfo::ScoresOfModule(c, p, 0, "of");
     EXPECT_EQ(first.best, "4 of 4");
     EXPECT_EQ(first.latest, "3 of 4");
     for (int row : {1, 2, 9}) {
-        const ModuleScores s = ModuleInfo::ScoresOfModule(c, p, row, "of");
+        const ModuleScores s = assessment::ModuleInfo::ScoresOfModule(c, p, row, "of");
         EXPECT_EQ(s.best, "--") << row;
         EXPECT_EQ(s.latest, "--") << row;
     }
@@ -140,16 +142,16 @@ TEST(ProgressView, DoubleClickJumpsAndArmsReturn)
 {
     const ContentIndex c = Course({2, 3});
     RecordingJumps jumps;
-    EXPECT_TRUE(ModuleInfo::JumpToTopic(c, 1, 2, jumps));
+    EXPECT_TRUE(assessment::ModuleInfo::JumpToTopic(c, 1, 2, jumps));
     EXPECT_EQ(jumps.calls, QStringList({"return", "current module2", "page 22"}));
 
     jumps.calls.clear();
-    ModuleInfo::JumpToModule(c, 0, jumps);
+    assessment::ModuleInfo::JumpToModule(c, 0, jumps);
     EXPECT_EQ(jumps.calls, QStringList({"return", "current module1", "page 10"}));
 
     // No module pointed at, or a topic the module lacks: ignored.
     jumps.calls.clear();
-    EXPECT_FALSE(ModuleInfo::JumpToTopic(c, -1, 0, jumps));
-    EXPECT_FALSE(ModuleInfo::JumpToTopic(c, 0, 5, jumps));
+    EXPECT_FALSE(assessment::ModuleInfo::JumpToTopic(c, -1, 0, jumps));
+    EXPECT_FALSE(assessment::ModuleInfo::JumpToTopic(c, 0, 5, jumps));
     EXPECT_TRUE(jumps.calls.isEmpty());
 }

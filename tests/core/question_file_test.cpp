@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 using QFileParser::ParseQuestionFile;
 using QFileParser::ParseQuestionText;
 

@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-using namespace lumo::repository;
+using namespace lumo::reference;
 using lumo::test::writeFile;
 
 namespace {

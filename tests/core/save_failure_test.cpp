@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 using namespace lumo;
+using namespace lumo::session;
+using namespace lumo::core;
 
 namespace {
 
@@ -89,7 +91,7 @@ protected:
         other.programFolder = state.programFolder;
         other.courseFolderName = state.courseFolderName;
         other.learnerKey = state.learnerKey;
-        EXPECT_EQ(ModuleInfo::LoadProgress(other, store, {}), 0);
+        EXPECT_EQ(core::ModuleInfo::LoadProgress(other, store, {}), 0);
         return {other.progress.records, other.currentPage};
     }
 
@@ -103,7 +105,7 @@ protected:
     Services services{state, &store, &sounds, &messages, nullptr, file};
     test::SilentMenuView menuView;
     test::RecordingQuestionView questionView;
-    test::RecordingCourseWindows windows;
+    test::RecordingCourseView windows;
     test::RecordingFlashFrame flash;
     SessionViews views{pageView, menuView, questionView, windows, flash};
     std::unique_ptr<CourseSession> session;
@@ -193,10 +195,10 @@ TEST(SaveFailureReason, ToldFromTheStoreAndItsFileSystem)
             ASSERT_TRUE(disk.Fill());
             QByteArray big(64 * 1024, 'p');
             EXPECT_NE(store.WriteText("SOFTWARE\\LUMO\\x", "big", big), registry::Ok);
-            EXPECT_EQ(ModuleInfo::SaveFailureReason(store, file), "the disk is full");
+            EXPECT_EQ(core::ModuleInfo::SaveFailureReason(store, file), "the disk is full");
             ASSERT_TRUE(disk.MakeRoom());
             EXPECT_EQ(store.WriteText("SOFTWARE\\LUMO\\x", "big", big), registry::Ok);
-            EXPECT_EQ(ModuleInfo::SaveFailureReason(store, file), "");
+            EXPECT_EQ(core::ModuleInfo::SaveFailureReason(store, file), "");
         }
     }
     // A store file this account may not write (root may write any file: the player's test
@@ -207,7 +209,7 @@ TEST(SaveFailureReason, ToldFromTheStoreAndItsFileSystem)
         ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner));
         registry::Store store(file);
         EXPECT_NE(store.CreateKey("SOFTWARE\\LUMO\\x"), registry::Ok);
-        EXPECT_EQ(ModuleInfo::SaveFailureReason(store, file), "the file it is kept in is read-only");
+        EXPECT_EQ(core::ModuleInfo::SaveFailureReason(store, file), "the file it is kept in is read-only");
     }
     // A server that cannot be reached, and this computer's copy of the hive unwritable (its
     // folder is a file).
@@ -217,9 +219,9 @@ TEST(SaveFailureReason, ToldFromTheStoreAndItsFileSystem)
         const QString address = "host=" + dir.path() + "/no-server dbname=lumo connect_timeout=2";
         registry::Store server(address);
         EXPECT_NE(server.CreateKey("SOFTWARE\\LUMO\\x"), registry::Ok);
-        EXPECT_EQ(ModuleInfo::SaveFailureReason(server, address),
+        EXPECT_EQ(core::ModuleInfo::SaveFailureReason(server, address),
                   "the server cannot be reached and this computer's copy of it cannot be written either");
     }
     qunsetenv("LUMO_LOCAL_STORE");
-    EXPECT_EQ(ModuleInfo::SaveFailureSentence("the disk is full"), "Your progress could not be saved because the disk is full.");
+    EXPECT_EQ(core::ModuleInfo::SaveFailureSentence("the disk is full"), "Your progress could not be saved because the disk is full.");
 }

@@ -11,7 +11,9 @@
 #include <optional>
 
 using namespace lumo;
-namespace QF = lumo::QFileParser;
+using namespace lumo::assessment;
+using namespace lumo::core;
+namespace QF = lumo::assessment::QFileParser;
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 
@@ -52,9 +53,9 @@ protected:
         storePath = storeFile;
         env.insert("LUMO_REGISTRY", storePath);
         ASSERT_EQ(Reg({"add", kCourseKey, "/f"}).exitCode, 0);
-        ProgressRecord one = ModuleInfo::NewProgressRecord("module1");
+        ProgressRecord one = core::ModuleInfo::NewProgressRecord("module1");
         one.topics = QStringList{"0", "1"};
-        ProgressRecord two = ModuleInfo::NewProgressRecord("module2");
+        ProgressRecord two = core::ModuleInfo::NewProgressRecord("module2");
         two.complete = "T";
         two.currentTest = two.highestTest = "1101";
         two.taken = "2";
@@ -63,12 +64,12 @@ protected:
         registry::Store store(storePath);
         for (const Earlier &e : earlier) {
             PlayerState st = StateOf(e);
-            ASSERT_EQ(UserInfo::SetNewLearner(st, e.first, e.last, e.first + "@example.org"), 0);
-            ASSERT_EQ(UserInfo::SaveNewLearner(st, store), 0);
+            ASSERT_EQ(learners::UserInfo::SetNewLearner(st, e.first, e.last, e.first + "@example.org"), 0);
+            ASSERT_EQ(learners::UserInfo::SaveNewLearner(st, store), 0);
             st.currentPage = std::int16_t(e.lastPage);
             st.progress.records = e.records;
             st.progress.progressUpper = int(e.records.size()) - 1;
-            ASSERT_EQ(ModuleInfo::SaveProgress(st, store), 0);
+            ASSERT_EQ(core::ModuleInfo::SaveProgress(st, store), 0);
         }
     }
 
@@ -146,20 +147,20 @@ protected:
         EXPECT_TRUE(store.IsOpen());
         EXPECT_EQ(store.RecoveryMessage(), "");
         PlayerState st = StateOf(earlier.front());
-        const LearnerList learners = UserInfo::ListLearners(st, store);
+        const learners::LearnerList learners = learners::UserInfo::ListLearners(st, store);
         for (const QString &name : {QString("Bob Ray"), QString("Cid Lo"), key})
             EXPECT_TRUE(learners.keyNames.contains(name)) << learners.keyNames.join(',').toStdString();
         for (const Earlier &e : earlier) {
             SCOPED_TRACE(e.first.toStdString());
             PlayerState now = StateOf(e);
-            EXPECT_EQ(ModuleInfo::LoadProgress(now, store, {}), 0);
+            EXPECT_EQ(core::ModuleInfo::LoadProgress(now, store, {}), 0);
             EXPECT_EQ(now.currentPage, e.lastPage);
             EXPECT_EQ(now.progress.records, e.records);
         }
         st.learnerKey = key;
-        if (store.OpenKey(ModuleInfo::ModulesKeyPath(st)) != registry::Ok)
+        if (store.OpenKey(core::ModuleInfo::ModulesKeyPath(st)) != registry::Ok)
             return {0, {}};
-        EXPECT_EQ(ModuleInfo::LoadProgress(st, store, {}), 0);
+        EXPECT_EQ(core::ModuleInfo::LoadProgress(st, store, {}), 0);
         return {st.currentPage, st.progress.records};
     }
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::registry;
 
 namespace {
@@ -52,23 +53,23 @@ QString Results(int machine, int session)
 int Study(Store &store, const QString &learner, int machine, int session)
 {
     PlayerState st = Learner(learner);
-    ModuleInfo::LoadProgress(st, store, [](PlayerState &p) {
-        ModuleInfo::MakeModuleCurrent(p.progress, QStringLiteral("module1"));
+    core::ModuleInfo::LoadProgress(st, store, [](PlayerState &p) {
+        core::ModuleInfo::MakeModuleCurrent(p.progress, QStringLiteral("module1"));
         p.currentPage = 1;
-        ModuleInfo::MarkTopicVisited(p.progress, QStringLiteral("module1"), 1);
+        core::ModuleInfo::MarkTopicVisited(p.progress, QStringLiteral("module1"), 1);
     });
     const QString own = QStringLiteral("module%1").arg(machine + 2);   // a module only this machine visits
-    ModuleInfo::MakeModuleCurrent(st.progress, own);
-    ModuleInfo::MarkTopicVisited(st.progress, own, std::int16_t(50 + session));
-    ModuleInfo::MakeModuleCurrent(st.progress, QStringLiteral("module1"));
-    ModuleInfo::MarkTopicVisited(st.progress, QStringLiteral("module1"), std::int16_t(10 * (machine + 1) + session));
+    core::ModuleInfo::MakeModuleCurrent(st.progress, own);
+    core::ModuleInfo::MarkTopicVisited(st.progress, own, std::int16_t(50 + session));
+    core::ModuleInfo::MakeModuleCurrent(st.progress, QStringLiteral("module1"));
+    core::ModuleInfo::MarkTopicVisited(st.progress, QStringLiteral("module1"), std::int16_t(10 * (machine + 1) + session));
     ProgressRecord &r = st.progress.records[0];
     r.currentTest = Results(machine, session);
     if (r.highestTest == QStringLiteral("-1") || r.currentTest.count(QLatin1Char('1')) > r.highestTest.count(QLatin1Char('1')))
         r.highestTest = r.currentTest;
     r.taken = QString::number(r.taken.toInt() + 1);
     st.currentPage = std::int16_t(100 * (machine + 1) + session);
-    return ModuleInfo::SaveProgress(st, store);
+    return core::ModuleInfo::SaveProgress(st, store);
 }
 
 int Wait(pid_t child)

@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::registry;
-using namespace lumo::UserInfo;
+using namespace lumo::learners;
+using namespace lumo::learners::UserInfo;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::registry;
 
 namespace {
@@ -174,7 +175,7 @@ TEST(ServerStore, ProgressSavedAndLoadedAsOnOneMachine)
     state.currentPage = 17;
     state.progress.records.clear();
     for (int m = 0; m < 3; ++m) {
-        ProgressRecord r = ModuleInfo::NewProgressRecord(QStringLiteral("module%1").arg(m + 1));
+        ProgressRecord r = core::ModuleInfo::NewProgressRecord(QStringLiteral("module%1").arg(m + 1));
         r.taken = QString::number(m);
         r.topics = QStringList{QStringLiteral("1"), QString::number(m + 4)};
         state.progress.records.push_back(r);
@@ -182,13 +183,13 @@ TEST(ServerStore, ProgressSavedAndLoadedAsOnOneMachine)
     state.progress.progressUpper = 2;
     {
         Store s(address);
-        ASSERT_EQ(ModuleInfo::SaveProgress(state, s), Ok);
+        ASSERT_EQ(core::ModuleInfo::SaveProgress(state, s), Ok);
     }
     Store s(address);
     PlayerState loaded;
     loaded.courseFolderName = state.courseFolderName;
     loaded.learnerKey = state.learnerKey;
-    ASSERT_EQ(ModuleInfo::LoadProgress(loaded, s, {}), Ok);
+    ASSERT_EQ(core::ModuleInfo::LoadProgress(loaded, s, {}), Ok);
     EXPECT_EQ(loaded.currentPage, 17);
     EXPECT_EQ(loaded.progress.records, state.progress.records);
 }

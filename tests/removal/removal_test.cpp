@@ -402,7 +402,7 @@ TEST(Removal, WindowsNamesInstalledListedAndRemoved)
         EXPECT_TRUE(lines.contains(d + '/' + name)) << name.constData();
 
     QStringList shown;
-    for (const repository::Document &doc : repository::ListDocumentFiles(dest + QStringLiteral("/Coffee_PCK/Repository")))
+    for (const reference::Document &doc : reference::ListDocumentFiles(dest + QStringLiteral("/Coffee_PCK/Repository")))
         shown << doc.name;
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Caf\u00e9.pdf"), QStringLiteral("Men\u00fc \u20ac.doc")}));
 

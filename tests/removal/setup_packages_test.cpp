@@ -11,6 +11,7 @@
 #include <functional>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::test;
 
 namespace {

@@ -25,6 +25,8 @@
 #include <string>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 namespace {
 
@@ -81,7 +83,7 @@ public:
     Host(PlayerState &state, int module) : m_state(state), m_module(module) {}
     QString Text(const QString &key) override { return m_state.text.Get(key); }
     int CurrentModuleNumber() override { return m_module; }
-    QString ModuleTitle(int n) override { return ModuleInfo::ModuleTitle(m_state.content, n); }
+    QString ModuleTitle(int n) override { return core::ModuleInfo::ModuleTitle(m_state.content, n); }
     void ShowPage(int) override {}
     void EditCurrentModuleRecord(const std::function<void(ModuleTestRecord &)> &edit) override { edit(record); }
     ModuleTestRecord record;
@@ -105,7 +107,7 @@ int main(int argc, char **argv)
     PlayerState state;
     state.programFolder = QString::fromLocal8Bit(argv[1]);
     state.courseFolderName = QStringLiteral("\\") + QString::fromLocal8Bit(argv[2]) + QStringLiteral("_PCK");
-    ModuleInfo::ResetCourseTables(state);
+    core::ModuleInfo::ResetCourseTables(state);
     LoadInterfaceText(state);
     QFileParser::LoadQuestionFiles(state);
 

@@ -16,7 +16,7 @@
 namespace lumo::test {
 
 // Records the page shown and the state of the return button.
-struct RecordingPageView : PageView {
+struct RecordingPageView : core::PageView {
     QString text, header, returnPicture;
     bool returnEnabled = false;
     void ClearPage() override { text.clear(); }
@@ -32,13 +32,13 @@ struct RecordingPageView : PageView {
     void HideToolTip() override {}
 };
 
-struct RecordingSounds : DesktopServices {
+struct RecordingSounds : core::DesktopServices {
     QStringList sounds;
     void PlaySound(const QString &name) override { sounds << name; }
     bool IsOnline() override { return true; }
 };
 
-struct RecordingMessages : MessageBoxes {
+struct RecordingMessages : core::MessageBoxes {
     QStringList shown;  // title + "|" + text
     std::vector<Icon> icons;
     void Show(const QString &text, const QString &title, Icon icon) override
@@ -52,13 +52,13 @@ struct RecordingMessages : MessageBoxes {
 
 // A course shown through page display, with every window and sound recorded.
 struct CourseHarness {
-    PlayerState state;
+    core::PlayerState state;
     RecordingPageView pageView;
     RecordingSounds sounds;
     RecordingMessages messages;
-    Services services{state, nullptr, &sounds, &messages, nullptr};
-    FolderCourse course{state};
-    PageDisplay pages{services, course, pageView};
+    core::Services services{state, nullptr, &sounds, &messages, nullptr};
+    core::FolderCourse course{state};
+    core::PageDisplay pages{services, course, pageView};
 
     // Opens the course package programFolder/<name>_PCK.
     void OpenCourse(const QString &programFolder, const QString &name)

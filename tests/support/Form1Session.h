@@ -13,27 +13,27 @@
 namespace lumo::test {
 
 // Writes the sample course into folder and makes it the program folder of state and the skin.
-inline void UseSampleProgram(PlayerState &state, const QString &folder)
+inline void UseSampleProgram(core::PlayerState &state, const QString &folder)
 {
     WriteSampleCourse(folder);
     state.programFolder = folder;
     state.learnerKey = QStringLiteral("L1");
-    ui::Skin::SetProgramFolder(folder);
-    ui::Skin::ClearCache();
+    widgets::Skin::SetProgramFolder(folder);
+    widgets::Skin::ClearCache();
 }
 
 // Makes form and session (the session first gone), the session's windows starting Form1's
 // sign-in timer and taking the sign-in decision's answer at once.
-inline void MakeForm1Session(Services &services, RecordingQuestionView &questions, RecordingCourseWindows &windows,
-                             std::unique_ptr<ui::Form1> &form, std::unique_ptr<CourseSession> &session)
+inline void MakeForm1Session(core::Services &services, RecordingQuestionView &questions, RecordingCourseView &windows,
+                             std::unique_ptr<mainwindow::Form1> &form, std::unique_ptr<session::CourseSession> &session)
 {
     session.reset();
-    form = std::make_unique<ui::Form1>(services);
-    session = std::make_unique<CourseSession>(services, nullptr,
-                                              SessionViews{*form, form->Menu(), questions, windows, *form});
+    form = std::make_unique<mainwindow::Form1>(services);
+    session = std::make_unique<session::CourseSession>(services, nullptr,
+                                              session::SessionViews{*form, form->Menu(), questions, windows, *form});
     form->SetSession(session.get());
-    ui::Form1 *f = form.get();
-    CourseSession *s = session.get();
+    mainwindow::Form1 *f = form.get();
+    session::CourseSession *s = session.get();
     windows.onStartSignInTimer = [f] { f->Timer1->start(); };
     windows.onSignInWindow = [s] { s->StartCourseAfterSignIn(); };
 }

@@ -3,8 +3,9 @@
 // course, the question window, the menus and the Flash frame. Page display, menus, test engine
 // and progress store stay real; only what a window would show is recorded here.
 #include "player/assessment/QuestionView.h"
+#include "player/navigation/FlashFrameView.h"
 #include "player/navigation/Menus.h"
-#include "player/session/SessionViews.h"
+#include "player/session/CourseView.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,7 @@
 
 namespace lumo::test {
 
-struct RecordingCourseWindows : CourseWindows {
+struct RecordingCourseView : session::CourseView {
     QStringList calls;
     QString courseName;
     // What the learner does in the modal sign-in window (Welcome or UserLogin).
@@ -26,7 +27,7 @@ struct RecordingCourseWindows : CourseWindows {
     void HideSplash() override { calls << "splash hidden"; }
     void InitRepository() override { calls << "repository"; }
     void SetCourseName(const QString &name) override { courseName = name; }
-    void ApplyTexts(const std::vector<ControlText> &) override { calls << "texts"; }
+    void ApplyTexts(const std::vector<core::ControlText> &) override { calls << "texts"; }
     void StartSignInTimer() override
     {
         calls << "timer";
@@ -53,17 +54,17 @@ struct RecordingCourseWindows : CourseWindows {
 
 // Shows nothing; counts how often the question window was shown and whether it is up. The
 // learner's choices are none, or what choices gives at each read.
-struct RecordingQuestionView : QuestionView {
+struct RecordingQuestionView : assessment::QuestionView {
     int shows = 0;
     bool shown = false;
-    std::function<ChoiceState()> choices;
-    void SetUpTest(TestKind, int) override {}
+    std::function<assessment::ChoiceState()> choices;
+    void SetUpTest(core::TestKind, int) override {}
     void SetDefaults() override {}
     void SetCounterText(const QString &) override {}
     void ShowQuestionText(const QString &) override {}
     void ShowAnswerChoices(const QStringList &, bool) override {}
-    void RestoreAnswer(const AnswerRecord &) override {}
-    ChoiceState ReadChoices() const override { return choices ? choices() : ChoiceState{}; }
+    void RestoreAnswer(const assessment::AnswerRecord &) override {}
+    assessment::ChoiceState ReadChoices() const override { return choices ? choices() : assessment::ChoiceState{}; }
     void LockChoices() override {}
     void UnlockChoices() override {}
     void ShowFeedback(const QString &, const QString &) override {}
@@ -83,7 +84,7 @@ struct RecordingQuestionView : QuestionView {
     void Hide() override { shown = false; }
 };
 
-struct SilentMenuView : MenuView {
+struct SilentMenuView : navigation::MenuView {
     void CloseAll() override {}
     void ShowModuleMenu(const QStringList &, bool, bool, Roll) override {}
     void SetModulesOpen() override {}
@@ -93,7 +94,7 @@ struct SilentMenuView : MenuView {
     void HideTopicSlots() override {}
     void ShowTopicMenu(int, const QStringList &, bool, bool) override {}
     void HighlightTopicSlot(int) override {}
-    void ShowToolbarMenu(const std::vector<ToolbarSlot> &) override {}
+    void ShowToolbarMenu(const std::vector<navigation::ToolbarSlot> &) override {}
     void HighlightToolbarSlot(int) override {}
     bool moduleMenuVisible = false;
     bool ModuleMenuVisible() const override { return moduleMenuVisible; }
@@ -102,7 +103,7 @@ struct SilentMenuView : MenuView {
     void StopRestTimer() override {}
 };
 
-struct RecordingFlashFrame : FlashFrameView {
+struct RecordingFlashFrame : navigation::FlashFrameView {
     int height = 0, width = 0;
     int TwipsPerPixel() const override { return 15; }
     void SetFlashHeight(int t) override { height = t; }

@@ -173,7 +173,7 @@ TEST_F(DemoFolder, SoundsAreShortQuietPcmEndingInAQuarterSecondOfSilence)
 std::map<std::string, std::set<std::string>> KnownKeys()
 {
     std::map<std::string, std::set<std::string>> keys;
-    for (const auto &section : lumo::KnownInterfaceTextSections()) {
+    for (const auto &section : lumo::core::KnownInterfaceTextSections()) {
         auto &set = keys[section.name.toStdString()];
         for (const QString &key : section.keys)
             if (key != QLatin1String("SubQuest"))
@@ -226,8 +226,8 @@ TEST_F(DemoFolder, InterfaceTextSetsEveryKnownSectionAndKeyInAscii)
     // Read by the player: the toolbar entries in the order of their actions, the counter
     // "Question 3 of 10", the result messages with their placeholders.
     lumo::text::TextStream stream(QString::fromLatin1(bytes));
-    lumo::InterfaceText text;
-    lumo::LoadInterfaceText(stream, text);
+    lumo::core::InterfaceText text;
+    lumo::core::LoadInterfaceText(stream, text);
     ASSERT_EQ(text.ToolBarCount(), 7);
     const char *toolbarKeys[] = {"PP", "CkProg", "Rep", "Glossary", "EP", "ChC", "ATC"};
     for (int i = 0; i < 7; ++i)
@@ -236,7 +236,7 @@ TEST_F(DemoFolder, InterfaceTextSetsEveryKnownSectionAndKeyInAscii)
     EXPECT_EQ(text.Test_Results1.count(QLatin1Char('#')), 3);
     EXPECT_EQ(text.Test_Results2.count(QLatin1Char('#')), 1);
     EXPECT_EQ(text.Test_Results3.count(QLatin1Char('#')), 1);
-    const QString filled = lumo::FillPlaceholders(text.Test_Results1, QStringLiteral("4 of 5,Coffee Beans,Coffee Beans"));
+    const QString filled = lumo::core::FillPlaceholders(text.Test_Results1, QStringLiteral("4 of 5,Coffee Beans,Coffee Beans"));
     EXPECT_FALSE(filled.contains(QLatin1Char('#')));
     EXPECT_EQ(filled.count(QLatin1String("Coffee Beans")), 2);
     EXPECT_GE(set["About"]["Message"].count(QLatin1Char('>')), 2) << "the about text has several lines";

@@ -37,6 +37,7 @@
 #include <sys/resource.h>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 

@@ -29,6 +29,8 @@
 #include <map>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 using registry::Store;
 
 namespace {
@@ -94,14 +96,14 @@ struct OpenCourse {
     {
         state.programFolder = programFolder;
         state.courseFolderName = QStringLiteral("\\") + course + QStringLiteral("_PCK");
-        ModuleInfo::ResetCourseTables(state);
+        core::ModuleInfo::ResetCourseTables(state);
     }
 
     // Registers a learner the way the registration window does.
     void Register(Store &store, const QString &first, const QString &last)
     {
-        ASSERT_EQ(UserInfo::SetNewLearner(state, first, last, first + QStringLiteral("@example.org")), 0);
-        ASSERT_EQ(UserInfo::SaveNewLearner(state, store), 0);
+        ASSERT_EQ(learners::UserInfo::SetNewLearner(state, first, last, first + QStringLiteral("@example.org")), 0);
+        ASSERT_EQ(learners::UserInfo::SaveNewLearner(state, store), 0);
     }
 
     // A visit: module made current, topics marked, module test results recorded, then saved,
@@ -113,27 +115,27 @@ struct OpenCourse {
     };
     void Study(Store &store, int lastPage, const std::vector<Step> &steps)
     {
-        ModuleInfo::ResetProgress(state.progress);
+        core::ModuleInfo::ResetProgress(state.progress);
         for (const Step &s : steps) {
-            ModuleInfo::MakeModuleCurrent(state.progress, QString::fromLatin1(s.module));
+            core::ModuleInfo::MakeModuleCurrent(state.progress, QString::fromLatin1(s.module));
             for (int t : s.topics)
-                ModuleInfo::MarkTopicVisited(state.progress, QString::fromLatin1(s.module), std::int16_t(t));
+                core::ModuleInfo::MarkTopicVisited(state.progress, QString::fromLatin1(s.module), std::int16_t(t));
             for (const char *r : s.results)
                 QFileParser::RecordModuleResult(state.progress.records[0], QString::fromLatin1(r));
         }
         state.currentPage = std::int16_t(lastPage);
-        ASSERT_EQ(ModuleInfo::SaveProgress(state, store), 0);
+        ASSERT_EQ(core::ModuleInfo::SaveProgress(state, store), 0);
     }
 
     // The progress view's percentage for a learner, from the store as the player loads it.
     int ViewPercent(Store &store, const QString &learnerKey)
     {
         state.learnerKey = learnerKey;
-        ModuleInfo::ResetProgress(state.progress);
-        if (store.OpenKey(ModuleInfo::ModulesKeyPath(state)) != registry::Ok)
+        core::ModuleInfo::ResetProgress(state.progress);
+        if (store.OpenKey(core::ModuleInfo::ModulesKeyPath(state)) != registry::Ok)
             return 0;
-        EXPECT_EQ(ModuleInfo::LoadProgress(state, store, nullptr), 0);
-        return ModuleInfo::OverallProgressPercent(state.content, state.progress);
+        EXPECT_EQ(core::ModuleInfo::LoadProgress(state, store, nullptr), 0);
+        return assessment::ModuleInfo::OverallProgressPercent(state.content, state.progress);
     }
 };
 
@@ -160,9 +162,9 @@ protected:
             c.Register(a, QStringLiteral("Ann"), QStringLiteral("Lee"));
             c.Study(a, 8, {{"module1", {0, 1}, {"1111", "1101"}}, {"module2", {0}, {}}});
             // The profile window changed her first name; the key keeps the registered name.
-            LearnerRecord renamed{QStringLiteral("Anne Lee"), QStringLiteral("Anne"), QStringLiteral("Lee"),
+            learners::LearnerRecord renamed{QStringLiteral("Anne Lee"), QStringLiteral("Anne"), QStringLiteral("Lee"),
                                   QStringLiteral("anne@example.org"), QStringLiteral("F")};
-            ASSERT_EQ(UserInfo::SaveProfile(c.state, a, renamed), 0);
+            ASSERT_EQ(learners::UserInfo::SaveProfile(c.state, a, renamed), 0);
             // A name a spreadsheet would take for a formula, with a comma and a quote in it.
             c.Register(a, QStringLiteral("@Eve"), QStringLiteral("O\"Neil, Jr."));
             c.Study(a, 3, {{"module1", {0}, {}}});
@@ -446,13 +448,13 @@ TEST_F(LumoReport, DemoCourseModulesAndPercentsAreThePlayersOwn)
         std::vector<int> firstTopics;
         for (const TopicEntry &t : index.modules[0].topics)
             firstTopics.push_back(t.number);
-        const QByteArray name = ModuleInfo::ModuleName(index.modules[0].number).toLatin1();
+        const QByteArray name = core::ModuleInfo::ModuleName(index.modules[0].number).toLatin1();
         c.Study(store, index.modules[1].firstPage, {{name.constData(), firstTopics, {"110"}}});
         c.Register(store, QStringLiteral("Odd"), QStringLiteral("Topics"));
         std::vector<QByteArray> names;
         std::vector<OpenCourse::Step> steps;
         for (int m = 0; m <= index.moduleUpper; ++m) {
-            names.push_back(ModuleInfo::ModuleName(index.modules[size_t(m)].number).toLatin1());
+            names.push_back(core::ModuleInfo::ModuleName(index.modules[size_t(m)].number).toLatin1());
             std::vector<int> every;
             for (const TopicEntry &t : index.modules[size_t(m)].topics)
                 if (t.number % 2 == 0)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using registry::SystemDefaults;
 
 namespace {

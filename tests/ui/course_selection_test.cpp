@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 
 TEST(CourseSelectionWindow, OkWaitsForAChoiceAndOpensIt)
 {
@@ -34,7 +35,7 @@ TEST(CourseSelectionWindow, OkWaitsForAChoiceAndOpensIt)
 
     w.CourseList->setCurrentIndex(1);
     QTRY_VERIFY_WITH_TIMEOUT(w.BeginCourse->isEnabled(), 2000);
-    EXPECT_EQ(w.BeginCourse->GetLabelLook(), ui::LabelLook::Rest);
+    EXPECT_EQ(w.BeginCourse->GetLabelLook(), widgets::LabelLook::Rest);
     QTest::mouseClick(w.BeginCourse, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_EQ(open.count(), 1);
     EXPECT_EQ(open.at(0).at(0).toString(), "Beta");
@@ -70,7 +71,7 @@ TEST(AboutWindow, ShowsSeveralLines)
 TEST(AboutWindow, ShowsTheVersionAndTheLicence)
 {
     if (QFileInfo::exists(test::binaryDir() + QStringLiteral("/demo/GUIimages")))
-        ui::Skin::SetProgramFolder(test::binaryDir() + QStringLiteral("/demo"));
+        widgets::Skin::SetProgramFolder(test::binaryDir() + QStringLiteral("/demo"));
     About w;
     w.ApplyText("Message", "Coffee, from bean to cup.\rA course of three modules.");
     w.show();
@@ -91,7 +92,7 @@ TEST(AboutWindow, ShowsTheVersionAndTheLicence)
     EXPECT_FALSE(About::VersionText(file).contains(file));
     test::writeFile(file, "Files: *");
     EXPECT_TRUE(About::VersionText(file).contains(file));
-    ui::Skin::SetProgramFolder(QString());
+    widgets::Skin::SetProgramFolder(QString());
 }
 
 TEST(HelpWindow, ShowsEachCallersFileAndOpensWithoutOne)

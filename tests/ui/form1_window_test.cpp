@@ -33,7 +33,9 @@
 #include <functional>
 
 using namespace lumo;
-using lumo::ui::Form1;
+using namespace lumo::session;
+using namespace lumo::core;
+using lumo::mainwindow::Form1;
 
 namespace {
 
@@ -89,21 +91,21 @@ protected:
     int StoredPage()
     {
         PlayerState stored = state;
-        ModuleInfo::LoadProgress(stored, store, {});
+        core::ModuleInfo::LoadProgress(stored, store, {});
         return stored.currentPage;
     }
 
-    void Release(ui::PictureButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
+    void Release(widgets::PictureButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
 
     QTemporaryDir dir;
     registry::Store store{dir.path() + QStringLiteral("/registry.db")};
     PlayerState state;
     RecordingDesktop desktop;
-    ui::DialogMessages messages;
+    mainwindow::DialogMessages messages;
     Texts texts;
     Services services{state, &store, &desktop, &messages, &texts};
     test::RecordingQuestionView questions;
-    test::RecordingCourseWindows windows;
+    test::RecordingCourseView windows;
     std::unique_ptr<Form1> form;
     std::unique_ptr<CourseSession> session;
     bool unloaded = false;
@@ -299,7 +301,7 @@ TEST_F(Form1Test, MissingPicturesChangeOnlyTheLook)
     QDir().mkpath(dir.path() + "/GUIimages");
     next.save(dir.path() + "/GUIimages/nextoff.JPG", "PNG");
     files::ClearListingCache();
-    ui::Skin::ClearCache();
+    widgets::Skin::ClearCache();
 
     session->Pages().ShowPage(3);
     EXPECT_EQ(form->Label1->text(), header);

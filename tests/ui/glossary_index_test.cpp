@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::reference;
 using Look = Glossary::CellLook;
 
@@ -64,7 +65,7 @@ TEST_F(GlossaryWindow, RowsAndIndexFromTheFile)
     EXPECT_EQ(CellText(3, 1), "Term A0");
     EXPECT_TRUE(Cell(3, 1, Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(CellText(4, 1), "A definition of the term.");
-    EXPECT_EQ(w->MSFlexGrid1->columnWidth(1), ui::Tw(11295));
+    EXPECT_EQ(w->MSFlexGrid1->columnWidth(1), widgets::Tw(11295));
 }
 
 TEST_F(GlossaryWindow, HoverHighlightsAndListMoveReturnsToNormal)

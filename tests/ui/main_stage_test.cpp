@@ -23,8 +23,10 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using lumo::ui::Form1;
-using lumo::ui::MainStage;
+using namespace lumo::session;
+using namespace lumo::core;
+using lumo::mainwindow::Form1;
+using lumo::mainwindow::MainStage;
 
 namespace {
 
@@ -75,7 +77,7 @@ protected:
     int StoredPage()
     {
         PlayerState stored = state;
-        ModuleInfo::LoadProgress(stored, store, {});
+        core::ModuleInfo::LoadProgress(stored, store, {});
         return stored.currentPage;
     }
 
@@ -83,10 +85,10 @@ protected:
     registry::Store store{dir.path() + QStringLiteral("/registry.db")};
     PlayerState state;
     Quiet desktop;
-    ui::DialogMessages messages;
+    mainwindow::DialogMessages messages;
     Services services{state, &store, &desktop, &messages, nullptr};
     test::RecordingQuestionView questions;
-    test::RecordingCourseWindows windows;
+    test::RecordingCourseView windows;
     std::unique_ptr<Form1> form;
     std::unique_ptr<CourseSession> session;
     int unloads = 0;
@@ -112,7 +114,7 @@ TEST_F(MainStageTest, TheStageCentresTheDesignAndPaintsTheMarginInTheBandColour)
     stage->Cover(QRect(0, 0, 1365, 768));
     EXPECT_EQ(form->geometry(), QRect(170, 0, 1024, 768));
     // The main window's dialogs stand over the design, not over the stage's corner.
-    ui::SkinnedDialog dialog(form.get(), QStringLiteral("Welcome"), 6000, 3000);
+    widgets::SkinnedDialog dialog(form.get(), QStringLiteral("Welcome"), 6000, 3000);
     dialog.CentreOverOwner();
     const QPoint off = dialog.geometry().center() - QPoint(170 + 511, 383);
     EXPECT_LE(off.manhattanLength(), 2) << "centred within a pixel's rounding";
@@ -220,12 +222,12 @@ TEST(AnswerWindows, RaisedAboveTheMainWindowWithTheOneOnShowLast)
     message.show();
     ASSERT_EQ(QApplication::activeModalWidget(), &message);
 
-    const std::vector<QWidget *> order = ui::AnswerWindowsAbove(&main);
+    const std::vector<QWidget *> order = mainwindow::AnswerWindowsAbove(&main);
     ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order[0], &plain);
     EXPECT_EQ(order[1], &signIn);
     EXPECT_EQ(order[2], &message);
 
     message.hide();
-    EXPECT_EQ(ui::AnswerWindowsAbove(&main), (std::vector<QWidget *>{&plain, &signIn}));
+    EXPECT_EQ(mainwindow::AnswerWindowsAbove(&main), (std::vector<QWidget *>{&plain, &signIn}));
 }

@@ -22,9 +22,10 @@
 #include <functional>
 
 using namespace lumo;
-using lumo::ui::Form1;
-using lumo::ui::LabelLook;
-using lumo::ui::MenuBar;
+using namespace lumo::session;
+using lumo::mainwindow::Form1;
+using lumo::widgets::LabelLook;
+using lumo::mainwindow::MenuBar;
 
 namespace {
 
@@ -56,8 +57,8 @@ protected:
         topics[0] = 12;
         test::WriteMenuCourse(dir.path(), topics, {"Welcome", "**Starred topic"});
         const QString demo = test::binaryDir() + QStringLiteral("/demo");
-        ui::Skin::SetProgramFolder(QFileInfo::exists(demo + QStringLiteral("/GUIimages")) ? demo : dir.path());
-        ui::Skin::ClearCache();
+        widgets::Skin::SetProgramFolder(QFileInfo::exists(demo + QStringLiteral("/GUIimages")) ? demo : dir.path());
+        widgets::Skin::ClearCache();
         state.programFolder = dir.path();
         form = std::make_unique<Form1>(services);
         session = std::make_unique<CourseSession>(
@@ -89,7 +90,7 @@ protected:
     QTemporaryDir dir;
     desktop::RecordingDesktop desktop;
     test::RecordingQuestionView questions;
-    test::RecordingCourseWindows windows;
+    test::RecordingCourseView windows;
     std::unique_ptr<Form1> form;
     std::unique_ptr<CourseSession> session;
     MenuBar *bar = nullptr;
@@ -173,7 +174,7 @@ TEST_F(MenusWidgetTest, ToolbarDropsBelowItsButtonWithChangeCourseGreyed)
     ASSERT_FALSE(form->toolBar_Frame->isHidden());
     EXPECT_EQ(form->toolBar_Frame->geometry().right(), form->toolBar_But->geometry().right());
     EXPECT_EQ(form->toolBar_Frame->y(), form->toolBar_But->geometry().bottom() + 1 + 4);
-    ui::PictureButton *change = form->toolBar_Slice[5];
+    widgets::PictureButton *change = form->toolBar_Slice[5];
     EXPECT_FALSE(change->isEnabled());
     EXPECT_EQ(change->GetLabelLook(), LabelLook::Disabled);
     EXPECT_EQ(change->LabelText(), "Change course");
@@ -218,7 +219,7 @@ TEST_F(MenusWidgetTest, LeavingATopicArrowAndChangingCourseForgetTheHoveredTopic
 {
     emit form->Modules->clicked();
     RestOn(0);
-    ui::PictureButton *down = form->TopicScrlDwn;
+    widgets::PictureButton *down = form->TopicScrlDwn;
     ASSERT_FALSE(down->isHidden());
     emit form->TopicSlice[1]->mouseMoved();
     ASSERT_EQ(form->TopicSlice[1]->GetLabelLook(), LabelLook::Hover);
@@ -237,7 +238,7 @@ TEST_F(MenusWidgetTest, LeavingATopicArrowAndChangingCourseForgetTheHoveredTopic
 
     // The up arrow of the second topic page reacts only while a topic slot is highlighted.
     emit down->clicked();
-    ui::PictureButton *up = form->TopicScrlup;
+    widgets::PictureButton *up = form->TopicScrlup;
     ASSERT_FALSE(up->isHidden());
     emit up->mouseMoved();
     EXPECT_EQ(up->PictureName(), "\\TopicMenuScrollUpOff.jpg");
@@ -267,7 +268,7 @@ TEST_F(MenusWidgetTest, MenusAreWalkedByKeyboardAsTheMouseWalksThem)
 {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    auto focused = [] { return qobject_cast<ui::PictureButton *>(QApplication::focusWidget()); };
+    auto focused = [] { return qobject_cast<widgets::PictureButton *>(QApplication::focusWidget()); };
 
     form->Modules->setFocus(Qt::TabFocusReason);
     QTest::keyClick(form->Modules, Qt::Key_Return);

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 namespace {
 
@@ -56,7 +58,7 @@ QByteArray Jpeg()
     return bytes;
 }
 
-struct Measure : GlossyParser::TextMeasure {
+struct Measure : reference::GlossyParser::TextMeasure {
     double WidthTwips(const QString &text) const override { return 100.0 * text.size(); }
 };
 
@@ -101,20 +103,20 @@ std::vector<FileKind> Kinds()
              PlayerState state;
              state.programFolder = program;
              state.courseFolderName = "\\Demo_PCK";
-             ModuleInfo::ResetCourseTables(state);
+             core::ModuleInfo::ResetCourseTables(state);
              return state.content.modules[0].title == "Module title"
-                 && ModuleInfo::ReadPageText(state.content, 1).value_or("") == kPage;
+                 && core::ModuleInfo::ReadPageText(state.content, 1).value_or("") == kPage;
          }},
         {"page picture",
          [](const QString &p, const Spell &s) { Write(p, s, {"Demo_PCK", "Content", "images", "pic.jpg"}, Jpeg()); },
          [](const QString &, const QString &course) {
-             return !ui::Skin::PictureAt(files::Join(files::Join(course, "\\Content\\images"), "\\pic.jpg")).isNull();
+             return !widgets::Skin::PictureAt(files::Join(files::Join(course, "\\Content\\images"), "\\pic.jpg")).isNull();
          }},
         {"skin picture",
          [](const QString &p, const Spell &s) { Write(p, s, {"GUIimages", "nextOff.jpg"}, Jpeg()); },
          [](const QString &program, const QString &) {
-             ui::Skin::SetProgramFolder(program);
-             return !ui::Skin::Picture("\\nextOff.jpg").isNull();
+             widgets::Skin::SetProgramFolder(program);
+             return !widgets::Skin::Picture("\\nextOff.jpg").isNull();
          }},
         {"help file",
          [](const QString &p, const Spell &s) { Write(p, s, {"StatusHelp.rtf"}, "{\\rtf1 Help text.}"); },
@@ -125,7 +127,7 @@ std::vector<FileKind> Kinds()
         {"glossary",
          [](const QString &p, const Spell &s) { Write(p, s, {"Glossary.txt"}, "^A%Apple~A fruit."); },
          [](const QString &program, const QString &) {
-             return !GlossyParser::LoadGlossary(program, Measure()).rows.empty();
+             return !reference::GlossyParser::LoadGlossary(program, Measure()).rows.empty();
          }},
         {"question file",
          [](const QString &p, const Spell &s) {
@@ -152,13 +154,13 @@ std::vector<FileKind> Kinds()
         {"course repository",
          [](const QString &p, const Spell &s) { Write(p, s, {"Demo_PCK", "Repository", "Notes.txt"}, "notes"); },
          [](const QString &program, const QString &course) {
-             const QString folder = repository::RepositoryFolder(course);
-             const QStringList docs = repository::ListDocuments(folder);
+             const QString folder = reference::RepositoryFolder(course);
+             const QStringList docs = reference::ListDocuments(folder);
              if (docs.size() != 1)
                  return false;
              QTemporaryDir out;
-             return repository::DetachDocument(folder, docs[0], out.path(), [] { return true; }).result
-                 == repository::DetachResult::Copied;
+             return reference::DetachDocument(folder, docs[0], out.path(), [] { return true; }).result
+                 == reference::DetachResult::Copied;
          }},
         {"interface text",
          [](const QString &p, const Spell &s) { Write(p, s, {"VB_Text.txt"}, "-<Form1>\r\n~<PP>=Print\r\n"); },
@@ -186,7 +188,7 @@ TEST(PackageCase, EveryKindOfFileOpensWhateverItsLetterCase)
             QTemporaryDir dir;
             const QString program = dir.path();
             files::ClearListingCache();
-            ui::Skin::ClearCache();
+            widgets::Skin::ClearCache();
             k.write(program, spelling.spell);
             EXPECT_TRUE(k.open(program, program + "/Demo_PCK")) << k.kind << ", spelled " << spelling.name;
         }

@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::mainwindow;
 
 namespace {

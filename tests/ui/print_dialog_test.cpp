@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::mainwindow;
 
 namespace {

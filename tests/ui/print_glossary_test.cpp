@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::reference;
 
 namespace {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 
@@ -36,8 +37,8 @@ protected:
             GTEST_SKIP() << "no program folder with GUIimages at " << program.toStdString()
                          << " (build the target lumo_demo)";
         QDir().mkpath(out);
-        ui::Skin::SetProgramFolder(program);
-        ui::Skin::ClearCache();
+        widgets::Skin::SetProgramFolder(program);
+        widgets::Skin::ClearCache();
         state.programFolder = program;
     }
     void Save(QWidget &w, const QString &name)

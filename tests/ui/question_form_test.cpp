@@ -25,6 +25,8 @@
 #include <map>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 namespace {
 
@@ -270,14 +272,14 @@ TEST(QuestionForm, NextButtonPicturesAndHoverLooks)
 
     form.HoverButton(form.Next_Btn);
     EXPECT_EQ(form.Next_Btn->PictureName(), skin::kMR_NextOn);
-    EXPECT_EQ(form.Next_Btn->Label()->palette().color(QPalette::Window), ui::Bgr(0x00A6620D));
+    EXPECT_EQ(form.Next_Btn->Label()->palette().color(QPalette::Window), widgets::Bgr(0x00A6620D));
     form.BackgroundMoved();
     // After a hover the final assessment's Next shows the module test's picture.
     EXPECT_EQ(form.Next_Btn->PictureName(), skin::kMR_NextOff);
-    EXPECT_EQ(form.Next_Btn->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00A6620D));
+    EXPECT_EQ(form.Next_Btn->Label()->palette().color(QPalette::WindowText), widgets::Bgr(0x00A6620D));
     // A disabled Back keeps its disabled picture and colours.
     EXPECT_EQ(form.Command1->PictureName(), skin::kFT_BackDis);
-    EXPECT_EQ(form.Command1->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00876955));
+    EXPECT_EQ(form.Command1->Label()->palette().color(QPalette::WindowText), widgets::Bgr(0x00876955));
 
     // Through to the last question: Next off, Finish on; Back on from the second question.
     form.NextReleased();
@@ -298,18 +300,18 @@ TEST(QuestionForm, ButtonTextsKeepTheLabelLook)
     Fixture f;
     // The built-in texts, before any from the interface file.
     EXPECT_EQ(f.form.Exit_Btn->Label()->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_EQ(f.form.Exit_Btn->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00A6620D));
+    EXPECT_EQ(f.form.Exit_Btn->Label()->palette().color(QPalette::WindowText), widgets::Bgr(0x00A6620D));
     f.form.show();
     f.engine.StartTest(TestKind::Module);
     f.engine.PresentNextQuestion();
     f.form.SetBackEnabled(false);
     for (const char *key : {"Submit_Btn", "Command3", "Next_Btn", "Exit_Btn", "Command1"})
         f.form.ApplyText(key, QStringLiteral("label of %1").arg(key));
-    for (ui::PictureButton *b : {f.form.Submit_Btn, f.form.Command3, f.form.Next_Btn, f.form.Exit_Btn}) {
+    for (widgets::PictureButton *b : {f.form.Submit_Btn, f.form.Command3, f.form.Next_Btn, f.form.Exit_Btn}) {
         EXPECT_EQ(b->Label()->palette().color(QPalette::Window), QColor(Qt::white)) << b->objectName().toStdString();
-        EXPECT_EQ(b->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00A6620D)) << b->objectName().toStdString();
+        EXPECT_EQ(b->Label()->palette().color(QPalette::WindowText), widgets::Bgr(0x00A6620D)) << b->objectName().toStdString();
     }
-    EXPECT_EQ(f.form.Command1->Label()->palette().color(QPalette::WindowText), ui::Bgr(0x00876955));
+    EXPECT_EQ(f.form.Command1->Label()->palette().color(QPalette::WindowText), widgets::Bgr(0x00876955));
     EXPECT_EQ(f.form.Submit_Btn->LabelText(), "label of Submit_Btn");
 }
 
@@ -491,7 +493,7 @@ TEST(QuestionForm, ScreensForReview)
         GTEST_SKIP() << "LUMO_SCREENSHOT_DIR not set";
     QDir().mkpath(out);
     if (qEnvironmentVariableIsSet("LUMO_SKIN_FOLDER"))
-        ui::Skin::SetProgramFolder(qEnvironmentVariable("LUMO_SKIN_FOLDER"));
+        widgets::Skin::SetProgramFolder(qEnvironmentVariable("LUMO_SKIN_FOLDER"));
     const struct { TestKind kind; const char *name; } kinds[] = {
         {TestKind::PreTest, "pretest"}, {TestKind::Module, "module"}, {TestKind::Final, "final"}, {TestKind::Survey, "survey"}};
     const char *questions[] = {"single", "multiple", "freetext"};
@@ -669,7 +671,7 @@ TEST(QuestionForm, ArrowsMoveBetweenTheVisibleAnswersOnly)
     ASSERT_TRUE(Visible(form.Text1));
     form.Text1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(form.Text1, Qt::Key_Tab);
-    EXPECT_TRUE(qobject_cast<ui::PictureButton *>(QApplication::focusWidget()))
+    EXPECT_TRUE(qobject_cast<widgets::PictureButton *>(QApplication::focusWidget()))
         << QApplication::focusWidget()->objectName().toStdString();
     EXPECT_TRUE(form.Text1->toPlainText().isEmpty());
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&form)->text(QAccessible::Name), "module test");

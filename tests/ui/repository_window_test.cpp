@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::reference;
 using test::writeFile;
 
@@ -86,7 +87,7 @@ TEST_F(RepositoryWindow, ListSortedAndButtonsFollowTheChoiceWithin100ms)
     EXPECT_EQ(Names(), (QStringList{"A.doc", "b.pdf", "c.txt"}));
     w->show();
     QTest::qWaitForWindowExposed(w.get());
-    for (ui::PictureButton *b : {w->View_Btn, w->Detach_Btn, w->Print_Btn})
+    for (widgets::PictureButton *b : {w->View_Btn, w->Detach_Btn, w->Print_Btn})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_EQ(w->View_Btn->PictureName(), "RP_OpenDis.jpg");
     EXPECT_EQ(w->Detach_Btn->PictureName(), "RP_DetachDis.jpg");
@@ -99,7 +100,7 @@ TEST_F(RepositoryWindow, ListSortedAndButtonsFollowTheChoiceWithin100ms)
     // The next tick of the 100 ms timer enables all three.
     QSignalSpy ticks(&w->Timer1, &QTimer::timeout);
     ASSERT_TRUE(ticks.wait(5000));
-    for (ui::PictureButton *b : {w->View_Btn, w->Detach_Btn, w->Print_Btn})
+    for (widgets::PictureButton *b : {w->View_Btn, w->Detach_Btn, w->Print_Btn})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_EQ(w->View_Btn->PictureName(), "RP_OpenOff.jpg");
 }

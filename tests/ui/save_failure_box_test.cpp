@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 
@@ -19,7 +20,7 @@ namespace {
 // never comes or is still up after `act`, so a broken test fails instead of hanging.
 bool AskAndAct(const std::function<void(QMessageBox &)> &act, QString *caption = nullptr)
 {
-    ui::DialogMessages messages;
+    mainwindow::DialogMessages messages;
     QTimer poll;
     int waited = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::learners;
 
 namespace {
@@ -226,7 +227,7 @@ TEST(SignInWindows, RegistrationTrimsAndChecks)
 TEST(SignInWindows, ProfileFieldsHaveVisibleNames)
 {
     if (QFileInfo::exists(test::binaryDir() + QStringLiteral("/demo/GUIimages")))
-        ui::Skin::SetProgramFolder(test::binaryDir() + QStringLiteral("/demo"));
+        widgets::Skin::SetProgramFolder(test::binaryDir() + QStringLiteral("/demo"));
     FakeHost host;
     ProfileBox w(host);
     w.show();
@@ -243,7 +244,7 @@ TEST(SignInWindows, ProfileFieldsHaveVisibleNames)
         ASSERT_GT(m.textPixels, 20);
         EXPECT_GE(m.worst, 4.5) << test::Describe(m);
     }
-    ui::Skin::SetProgramFolder(QString());
+    widgets::Skin::SetProgramFolder(QString());
 }
 
 TEST(SignInWindows, ProfileChecksInItsOwnOrder)
@@ -275,17 +276,17 @@ TEST(SignInWindows, HoverLooksAndTheBackgroundRule)
     Welcome w(state, host);
     w.show();
     emit w.SignIn_Btn_2->mouseMoved();
-    EXPECT_EQ(w.SignIn_Btn_2->GetLabelLook(), ui::LabelLook::Hover);
+    EXPECT_EQ(w.SignIn_Btn_2->GetLabelLook(), widgets::LabelLook::Hover);
     EXPECT_EQ(w.SignIn_Btn_2->PictureName(), "WS_signIn_on.jpg");
     emit w.backgroundMouseMoved();
-    EXPECT_EQ(w.SignIn_Btn_2->GetLabelLook(), ui::LabelLook::Rest);
+    EXPECT_EQ(w.SignIn_Btn_2->GetLabelLook(), widgets::LabelLook::Rest);
     EXPECT_EQ(w.SignIn_Btn_2->PictureName(), "WS_signIn_off.jpg");
 }
 
 namespace {
 
 // The object names of the controls Tab visits from the window's first control, once round.
-QStringList TabRound(ui::SkinnedDialog &w)
+QStringList TabRound(widgets::SkinnedDialog &w)
 {
     QStringList visited;
     QWidget *first = QApplication::focusWidget();
@@ -335,10 +336,10 @@ TEST(SignInWindows, KeyboardOrderDefaultButtonAndNames)
     Welcome welcome(state, host);
 
     struct Case {
-        ui::SkinnedDialog *window;
+        widgets::SkinnedDialog *window;
         const char *title;
         QStringList tabRound;
-        ui::PictureButton *defaultButton;
+        widgets::PictureButton *defaultButton;
         std::function<void()> ready;  // what makes the default button usable
     } cases[] = {
         {&courses, "Courses", {"CourseList", "BeginCourse", "Cancel", "Exit_Btn"}, courses.BeginCourse,
@@ -379,7 +380,7 @@ TEST(SignInWindows, KeyboardOrderDefaultButtonAndNames)
         }
         // Enter in the first control presses the default button, once.
         int presses = 0;
-        auto counted = QObject::connect(c.defaultButton, &ui::PictureButton::pressed, [&] { ++presses; });
+        auto counted = QObject::connect(c.defaultButton, &widgets::PictureButton::pressed, [&] { ++presses; });
         QWidget *first = c.window->findChild<QWidget *>(c.tabRound.first());
         first->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(first, Qt::Key_Return);

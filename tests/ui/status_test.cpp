@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 
 namespace {
 
@@ -42,12 +44,12 @@ void Course(PlayerState &state)
     state.content.moduleUpper = 2;
     state.text.Of = "of";
     // Module 2 is current and tested; module 1 was made current but never tested.
-    ProgressRecord two = ModuleInfo::NewProgressRecord("module2");
+    ProgressRecord two = core::ModuleInfo::NewProgressRecord("module2");
     two.topics = {"", "0", "3"};
     two.taken = "2";
     two.currentTest = "1101";
     two.highestTest = "1111";
-    ProgressRecord one = ModuleInfo::NewProgressRecord("module1");
+    ProgressRecord one = core::ModuleInfo::NewProgressRecord("module1");
     one.topics = {"", "1"};
     state.progress.records = {two, one};
     state.progress.progressUpper = 1;
@@ -65,10 +67,10 @@ TEST(Status, FillsModulesAndTheCoursePercentage)
     QTableWidget *modules = status.MSFlexGrid1_0;
     ASSERT_EQ(modules->rowCount(), 3);
     EXPECT_EQ(modules->item(0, 0)->text(), "Module 1");
-    EXPECT_EQ(modules->item(0, 0)->foreground().color(), ui::Bgr(0x00663399));
+    EXPECT_EQ(modules->item(0, 0)->foreground().color(), widgets::Bgr(0x00663399));
     EXPECT_FALSE(modules->item(0, 0)->font().bold());
     EXPECT_TRUE(modules->item(2, 0)->font().bold() || modules->font().bold());
-    EXPECT_NE(modules->item(2, 0)->foreground().color(), ui::Bgr(0x00663399));
+    EXPECT_NE(modules->item(2, 0)->foreground().color(), widgets::Bgr(0x00663399));
     // 3 of 10 topics visited.
     EXPECT_EQ(status.OverallProgressPercent(), 30);
     EXPECT_EQ(status.ccrpProgressBar1->value(), 30);
@@ -92,10 +94,10 @@ TEST(Status, PointingShowsTheTopicsAndScoresOfThatModuleOnce)
     QTableWidget *topics = status.MSFlexGrid1_1;
     ASSERT_EQ(topics->rowCount(), 4);
     EXPECT_EQ(topics->item(3, 0)->text(), "Topic 2.3");
-    EXPECT_EQ(topics->item(0, 0)->foreground().color(), ui::Bgr(0x00663399));
-    EXPECT_NE(topics->item(1, 0)->foreground().color(), ui::Bgr(0x00663399));
+    EXPECT_EQ(topics->item(0, 0)->foreground().color(), widgets::Bgr(0x00663399));
+    EXPECT_NE(topics->item(1, 0)->foreground().color(), widgets::Bgr(0x00663399));
     EXPECT_EQ(status.MSFlexGrid1_0->currentRow(), 1);
-    EXPECT_EQ(status.MSFlexGrid1_0->palette().color(QPalette::Highlight), ui::Bgr(0x0099CCCC));
+    EXPECT_EQ(status.MSFlexGrid1_0->palette().color(QPalette::Highlight), widgets::Bgr(0x0099CCCC));
 
     // Pointing at the same row again changes nothing, even what was edited meanwhile.
     status.Text1->setText("x");
@@ -108,7 +110,7 @@ TEST(Status, PointingShowsTheTopicsAndScoresOfThatModuleOnce)
     EXPECT_EQ(status.Text2->text(), "--");
     status.PointAtModuleRow(2);
     EXPECT_EQ(status.Text1->text(), "--");
-    EXPECT_EQ(status.MSFlexGrid1_0->palette().color(QPalette::Highlight), ui::Bgr(0x00B5F7F2));
+    EXPECT_EQ(status.MSFlexGrid1_0->palette().color(QPalette::Highlight), widgets::Bgr(0x00B5F7F2));
     EXPECT_EQ(status.MSFlexGrid1_1->rowCount(), 3);
 
     // Below the last row: nothing.
@@ -189,7 +191,7 @@ TEST(Status, ScreenForReview)
     if (out.isEmpty())
         GTEST_SKIP() << "LUMO_SCREENSHOT_DIR not set";
     if (qEnvironmentVariableIsSet("LUMO_SKIN_FOLDER"))
-        ui::Skin::SetProgramFolder(qEnvironmentVariable("LUMO_SKIN_FOLDER"));
+        widgets::Skin::SetProgramFolder(qEnvironmentVariable("LUMO_SKIN_FOLDER"));
     PlayerState state;
     Course(state);
     Status status(state);
@@ -212,14 +214,14 @@ TEST(Status, ButtonHoverLooks)
     Status status(state);
     status.Prog_Cancel->mouseMoved();
     EXPECT_EQ(status.Prog_Cancel->PictureName(), "GL_CloseOn.jpg");
-    EXPECT_EQ(status.Prog_Cancel->GetLabelLook(), ui::LabelLook::Hover);
+    EXPECT_EQ(status.Prog_Cancel->GetLabelLook(), widgets::LabelLook::Hover);
     status.Prog_Help->mouseMoved();
     EXPECT_EQ(status.Prog_Help->PictureName(), "PC_helpOn.jpg");
-    EXPECT_EQ(status.Prog_Cancel->GetLabelLook(), ui::LabelLook::Rest);
+    EXPECT_EQ(status.Prog_Cancel->GetLabelLook(), widgets::LabelLook::Rest);
     EXPECT_EQ(status.Prog_Cancel->PictureName(), "GL_CloseOff.jpg");
     status.backgroundMouseMoved();
     EXPECT_EQ(status.Prog_Help->PictureName(), "PC_helpOff.jpg");
-    EXPECT_EQ(status.Prog_Help->GetLabelLook(), ui::LabelLook::Rest);
+    EXPECT_EQ(status.Prog_Help->GetLabelLook(), widgets::LabelLook::Rest);
 }
 
 // The lists by keyboard: Up and Down in the modules point at a module as the mouse does (its

@@ -18,6 +18,7 @@
 #include <memory>
 
 using namespace lumo;
+using namespace lumo::core;
 using namespace lumo::learners;
 
 namespace {
@@ -66,16 +67,16 @@ TEST(WindowTitles, AreReadableOnADeepBand)
     for (const char *name : {skin::kCS_Background, skin::kUL_Background, skin::kFTU_Background, skin::kEUP_Background,
                              skin::kHelp_Background, skin::kATC_Background})
         ASSERT_TRUE(deep.save(program.path() + "/GUIimages/" + name, "JPG"));
-    ui::Skin::SetProgramFolder(program.path());
+    widgets::Skin::SetProgramFolder(program.path());
 
     PlayerState state;
     QuietHost host;
     const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> windows = {
         {"Label2", [] { return std::make_unique<CourseSelection>(); }},
-        {ui::ArrayName("Label2", 9), [&] { return std::make_unique<UserLogin>(state, host); }},
-        {ui::ArrayName("Label2", 5), [&] { return std::make_unique<NewUserLogin>(host); }},
+        {widgets::ArrayName("Label2", 9), [&] { return std::make_unique<UserLogin>(state, host); }},
+        {widgets::ArrayName("Label2", 5), [&] { return std::make_unique<NewUserLogin>(host); }},
         {"Label1", [&] { return std::make_unique<ProfileBox>(host); }},
-        {ui::ArrayName("Label2", 5), [] { return std::make_unique<Help>(); }},
+        {widgets::ArrayName("Label2", 5), [] { return std::make_unique<Help>(); }},
         {"Label2", [] { return std::make_unique<About>(); }},
         {"Label1", [] { return std::make_unique<About>(); }},  // the about text itself
     };
@@ -83,5 +84,5 @@ TEST(WindowTitles, AreReadableOnADeepBand)
         std::unique_ptr<QWidget> w = make();
         EXPECT_GT(BrightestInside(*w, label), 200) << w->objectName().toStdString() << " " << label.toStdString();
     }
-    ui::Skin::SetProgramFolder(QString());
+    widgets::Skin::SetProgramFolder(QString());
 }

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using ui::PictureButton;
+using widgets::PictureButton;
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST(Accessibility, LabelsAreStaticTextAndThePageTextIsReadable)
 {
     QWidget window;
     window.resize(600, 400);
-    QLabel *title = ui::MakeLabel(&window, QStringLiteral("Label1"), 0, 0, 6000, 375, 14.25);
+    QLabel *title = widgets::MakeLabel(&window, QStringLiteral("Label1"), 0, 0, 6000, 375, 14.25);
     title->setText(QStringLiteral("Brewing: Water temperature"));
     auto *page = new widgets::RichTextBox(&window);
     page->setGeometry(0, 40, 500, 300);
@@ -192,7 +192,7 @@ TEST(Accessibility, SelectingAnItemOfAClosedListChoosesIt)
     auto *list = new QComboBox(&window);
     list->addItems({QStringLiteral("Coffee_Brewing"), QStringLiteral("Tea_Brewing")});
     list->setCurrentIndex(-1);
-    ui::ChooseOnScreenReaderSelection(list);
+    widgets::ChooseOnScreenReaderSelection(list);
     window.show();
 
     QAccessibleInterface *box = Of(list);
@@ -216,7 +216,7 @@ TEST(Accessibility, AControlHiddenFromScreenReadersIsNoChildOfItsParent)
     auto *area = new QWidget(&window);
     auto *answer = new QCheckBox(QStringLiteral("Washed"), area);
     auto *mark = new QCheckBox(area);
-    ui::HideFromScreenReaders(mark);
+    widgets::HideFromScreenReaders(mark);
     window.show();
 
     QAccessibleInterface *a = Of(area);
@@ -247,8 +247,8 @@ TEST(Accessibility, TabOrderByPlaceAndWindowNamedByItsTitle)
     field->setGeometry(20, 120, 200, 24);
     auto *exit = new PictureButton(&window, QStringLiteral("exit"));
     exit->setGeometry(360, 5, 30, 30);
-    ui::SetTabOrderByPlace(&window);
-    ui::NameWindowAfter(&window, title);
+    widgets::SetTabOrderByPlace(&window);
+    widgets::NameWindowAfter(&window, title);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

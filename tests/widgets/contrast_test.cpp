@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
+using namespace lumo::assessment;
+using namespace lumo::core;
 using namespace lumo::test;
 
 namespace {
@@ -54,25 +56,25 @@ struct DemoSkin {
     DemoSkin()
     {
         folder = DemoSkinFolder(scratch, &why);
-        ui::Skin::SetProgramFolder(folder);
+        widgets::Skin::SetProgramFolder(folder);
     }
-    ~DemoSkin() { ui::Skin::SetProgramFolder(QString()); }
+    ~DemoSkin() { widgets::Skin::SetProgramFolder(QString()); }
 };
 
 } // namespace
 
 TEST(Contrast, PictureButtonCaptionsInEveryLook)
 {
-    ui::PictureButton b(nullptr, QStringLiteral("OK"));
+    widgets::PictureButton b(nullptr, QStringLiteral("OK"));
     b.SetPlaceTwips(0, 0, 1335, 495);
-    b.SetLabelFont(ui::DesignFont(QStringLiteral("Arial"), 11.25, true));
+    b.SetLabelFont(widgets::DesignFont(QStringLiteral("Arial"), 11.25, true));
     b.SetLabelText(QStringLiteral("OK"));
     const struct {
-        ui::LabelLook look;
+        widgets::LabelLook look;
         const char *name;
-    } looks[] = {{ui::LabelLook::Rest, "rest"}, {ui::LabelLook::Hover, "hover"}, {ui::LabelLook::Disabled, "disabled"}};
+    } looks[] = {{widgets::LabelLook::Rest, "rest"}, {widgets::LabelLook::Hover, "hover"}, {widgets::LabelLook::Disabled, "disabled"}};
     for (const auto &l : looks) {
-        if (l.look == ui::LabelLook::Disabled)
+        if (l.look == widgets::LabelLook::Disabled)
             b.setEnabled(false);
         b.SetLabelLook(l.look);
         const Measured m = MeasureText(&b, b.rect(), [&](bool on) { b.SetLabelText(on ? QStringLiteral("Wg OK") : QString()); });
@@ -110,9 +112,9 @@ TEST(Contrast, TitlesOnTheDemoSkinsBands)
         {skin::kATC_Background, 8700, 4875, 2325, 300, 2415, 255, 11.25, Qt::AlignCenter, "About LUMO"},
     };
     for (const Title &t : titles) {
-        ui::SkinnedDialog window(nullptr, QStringLiteral("Window"), t.width, t.height);
+        widgets::SkinnedDialog window(nullptr, QStringLiteral("Window"), t.width, t.height);
         window.SetBackgroundPicture(QString::fromLatin1(t.picture));
-        QLabel *label = ui::MakeLabel(&window, QStringLiteral("Title"), t.x, t.y, t.w, t.h, t.points, Qt::white,
+        QLabel *label = widgets::MakeLabel(&window, QStringLiteral("Title"), t.x, t.y, t.w, t.h, t.points, Qt::white,
                                       t.align | Qt::AlignVCenter);
         const Measured m = MeasureText(&window, label->geometry(), [&](bool on) {
             label->setText(on ? QString::fromUtf8(t.text) : QString());
@@ -169,7 +171,7 @@ TEST(Contrast, LabelsOnTheirOwnFill)
     for (const Case &c : cases) {
         QWidget window;
         window.resize(400, 40);
-        QLabel *label = ui::MakeLabel(&window, QStringLiteral("Label"), 0, 0, 6000, 600, 14.25, c.text);
+        QLabel *label = widgets::MakeLabel(&window, QStringLiteral("Label"), 0, 0, 6000, 600, 14.25, c.text);
         label->setAutoFillBackground(true);
         QPalette p = label->palette();
         p.setColor(QPalette::Window, c.fill);
@@ -187,7 +189,7 @@ TEST(Contrast, TypedTextInTheSignInFields)
 {
     QWidget window;
     window.resize(400, 60);
-    QLineEdit *field = ui::MakeField(&window, QStringLiteral("LoginBox"), 0, 0, 4185, 450);
+    QLineEdit *field = widgets::MakeField(&window, QStringLiteral("LoginBox"), 0, 0, 4185, 450);
     const Measured m = MeasureText(&window, field->geometry(), [&](bool on) {
         field->setText(on ? QStringLiteral("Wilhelmina") : QString());
     });

@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using ui::PictureButton;
+using widgets::PictureButton;
 
 namespace {
 
 // A window with a field and three buttons, OK being the default; shown and active.
 struct Window {
-    ui::SkinnedDialog dialog{nullptr, QStringLiteral("UserLogin"), 6000, 3000};
+    widgets::SkinnedDialog dialog{nullptr, QStringLiteral("UserLogin"), 6000, 3000};
     QLineEdit *field = new QLineEdit(&dialog);
     PictureButton *ok = new PictureButton(&dialog, QStringLiteral("OK"));
     PictureButton *cancel = new PictureButton(&dialog, QStringLiteral("Cancel"));

@@ -34,18 +34,18 @@ TEST(ScreenScale, FitsTheDesignWholeAndCentredOnEveryScreen)
         {"a nonsense ratio", {0, 0, 1920, 1080}, 0, 1.40625, {240, 0, 1440, 1080}},
     };
     for (const Case &c : cases) {
-        const ui::ScreenScale s = ui::FitDesign(c.area, c.dpr);
+        const widgets::ScreenScale s = widgets::FitDesign(c.area, c.dpr);
         EXPECT_NEAR(s.factor, c.factor, 1e-9) << c.what;
         EXPECT_EQ(s.Rect(), c.design) << c.what;
         if (!c.area.isEmpty()) {
             EXPECT_TRUE(c.area.contains(s.Rect())) << c.what << ": the design spills off the screen";
-            EXPECT_TRUE(c.area.contains(s.Map(QPoint(ui::kDesignWidth - 1, ui::kDesignHeight - 1)))) << c.what;
+            EXPECT_TRUE(c.area.contains(s.Map(QPoint(widgets::kDesignWidth - 1, widgets::kDesignHeight - 1)))) << c.what;
             // Aspect kept: the sides differ from 4:3 by less than a pixel's rounding.
             EXPECT_NEAR(s.size.width() * 3.0, s.size.height() * 4.0, 4.0) << c.what;
         }
     }
     // The exit button's corner at (1019, 4) lands inside the screen at scale factor 2.
-    const ui::ScreenScale hd2 = ui::FitDesign(QRect(0, 0, 960, 540), 2);
+    const widgets::ScreenScale hd2 = widgets::FitDesign(QRect(0, 0, 960, 540), 2);
     EXPECT_EQ(hd2.Map(QPoint(1019, 4)), QPoint(120 + 716, 3));
 }
 
@@ -65,7 +65,7 @@ TEST(ScreenScale, TheCoveringScaleLeavesNoDevicePixelOfTheScreenBare)
         {{1600, 900}, 1.171875},
     };
     for (const Case &c : cases) {
-        const double f = ui::CoveringScale(c.device, c.factor);
+        const double f = widgets::CoveringScale(c.device, c.factor);
         EXPECT_LE(f, c.factor) << c.device.width();
         EXPECT_GT(f, c.factor * 0.995) << c.device.width();
         for (int device : {c.device.width(), c.device.height()}) {
@@ -75,8 +75,8 @@ TEST(ScreenScale, TheCoveringScaleLeavesNoDevicePixelOfTheScreenBare)
         // The design still fits: never larger than the factor that fitted it.
         EXPECT_LE(std::floor(1024 * f + 1e-6), c.device.width());
     }
-    EXPECT_EQ(ui::CoveringScale({1920, 1080}, 1.40625), 1.40625) << "left alone where it covers";
-    EXPECT_EQ(ui::CoveringScale({2048, 1536}, 2.0), 2.0);
+    EXPECT_EQ(widgets::CoveringScale({1920, 1080}, 1.40625), 1.40625) << "left alone where it covers";
+    EXPECT_EQ(widgets::CoveringScale({2048, 1536}, 2.0), 2.0);
 }
 
 TEST(BandBackdrop, PaintsTheMarginAndLeavesTheDesignRectangleAlone)
@@ -87,7 +87,7 @@ TEST(BandBackdrop, PaintsTheMarginAndLeavesTheDesignRectangleAlone)
     pal.setColor(QPalette::Window, Qt::white);
     screen.setPalette(pal);
     screen.setAutoFillBackground(true);
-    auto *backdrop = new ui::BandBackdrop(&screen, QColor(34, 37, 84));
+    auto *backdrop = new widgets::BandBackdrop(&screen, QColor(34, 37, 84));
     backdrop->setGeometry(screen.rect());
     backdrop->SetDesignRect(QRect(100, 0, 160, 120));
     const QImage shot = screen.grab().toImage();

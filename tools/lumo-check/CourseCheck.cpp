@@ -21,6 +21,9 @@
 #include <unistd.h>
 
 namespace lumo::check {
+
+using namespace core;
+using namespace assessment;
 namespace {
 
 using namespace ModuleInfo;

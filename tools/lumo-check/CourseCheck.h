@@ -21,9 +21,9 @@ struct SlotReport {
 };
 
 struct CourseReport {
-    CourseEntry course;
+    core::CourseEntry course;
     int pageCount = -1;
-    std::vector<ModuleEntry> modules;   // only the modules found (none when the index is empty)
+    std::vector<core::ModuleEntry> modules;   // only the modules found (none when the index is empty)
     std::vector<SlotReport> testSlots;
     QStringList problems;
 };
@@ -47,7 +47,7 @@ QString PlainTextOfRtf(const QByteArray &rtf);
 // skips an occurrence at position 0.
 qsizetype FindLinkText(const QString &page, const QString &linkText, qsizetype from = 1);
 
-CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course);
+CourseReport CheckCourse(const QString &programFolder, const core::CourseEntry &course);
 
 QJsonObject ToJson(const CourseReport &report);
 QString ToText(const CourseReport &report);

@@ -22,6 +22,7 @@
 #include <memory>
 
 using namespace lumo;
+using namespace lumo::core;
 
 namespace {
 

@@ -42,7 +42,11 @@
 
 namespace lumo::exporter {
 
-namespace MI = ::lumo::ModuleInfo;
+using namespace core;
+using namespace navigation;
+using namespace assessment;
+
+namespace MI = ::lumo::core::ModuleInfo;
 
 namespace {
 
@@ -401,7 +405,7 @@ QJsonArray Builder::Tests()
 }
 
 // Definitions are kept whole: the browser wraps them in its own font.
-class NoWrap : public GlossyParser::TextMeasure {
+class NoWrap : public reference::GlossyParser::TextMeasure {
 public:
     double WidthTwips(const QString &) const override { return 0; }
 };
@@ -409,7 +413,7 @@ public:
 QJsonArray Builder::Glossary()
 {
     const NoWrap measure;
-    const GlossyParser::GlossaryData data = GlossyParser::LoadGlossary(m_state.programFolder, measure);
+    const reference::GlossyParser::GlossaryData data = reference::GlossyParser::LoadGlossary(m_state.programFolder, measure);
     QJsonArray out;
     QJsonObject heading;
     QJsonArray entries;
@@ -431,14 +435,14 @@ QJsonArray Builder::Glossary()
         entries = {};
         open = false;
     };
-    for (const GlossyParser::GlossaryRow &row : data.Rows()) {
+    for (const reference::GlossyParser::GlossaryRow &row : data.Rows()) {
         switch (row.kind) {
-        case GlossyParser::RowKind::Heading:
+        case reference::GlossyParser::RowKind::Heading:
             closeHeading();
             heading.insert(QStringLiteral("heading"), row.first);
             open = true;
             break;
-        case GlossyParser::RowKind::Term:
+        case reference::GlossyParser::RowKind::Term:
             closeEntry();
             if (!open) {
                 heading.insert(QStringLiteral("heading"), QString());
@@ -447,11 +451,11 @@ QJsonArray Builder::Glossary()
             entry = QJsonObject{{QStringLiteral("term"), row.second}, {QStringLiteral("definition"), QString()}};
             haveEntry = true;
             break;
-        case GlossyParser::RowKind::DefinitionLine:
+        case reference::GlossyParser::RowKind::DefinitionLine:
             if (haveEntry)
                 entry.insert(QStringLiteral("definition"), entry.value(QStringLiteral("definition")).toString() + row.second);
             break;
-        case GlossyParser::RowKind::Spacer:
+        case reference::GlossyParser::RowKind::Spacer:
             break;
         }
     }
@@ -462,14 +466,14 @@ QJsonArray Builder::Glossary()
 QJsonArray Builder::Repository()
 {
     QJsonArray out;
-    const QString folder = repository::RepositoryFolder(m_state.CourseFolder());
+    const QString folder = reference::RepositoryFolder(m_state.CourseFolder());
     if (!QFileInfo(folder).isDir())
         return out;
     if (!Inside(folder, m_state.CourseFolder())) {
         Warn(QStringLiteral("the course's Repository folder lies outside its package; its documents are left out"));
         return out;
     }
-    for (const repository::Document &d : repository::ListDocumentFiles(folder)) {
+    for (const reference::Document &d : reference::ListDocumentFiles(folder)) {
         // Named by the bytes of the name: names made on Windows may be no UTF-8.
         const QByteArray path = files::JoinBytes(QFile::encodeName(QFileInfo(folder).canonicalFilePath()), d.fileName);
         const auto bytes = ReadByteNamed(path);

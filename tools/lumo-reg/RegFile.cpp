@@ -4,7 +4,7 @@
 
 #include <QStringDecoder>
 
-namespace lumo::regfile {
+namespace lumo::reg {
 
 namespace {
 
@@ -331,4 +331,4 @@ int Apply(Store &store, const QList<Change> &changes)
     });
 }
 
-} // namespace lumo::regfile
+} // namespace lumo::reg

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-namespace lumo::regfile {
+namespace lumo::reg {
 
 // Removes "HKCU\" or "HKEY_CURRENT_USER\" (any case) from a key written by a user. False for a
 // key of another hive (HKLM, HKEY_LOCAL_MACHINE, ...), which this store does not have.
@@ -39,4 +39,4 @@ bool Parse(const QByteArray &file, QList<Change> &changes, QString &error);
 // Applies parsed changes in one transaction: all of them, or none.
 int Apply(registry::Store &store, const QList<Change> &changes);
 
-} // namespace lumo::regfile
+} // namespace lumo::reg

@@ -51,7 +51,7 @@ int Usage(const QString &message)
 // The command's KEY argument as a store path; false (after a message) when it is not one.
 bool KeyArg(const QString &arg, QString &path)
 {
-    if (!regfile::ToStorePath(arg, path)) {
+    if (!reg::ToStorePath(arg, path)) {
         Err(QStringLiteral("%1 is not a key of HKEY_CURRENT_USER").arg(arg));
         return false;
     }
@@ -74,7 +74,7 @@ bool OpenStore(Store &store)
 
 int Missing(const QString &path)
 {
-    Err(QStringLiteral("%1 does not exist").arg(regfile::DisplayPath(path)));
+    Err(QStringLiteral("%1 does not exist").arg(reg::DisplayPath(path)));
     return kFailed;
 }
 
@@ -156,7 +156,7 @@ bool ParseNumber(const QString &text, quint32 &out)
 
 QByteArray ShownText(const QByteArray &bytes)
 {
-    return regfile::IsPrintable(bytes) ? bytes : "hex:" + regfile::HexList(bytes);
+    return reg::IsPrintable(bytes) ? bytes : "hex:" + reg::HexList(bytes);
 }
 
 // The path of an existing key spelt as its keys were created.
@@ -180,7 +180,7 @@ int Query(Store &store, const QString &typed)
     if (store.OpenKey(typed) != registry::Ok)
         return Missing(typed);
     const QString path = StoredSpelling(store, typed);
-    Out("\n" + regfile::DisplayPath(path).toUtf8() + "\n");
+    Out("\n" + reg::DisplayPath(path).toUtf8() + "\n");
     QString name;
     for (int i = 0; store.EnumValue(path, i, name) == registry::Ok; ++i) {
         registry::Value v;
@@ -195,7 +195,7 @@ int Query(Store &store, const QString &typed)
     }
     Out("\n");
     for (int i = 0; store.EnumKey(path, i, name) == registry::Ok; ++i)
-        Out(regfile::DisplayPath(path.isEmpty() ? name : path + QLatin1Char('\\') + name).toUtf8() + "\n");
+        Out(reg::DisplayPath(path.isEmpty() ? name : path + QLatin1Char('\\') + name).toUtf8() + "\n");
     return kDone;
 }
 
@@ -216,7 +216,7 @@ int Add(Store &store, const QString &path, const Options &o)
         return s.WriteText(path, o.name, o.data.toUtf8());
     });
     if (r != registry::Ok) {
-        Err(QStringLiteral("could not write %1 (error %2)").arg(regfile::DisplayPath(path)).arg(r));
+        Err(QStringLiteral("could not write %1 (error %2)").arg(reg::DisplayPath(path)).arg(r));
         return kFailed;
     }
     return kDone;
@@ -227,7 +227,7 @@ int Delete(Store &store, const QString &path, const Options &o)
     if (o.hasName) {
         const int r = store.DeleteValue(path, o.name);
         if (r == registry::NotFound) {
-            Err(QStringLiteral("%1 has no value \"%2\"").arg(regfile::DisplayPath(path), o.name));
+            Err(QStringLiteral("%1 has no value \"%2\"").arg(reg::DisplayPath(path), o.name));
             return kFailed;
         }
         return r == registry::Ok ? kDone : kFailed;
@@ -238,11 +238,11 @@ int Delete(Store &store, const QString &path, const Options &o)
         return Missing(path);
     const int r = o.force ? store.DeleteTree(path) : store.DeleteKey(path);
     if (r == registry::HasSubKeys) {
-        Err(QStringLiteral("%1 has sub-keys; give /f to delete it with them").arg(regfile::DisplayPath(path)));
+        Err(QStringLiteral("%1 has sub-keys; give /f to delete it with them").arg(reg::DisplayPath(path)));
         return kFailed;
     }
     if (r != registry::Ok) {
-        Err(QStringLiteral("could not delete %1 (error %2)").arg(regfile::DisplayPath(path)).arg(r));
+        Err(QStringLiteral("could not delete %1 (error %2)").arg(reg::DisplayPath(path)).arg(r));
         return kFailed;
     }
     return kDone;
@@ -251,7 +251,7 @@ int Delete(Store &store, const QString &path, const Options &o)
 int Export(Store &store, const QString &path, const QString &file)
 {
     QByteArray out;
-    if (regfile::Export(store, path, out) != registry::Ok)
+    if (reg::Export(store, path, out) != registry::Ok)
         return Missing(path);
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
@@ -268,13 +268,13 @@ int Import(Store &store, const QString &file)
         Err(QStringLiteral("cannot read %1: %2").arg(file, f.errorString()));
         return kUsage;
     }
-    QList<regfile::Change> changes;
+    QList<reg::Change> changes;
     QString error;
-    if (!regfile::Parse(f.readAll(), changes, error)) {
+    if (!reg::Parse(f.readAll(), changes, error)) {
         Err(QStringLiteral("%1: %2; nothing was imported").arg(file, error));
         return kUsage;
     }
-    const int r = regfile::Apply(store, changes);
+    const int r = reg::Apply(store, changes);
     if (r != registry::Ok) {
         Err(QStringLiteral("%1 could not be imported (error %2); nothing was changed").arg(file).arg(r));
         return kFailed;
@@ -286,7 +286,7 @@ int Get(Store &store, const QString &path, const QString &name, bool unscramble)
 {
     registry::Value v;
     if (store.ReadValue(path, name, v) != registry::Ok) {
-        Err(QStringLiteral("%1 has no value \"%2\"").arg(regfile::DisplayPath(path), name));
+        Err(QStringLiteral("%1 has no value \"%2\"").arg(reg::DisplayPath(path), name));
         return kFailed;
     }
     if (v.type == registry::ValueType::Number)

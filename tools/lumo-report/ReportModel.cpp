@@ -18,7 +18,10 @@
 
 namespace lumo::report {
 
-namespace MI = ::lumo::ModuleInfo;
+using namespace core;
+using namespace assessment;
+
+namespace MI = ::lumo::core::ModuleInfo;
 
 int CourseInfo::TopicCount() const
 {
@@ -137,7 +140,7 @@ CourseReport BuildReport(const Course &course, const std::vector<ReportHive> &hi
     for (const ReportHive &hive : hives) {
         report.owners << hive.owner;
         registry::Store &store = *hive.store;
-        const LearnerList list = UserInfo::ListLearners(state, store);
+        const learners::LearnerList list = learners::UserInfo::ListLearners(state, store);
         for (int i = 0; i < list.displayNames.size() && i < list.keyNames.size(); ++i) {
             LearnerReport l;
             l.owner = hive.owner;
@@ -145,7 +148,7 @@ CourseReport BuildReport(const Course &course, const std::vector<ReportHive> &hi
             l.name = list.displayNames[i];
             l.modules.resize(report.course.modules.size());
             state.learnerKey = l.key;
-            l.mergedSaves = ReadMergeNote(store, UserInfo::CourseKeyPath(state) + QLatin1Char('\\') + l.key);
+            l.mergedSaves = ReadMergeNote(store, learners::UserInfo::CourseKeyPath(state) + QLatin1Char('\\') + l.key);
 
             // Only stored progress is read: a learner who never studied the course has none,
             // and reading must not give them the fresh progress the player would save.
@@ -169,14 +172,14 @@ CourseReport BuildReport(const Course &course, const std::vector<ReportHive> &hi
                     const CourseModule &cm = report.course.modules[m];
                     const QString name = MI::ModuleName(cm.number);
                     known << name;
-                    const ProgressRecord *r = MI::FindProgressRecord(progress, name);
+                    const ProgressRecord *r = ::lumo::assessment::ModuleInfo::FindProgressRecord(progress, name);
                     if (!r)
                         continue;
                     ModuleProgress &mp = l.modules[m];
                     mp.visited = true;
                     ++l.modulesVisited;
                     for (const CourseTopic &t : cm.topics) {
-                        if (MI::IsTopicVisited(*r, t.number)) {
+                        if (::lumo::assessment::ModuleInfo::IsTopicVisited(*r, t.number)) {
                             mp.topicsVisited.push_back(t.number);
                             ++l.topicsVisited;
                         }
@@ -192,7 +195,7 @@ CourseReport BuildReport(const Course &course, const std::vector<ReportHive> &hi
                 for (const ProgressRecord &r : progress.records)
                     if (!r.name.isEmpty() && !known.contains(r.name) && !l.otherRecords.contains(r.name))
                         l.otherRecords << r.name;
-                l.percent = MI::OverallProgressPercent(index, progress);
+                l.percent = ::lumo::assessment::ModuleInfo::OverallProgressPercent(index, progress);
             }
             report.learners.push_back(std::move(l));
         }

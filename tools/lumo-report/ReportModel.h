@@ -10,9 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace lumo {
-struct PlayerState;
-}
+namespace lumo::core { struct PlayerState; }
 
 namespace lumo::report {
 
@@ -86,7 +84,7 @@ struct CourseReport {
 // course's content index, through which learners and progress are read.
 struct Course {
     CourseInfo info;
-    std::shared_ptr<PlayerState> state;
+    std::shared_ptr<core::PlayerState> state;
 };
 
 // The course package of that name in the program folder (name matched without regard to case;

@@ -13,9 +13,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-namespace lumo {
+namespace lumo::assessment {
 
-using namespace ui;
+using namespace core;
+using namespace widgets;
 
 namespace {
 
@@ -149,7 +150,7 @@ void QuestionForm::MakeQuestionLabels()
     Picture3->setScaledContents(true);
     Picture3->setPixmap(Skin::Picture(skin::kQF_Illustration));
     SetPlace(Picture3, 0, 240, 1785, 2520);
-    ui::HideFromScreenReaders(Picture3);  // a decoration beside every question
+    widgets::HideFromScreenReaders(Picture3);  // a decoration beside every question
 
     Label4 = MakeLabel(Picture2, "Label4", 2160, 240, 3975, 375, 14.25, Bgr(kLabelText), Qt::AlignLeft | Qt::AlignVCenter, false);
     SetPlace(Label4, 2160, 240, 3975, 375);
@@ -200,8 +201,8 @@ void QuestionForm::MakeAnswerControls()
     // They are no answers: the keyboard never reaches them, so an arrow never chooses them.
     Option[9]->setFocusPolicy(Qt::NoFocus);
     Check[9]->setFocusPolicy(Qt::NoFocus);
-    ui::HideFromScreenReaders(Option[9]);
-    ui::HideFromScreenReaders(Check[9]);
+    widgets::HideFromScreenReaders(Option[9]);
+    widgets::HideFromScreenReaders(Check[9]);
     for (int i = 1; i <= 8; ++i) {
         Option[i]->installEventFilter(this);
         Check[i]->installEventFilter(this);
@@ -404,4 +405,4 @@ bool QuestionForm::OnUserClose()
     return false;
 }
 
-} // namespace lumo
+} // namespace lumo::assessment

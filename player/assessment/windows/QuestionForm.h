@@ -26,18 +26,18 @@ class QPlainTextEdit;
 class QRadioButton;
 class QScrollBar;
 
-namespace lumo {
+namespace lumo::assessment {
 
 class TestEngine;
 
-class QuestionForm : public ui::SkinnedDialog, public QuestionView {
+class QuestionForm : public widgets::SkinnedDialog, public QuestionView {
     Q_OBJECT
 public:
     explicit QuestionForm(QWidget *parent = nullptr);
 
     void SetEngine(TestEngine *engine) { m_engine = engine; }
     // Starts a test of the kind through the engine; returns when the window is hidden again.
-    void RunTest(TestKind kind);
+    void RunTest(core::TestKind kind);
 
     // Keys of the interface text file's "QuestionForm" section that name button labels
     // ("Command1", "Command2", "Command3", "Exit_Btn", "Next_Btn", "Submit_Btn").
@@ -54,7 +54,7 @@ public:
     static int CaptionRoom(const QAbstractButton *button);
 
     // QuestionView.
-    void SetUpTest(TestKind kind, int slot) override;
+    void SetUpTest(core::TestKind kind, int slot) override;
     void SetDefaults() override;
     void SetCounterText(const QString &text) override;
     void ShowQuestionText(const QString &text) override;
@@ -86,24 +86,24 @@ public:
     void RepositoryReleased();   // Command3
     void ExitReleased();         // Exit_Btn and Command4
     // Hover looks: a button under the mouse, or the window / question area under it.
-    void HoverButton(ui::PictureButton *button);
+    void HoverButton(widgets::PictureButton *button);
     void BackgroundMoved();
 
     // Running height of the question area's content, in twips.
     int layoutTop = 400;
-    TestKind kind() const { return m_kind; }
+    core::TestKind kind() const { return m_kind; }
 
     std::function<void(const QString &)> playSound;  // "\clickfast.wav"
     std::function<void()> openRepository;             // shows Repository modally over Form1
 
-    ui::PictureButton *Command1 = nullptr;    // Back
-    ui::PictureButton *Command2 = nullptr;    // Finish (final assessment, survey)
-    ui::PictureButton *Finish_Btn = nullptr;  // Finish (pre-test)
-    ui::PictureButton *Command3 = nullptr;    // repository
-    ui::PictureButton *Next_Btn = nullptr;
-    ui::PictureButton *Submit_Btn = nullptr;
-    ui::PictureButton *Exit_Btn = nullptr;
-    ui::PictureButton *Command4 = nullptr;    // exit at the top right
+    widgets::PictureButton *Command1 = nullptr;    // Back
+    widgets::PictureButton *Command2 = nullptr;    // Finish (final assessment, survey)
+    widgets::PictureButton *Finish_Btn = nullptr;  // Finish (pre-test)
+    widgets::PictureButton *Command3 = nullptr;    // repository
+    widgets::PictureButton *Next_Btn = nullptr;
+    widgets::PictureButton *Submit_Btn = nullptr;
+    widgets::PictureButton *Exit_Btn = nullptr;
+    widgets::PictureButton *Command4 = nullptr;    // exit at the top right
     QLabel *Picture4 = nullptr;
     QScrollBar *VScroll1 = nullptr;
     QWidget *Picture1 = nullptr;
@@ -141,8 +141,8 @@ private:
     bool m_focusOnNext = false;  // the answers were locked with the keyboard in the question
     bool m_focusMarked = false;  // ... on a Submit that showed its focus mark
     void SetPlace(QWidget *control, int left, int top, int width, int height);
-    void SetLabelLook(ui::PictureButton *b, Look look);
-    void SetButtonText(ui::PictureButton *b, const QString &text);
+    void SetLabelLook(widgets::PictureButton *b, Look look);
+    void SetButtonText(widgets::PictureButton *b, const QString &text);
     void PlaceAnswers(const QStringList &answers, bool multipleChoice);
     void ClearChoices();
     void PlayClick();
@@ -152,7 +152,7 @@ private:
     bool MoveBetweenAnswers(QAbstractButton *from, int key);
 
     TestEngine *m_engine = nullptr;
-    TestKind m_kind = TestKind::PreTest;
+    core::TestKind m_kind = core::TestKind::PreTest;
     QButtonGroup *m_options = nullptr;
     int m_picture1Height = 5325;  // twips
     int m_picture2Height = 5535;
@@ -160,4 +160,4 @@ private:
     bool m_showAgain = false;  // a test started while that loop was ending
 };
 
-} // namespace lumo
+} // namespace lumo::assessment

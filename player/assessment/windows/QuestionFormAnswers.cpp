@@ -14,9 +14,10 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-namespace lumo {
+namespace lumo::assessment {
 
-using namespace ui;
+using namespace core;
+using namespace widgets;
 
 namespace {
 
@@ -233,4 +234,4 @@ void QuestionForm::ClearChoices()
     Text1->clear();
 }
 
-} // namespace lumo
+} // namespace lumo::assessment

@@ -12,9 +12,10 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-namespace lumo {
+namespace lumo::assessment {
 
-using namespace ui;
+using namespace core;
+using namespace widgets;
 
 void QuestionForm::ApplyText(const QString &key, const QString &text)
 {
@@ -201,4 +202,4 @@ void QuestionForm::ExitReleased()
         Hide();
 }
 
-} // namespace lumo
+} // namespace lumo::assessment

@@ -10,7 +10,10 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-namespace lumo {
+namespace lumo::assessment {
+
+using namespace core;
+using namespace widgets;
 
 // By keyboard: the answers from the first down, then the buttons of the bottom row from the
 // left (only those on show are reached), and last the exit at the top, so the exit is never
@@ -23,7 +26,7 @@ void QuestionForm::SetKeyboardOrder()
     for (int i = 1; i <= 8; ++i)
         order << Check[i];
     order << Text1 << Command1 << Command3 << Finish_Btn << Command2 << Next_Btn << Submit_Btn << Exit_Btn << Command4;
-    ui::SetTabOrder(order);
+    widgets::SetTabOrder(order);
     Command4->SetToolTipText(tr("close"));
     // The pre-test's finish shows its caption in its picture only: it is read as the other
     // tests' finish button is labelled.
@@ -77,4 +80,4 @@ bool QuestionForm::eventFilter(QObject *watched, QEvent *event)
     return SkinnedDialog::eventFilter(watched, event);
 }
 
-} // namespace lumo
+} // namespace lumo::assessment

@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QRadioButton>
 
-namespace lumo {
+namespace lumo::assessment {
+
+using namespace core;
+using namespace widgets;
 
 void QuestionForm::ShowFeedback(const QString &feedback, const QString &remark)
 {
@@ -47,4 +50,4 @@ void QuestionForm::ShowCloseButton()
     Exit_Btn->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace lumo
+} // namespace lumo::assessment

@@ -15,9 +15,10 @@
 #include <QProgressBar>
 #include <QTableWidget>
 
-namespace lumo {
+namespace lumo::assessment {
 
-using namespace ui;
+using namespace core;
+using namespace widgets;
 
 namespace {
 
@@ -257,13 +258,13 @@ void Status::Clear_Form()
 
 void Status::FillProgressView()
 {
-    for (const ProgressRow &row : ModuleInfo::ModuleRows(m_state.content, m_state.progress))
+    for (const ProgressRow &row : assessment::ModuleInfo::ModuleRows(m_state.content, m_state.progress))
         AddRow(MSFlexGrid1_0, row);
     MSFlexGrid1_0->removeRow(0);
     // The scores show for the module the mouse points at; a screen reader reads each module's
     // with the module.
     for (int r = 0; r < MSFlexGrid1_0->rowCount(); ++r) {
-        const ModuleScores s = ModuleInfo::ScoresOfModule(m_state.content, m_state.progress, r, m_state.text.Of);
+        const ModuleScores s = assessment::ModuleInfo::ScoresOfModule(m_state.content, m_state.progress, r, m_state.text.Of);
         if (QTableWidgetItem *item = MSFlexGrid1_0->item(r, 0); item && s.best != QLatin1String("--"))
             item->setData(Qt::AccessibleDescriptionRole, LabelText("Label1_3") + QStringLiteral(": ") + s.best
                                                              + QStringLiteral(", ") + LabelText("Label1_4")
@@ -276,14 +277,14 @@ void Status::FillProgressView()
 
 std::int16_t Status::OverallProgressPercent() const
 {
-    return ModuleInfo::OverallProgressPercent(m_state.content, m_state.progress);
+    return assessment::ModuleInfo::OverallProgressPercent(m_state.content, m_state.progress);
 }
 
 void Status::ShowModuleTopics(int row)
 {
     MSFlexGrid1_1->setRowCount(0);
     SetSelectionColours(MSFlexGrid1_1, MSFlexGrid1_1->palette().color(QPalette::Text), Qt::white);
-    for (const ProgressRow &topic : ModuleInfo::TopicRows(m_state.content, m_state.progress, row))
+    for (const ProgressRow &topic : assessment::ModuleInfo::TopicRows(m_state.content, m_state.progress, row))
         AddRow(MSFlexGrid1_1, topic);
 }
 
@@ -291,7 +292,7 @@ void Status::ShowModuleScores(int row)
 {
     Text1->clear();
     Text2->clear();
-    const ModuleScores s = ModuleInfo::ScoresOfModule(m_state.content, m_state.progress, row, m_state.text.Of);
+    const ModuleScores s = assessment::ModuleInfo::ScoresOfModule(m_state.content, m_state.progress, row, m_state.text.Of);
     Text1->setText(s.best);
     Text2->setText(s.latest);
 }
@@ -323,7 +324,7 @@ void Status::ModuleDoubleClicked(int row)
     if (row < 0 || row >= MSFlexGrid1_0->rowCount())
         return;
     if (jumps)
-        ModuleInfo::JumpToModule(m_state.content, row, *jumps);
+        assessment::ModuleInfo::JumpToModule(m_state.content, row, *jumps);
     HideModuleSelection();
     m_pointer.Reset();
     hide();
@@ -331,7 +332,7 @@ void Status::ModuleDoubleClicked(int row)
 
 void Status::TopicDoubleClicked(int row)
 {
-    if (!jumps || !ModuleInfo::JumpToTopic(m_state.content, m_pointer.HoveredRow(), row, *jumps))
+    if (!jumps || !assessment::ModuleInfo::JumpToTopic(m_state.content, m_pointer.HoveredRow(), row, *jumps))
         return;
     HideModuleSelection();
     m_pointer.Reset();
@@ -396,4 +397,4 @@ bool Status::eventFilter(QObject *watched, QEvent *event)
     return SkinnedDialog::eventFilter(watched, event);
 }
 
-} // namespace lumo
+} // namespace lumo::assessment

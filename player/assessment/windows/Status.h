@@ -19,14 +19,18 @@ class QKeyEvent;
 class QTableWidget;
 
 namespace lumo {
-
+namespace core {
 struct PlayerState;
 class Help;
+}
+} // namespace lumo
 
-class Status : public ui::SkinnedDialog {
+namespace lumo::assessment {
+
+class Status : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
-    explicit Status(PlayerState &state, QWidget *parent = nullptr);
+    explicit Status(core::PlayerState &state, QWidget *parent = nullptr);
 
     // Clear_Form, FillProgressView, then shown modally; returns when it has been hidden.
     int ShowModal();
@@ -52,15 +56,15 @@ public:
 
     ProgressJumpHost *jumps = nullptr;
     std::function<void(const QString &)> playSound;  // "\clickfast.wav"
-    Help *helpWindow = nullptr;
+    core::Help *helpWindow = nullptr;
 
     QTableWidget *MSFlexGrid1_0 = nullptr;  // modules
     QTableWidget *MSFlexGrid1_1 = nullptr;  // topics of the module pointed at
     QLineEdit *Text1 = nullptr;             // best score
     QLineEdit *Text2 = nullptr;             // latest score
     QProgressBar *ccrpProgressBar1 = nullptr;
-    ui::PictureButton *Prog_Help = nullptr;
-    ui::PictureButton *Prog_Cancel = nullptr;
+    widgets::PictureButton *Prog_Help = nullptr;
+    widgets::PictureButton *Prog_Cancel = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,9 +80,9 @@ private:
     void AddRow(QTableWidget *grid, const ProgressRow &row);
     QString LabelText(const char *control) const;
 
-    PlayerState &m_state;
+    core::PlayerState &m_state;
     ModulePointer m_pointer;
-    ui::ButtonSet m_buttons;
+    widgets::ButtonSet m_buttons;
 };
 
-} // namespace lumo
+} // namespace lumo::assessment

@@ -7,9 +7,9 @@
 
 #include <QFileInfo>
 
-namespace lumo {
+namespace lumo::core {
 
-using namespace ui;
+using namespace widgets;
 
 // Where the installed package keeps its copyright and licence texts (Debian's place).
 const char kLicenceFile[] = "/usr/share/doc/lumo/copyright";
@@ -82,4 +82,4 @@ void About::CloseClicked()
     hide();
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -7,9 +7,9 @@
 
 class QLabel;
 
-namespace lumo {
+namespace lumo::core {
 
-class About : public ui::SkinnedDialog {
+class About : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     explicit About(QWidget *parent = nullptr);
@@ -25,7 +25,7 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Version = nullptr;  // below the about text: the version and the licence
-    ui::PictureButton *Picture1 = nullptr;
+    widgets::PictureButton *Picture1 = nullptr;
 };
 
-} // namespace lumo
+} // namespace lumo::core

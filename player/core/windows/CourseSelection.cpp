@@ -8,9 +8,9 @@
 #include <QComboBox>
 #include <QStyledItemDelegate>
 
-namespace lumo {
+namespace lumo::core {
 
-using namespace ui;
+using namespace widgets;
 
 CourseSelection::CourseSelection(QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("CourseSelection"), 8700, 4815)
@@ -105,7 +105,7 @@ void CourseSelection::ApplyText(const QString &key, const QString &text)
     if (key == QLatin1String("Title"))
         Label2->setText(text);
     else if (key == QLatin1String("Label1"))
-        ui::SetLabelText(Label1, text);
+        widgets::SetLabelText(Label1, text);
     else if (key == QLatin1String("Okay"))
         BeginCourse->SetLabelText(text);
     else if (key == QLatin1String("Cancel"))
@@ -178,4 +178,4 @@ bool CourseSelection::OnUserClose()
     return false;
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -10,9 +10,9 @@
 class QComboBox;
 class QLabel;
 
-namespace lumo {
+namespace lumo::core {
 
-class CourseSelection : public ui::SkinnedDialog {
+class CourseSelection : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     explicit CourseSelection(QWidget *parent = nullptr);
@@ -34,9 +34,9 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QComboBox *CourseList = nullptr;
-    ui::PictureButton *BeginCourse = nullptr;
-    ui::PictureButton *Cancel = nullptr;
-    ui::PictureButton *Exit_Btn = nullptr;
+    widgets::PictureButton *BeginCourse = nullptr;
+    widgets::PictureButton *Cancel = nullptr;
+    widgets::PictureButton *Exit_Btn = nullptr;
     QTimer Timer1;
 
 signals:
@@ -52,4 +52,4 @@ private:
     void backgroundMoved();
 };
 
-} // namespace lumo
+} // namespace lumo::core

@@ -5,9 +5,9 @@
 #include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
 
-namespace lumo {
+namespace lumo::core {
 
-using namespace ui;
+using namespace widgets;
 
 Help::Help(QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("Help"), 14100, 8460)
@@ -79,4 +79,4 @@ void Help::backgroundMoved()
     }
 }
 
-} // namespace lumo
+} // namespace lumo::core

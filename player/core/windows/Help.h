@@ -9,9 +9,9 @@
 
 class QLabel;
 
-namespace lumo {
+namespace lumo::core {
 
-class Help : public ui::SkinnedDialog {
+class Help : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     explicit Help(QWidget *parent = nullptr);
@@ -29,10 +29,10 @@ public:
 
     widgets::RichTextBox *RichTextBox1 = nullptr;
     QLabel *TitleLabel = nullptr;  // Label2(5)
-    ui::PictureButton *Command1 = nullptr;
+    widgets::PictureButton *Command1 = nullptr;
 
 private:
     void backgroundMoved();
 };
 
-} // namespace lumo
+} // namespace lumo::core

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QPainter>
 
-namespace lumo {
+namespace lumo::core {
 
 SplashScreen::SplashScreen(QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("SplashScreen"), 6315, 6330)
@@ -17,8 +17,8 @@ SplashScreen::SplashScreen(QWidget *parent)
 void SplashScreen::ShowFor(const QString &courseFolder)
 {
     // Drawn into the whole window: decoded at most at the window's size.
-    m_picture = ui::Skin::PagePicture(files::Join(courseFolder, QStringLiteral("\\Content\\images\\splashScreen.jpg")),
-                                      size() * devicePixelRatioF(), ui::Skin::Fit::Scale);
+    m_picture = widgets::Skin::PagePicture(files::Join(courseFolder, QStringLiteral("\\Content\\images\\splashScreen.jpg")),
+                                      size() * devicePixelRatioF(), widgets::Skin::Fit::Scale);
     CentreOnScreen();
     show();
     raise();
@@ -37,4 +37,4 @@ void SplashScreen::paintEvent(QPaintEvent *e)
     p.drawPixmap(rect(), m_picture);
 }
 
-} // namespace lumo
+} // namespace lumo::core

@@ -2,9 +2,9 @@
 // SplashScreen: the course's splash picture while the course is prepared.
 #include "platform/widgets/SkinnedDialog.h"
 
-namespace lumo {
+namespace lumo::core {
 
-class SplashScreen : public ui::SkinnedDialog {
+class SplashScreen : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     explicit SplashScreen(QWidget *parent = nullptr);
@@ -19,4 +19,4 @@ private:
     QPixmap m_picture;
 };
 
-} // namespace lumo
+} // namespace lumo::core

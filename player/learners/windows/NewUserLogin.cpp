@@ -11,7 +11,7 @@
 
 namespace lumo::learners {
 
-using namespace ui;
+using namespace widgets;
 
 NewUserLogin::NewUserLogin(SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("NewUserLogin"), 8910, 5190), m_host(host)
@@ -75,7 +75,7 @@ void NewUserLogin::ApplyText(const QString &control, int index, const QString &t
     else if (index == 0)
         Cancel_Btn->SetLabelText(text);
     else if (auto *l = findChild<QLabel *>(ArrayName("Label2", index)))
-        ui::SetLabelText(l, text);
+        widgets::SetLabelText(l, text);
 }
 
 void NewUserLogin::InitNewUserForm()

@@ -10,7 +10,7 @@ class QLineEdit;
 
 namespace lumo::learners {
 
-class NewUserLogin : public ui::SkinnedDialog {
+class NewUserLogin : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     NewUserLogin(SignInHost &host, QWidget *parent = nullptr);
@@ -30,13 +30,13 @@ public:
     QLineEdit *LoginBox = nullptr;
     QLineEdit *LastNameBox = nullptr;
     QLineEdit *EMailBox = nullptr;
-    ui::PictureButton *SignIn_Btn = nullptr;
-    ui::PictureButton *Cancel_Btn = nullptr;
+    widgets::PictureButton *SignIn_Btn = nullptr;
+    widgets::PictureButton *Cancel_Btn = nullptr;
     QTimer Timer1;
 
 private:
     SignInHost &m_host;
-    ui::ButtonSet m_buttons;
+    widgets::ButtonSet m_buttons;
     bool m_signInHover = false;
     QWidget *m_signInWindow = nullptr;
 };

@@ -9,7 +9,8 @@
 
 namespace lumo::learners {
 
-using namespace ui;
+using namespace core;
+using namespace widgets;
 
 ProfileBox::ProfileBox(SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("ProfileBox"), 8700, 5190), m_host(host)

@@ -8,7 +8,7 @@ class QLineEdit;
 
 namespace lumo::learners {
 
-class ProfileBox : public ui::SkinnedDialog {
+class ProfileBox : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     ProfileBox(SignInHost &host, QWidget *parent = nullptr);
@@ -22,12 +22,12 @@ public:
     QLineEdit *FirstNameField = nullptr;
     QLineEdit *LastNameField = nullptr;
     QLineEdit *EmailField = nullptr;
-    ui::PictureButton *OkayBut = nullptr;
-    ui::PictureButton *CancelBut = nullptr;
+    widgets::PictureButton *OkayBut = nullptr;
+    widgets::PictureButton *CancelBut = nullptr;
 
 private:
     SignInHost &m_host;
-    ui::ButtonSet m_buttons;
+    widgets::ButtonSet m_buttons;
 };
 
 } // namespace lumo::learners

@@ -12,7 +12,8 @@
 
 namespace lumo::learners {
 
-using namespace ui;
+using namespace core;
+using namespace widgets;
 
 UserLogin::UserLogin(PlayerState &state, SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("UserLogin"), 8760, 4815), m_state(state), m_host(host)
@@ -32,9 +33,9 @@ UserLogin::UserLogin(PlayerState &state, SignInHost &host, QWidget *parent)
     UserName_Cmb_3->setGeometry(Tw(2520), Tw(3360), Tw(5775), Tw(330));
     UserName_Cmb_3->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8.25, false));
     UserName_Cmb_3->setStyleSheet(QStringLiteral("QComboBox { background: rgb(134,175,200); }"));
-    ui::ChooseOnScreenReaderSelection(UserName_Cmb_3);
+    widgets::ChooseOnScreenReaderSelection(UserName_Cmb_3);
     // Its style shows no focus: the keyboard's place is marked as on the buttons.
-    ui::MarkKeyboardFocus(UserName_Cmb_3);
+    widgets::MarkKeyboardFocus(UserName_Cmb_3);
 
     Here_Btn_5 = new PictureButton(this, "Here_Btn_5");
     Here_Btn_5->SetPlaceTwips(6870, 1485, 1335, 495);
@@ -80,7 +81,7 @@ void UserLogin::ApplyText(const QString &control, int index, const QString &text
     else if (index == 2)
         SignIN_Btn_5->SetLabelText(text);
     else if (auto *l = findChild<QLabel *>(ArrayName("Label2", index)))
-        ui::SetLabelText(l, text);
+        widgets::SetLabelText(l, text);
 }
 
 void UserLogin::FillList()

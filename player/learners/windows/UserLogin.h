@@ -8,18 +8,16 @@
 
 class QComboBox;
 
-namespace lumo {
-struct PlayerState;
-}
+namespace lumo::core { struct PlayerState; }
 
 namespace lumo::learners {
 
 class NewUserLogin;
 
-class UserLogin : public ui::SkinnedDialog {
+class UserLogin : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
-    UserLogin(PlayerState &state, SignInHost &host, QWidget *parent = nullptr);
+    UserLogin(core::PlayerState &state, SignInHost &host, QWidget *parent = nullptr);
 
     void SetNewUserLogin(NewUserLogin *w) { m_newUser = w; }
     void ApplyText(const QString &control, int index, const QString &text);
@@ -34,9 +32,9 @@ public:
     // One tick of `Timer1`: the sign-in button follows the list's choice.
     void TimerTick();
 
-    ui::PictureButton *SignIN_Btn_5 = nullptr;
-    ui::PictureButton *Here_Btn_5 = nullptr;
-    ui::PictureButton *exit_Btn = nullptr;
+    widgets::PictureButton *SignIN_Btn_5 = nullptr;
+    widgets::PictureButton *Here_Btn_5 = nullptr;
+    widgets::PictureButton *exit_Btn = nullptr;
     QComboBox *UserName_Cmb_3 = nullptr;
     QTimer Timer1;
 
@@ -46,10 +44,10 @@ protected:
 private:
     bool Leave();
 
-    PlayerState &m_state;
+    core::PlayerState &m_state;
     SignInHost &m_host;
     NewUserLogin *m_newUser = nullptr;
-    ui::ButtonSet m_buttons;
+    widgets::ButtonSet m_buttons;
 };
 
 } // namespace lumo::learners

@@ -10,7 +10,8 @@
 
 namespace lumo::learners {
 
-using namespace ui;
+using namespace core;
+using namespace widgets;
 
 Welcome::Welcome(PlayerState &state, SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("Welcome"), 9375, 5145), m_state(state), m_host(host)

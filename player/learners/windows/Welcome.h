@@ -6,18 +6,16 @@
 
 class QLabel;
 
-namespace lumo {
-struct PlayerState;
-}
+namespace lumo::core { struct PlayerState; }
 
 namespace lumo::learners {
 
 class UserLogin;
 
-class Welcome : public ui::SkinnedDialog {
+class Welcome : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
-    Welcome(PlayerState &state, SignInHost &host, QWidget *parent = nullptr);
+    Welcome(core::PlayerState &state, SignInHost &host, QWidget *parent = nullptr);
 
     // The window that "switch id" shows modally over this one.
     void SetUserLogin(UserLogin *w) { m_userLogin = w; }
@@ -30,9 +28,9 @@ public:
     void SwitchClicked();
     void ExitClicked();
 
-    ui::PictureButton *SignIn_Btn_2 = nullptr;
-    ui::PictureButton *New_Btn_3 = nullptr;
-    ui::PictureButton *Exit_btn = nullptr;
+    widgets::PictureButton *SignIn_Btn_2 = nullptr;
+    widgets::PictureButton *New_Btn_3 = nullptr;
+    widgets::PictureButton *Exit_btn = nullptr;
     QLabel *Welcome_lbl_1 = nullptr;
     QLabel *New_lbl_3 = nullptr;
 
@@ -43,11 +41,11 @@ private:
     bool Leave();
     void PlaceNameAfterNot();
 
-    PlayerState &m_state;
+    core::PlayerState &m_state;
     SignInHost &m_host;
     UserLogin *m_userLogin = nullptr;
     QLabel *m_notLabel = nullptr;  // `Label2`(2), the word before the small name
-    ui::ButtonSet m_buttons;
+    widgets::ButtonSet m_buttons;
 };
 
 } // namespace lumo::learners

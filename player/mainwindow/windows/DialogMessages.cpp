@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
 
 namespace {
 QWidget *Owner()
@@ -79,4 +79,4 @@ bool DialogMessages::AskRetry(const QString &text, const QString &title, const Q
     return box.clickedButton() == again;
 }
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <deque>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
 
-class DialogMessages : public MessageBoxes {
+class DialogMessages : public core::MessageBoxes {
 public:
     void Show(const QString &text, const QString &title, Icon icon) override;
     bool AskOkCancel(const QString &text, const QString &title) override;
@@ -30,4 +30,4 @@ private:
     QStringList m_log;
 };
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

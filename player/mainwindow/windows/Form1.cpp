@@ -14,7 +14,11 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
+
+using namespace core;
+using namespace session;
+using namespace widgets;
 
 using skin::GuiPicture;
 
@@ -228,4 +232,4 @@ void Form1::closeEvent(QCloseEvent *event)
     QTimer::singleShot(0, this, &Form1::Exit_Pic_Click);
 }
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

@@ -7,7 +7,7 @@
 #include "player/core/InterfaceText.h"
 #include "player/core/PageView.h"
 #include "player/core/Services.h"
-#include "player/session/SessionViews.h"
+#include "player/navigation/FlashFrameView.h"
 #include "platform/widgets/RichTextBox.h"
 #include "platform/movies/DirectorStandIn.h"
 #include "platform/movies/FlashControl.h"
@@ -20,24 +20,22 @@
 #include <functional>
 #include <memory>
 
-namespace lumo {
-class CourseSession;
-}
+namespace lumo::session { class CourseSession; }
+namespace lumo::widgets { class PictureButton; }
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
 
-class PictureButton;
 class MenuBar;
 class MainStage;
 
-class Form1 : public QWidget, public PageView, public FlashFrameView {
+class Form1 : public QWidget, public core::PageView, public navigation::FlashFrameView {
     Q_OBJECT
 public:
-    explicit Form1(Services &services, QWidget *parent = nullptr);
+    explicit Form1(core::Services &services, QWidget *parent = nullptr);
     ~Form1() override;
 
     // The session whose pages, menus and sign-in decision the window's controls drive.
-    void SetSession(CourseSession *session);
+    void SetSession(session::CourseSession *session);
     // The menu controls' view (owned by this window).
     MenuBar &Menu() { return *m_menuBar; }
 
@@ -51,7 +49,7 @@ public:
     void CloseMenus();
     // Applies the "Form1" control texts of the interface text file (ModLabel, ToolLabel,
     // Label4, the tool tips of the menu arrows).
-    void ApplyControlTexts(const std::vector<ControlText> &texts);
+    void ApplyControlTexts(const std::vector<core::ControlText> &texts);
     // Which menu is open, for the hover pictures of Modules and toolBar_But.
     void SetMenuOpen(bool module, bool toolBar) { m_moduleMenuOpen = module; m_toolBarMenuOpen = toolBar; }
 
@@ -109,22 +107,22 @@ public:
     movies::DirectorStandIn *ShockwaveCtl1 = nullptr;
     QWidget *Picture5 = nullptr;
     movies::FlashFrame *ShockwaveFlash1 = nullptr;
-    PictureButton *toolBar_But = nullptr;
-    PictureButton *Exit_Pic = nullptr;
-    PictureButton *Modules = nullptr;
-    PictureButton *Return_Btn = nullptr;
-    PictureButton *Prev = nullptr;
-    PictureButton *NextBtn = nullptr;
+    widgets::PictureButton *toolBar_But = nullptr;
+    widgets::PictureButton *Exit_Pic = nullptr;
+    widgets::PictureButton *Modules = nullptr;
+    widgets::PictureButton *Return_Btn = nullptr;
+    widgets::PictureButton *Prev = nullptr;
+    widgets::PictureButton *NextBtn = nullptr;
     QWidget *MenuFrame = nullptr;
     QWidget *TopicFrame = nullptr;
     QWidget *toolBar_Frame = nullptr;
-    std::array<PictureButton *, 10> MenuSlice{};
-    std::array<PictureButton *, 10> TopicSlice{};
-    std::array<PictureButton *, 11> toolBar_Slice{};
-    PictureButton *MenuScrlUp = nullptr;
-    PictureButton *MenuScrlDwn = nullptr;
-    PictureButton *TopicScrlup = nullptr;
-    PictureButton *TopicScrlDwn = nullptr;
+    std::array<widgets::PictureButton *, 10> MenuSlice{};
+    std::array<widgets::PictureButton *, 10> TopicSlice{};
+    std::array<widgets::PictureButton *, 11> toolBar_Slice{};
+    widgets::PictureButton *MenuScrlUp = nullptr;
+    widgets::PictureButton *MenuScrlDwn = nullptr;
+    widgets::PictureButton *TopicScrlup = nullptr;
+    widgets::PictureButton *TopicScrlDwn = nullptr;
     QLabel *ToolTip = nullptr;
     QTimer *ToolTipTimer = nullptr;
     QTimer *tmrMouseLeave = nullptr;
@@ -154,9 +152,9 @@ private:
     void HoverToolBar();
     void LeftControl(QWidget *control);
 
-    Services &m_services;
-    PlayerState &m_state;
-    CourseSession *m_session = nullptr;
+    core::Services &m_services;
+    core::PlayerState &m_state;
+    session::CourseSession *m_session = nullptr;
     MenuBar *m_menuBar = nullptr;
     std::function<void()> m_unloadAll;
     QPointer<QWidget> m_tipAnchor;  // the control whose tool tip is waiting or on show
@@ -167,4 +165,4 @@ private:
     bool m_askingExit = false;   // the exit question is on show
 };
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
+
+using namespace widgets;
 
 using skin::GuiPicture;
 
@@ -193,4 +195,4 @@ void Form1::BuildControls()
     BuildKeys();
 }
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

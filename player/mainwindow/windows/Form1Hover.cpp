@@ -10,7 +10,9 @@
 
 #include <QCursor>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
+
+using namespace widgets;
 
 using skin::GuiPicture;
 
@@ -180,4 +182,4 @@ void Form1::BackgroundMouseMove()
         Return_Btn->SetPicture(GuiPicture(skin::kReturnOff));
 }
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

@@ -16,7 +16,10 @@
 #include <QTextEdit>
 #include <QTimer>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
+
+using namespace core;
+using namespace widgets;
 
 namespace {
 
@@ -228,4 +231,4 @@ void Form1::BuildKeys()
     SetTabOrder(order);
 }
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

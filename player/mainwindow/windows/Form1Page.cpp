@@ -11,7 +11,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
+
+using namespace widgets;
 
 using skin::GuiPicture;
 
@@ -131,4 +133,4 @@ void Form1::MoveFlash(int left, int top) { ShockwaveFlash1->move(Tw(left), Tw(to
 int Form1::Picture5Left() const { return ToTwips(Picture5->x()); }
 int Form1::Picture5Top() const { return ToTwips(Picture5->y()); }
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

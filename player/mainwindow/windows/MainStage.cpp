@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <algorithm>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
+
+using namespace widgets;
 
 MainStage::MainStage(QWidget *design)
     : BandBackdrop(nullptr), m_design(design)
@@ -200,4 +202,4 @@ void KeepAnswerWindowsAbove(QWidget *mainWindow)
         new AnswerWindowKeeper(mainWindow);
 }
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

@@ -16,9 +16,9 @@
 #include <QWidget>
 #include <vector>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
 
-class MainStage : public BandBackdrop {
+class MainStage : public widgets::BandBackdrop {
     Q_OBJECT
 public:
     // Takes design as its child. The stage covers the primary screen's free area.
@@ -61,4 +61,4 @@ std::vector<QWidget *> AnswerWindowsAbove(const QWidget *mainWindow);
 // anew or it is shown, they are raised again (after the pending window-system requests).
 void KeepAnswerWindowsAbove(QWidget *mainWindow);
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

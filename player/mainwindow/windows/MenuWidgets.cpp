@@ -11,7 +11,11 @@
 #include <QScrollBar>
 #include <utility>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
+
+using namespace core;
+using namespace navigation;
+using namespace widgets;
 
 using skin::GuiPicture;
 
@@ -550,4 +554,4 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

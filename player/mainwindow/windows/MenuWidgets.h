@@ -17,23 +17,24 @@
 #include <utility>
 #include <vector>
 
-namespace lumo::ui {
+namespace lumo::widgets { class PictureButton; }
+
+namespace lumo::mainwindow {
 
 class Form1;
-class PictureButton;
 
-class MenuBar : public QObject, public MenuView {
+class MenuBar : public QObject, public navigation::MenuView {
     Q_OBJECT
 public:
     static constexpr int kRollStepMs = 20;
 
     // Takes over Form1's menu controls (Modules, toolBar_But, the slots and arrows, Timer3) and
     // the links of its page area. It belongs to the form.
-    MenuBar(Form1 *form, CHyperlinks &links);
+    MenuBar(Form1 *form, core::CHyperlinks &links);
     ~MenuBar() override;
 
     // The menu logic the controls drive (the course session's); none: the controls do nothing.
-    void SetMenus(Menus *menus) { m_menus = menus; }
+    void SetMenus(navigation::Menus *menus) { m_menus = menus; }
     // True while a module page change is rolling in.
     bool Rolling() const { return m_rollTimer.isActive(); }
 
@@ -47,7 +48,7 @@ public:
     void HideTopicSlots() override;
     void ShowTopicMenu(int moduleSlot, const QStringList &captions, bool offerUp, bool offerDown) override;
     void HighlightTopicSlot(int slot) override;
-    void ShowToolbarMenu(const std::vector<ToolbarSlot> &toolbarSlots) override;
+    void ShowToolbarMenu(const std::vector<navigation::ToolbarSlot> &toolbarSlots) override;
     void HighlightToolbarSlot(int slot) override;
     bool ModuleMenuVisible() const override;
     bool ToolbarMenuVisible() const override;
@@ -61,10 +62,10 @@ private:
     void Connect();
     void ConnectKeys();
     // Keys and keyboard focus on a menu slot or page arrow; true when the key was used.
-    bool MenuKey(PictureButton *button, QEvent *event);
+    bool MenuKey(widgets::PictureButton *button, QEvent *event);
     // The slots and arrows of the menu the button belongs to, top to bottom.
-    QList<PictureButton *> KeyColumn(const PictureButton *button) const;
-    bool FocusFirstIn(const QList<PictureButton *> &buttons);
+    QList<widgets::PictureButton *> KeyColumn(const widgets::PictureButton *button) const;
+    bool FocusFirstIn(const QList<widgets::PictureButton *> &buttons);
     // Opens the topics of the module in the slot at once and moves the focus into them.
     void OpenTopicsOf(int moduleSlot);
     void PlaceModuleArrows();
@@ -73,12 +74,12 @@ private:
     int CharAt(const QPoint &viewportPoint) const;
 
     Form1 *m_form;
-    CHyperlinks &m_links;
+    core::CHyperlinks &m_links;
     QPointer<QTextEdit> m_text;       // the page area
     QPointer<QWidget> m_textViewport; // where its mouse events arrive
-    Menus *m_menus = nullptr;
+    navigation::Menus *m_menus = nullptr;
     bool m_doubleClicked = false;  // the release after a double-click opens no link again
-    std::unique_ptr<DocumentLinkArea> m_linkArea;
+    std::unique_ptr<core::DocumentLinkArea> m_linkArea;
     QElapsedTimer m_clock;
     QTimer m_rollTimer;
     std::vector<std::pair<int, QString>> m_rollQueue;  // slot and caption still to fill
@@ -87,4 +88,4 @@ private:
     std::vector<bool> m_toolbarEnabled;
 };
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

@@ -24,7 +24,10 @@
 
 namespace lumo::mainwindow {
 
-using ui::TwRect;
+using namespace core;
+using namespace widgets;
+
+using widgets::TwRect;
 
 QSizeF FitPicture(double picW, double picH, double W, double H)
 {
@@ -80,7 +83,7 @@ frmPrinterDialog::frmPrinterDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmPrinterDialog"));
     setWindowTitle(tr("Print"));
-    setFixedSize(ui::Tw(5280), ui::Tw(2130));
+    setFixedSize(widgets::Tw(5280), widgets::Tw(2130));
     auto *fraPrinter = new QGroupBox(tr("Printer"), this);
     fraPrinter->setObjectName(QStringLiteral("fraPrinter"));
     fraPrinter->setGeometry(TwRect(180, 120, 4875, 1335));
@@ -90,12 +93,12 @@ frmPrinterDialog::frmPrinterDialog(QWidget *parent)
     cboPrinters->setObjectName(QStringLiteral("cboPrinters"));
     cboPrinters->setGeometry(TwRect(1020, 360, 3435, 315));
     lblName->setBuddy(cboPrinters);
-    ui::ChooseOnScreenReaderSelection(cboPrinters);
+    widgets::ChooseOnScreenReaderSelection(cboPrinters);
     auto *lblWhere = new QLabel(tr("Where:"), this);
     lblWhere->setGeometry(TwRect(240, 900, 780, 315));
     lblPort = new QLabel(this);
     lblPort->setObjectName(QStringLiteral("lblPort"));
-    lblPort->move(ui::Tw(1020), ui::Tw(900));
+    lblPort->move(widgets::Tw(1020), widgets::Tw(900));
     cmdOK = new QPushButton(tr("&OK"), this);
     cmdOK->setGeometry(TwRect(2760, 1620, 1095, 375));
     cmdOK->setDefault(true);
@@ -271,7 +274,7 @@ bool frmPrinterDialog::PrintWindowPage(QWidget *window)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setColorMode(QPrinter::Color);
-    ui::UsePrinterPaper(printer, m_current);
+    widgets::UsePrinterPaper(printer, m_current);
     printer.setPageOrientation(picture.height() < picture.width() ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer))

@@ -24,8 +24,10 @@ class QPagedPaintDevice;
 class QPrinter;
 
 namespace lumo {
+namespace core {
 struct InterfaceText;
 class MessageSink;
+}
 }
 
 namespace lumo::mainwindow {
@@ -61,7 +63,7 @@ public:
 
     // Hands documents to desktop with the verb "print" through OpenWithApplication, so a
     // document that cannot be printed is told to the learner in the interface text's words.
-    void PrintDocumentsWith(desktop::Desktop &desktop, MessageSink &messages, const InterfaceText &text);
+    void PrintDocumentsWith(desktop::Desktop &desktop, core::MessageSink &messages, const core::InterfaceText &text);
 
     // Platform hooks (defaults use CUPS); tests replace them. setUserDefault with an empty name
     // leaves the user without a default printer.

@@ -13,7 +13,10 @@
 
 #include <QHash>
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
+
+using namespace core;
+using namespace widgets;
 
 namespace {
 // Interface-text keys of the question window and the progress view, by the control they set.
@@ -103,4 +106,4 @@ void ApplyCourseSelectionTexts(CourseSelection &window, const std::vector<Contro
     }
 }
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

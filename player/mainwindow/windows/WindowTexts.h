@@ -7,11 +7,15 @@
 #include <vector>
 
 namespace lumo {
+namespace core {
 class About;
 class CourseSelection;
 class Help;
+}
+namespace assessment {
 class QuestionForm;
 class Status;
+}
 namespace reference {
 class Glossary;
 class Repository;
@@ -23,22 +27,22 @@ class Welcome;
 }
 }
 
-namespace lumo::ui {
+namespace lumo::mainwindow {
 
 struct TextWindows {
-    QuestionForm *questionForm = nullptr;
-    Status *status = nullptr;
-    Help *help = nullptr;
+    assessment::QuestionForm *questionForm = nullptr;
+    assessment::Status *status = nullptr;
+    core::Help *help = nullptr;
     reference::Repository *repository = nullptr;
     reference::Glossary *glossary = nullptr;
     learners::Welcome *welcome = nullptr;
     learners::UserLogin *userLogin = nullptr;
     learners::NewUserLogin *newUserLogin = nullptr;
-    About *about = nullptr;
+    core::About *about = nullptr;
 };
 
-void ApplyWindowTexts(const TextWindows &windows, const std::vector<ControlText> &controls);
+void ApplyWindowTexts(const TextWindows &windows, const std::vector<core::ControlText> &controls);
 // The course list's own texts, applied before any course is open.
-void ApplyCourseSelectionTexts(CourseSelection &window, const std::vector<ControlText> &controls);
+void ApplyCourseSelectionTexts(core::CourseSelection &window, const std::vector<core::ControlText> &controls);
 
-} // namespace lumo::ui
+} // namespace lumo::mainwindow

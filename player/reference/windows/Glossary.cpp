@@ -22,7 +22,8 @@
 
 namespace lumo::reference {
 
-using namespace ui;
+using namespace core;
+using namespace widgets;
 
 namespace {
 
@@ -336,7 +337,7 @@ int Glossary::PrintRTF(widgets::RichTextBox &box, int left, int top, int right, 
         return 0;
     const QString pdf = dir.filePath(QStringLiteral("glossary.pdf"));
     QPrinter printer(QPrinter::HighResolution);
-    ui::UsePrinterPaper(printer, QString());
+    widgets::UsePrinterPaper(printer, QString());
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setColorMode(QPrinter::Color);

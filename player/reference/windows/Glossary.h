@@ -21,19 +21,21 @@ class QTableWidget;
 class QKeyEvent;
 
 namespace lumo {
+namespace core {
 struct PlayerState;
 class Help;
+}
 namespace widgets { class RichTextBox; }
 }
 
 namespace lumo::reference {
 
-class Glossary : public ui::SkinnedDialog {
+class Glossary : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
     // help: the help window whose text area carries the printed file (may be null: the
     // glossary then uses a hidden text area of its own).
-    Glossary(PlayerState &state, Help *help, QWidget *parent = nullptr);
+    Glossary(core::PlayerState &state, core::Help *help, QWidget *parent = nullptr);
 
     void LoadGlossary();
     // Reads the file unless it was read before.
@@ -69,8 +71,8 @@ public:
     QTableView *MSFlexGrid1 = nullptr;    // the term list (its rows: DisplayRole, FontRole, BackgroundRole)
     QTableWidget *MSFlexGrid2 = nullptr;  // the letter index
     QLabel *TitleLabel = nullptr;         // Label2(5)
-    ui::PictureButton *Glos_Print = nullptr;
-    ui::PictureButton *Glos_Close = nullptr;
+    widgets::PictureButton *Glos_Print = nullptr;
+    widgets::PictureButton *Glos_Close = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -82,14 +84,14 @@ private:
     void SetLook(int column, CellLook look);
     int ColumnAt(int x) const;
 
-    PlayerState &m_state;
-    Help *m_help;
+    core::PlayerState &m_state;
+    core::Help *m_help;
     widgets::RichTextBox *m_ownBox = nullptr;
     GlossyParser::GlossaryData m_data;
     class TermList;
     TermList *m_terms = nullptr;
     bool m_loaded = false;
-    ui::ButtonSet m_buttons;
+    widgets::ButtonSet m_buttons;
     int m_highlighted = -1;
     int m_keyLetter = -1;  // the letter the keyboard points at
     bool m_highlightOn = false;

@@ -17,7 +17,8 @@
 
 namespace lumo::reference {
 
-using namespace ui;
+using namespace core;
+using namespace widgets;
 
 namespace {
 
@@ -108,10 +109,10 @@ Repository::Repository(PlayerState &state, Help *help, QWidget *parent)
 
 void Repository::InitRepository()
 {
-    m_folder = m_state.courseFolderName.isEmpty() ? QString() : repository::RepositoryFolder(m_state.CourseFolder());
+    m_folder = m_state.courseFolderName.isEmpty() ? QString() : reference::RepositoryFolder(m_state.CourseFolder());
     List1->clear();
     // Each entry keeps the bytes of its file's name: the shown name may differ from them.
-    for (const repository::Document &d : repository::ListDocumentFiles(m_folder)) {
+    for (const Document &d : ListDocumentFiles(m_folder)) {
         auto *item = new QListWidgetItem(d.name, List1);
         item->setData(Qt::UserRole, d.fileName);
     }
@@ -156,7 +157,7 @@ QString Repository::DocumentPath(const QString &name) const
     }
     if (!item)
         return QDir(m_folder).filePath(name);
-    return repository::DocumentPath(m_folder, {name, item->data(Qt::UserRole).toByteArray()});
+    return reference::DocumentPath(m_folder, {name, item->data(Qt::UserRole).toByteArray()});
 }
 
 QString Repository::ErrorTitle() const
@@ -270,12 +271,12 @@ void Repository::DetachReleased()
     if (m_destinationFolder.isEmpty())
         return;
     // The chosen entry's own file, by the bytes of its name; the copy takes the name shown.
-    const repository::Document document{name, List1->currentItem()->data(Qt::UserRole).toByteArray()};
-    const repository::DetachOutcome out = repository::DetachDocument(m_folder, document, m_destinationFolder, [this] {
+    const Document document{name, List1->currentItem()->data(Qt::UserRole).toByteArray()};
+    const DetachOutcome out = DetachDocument(m_folder, document, m_destinationFolder, [this] {
         return askYesNo && askYesNo(this, ErrorTitle(),
                                     QStringLiteral("File All Ready Exist.  Would you like to overwrite this file."));
     });
-    if (out.result == repository::DetachResult::Failed && showError)
+    if (out.result == DetachResult::Failed && showError)
         showError(this, ErrorTitle(), out.error);
 }
 

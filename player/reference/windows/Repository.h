@@ -20,16 +20,18 @@ class QListWidget;
 class QListWidgetItem;
 
 namespace lumo {
+namespace core {
 struct PlayerState;
 class Help;
+}
 }
 
 namespace lumo::reference {
 
-class Repository : public ui::SkinnedDialog {
+class Repository : public widgets::SkinnedDialog {
     Q_OBJECT
 public:
-    Repository(PlayerState &state, Help *help, QWidget *parent = nullptr);
+    Repository(core::PlayerState &state, core::Help *help, QWidget *parent = nullptr);
 
     void InitRepository();
     int ShowModal();
@@ -65,11 +67,11 @@ public:
 
     QListWidget *List1 = nullptr;
     QLabel *TitleLabel = nullptr;  // Label2(5)
-    ui::PictureButton *View_Btn = nullptr;
-    ui::PictureButton *Detach_Btn = nullptr;
-    ui::PictureButton *Help_Btn = nullptr;
-    ui::PictureButton *Print_Btn = nullptr;
-    ui::PictureButton *Cancel_Btn = nullptr;
+    widgets::PictureButton *View_Btn = nullptr;
+    widgets::PictureButton *Detach_Btn = nullptr;
+    widgets::PictureButton *Help_Btn = nullptr;
+    widgets::PictureButton *Print_Btn = nullptr;
+    widgets::PictureButton *Cancel_Btn = nullptr;
     QTimer Timer1;
 
 protected:
@@ -77,14 +79,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Hover(ui::PictureButton *b);
+    void Hover(widgets::PictureButton *b);
     void BackgroundMoved();
     QString DocumentPath(const QString &name) const;
     QString ErrorTitle() const;
 
-    PlayerState &m_state;
-    Help *m_help;
-    ui::ButtonSet m_buttons;
+    core::PlayerState &m_state;
+    core::Help *m_help;
+    widgets::ButtonSet m_buttons;
     QString m_folder;
     QString m_destinationFolder;
     bool m_hoverOpen = false, m_hoverDetach = false, m_hoverPrint = false;

@@ -1,20 +1,19 @@
 #pragma once
-// What the course session asks of the windows besides the page, the menus, the question window
-// and the Flash frame (PageView, MenuView, QuestionView, FlashFrameView). The application implements these over its windows;
-// tests record them.
-#include "player/navigation/MovieCommands.h"
+// CourseView: what the course session asks of the windows besides the page, the menus, the
+// question window and the Flash frame (PageView, MenuView, QuestionView, FlashFrameView). The
+// application implements it over its windows (PlayerWindows); tests record it.
 
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-namespace lumo {
+namespace lumo::core { struct ControlText; }
 
-struct ControlText;
+namespace lumo::session {
 
-class CourseWindows {
+class CourseView {
 public:
-    virtual ~CourseWindows() = default;
+    virtual ~CourseView() = default;
 
     // The course list with these names, shown without waiting (the main window stays as it is).
     virtual void ShowCourseList(const QStringList &courses) = 0;
@@ -27,7 +26,7 @@ public:
     // the page, every window's texts from the interface text file, and the sign-in timer.
     virtual void InitRepository() = 0;
     virtual void SetCourseName(const QString &name) = 0;
-    virtual void ApplyTexts(const std::vector<ControlText> &controls) = 0;
+    virtual void ApplyTexts(const std::vector<core::ControlText> &controls) = 0;
     virtual void StartSignInTimer() = 0;
 
     // Modal over the main window; each returns when the window has closed.
@@ -41,4 +40,4 @@ public:
     virtual void EndProgram() = 0;
 };
 
-} // namespace lumo
+} // namespace lumo::session
