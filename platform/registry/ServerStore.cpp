@@ -349,6 +349,11 @@ int ServerStore::StampProgressSaves()
         return Ok;
     QStringList keys;
     for (const StoreOp &op : std::as_const(m_ops)) {
+        // A save writes many keys below one modules key in a row: a key below the last one
+        // found lies in it without being taken apart again.
+        if (!keys.isEmpty() && op.key.startsWith(keys.last(), Qt::CaseInsensitive)
+            && (op.key.size() == keys.last().size() || op.key.at(keys.last().size()) == QLatin1Char('\\')))
+            continue;
         const QString key = ProgressKeyOf(op.key);
         if (!key.isEmpty() && !keys.contains(key, Qt::CaseInsensitive))
             keys << key;
@@ -457,13 +462,35 @@ int ServerStore::RunOnServer(const std::function<int()> &body)
         m_conn->SendWithoutWaiting(commit);
         return Ok;
     }
-    std::vector<PgResult> done = m_conn->Batch(commit);
-    if (int r = Refusal(done))
-        return r;
-    // A transaction that failed on the server answers COMMIT with ROLLBACK.
-    if (done.back().Command() != QLatin1String("COMMIT"))
-        return Failed;
-    return Ok;
+    if (!m_conn->Send(commit))
+        return Refusal(std::vector<PgResult>(1));
+    // While the server writes, the same writes go to the local copy, in a local transaction
+    // that is kept only when the server's commit worked.
+    int result = Failed;
+    bool answered = false;
+    const auto answer = [&] {
+        answered = true;
+        std::vector<PgResult> done = m_conn->Receive(commit.size());
+        result = Refusal(done);
+        // A transaction that failed on the server answers COMMIT with ROLLBACK.
+        if (result == Ok && done.back().Command() != QLatin1String("COMMIT"))
+            result = Failed;
+        return result;
+    };
+    if (!m_ops.isEmpty() && m_local && m_local->IsOpen()) {
+        m_local->Transaction([&](Store &l) {
+            qsizetype n = 0;
+            for (const StoreOp &op : std::as_const(m_ops)) {
+                ApplyOp(l, op);
+                if (++n % 256 == 0)
+                    m_conn->Push();
+            }
+            return answer();
+        });
+    }
+    if (!answered)
+        answer();
+    return result;
 }
 
 // ---- transactions ----
@@ -551,13 +578,6 @@ int ServerStore::RunOutermost(const std::function<int()> &userBody)
             m_ops.clear();
             m_progressBefore.clear();
             r = RunLocally(body);
-        } else if (r == Ok && !m_ops.isEmpty() && m_local && m_local->IsOpen()) {
-            const QList<StoreOp> ops = m_ops;
-            m_local->Transaction([&](Store &l) {
-                for (const StoreOp &op : ops)
-                    ApplyOp(l, op);
-                return int(Ok);
-            });
         }
     } else {
         r = RunLocally(body);

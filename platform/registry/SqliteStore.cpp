@@ -101,11 +101,13 @@ public:
             sqlite3_bind_int64(m_st, i, v);
         return *this;
     }
-    Query &Bind(int i, const QString &s)
+    Query &Bind(int i, QStringView s)
     {
         if (m_st) {
-            const QByteArray u = s.toUtf8();
-            sqlite3_bind_text(m_st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            // SQLite takes UTF-16 as well: no conversion to UTF-8 on this side. An empty text
+            // is still a text, never NULL.
+            sqlite3_bind_text16(m_st, i, s.utf16() ? static_cast<const void *>(s.utf16()) : u"", int(s.size() * 2),
+                                SQLITE_TRANSIENT);
         }
         return *this;
     }
@@ -362,38 +364,55 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
     if (!db)
         return AccessDenied;
     id = 0;
-    if (depth > 0 && !path.isEmpty()) {
-        // The whole path at once: folding leaves "\" alone, so this is the cache's own form.
-        QString whole = path.toCaseFolded();
-        if (!whole.startsWith(QLatin1Char('\\')))
-            whole.prepend(QLatin1Char('\\'));
-        if (whole.size() > 1 && whole.endsWith(QLatin1Char('\\')))
-            whole.chop(1);
-        auto it = keyCache.constFind(whole);
+    QString folded;
+    if (!FoldKeyPath(path, folded))
+        return Failed;
+    if (folded.isEmpty())
+        return Ok;
+    // Inside a write transaction the cache knows every key resolved so far (by folded path):
+    // the walk starts at the nearest of them on the path, most of the time the key itself or
+    // its parent.
+    qsizetype at = 0;   // where the parts still to walk begin in folded
+    if (depth > 0) {
+        auto it = keyCache.constFind(folded);
         if (it != keyCache.constEnd()) {
             id = *it;
             return Ok;
         }
-    }
-    const std::optional<QStringList> parts = SplitKeyPath(path);
-    if (!parts)
-        return Failed;
-    QString prefix;
-    for (const QString &part : *parts) {
-        const QString folded = part.toCaseFolded();
-        prefix += QLatin1Char('\\') + folded;
-        if (depth > 0) {
-            auto it = keyCache.constFind(prefix);
+        for (qsizetype cut = folded.lastIndexOf(QLatin1Char('\\')); cut > 0;
+             cut = folded.lastIndexOf(QLatin1Char('\\'), cut - 1)) {
+            it = keyCache.constFind(folded.left(cut));
             if (it != keyCache.constEnd()) {
                 id = *it;
-                continue;
+                at = cut + 1;
+                break;
             }
         }
+    }
+    // The parts still to walk, as given (their case is kept for keys made here) and folded;
+    // the two match one to one, as folding leaves every "\" where it is.
+    QStringView given(path);
+    if (given.startsWith(u'\\'))
+        given = given.mid(1);
+    if (given.endsWith(u'\\'))
+        given.chop(1);
+    for (qsizetype skip = at == 0 ? 0 : folded.left(at).count(QLatin1Char('\\')); skip > 0; --skip)
+        given = given.mid(given.indexOf(u'\\') + 1);
+    while (at <= folded.size()) {
+        qsizetype end = folded.indexOf(QLatin1Char('\\'), at);
+        if (end < 0)
+            end = folded.size();
+        const QStringView part = QStringView(folded).mid(at, end - at);
+        qsizetype givenEnd = given.indexOf(u'\\');
+        if (givenEnd < 0)
+            givenEnd = given.size();
+        const QStringView givenPart = given.left(givenEnd);
+        given = given.mid(std::min(given.size(), givenEnd + 1));
         qint64 next = -1;
         // A key made in this transaction has only the sub-keys made since, all in the cache.
         if (depth == 0 || !freshKeys.contains(id)) {
             Query q = Q("SELECT id FROM keys WHERE parent=? AND folded=?");
-            q.Bind(1, id).Bind(2, folded);
+            q.Bind(1, id).Bind(2, part);
             const int rc = q.Step();
             if (rc == SQLITE_ROW)
                 next = q.Int(0);
@@ -404,7 +423,7 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
             if (!create)
                 return NotFound;
             Query ins = Q("INSERT INTO keys(parent, name, folded) VALUES(?,?,?)");
-            ins.Bind(1, id).Bind(2, part).Bind(3, folded);
+            ins.Bind(1, id).Bind(2, givenPart).Bind(3, part);
             if (ins.Step() != SQLITE_DONE)
                 return Failed;
             next = sqlite3_last_insert_rowid(db);
@@ -414,7 +433,8 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
         }
         id = next;
         if (depth > 0)
-            keyCache.insert(prefix, id);
+            keyCache.insert(end == folded.size() ? folded : folded.left(end), id);
+        at = end + 1;
     }
     return Ok;
 }
@@ -552,7 +572,7 @@ int SqliteStore::ReadValue(const QString &key, const QString &name, Value &out, 
     qint64 id;
     if (int r = Resolve(key, false, id))
         return r;
-    const QString folded = name.toCaseFolded();
+    const QString folded = FoldName(name);
     Value v;
     if (depth > 0) {
         // Inside a transaction nobody else writes: a key's values are read once, together.
@@ -610,7 +630,7 @@ int SqliteStore::WriteText(const QString &key, const QString &name, const QByteA
             return r;
         valCache.remove(id);
         Query q = Q(kUpsertValue);
-        q.Bind(1, id).Bind(2, name).Bind(3, name.toCaseFolded()).Bind(4, qint64(kTypeText));
+        q.Bind(1, id).Bind(2, name).Bind(3, FoldName(name)).Bind(4, qint64(kTypeText));
         // An empty text is still a text: bind a zero-length blob, not NULL.
         q.BindBlob(5, data.isNull() ? QByteArray("") : data);
         return q.Step() == SQLITE_DONE ? Ok : Failed;
@@ -625,7 +645,7 @@ int SqliteStore::WriteNumber(const QString &key, const QString &name, quint32 va
             return r;
         valCache.remove(id);
         Query q = Q(kUpsertValue);
-        q.Bind(1, id).Bind(2, name).Bind(3, name.toCaseFolded()).Bind(4, qint64(kTypeNumber));
+        q.Bind(1, id).Bind(2, name).Bind(3, FoldName(name)).Bind(4, qint64(kTypeNumber));
         q.Bind(5, qint64(value));
         return q.Step() == SQLITE_DONE ? Ok : Failed;
     });
@@ -639,7 +659,7 @@ int SqliteStore::DeleteValue(const QString &key, const QString &name)
             return r;
         valCache.remove(id);
         Query q = Q("DELETE FROM vals WHERE key=? AND folded=?");
-        if (q.Bind(1, id).Bind(2, name.toCaseFolded()).Step() != SQLITE_DONE)
+        if (q.Bind(1, id).Bind(2, FoldName(name)).Step() != SQLITE_DONE)
             return Failed;
         return sqlite3_changes(db) > 0 ? Ok : NotFound;
     });
