@@ -39,20 +39,22 @@ inline bool FoldKeyPath(const QString &path, QString &folded)
         p = p.mid(1);
     if (p.endsWith(u'\\'))
         p.chop(1);
-    if (!p.isEmpty() && (p.front() == u'\\' || p.back() == u'\\' || p.contains(u"\\\\")))
+    if (!p.isEmpty() && (p.front() == u'\\' || p.back() == u'\\'))
         return false;
     const char16_t *s = p.utf16();
     const qsizetype n = p.size();
-    qsizetype firstUpper = -1;
+    bool upper = false, ascii = true;
     for (qsizetype i = 0; i < n; ++i) {
-        if (s[i] >= 0x80) {
-            folded = p.toString().toCaseFolded();
-            return true;
-        }
-        if (firstUpper < 0 && s[i] >= u'A' && s[i] <= u'Z')
-            firstUpper = i;
+        if (s[i] == u'\\' && s[i + 1] == u'\\')
+            return false;   // an empty part
+        ascii &= s[i] < 0x80;
+        upper |= s[i] >= u'A' && s[i] <= u'Z';
     }
-    if (firstUpper < 0) {
+    if (!ascii) {
+        folded = p.toString().toCaseFolded();
+        return true;
+    }
+    if (!upper) {
         // Nothing to fold: the path itself (shared, no copy) when nothing was dropped.
         folded = p.size() == path.size() ? path : p.toString();
         return true;

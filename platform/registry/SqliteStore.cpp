@@ -194,9 +194,32 @@ int SqliteStore::HasChildren(qint64 id)
     return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
 }
 
-int SqliteStore::DeleteLeaf(qint64 id)
+// Drops what the caches know of a key about to be deleted and of its subtree; its parent's
+// listing is read again when asked for.
+void SqliteStore::ForgetKey(const QString &path)
 {
-    ForgetCaches();
+    QString folded;
+    if (!FoldKeyPath(path, folded))
+        return ForgetCaches();
+    const qsizetype cut = folded.lastIndexOf(QLatin1Char('\\'));
+    if (cut < 0)
+        listCache.remove(0);
+    else if (auto parent = keyCache.constFind(folded.left(cut)); parent != keyCache.constEnd())
+        listCache.remove(*parent);
+    else
+        listCache.clear();
+    for (auto it = keyCache.begin(); it != keyCache.end();) {
+        const QString &k = it.key();
+        if (k.startsWith(folded) && (k.size() == folded.size() || k.at(folded.size()) == QLatin1Char('\\')))
+            it = keyCache.erase(it);
+        else
+            ++it;
+    }
+}
+
+int SqliteStore::DeleteLeaf(qint64 id, const QString &path)
+{
+    ForgetKey(path);
     Query dv = Q("DELETE FROM vals WHERE key=?");
     if (dv.Bind(1, id).Step() != SQLITE_DONE)
         return Failed;
@@ -409,8 +432,12 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
         const QStringView givenPart = given.left(givenEnd);
         given = given.mid(std::min(given.size(), givenEnd + 1));
         qint64 next = -1;
+        const QString prefix = end == folded.size() ? folded : folded.left(end);
         // A key made in this transaction has only the sub-keys made since, all in the cache.
-        if (depth == 0 || !freshKeys.contains(id)) {
+        if (depth > 0 && completeKeys.contains(id)) {
+            if (auto known = keyCache.constFind(prefix); known != keyCache.constEnd())
+                next = *known;
+        } else {
             Query q = Q("SELECT id FROM keys WHERE parent=? AND folded=?");
             q.Bind(1, id).Bind(2, part);
             const int rc = q.Step();
@@ -427,13 +454,18 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
             if (ins.Step() != SQLITE_DONE)
                 return Failed;
             next = sqlite3_last_insert_rowid(db);
-            listCache.remove(id);
-            if (depth > 0)
-                freshKeys.insert(next);
+            // The newest key is listed last (ids grow).
+            if (auto list = listCache.find(id); list != listCache.end())
+                list->append(givenPart.toString());
+            if (depth > 0) {
+                completeKeys.insert(next);
+                listCache.insert(next, {});
+                valCache.insert(next, {});
+            }
         }
         id = next;
         if (depth > 0)
-            keyCache.insert(end == folded.size() ? folded : folded.left(end), id);
+            keyCache.insert(prefix, id);
         at = end + 1;
     }
     return Ok;
@@ -489,7 +521,7 @@ int SqliteStore::DeleteKey(const QString &path)
         const int children = HasChildren(id);
         if (children < 0)
             return Failed;
-        return children ? int(HasSubKeys) : DeleteLeaf(id);
+        return children ? int(HasSubKeys) : DeleteLeaf(id, path);
     });
 }
 
@@ -505,8 +537,8 @@ int SqliteStore::DeleteTree(const QString &path)
         if (children < 0)
             return Failed;
         if (!children)
-            return DeleteLeaf(id);
-        ForgetCaches();
+            return DeleteLeaf(id, path);
+        ForgetKey(path);
         Query dv = Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
                         " DELETE FROM vals WHERE key IN sub");
         if (dv.Bind(1, id).Step() != SQLITE_DONE)

@@ -51,8 +51,9 @@ private:
     // Sub-key names by parent id, in listing order; same lifetime as keyCache, and dropped for
     // a parent whose sub-keys change.
     QHash<qint64, QStringList> listCache;
-    // Keys made in the running transaction (same lifetime as keyCache).
-    QSet<qint64> freshKeys;
+    // Keys whose every sub-key is in keyCache: made in the running transaction (same lifetime
+    // as keyCache).
+    QSet<qint64> completeKeys;
     // A key's values by folded name, in listing order; same lifetime, dropped when they change.
     QHash<qint64, QList<QPair<QString, Value>>> valCache;
 
@@ -60,7 +61,7 @@ private:
     {
         keyCache.clear();
         listCache.clear();
-        freshKeys.clear();
+        completeKeys.clear();
         valCache.clear();
     }
     void Close();
@@ -76,7 +77,8 @@ private:
     int Resolve(const QString &path, bool create, qint64 &id);
     int Write(const std::function<int()> &fn);
     int HasChildren(qint64 id);    // 1 when the key has sub-keys, 0 when not, -1 on a failure
-    int DeleteLeaf(qint64 id);     // a key without sub-keys and its values
+    int DeleteLeaf(qint64 id, const QString &path);   // a key without sub-keys and its values
+    void ForgetKey(const QString &path);
     int EnumName(const QString &path, const char *sql, int index, QString &name);
 };
 
