@@ -631,9 +631,10 @@ int main(int argc, char **argv)
     auto onPhase = [&]() noexcept {
         // Runs each time every machine waits: before a phase starts (closing the last one's
         // figures) and once it has been started.
+        // A kind of operation runs once per round: its wall time and server CPU add up.
         if (completions++ % 2 == 0 && current) {
-            current->wall = Ms(phaseStart) / 1000.0;
-            current->serverCpu = CpuSince(cpuBefore);
+            current->wall += Ms(phaseStart) / 1000.0;
+            current->serverCpu += CpuSince(cpuBefore);
         }
     };
     std::barrier sync(machines, onPhase);

@@ -2,6 +2,7 @@
 #include "platform/registry/KeyPaths_p.h"
 
 #include <QDateTime>
+#include <array>
 #include <algorithm>
 #include <QDir>
 #include <QFile>
@@ -104,10 +105,11 @@ public:
     Query &Bind(int i, QStringView s)
     {
         if (m_st) {
-            // SQLite takes UTF-16 as well: no conversion to UTF-8 on this side. An empty text
-            // is still a text, never NULL.
-            sqlite3_bind_text16(m_st, i, s.utf16() ? static_cast<const void *>(s.utf16()) : u"", int(s.size() * 2),
-                                SQLITE_TRANSIENT);
+            // The bytes stay with the query until it is reset, so SQLite need not copy them.
+            // An empty text is still a text, never NULL.
+            QByteArray &u = m_texts[size_t(m_used++ % kTexts)];
+            u = s.toUtf8();
+            sqlite3_bind_text(m_st, i, u.isNull() ? "" : u.constData(), int(u.size()), SQLITE_STATIC);
         }
         return *this;
     }
@@ -132,7 +134,10 @@ public:
     }
 
 private:
+    static constexpr int kTexts = 4;   // no statement here binds more texts
     sqlite3_stmt *m_st;
+    std::array<QByteArray, kTexts> m_texts;
+    int m_used = 0;
 };
 
 namespace {

@@ -44,7 +44,9 @@ private:
     QString recovery;
     bool restored = false;   // the backup was put in place of a damaged file
     int depth = 0;
-    std::unordered_map<std::string, sqlite3_stmt *> stmts;
+    // Prepared statements by their text's address: every text is a constant of this file, so
+    // finding one costs no copy and no hash of the text.
+    std::unordered_map<const char *, sqlite3_stmt *> stmts;
     // Key ids by folded path; used only inside a write transaction, when no other connection
     // can change the keys, and dropped whenever a key is deleted or the transaction ends.
     QHash<QString, qint64> keyCache;
