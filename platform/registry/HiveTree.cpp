@@ -155,16 +155,23 @@ int HiveTree::CreateKey(const QString &path)
     }
     // The parts after it, with the case they were given: the path's parts and the folded
     // path's match one to one, as folding leaves every "\" where it is.
-    const std::optional<QStringList> split = SplitKeyPath(path);
-    if (!split)
-        return Failed;
-    const QStringList &parts = *split;
-    const qsizetype thereParts = at == 0 ? 0 : there.count(QLatin1Char('\\')) + 1;
+    QStringView given(path);
+    if (given.startsWith(u'\\'))
+        given = given.mid(1);
+    if (given.endsWith(u'\\'))
+        given.chop(1);
+    for (qsizetype skip = at == 0 ? 0 : there.count(QLatin1Char('\\')) + 1; skip > 0; --skip)
+        given = given.mid(given.indexOf(u'\\') + 1);
     QString parent = at == 0 ? QString() : there;
-    for (qsizetype i = thereParts; i < parts.size(); ++i) {
-        const QString next = parent.isEmpty() ? FoldName(parts[i]) : parent + QLatin1Char('\\') + FoldName(parts[i]);
+    while (!given.isEmpty()) {
+        qsizetype end = given.indexOf(u'\\');
+        if (end < 0)
+            end = given.size();
+        const QString part = given.left(end).toString();
+        given = given.mid(std::min(given.size(), end + 1));
+        const QString next = parent.isEmpty() ? FoldName(part) : parent + QLatin1Char('\\') + FoldName(part);
         HiveKey k;
-        k.name = parts[i];
+        k.name = part;
         k.parent = parent;
         k.seq = m_nextSeq++;
         m_keys.insert(next, k);
