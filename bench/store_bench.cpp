@@ -626,6 +626,26 @@ int main(int argc, char **argv)
             std::printf("through the proxy, every packet delayed %d ms each way (medians of %zu):\n"
                         "  first save %.1f ms, re-save %.1f ms, load %.1f ms\n",
                         d, first.size(), Summarize(first).p50, Summarize(again).p50, Summarize(load).p50);
+            // The floor through the same proxy: the learner's rows in one statement, and read
+            // in one SELECT, under a learner role of the floor's own.
+            Rows rows;
+            {
+                FloorConnection own(address(role, socket));
+                rows = ReadRows(own);
+            }
+            FloorConnection floor(address(QStringLiteral("floor%1").arg(machines), proxied));
+            std::vector<double> floorWrite, floorRead;
+            for (size_t n = 0; n < first.size(); ++n) {
+                floor.Run("DELETE FROM lumo.nodes WHERE owner = current_user");
+                auto t = Clock::now();
+                whole &= FloorUpsert(floor, rows);
+                floorWrite.push_back(Ms(t));
+                t = Clock::now();
+                whole &= ReadRows(floor).paths.size() == rows.paths.size();
+                floorRead.push_back(Ms(t));
+            }
+            std::printf("  floor: the rows in one statement %.1f ms, read in one SELECT %.1f ms\n",
+                        Summarize(floorWrite).p50, Summarize(floorRead).p50);
         }
     }
     qunsetenv("LUMO_LOCAL_STORE");
