@@ -169,6 +169,8 @@ QString SqliteStore::Owner() const { return AccountName(); }
 
 void SqliteStore::Close()
 {
+    ForgetCaches();
+    cachedVersion = -1;
     for (auto &[sql, st] : stmts)
         sqlite3_finalize(st);
     stmts.clear();
@@ -485,6 +487,12 @@ int SqliteStore::Write(const std::function<int()> &fn)
         return fn();
     if (Exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return AccessDenied;
+    // What the caches learnt in earlier transactions stays true while no other connection has
+    // committed to the file since (SQLite's data version tells; it stays the same for this
+    // connection's own commits).
+    const qint64 version = DataVersion();
+    if (version < 0 || version != cachedVersion)
+        ForgetCaches();
     ++depth;
     int r;
     try {
@@ -493,12 +501,22 @@ int SqliteStore::Write(const std::function<int()> &fn)
         r = Failed;   // a throwing caller must not leave the transaction open
     }
     --depth;
-    ForgetCaches();
     if (r == Ok && Exec("COMMIT") != SQLITE_OK)
         r = AccessDenied;
-    if (r != Ok)
+    if (r != Ok) {
         Exec("ROLLBACK");
+        ForgetCaches();
+        cachedVersion = -1;
+    } else {
+        cachedVersion = version;
+    }
     return r;
+}
+
+qint64 SqliteStore::DataVersion()
+{
+    Query q = Q("PRAGMA data_version");
+    return q.Step() == SQLITE_ROW ? q.Int(0) : -1;
 }
 
 int SqliteStore::OpenKey(const QString &path)

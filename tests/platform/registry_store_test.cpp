@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -412,4 +413,40 @@ TEST_F(StoreTest, TransactionsRememberOnlyWhatTheFileHolds)
     check(s);
     Store again(dbPath());
     check(again);
+}
+
+// What one handle's transactions remember from one to the next is dropped as soon as another
+// handle has written to the file: keys deleted and made again (with other ids), sub-keys and
+// values added meanwhile.
+TEST_F(StoreTest, ATransactionSeesWhatAnotherHandleWroteSinceTheLast)
+{
+    Store a(dbPath());
+    Store b(dbPath());
+    const QString key = QStringLiteral("x\\y");
+    const auto inTransaction = [&](const std::function<void(Store &)> &fn) {
+        EXPECT_EQ(a.Transaction([&](Store &t) {
+            fn(t);
+            return int(Ok);
+        }), Ok);
+    };
+    inTransaction([&](Store &t) {
+        EXPECT_EQ(t.CreateKey(key + QStringLiteral("\\1")), Ok);
+        EXPECT_EQ(t.WriteText(key, QStringLiteral("v"), "a"), Ok);
+        EXPECT_EQ(SubKeys(t, key), QStringList{"1"});
+    });
+    ASSERT_EQ(b.DeleteTree(QStringLiteral("x")), Ok);
+    ASSERT_EQ(b.CreateKey(QStringLiteral("other\\keys\\first")), Ok);
+    ASSERT_EQ(b.CreateKey(key + QStringLiteral("\\2")), Ok);
+    ASSERT_EQ(b.WriteText(key, QStringLiteral("w"), "b"), Ok);
+    inTransaction([&](Store &t) {
+        Value v;
+        EXPECT_EQ(t.ReadValue(key, QStringLiteral("v"), v), NotFound);
+        EXPECT_EQ(t.ReadValue(key, QStringLiteral("w"), v), Ok);
+        EXPECT_EQ(SubKeys(t, key), QStringList{"2"});
+        EXPECT_EQ(t.OpenKey(key + QStringLiteral("\\1")), NotFound);
+        EXPECT_EQ(t.WriteText(key, QStringLiteral("v"), "a again"), Ok);
+    });
+    Value v;
+    ASSERT_EQ(b.ReadValue(key, QStringLiteral("v"), v), Ok);
+    EXPECT_EQ(v.text, "a again");
 }
