@@ -205,6 +205,7 @@ int SqliteStore::HasChildren(qint64 id)
 // listing is read again when asked for.
 void SqliteStore::ForgetKey(const QString &path)
 {
+    lastId = -1;
     QString folded;
     if (!FoldKeyPath(path, folded))
         return ForgetCaches();
@@ -394,6 +395,12 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
     if (!db)
         return AccessDenied;
     id = 0;
+    // Callers name one key many times in a row (its values, its listing): the last path
+    // resolved is known as given, before folding it.
+    if (depth > 0 && lastId >= 0 && path == lastPath) {
+        id = lastId;
+        return Ok;
+    }
     QString folded;
     if (!FoldKeyPath(path, folded))
         return Failed;
@@ -407,6 +414,8 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
         auto it = keyCache.constFind(folded);
         if (it != keyCache.constEnd()) {
             id = *it;
+            lastPath = path;
+            lastId = id;
             return Ok;
         }
         for (qsizetype cut = folded.lastIndexOf(QLatin1Char('\\')); cut > 0;
@@ -474,6 +483,10 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
         if (depth > 0)
             keyCache.insert(prefix, id);
         at = end + 1;
+    }
+    if (depth > 0) {
+        lastPath = path;
+        lastId = id;
     }
     return Ok;
 }

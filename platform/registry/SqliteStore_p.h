@@ -62,8 +62,13 @@ private:
     // A key's values by folded name, in listing order; same lifetime, dropped when they change.
     QHash<qint64, QList<QPair<QString, Value>>> valCache;
 
+    // The path last resolved through the caches, as given, and its key's id (-1: none).
+    QString lastPath;
+    qint64 lastId = -1;
+
     void ForgetCaches()
     {
+        lastId = -1;
         keyCache.clear();
         listCache.clear();
         completeKeys.clear();
