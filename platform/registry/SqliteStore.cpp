@@ -158,6 +158,11 @@ int StepOnce(sqlite3 *db, const char *sql, QString *first = nullptr)
 
 SqliteStore::SqliteStore(const QString &p) : path(p)
 {
+    // SQLite counts every allocation under one lock of the whole process unless told not to;
+    // nothing here reads the counts, and many stores at work at once would queue on it.
+    // (Told before SQLite starts, or it keeps counting.)
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(uncounted);
     // Right after a backup was restored there is nothing new to back up.
     if (Open() && !restored)
         BackupIfDue();
