@@ -6,7 +6,8 @@
 //     client speaks again after the server has answered is one.
 //  2. MACHINES simulated machines (threads, each its own learner with its own database role,
 //     connection and local copy) doing first saves, re-saves and loads at once, phase by
-//     phase; the floor after each phase on the same rows with the same row-level security:
+//     phase; the floor after each phase on the same rows with the same row-level security,
+//     written under a learner role of the floor's own (so never behind the store's back):
 //     the learner's rows as one INSERT ... SELECT FROM unnest ... ON CONFLICT DO UPDATE, and
 //     one SELECT of them. p50/p99 of each, saves per second (connecting and the final check
 //     left out), client CPU per operation and the server's (its processes' CPU time).
@@ -304,11 +305,16 @@ const char *const kFloorUpsert =
     " ON CONFLICT (owner, path) DO UPDATE SET parent = excluded.parent, name = excluded.name,"
     " seq = excluded.seq, vals = excluded.vals";
 
-// The floor's own connection: plain libpq, no bounds on waiting, the same role.
+// The floor's own connection: plain libpq, no bounds on waiting, a learner role.
 class FloorConnection {
 public:
     explicit FloorConnection(const QString &address) : m_conn(PQconnectdb(address.toUtf8().constData())) {}
-    ~FloorConnection() { PQfinish(m_conn); }
+    ~FloorConnection() { Close(); }
+    void Close()
+    {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
     bool Connected() const { return PQstatus(m_conn) == CONNECTION_OK; }
     PGresult *Exec(const char *sql, const std::vector<registry::PgParam> &params = {})
     {
@@ -378,9 +384,13 @@ void PrintPhase(const char *what, Phase &p, const Phase *floor)
         const Figures g = Summarize(floor->ms);
         std::printf("  (floor p50 %6.1f p99 %6.1f; p99 ratio %.2f)", g.p50, g.p99, g.p99 > 0 ? f.p99 / g.p99 : 0);
     }
-    std::printf("  %6.0f/s  client CPU %.2f ms, server CPU %.2f ms each%s\n", p.wall > 0 ? p.count / p.wall : 0,
-                p.count ? p.clientCpu / p.count : 0, p.count ? p.serverCpu / p.count : 0,
-                p.failed ? "  SOME FAILED" : "");
+    std::printf("  %6.0f/s  client CPU %.2f ms, server CPU %.2f ms each", p.wall > 0 ? p.count / p.wall : 0,
+                p.count ? p.clientCpu / p.count : 0, p.count ? p.serverCpu / p.count : 0);
+    // A save the server did not take (a bounded wait ran out) is kept on the machine: quick,
+    // but not what is measured here.
+    if (p.failed)
+        std::printf("  %d OF %d NOT DONE ON THE SERVER", p.failed, p.count);
+    std::printf("\n");
 }
 
 // The CPU time of the server's processes of the given application name, by process id.
@@ -561,7 +571,8 @@ int main(int argc, char **argv)
     }
     std::string sql;
     for (int m = 0; m <= machines; ++m)
-        sql += "CREATE ROLE machine" + std::to_string(m) + " LOGIN IN ROLE lumo_learner;\n";
+        sql += "CREATE ROLE machine" + std::to_string(m) + " LOGIN IN ROLE lumo_learner;\n"
+               "CREATE ROLE floor" + std::to_string(m) + " LOGIN IN ROLE lumo_learner;\n";
     Shell("psql -X -q -h '" + dir + "/run' -U lumo_admin -d lumo 2>&1 <<'SQL'\n" + sql + "SQL\n");
     bool whole = true;
 
@@ -616,6 +627,26 @@ int main(int argc, char **argv)
             std::printf("through the proxy, every packet delayed %d ms each way (medians of %zu):\n"
                         "  first save %.1f ms, re-save %.1f ms, load %.1f ms\n",
                         d, first.size(), Summarize(first).p50, Summarize(again).p50, Summarize(load).p50);
+            // The floor through the same proxy: the learner's rows in one statement, and read
+            // in one SELECT, under a learner role of the floor's own.
+            Rows rows;
+            {
+                FloorConnection own(address(role, socket));
+                rows = ReadRows(own);
+            }
+            FloorConnection floor(address(QStringLiteral("floor%1").arg(machines), proxied));
+            std::vector<double> floorWrite, floorRead;
+            for (size_t n = 0; n < first.size(); ++n) {
+                floor.Run("DELETE FROM lumo.nodes WHERE owner = current_user");
+                auto t = Clock::now();
+                whole &= FloorUpsert(floor, rows);
+                floorWrite.push_back(Ms(t));
+                t = Clock::now();
+                whole &= ReadRows(floor).paths.size() == rows.paths.size();
+                floorRead.push_back(Ms(t));
+            }
+            std::printf("  floor: the rows in one statement %.1f ms, read in one SELECT %.1f ms\n",
+                        Summarize(floorWrite).p50, Summarize(floorRead).p50);
         }
     }
     qunsetenv("LUMO_LOCAL_STORE");
@@ -632,9 +663,10 @@ int main(int argc, char **argv)
     auto onPhase = [&]() noexcept {
         // Runs each time every machine waits: before a phase starts (closing the last one's
         // figures) and once it has been started.
+        // A kind of operation runs once per round: its wall time and server CPU add up.
         if (completions++ % 2 == 0 && current) {
-            current->wall = Ms(phaseStart) / 1000.0;
-            current->serverCpu = CpuSince(cpuBefore);
+            current->wall += Ms(phaseStart) / 1000.0;
+            current->serverCpu += CpuSince(cpuBefore);
         }
     };
     std::barrier sync(machines, onPhase);
@@ -649,7 +681,9 @@ int main(int argc, char **argv)
         threads.emplace_back([&, m] {
             const QString role = QStringLiteral("machine%1").arg(m);
             registry::Store store(address(role, socket));
-            FloorConnection floor(address(role, socket) + QStringLiteral(" application_name=floor"));
+            // The floor writes the same rows under a learner role of its own (the same rules),
+            // so that it never changes the store's rows behind its back.
+            FloorConnection floor(address(QStringLiteral("floor%1").arg(m), socket) + QStringLiteral(" application_name=floor"));
             reached[size_t(m)] = store.IsOnline() && floor.Connected();
             PlayerState s = BigList(QStringLiteral("Learner %1").arg(m));
             Rows rows;
@@ -664,11 +698,12 @@ int main(int argc, char **argv)
                 p.Add(Ms(t), ThreadCpuMs() - cpu, ok);
             };
             for (int n = 1; n <= rounds; ++n) {
-                floor.Run("DELETE FROM lumo.nodes WHERE owner = current_user");
+                store.DeleteTree(QStringLiteral("SOFTWARE"));
                 Stamp(s, n);
-                timed(first, "LUMO", [&] { return SaveProgress(s, store) == registry::Ok; });
+                timed(first, "LUMO", [&] { return SaveProgress(s, store) == registry::Ok && store.IsOnline(); });
                 if (rows.paths.isEmpty()) {
-                    rows = ReadRows(floor);
+                    FloorConnection own(address(role, socket));
+                    rows = ReadRows(own);
                     rowCount = rows.paths.size();
                 }
                 floor.Run("DELETE FROM lumo.nodes WHERE owner = current_user");
@@ -676,20 +711,24 @@ int main(int argc, char **argv)
             }
             for (int n = 1; n <= rounds; ++n) {
                 Stamp(s, rounds + n);
-                timed(again, "LUMO", [&] { return SaveProgress(s, store) == registry::Ok; });
+                timed(again, "LUMO", [&] { return SaveProgress(s, store) == registry::Ok && store.IsOnline(); });
                 timed(againFloor, "floor", [&] { return FloorUpsert(floor, rows); });
             }
             for (int n = 1; n <= rounds; ++n) {
                 PlayerState loaded;
                 loaded.courseFolderName = s.courseFolderName;
                 loaded.learnerKey = s.learnerKey;
-                timed(load, "LUMO", [&] { return LoadProgress(loaded, store, {}) == registry::Ok; });
+                timed(load, "LUMO", [&] { return LoadProgress(loaded, store, {}) == registry::Ok && store.IsOnline(); });
                 timed(loadFloor, "floor", [&] { return ReadRows(floor).paths.size() == rows.paths.size(); });
             }
             sync.arrive_and_wait();   // closes the last phase
-            // The floor wrote the learner's rows last: the store's save goes over them once more.
+            // One more save, read back through a store of its own that has seen nothing yet
+            // (and so reads what the server holds).
             Stamp(s, 99);
-            held[size_t(m)] = SaveProgress(s, store) == registry::Ok && HoldsWhole(store, s) && store.IsOnline();
+            held[size_t(m)] = SaveProgress(s, store) == registry::Ok && store.IsOnline();
+            floor.Close();   // the server takes so many connections at once
+            registry::Store fresh(address(role, socket));
+            held[size_t(m)] &= HoldsWhole(fresh, s) && fresh.IsOnline();
         });
     }
     for (std::thread &t : threads)

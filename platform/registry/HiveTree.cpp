@@ -48,7 +48,7 @@ bool DecodeValues(const QByteArray &bytes, QList<HiveValue> &values)
         quint8 type = 0;
         ds >> name >> type;
         v.name = QString::fromUtf8(name);
-        v.folded = v.name.toCaseFolded();
+        v.folded = FoldName(v.name);
         if (type == kNumber) {
             v.type = ValueType::Number;
             ds >> v.number;
@@ -70,6 +70,8 @@ HiveTree::HiveTree() { m_keys.insert(QString(), HiveKey{}); }
 
 bool HiveTree::Fold(const QString &path, QString &folded, QStringList *parts)
 {
+    if (!parts)
+        return FoldKeyPath(path, folded);
     const std::optional<QStringList> split = SplitKeyPath(path);
     if (!split)
         return false;
@@ -134,23 +136,49 @@ int HiveTree::OpenKey(const QString &path) const
 int HiveTree::CreateKey(const QString &path)
 {
     QString folded;
-    QStringList parts;
-    if (!Fold(path, folded, &parts))
+    if (!FoldKeyPath(path, folded))
         return Failed;
-    QString at;
-    for (const QString &part : parts) {
-        const QString next = at.isEmpty() ? part.toCaseFolded() : at + QLatin1Char('\\') + part.toCaseFolded();
-        if (!m_keys.contains(next)) {
-            HiveKey k;
-            k.name = part;
-            k.parent = at;
-            k.seq = m_nextSeq++;
-            m_keys.insert(next, k);
-            m_keys[at].children.append(next);
-            m_dirty.insert(next);
-            m_deleted.remove(next);
+    if (m_keys.contains(folded))
+        return Ok;
+    // The nearest key on the path that is there: its parent, most of the time.
+    qsizetype at = folded.size();
+    QString there;
+    for (;;) {
+        at = folded.lastIndexOf(QLatin1Char('\\'), at - 1);
+        if (at < 0) {
+            at = 0;
+            break;
         }
-        at = next;
+        there = folded.left(at);
+        if (m_keys.contains(there))
+            break;
+    }
+    // The parts after it, with the case they were given: the path's parts and the folded
+    // path's match one to one, as folding leaves every "\" where it is.
+    QStringView given(path);
+    if (given.startsWith(u'\\'))
+        given = given.mid(1);
+    if (given.endsWith(u'\\'))
+        given.chop(1);
+    for (qsizetype skip = at == 0 ? 0 : there.count(QLatin1Char('\\')) + 1; skip > 0; --skip)
+        given = given.mid(given.indexOf(u'\\') + 1);
+    QString parent = at == 0 ? QString() : there;
+    while (!given.isEmpty()) {
+        qsizetype end = given.indexOf(u'\\');
+        if (end < 0)
+            end = given.size();
+        const QString part = given.left(end).toString();
+        given = given.mid(std::min(given.size(), end + 1));
+        const QString next = parent.isEmpty() ? FoldName(part) : parent + QLatin1Char('\\') + FoldName(part);
+        HiveKey k;
+        k.name = part;
+        k.parent = parent;
+        k.seq = m_nextSeq++;
+        m_keys.insert(next, k);
+        m_keys[parent].children.append(next);
+        m_dirty.insert(next);
+        m_deleted.remove(next);
+        parent = next;
     }
     return Ok;
 }
@@ -209,7 +237,7 @@ int HiveTree::ReadValue(const QString &key, const QString &name, Value &out, int
     const HiveKey *k = nullptr;
     if (int r = Locate(key, k))
         return r;
-    const QString folded = name.toCaseFolded();
+    const QString folded = FoldName(name);
     for (const HiveValue &v : k->values) {
         if (v.folded != folded)
             continue;
@@ -236,7 +264,7 @@ int HiveTree::Write(const QString &key, const QString &name, ValueType type, con
     if (int r = Locate(key, found, &f))
         return r;
     auto it = m_keys.find(f);
-    const QString folded = name.toCaseFolded();
+    const QString folded = FoldName(name);
     HiveValue *slot = nullptr;
     for (HiveValue &v : it->values)
         if (v.folded == folded)
@@ -269,7 +297,7 @@ int HiveTree::DeleteValue(const QString &key, const QString &name)
     if (int r = Locate(key, found, &f))
         return r;
     auto it = m_keys.find(f);
-    const QString folded = name.toCaseFolded();
+    const QString folded = FoldName(name);
     for (qsizetype i = 0; i < it->values.size(); ++i) {
         if (it->values[i].folded == folded) {
             it->values.removeAt(i);

@@ -25,3 +25,65 @@ inline std::optional<QStringList> SplitKeyPath(QString path)
 }
 
 } // namespace lumo::registry
+
+namespace lumo::registry {
+
+// A key path in its folded form, as the stores look keys up: one leading and one trailing "\"
+// dropped, every part case-folded, the parts joined by "\"; the empty path is the hive itself.
+// False for a path with an empty part inside. Same result as folding SplitKeyPath's parts,
+// in one pass over the path (most paths are plain ASCII, folded by hand).
+inline bool FoldKeyPath(const QString &path, QString &folded)
+{
+    QStringView p(path);
+    if (p.startsWith(u'\\'))
+        p = p.mid(1);
+    if (p.endsWith(u'\\'))
+        p.chop(1);
+    if (!p.isEmpty() && (p.front() == u'\\' || p.back() == u'\\'))
+        return false;
+    const char16_t *s = p.utf16();
+    const qsizetype n = p.size();
+    bool upper = false, ascii = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == u'\\' && s[i + 1] == u'\\')
+            return false;   // an empty part
+        ascii &= s[i] < 0x80;
+        upper |= s[i] >= u'A' && s[i] <= u'Z';
+    }
+    if (!ascii) {
+        folded = p.toString().toCaseFolded();
+        return true;
+    }
+    if (!upper) {
+        // Nothing to fold: the path itself (shared, no copy) when nothing was dropped.
+        folded = p.size() == path.size() ? path : p.toString();
+        return true;
+    }
+    folded = QString(n, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(folded.data());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = s[i] >= u'A' && s[i] <= u'Z' ? char16_t(s[i] + 32) : s[i];
+    return true;
+}
+
+// The case-folded form of one name (a part or a value's name), by hand for plain ASCII.
+inline QString FoldName(const QString &name)
+{
+    const char16_t *s = reinterpret_cast<const char16_t *>(name.utf16());
+    const qsizetype n = name.size();
+    bool upper = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] >= 0x80)
+            return name.toCaseFolded();
+        upper |= s[i] >= u'A' && s[i] <= u'Z';
+    }
+    if (!upper)
+        return name;
+    QString out(n, Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < n; ++i)
+        o[i] = s[i] >= u'A' && s[i] <= u'Z' ? char16_t(s[i] + 32) : s[i];
+    return out;
+}
+
+} // namespace lumo::registry

@@ -185,6 +185,7 @@ bool PgConnection::Send(const std::vector<PgStatement> &statements)
     if (!DrainUnread() || !Connected() || !PQenterPipelineMode(m_conn))
         return false;
     m_sentPrepares.clear();
+    m_sentKeys.clear();
     for (const PgStatement &st : statements) {
         auto it = m_prepared.find(st.sql);
         const bool prepare = it == m_prepared.end();
@@ -199,6 +200,7 @@ bool PgConnection::Send(const std::vector<PgStatement> &statements)
                                  b.formats.data(), 0))
             break;
         m_sentPrepares.push_back(prepare);
+        m_sentKeys.push_back(st.sql);
     }
     if (m_sentPrepares.size() != statements.size() || !PQpipelineSync(m_conn)) {
         Drop("a statement could not be sent");
@@ -210,11 +212,24 @@ bool PgConnection::Send(const std::vector<PgStatement> &statements)
 
 std::vector<PgResult> PgConnection::Batch(const std::vector<PgStatement> &statements)
 {
-    std::vector<PgResult> out(statements.size());
     if (!Send(statements))
+        return std::vector<PgResult>(statements.size());
+    return Receive(statements.size());
+}
+
+void PgConnection::Push()
+{
+    if (Connected() && PQflush(m_conn) < 0)
+        Drop("the connection to the server broke");
+}
+
+std::vector<PgResult> PgConnection::Receive(size_t statements)
+{
+    std::vector<PgResult> out(statements);
+    if (m_sentPrepares.size() != statements)
         return out;
     const std::vector<bool> prepares = m_sentPrepares;
-    for (size_t i = 0; i < statements.size() && Connected(); ++i) {
+    for (size_t i = 0; i < statements && Connected(); ++i) {
         PgResult failedPrepare;
         bool prepareFailed = false;
         if (prepares[i]) {
@@ -223,7 +238,7 @@ std::vector<PgResult> PgConnection::Batch(const std::vector<PgStatement> &statem
                 PQclear(r);
             if (!prep.Ok()) {
                 // The statement itself is skipped; the prepare's failure says why.
-                m_prepared.erase(statements[i].sql);
+                m_prepared.erase(m_sentKeys[i]);
                 failedPrepare = std::move(prep);
                 prepareFailed = true;
             }

@@ -121,6 +121,12 @@ public:
     // Statements sent at once, their answers in order. After a failure the server skips the
     // rest (their results are failures too).
     std::vector<PgResult> Batch(const std::vector<PgStatement> &statements);
+    // The same in two halves, so that the caller can work while the server does: Send sends
+    // the statements (false when the connection broke), Receive reads their answers.
+    bool Send(const std::vector<PgStatement> &statements);
+    std::vector<PgResult> Receive(size_t statements);
+    // Hands the server what is still waiting to be sent, without waiting (between Send and Receive).
+    void Push();
     // Statements sent at once whose answers are not needed: read at the next call.
     void SendWithoutWaiting(const std::vector<PgStatement> &statements);
 
@@ -129,7 +135,6 @@ public:
     static quint64 Flights();
 
 private:
-    bool Send(const std::vector<PgStatement> &statements);
     bool Wait();                   // until an answer can be read, or the bound has passed
     PGresult *Next();              // the next result, or null (between statements, or gone)
     bool DrainUnread();
@@ -139,6 +144,7 @@ private:
     QString m_error;
     // Per statement sent: whether its prepare went with it (one more answer to skip).
     std::vector<bool> m_sentPrepares;
+    std::vector<const char *> m_sentKeys;   // and its text's key in m_prepared
     int m_unread = 0;              // batches sent without waiting whose answers are unread
     std::unordered_map<const char *, std::string> m_prepared;
 };

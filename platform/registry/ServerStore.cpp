@@ -25,8 +25,14 @@ const char *const kReadHive = "SELECT path, parent, name, seq, vals FROM lumo.no
 // The account's lock: its own row of lumo.hives, made on first use. Row-level security keeps
 // every other learner from seeing the row, so none can hold it; the server's lock_timeout
 // bounds the wait for a machine of the same account.
-const char *const kLockHive =
-    "INSERT INTO lumo.hives(owner) VALUES($1) ON CONFLICT (owner) DO UPDATE SET saves = lumo.hives.saves + 1";
+const char *const kLockHive = "INSERT INTO lumo.hives(owner) VALUES($1)"
+                              " ON CONFLICT (owner) DO UPDATE SET saves = lumo.hives.saves + 1 RETURNING saves";
+// The same lock for a transaction run on the hive as this store left it, whose save number was
+// $2 then: another save since (or none of the row) ends the transaction with a division by
+// zero, before any of its writes. Answers the new save number.
+const char *const kCheckHive =
+    "WITH taken AS (UPDATE lumo.hives SET saves = saves + 1 WHERE owner = $1 RETURNING saves)"
+    " SELECT 1 / count(*), max(saves) FROM taken WHERE saves = $2::bigint + 1";
 // The keys a transaction wrote, and the ones it deleted, each as one statement.
 const char *const kWriteKeys =
     "INSERT INTO lumo.nodes(owner, path, parent, name, seq, vals)"
@@ -152,6 +158,7 @@ bool ServerStore::Lost() const { return m_conn && !m_conn->Connected(); }
 void ServerStore::GoOffline(const QString &why)
 {
     m_online = false;
+    m_known.reset();
     if (!why.isEmpty())
         std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
 }
@@ -204,6 +211,8 @@ int ServerStore::RefreshCopy()
 
 int ServerStore::SendQueue()
 {
+    // A queued transaction talks to the server as it runs: it begins there, never on the known hive.
+    m_known.reset();
     const QString queue = QString::fromLatin1(kQueueKey);
     for (;;) {
         QString batch;
@@ -349,6 +358,11 @@ int ServerStore::StampProgressSaves()
         return Ok;
     QStringList keys;
     for (const StoreOp &op : std::as_const(m_ops)) {
+        // A save writes many keys below one modules key in a row: a key below the last one
+        // found lies in it without being taken apart again.
+        if (!keys.isEmpty() && op.key.startsWith(keys.last(), Qt::CaseInsensitive)
+            && (op.key.size() == keys.last().size() || op.key.at(keys.last().size()) == QLatin1Char('\\')))
+            continue;
         const QString key = ProgressKeyOf(op.key);
         if (!key.isEmpty() && !keys.contains(key, Qt::CaseInsensitive))
             keys << key;
@@ -408,14 +422,38 @@ int ServerStore::Refusal(const std::vector<PgResult> &answers)
 
 int ServerStore::RunOnServer(const std::function<int()> &body)
 {
+    bool stale = false;
+    if (m_known) {
+        // The hive as this store left it: the body runs on it at once, and the transaction goes
+        // to the server whole, in one round trip, with the check that no save came between.
+        m_hive = std::move(m_known);
+        m_known.reset();
+        int r = RunBody(body);
+        if (!m_online || r != Ok) {
+            // Nothing was sent. (Offline: the queue's own statements found the server gone.)
+            m_hive.reset();
+            return m_online ? r : int(AccessDenied);
+        }
+        r = Commit({{"BEGIN", {}}, {kCheckHive, {m_owner, m_knownSaves}}}, &stale);
+        if (!stale)
+            return r;
+        // Another save came between: the transaction, aborted on the server, is undone there
+        // and runs again on the hive the server holds.
+        m_ops.clear();
+        m_progressBefore.clear();
+    }
     // One round trip: the transaction begins, the account's lock is taken and the hive read.
-    std::vector<PgResult> begin = m_conn->Batch({{"BEGIN", {}}, {kLockHive, {m_owner}}, {kReadHive, {m_owner}}});
+    std::vector<PgStatement> start{{"BEGIN", {}}, {kLockHive, {m_owner}}, {kReadHive, {m_owner}}};
+    if (stale)
+        start.insert(start.begin(), {"ROLLBACK", {}});
+    std::vector<PgResult> begin = m_conn->Batch(start);
     if (int r = Refusal(begin))
         return r;
+    const PgResult &lock = begin[begin.size() - 2], &rows = begin.back();
+    m_knownSaves = lock.Int(0, 0);
     m_hive.emplace();
-    for (int row = 0; row < begin[2].Rows(); ++row)
-        m_hive->AddRow(begin[2].Text(row, 0), begin[2].Text(row, 1), begin[2].Text(row, 2), begin[2].Int(row, 3),
-                       begin[2].Bytes(row, 4));
+    for (int row = 0; row < rows.Rows(); ++row)
+        m_hive->AddRow(rows.Text(row, 0), rows.Text(row, 1), rows.Text(row, 2), rows.Int(row, 3), rows.Bytes(row, 4));
     m_hive->Finish();
     int r = RunBody(body);
     if (!m_online) {
@@ -428,8 +466,16 @@ int ServerStore::RunOnServer(const std::function<int()> &body)
         m_conn->SendWithoutWaiting({{"ROLLBACK", {}}});
         return r;
     }
-    // The second round trip: every changed key in one statement, every deleted one in another,
-    // and the commit, sent together.
+    return Commit({}, nullptr);
+}
+
+// The second round trip (the only one for a transaction on the known hive, whose first
+// statements are given): every changed key in one statement, every deleted one in another,
+// and the commit, sent together. While the server writes, the same writes go to the local
+// copy, in a local transaction kept only when the server's commit worked. stale, when given,
+// is set when the check found another save between, and nothing is done.
+int ServerStore::Commit(std::vector<PgStatement> commit, bool *stale)
+{
     QStringList paths, parents, names;
     QList<qint64> seqs;
     QList<QByteArray> vals;
@@ -444,8 +490,10 @@ int ServerStore::RunOnServer(const std::function<int()> &body)
         vals << EncodeValues(k->values);
     }
     const QStringList deleted(m_hive->Deleted().cbegin(), m_hive->Deleted().cend());
+    HiveTree after = std::move(*m_hive);
     m_hive.reset();
-    std::vector<PgStatement> commit;
+    after.ClearChanges();
+    const size_t first = commit.size();
     if (!paths.isEmpty())
         commit.push_back({kWriteKeys, {PgParam(m_owner), PgParam::TextArray(paths), PgParam::TextArray(parents),
                                        PgParam::TextArray(names), PgParam::BigintArray(seqs), PgParam::ByteaArray(vals)}});
@@ -453,17 +501,49 @@ int ServerStore::RunOnServer(const std::function<int()> &body)
         commit.push_back({kDeleteKeys, {PgParam(m_owner), PgParam::TextArray(deleted)}});
     commit.push_back({"COMMIT", {}});
     if (commit.size() == 1) {
-        // Nothing written: the commit only ends the transaction; its answer is read later.
+        // Nothing written in a transaction begun on the server: the commit only ends it, and
+        // its answer is read later. The hive is not taken as known, its commit being unread.
         m_conn->SendWithoutWaiting(commit);
         return Ok;
     }
-    std::vector<PgResult> done = m_conn->Batch(commit);
-    if (int r = Refusal(done))
-        return r;
-    // A transaction that failed on the server answers COMMIT with ROLLBACK.
-    if (done.back().Command() != QLatin1String("COMMIT"))
-        return Failed;
-    return Ok;
+    if (!m_conn->Send(commit))
+        return Refusal(std::vector<PgResult>(1));
+    int result = Failed;
+    bool answered = false;
+    const auto answer = [&] {
+        answered = true;
+        std::vector<PgResult> done = m_conn->Receive(commit.size());
+        if (stale && done.size() > 1 && done[1].State() == QLatin1String("22012")) {
+            // The check's division by zero: another save came between. The transaction is
+            // aborted on the server; the caller ends it.
+            *stale = true;
+            return result = Failed;
+        }
+        result = Refusal(done);
+        // A transaction that failed on the server answers COMMIT with ROLLBACK.
+        if (result == Ok && done.back().Command() != QLatin1String("COMMIT"))
+            result = Failed;
+        if (result == Ok) {
+            if (first > 1)
+                m_knownSaves = done[1].Int(0, 1);
+            m_known = std::move(after);
+        }
+        return result;
+    };
+    if (!m_ops.isEmpty() && m_local && m_local->IsOpen()) {
+        m_local->Transaction([&](Store &l) {
+            qsizetype n = 0;
+            for (const StoreOp &op : std::as_const(m_ops)) {
+                ApplyOp(l, op);
+                if (++n % 256 == 0)
+                    m_conn->Push();
+            }
+            return answer();
+        });
+    }
+    if (!answered)
+        answer();
+    return result;
 }
 
 // ---- transactions ----
@@ -551,13 +631,6 @@ int ServerStore::RunOutermost(const std::function<int()> &userBody)
             m_ops.clear();
             m_progressBefore.clear();
             r = RunLocally(body);
-        } else if (r == Ok && !m_ops.isEmpty() && m_local && m_local->IsOpen()) {
-            const QList<StoreOp> ops = m_ops;
-            m_local->Transaction([&](Store &l) {
-                for (const StoreOp &op : ops)
-                    ApplyOp(l, op);
-                return int(Ok);
-            });
         }
     } else {
         r = RunLocally(body);

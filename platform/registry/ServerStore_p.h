@@ -6,12 +6,20 @@
 // row-level security keeps every role to its own rows; this code filters by owner as well,
 // so that a staff role, which may read every row, reads one hive at a time.
 //
-// A transaction costs two round trips whatever it reads or writes: the first takes the
-// account's lock (its own row of lumo.hives, which no other role can see or lock) and reads
-// the whole hive in one query; the body then runs on the hive in memory, and its changed and
-// deleted keys go to the server with the commit, as one statement each. Outside a
-// transaction, each read is one statement, and so is a key read with its sub-keys (ReadBranch). A wait the server bounds (a lock or a statement
-// taking too long) or a save it refuses for lack of room is treated as the server being away.
+// A transaction costs one round trip, or two, whatever it reads or writes. The store keeps
+// the hive as its last transaction left it, with the account's save number then (raised by
+// every transaction of the account, on any machine). The body runs on that hive at once, and
+// its changed and deleted keys go to the server in one pipeline, as one statement each,
+// between the account's lock (its own row of lumo.hives, which no other role can see or lock)
+// with the check of the save number, and the commit. When another save came between, the
+// check fails before any write, and the transaction runs again the first way, which is also
+// the way when no hive is known (at the start, after a failure): one round trip takes the lock
+// and reads the whole hive in one query, the body runs on it, a second round trip sends the
+// writes and the commit. Writes to the tables that bypass the store (psql as the learner's own
+// role) are not seen by a store that keeps a hive; a new store reads the server afresh.
+// Outside a transaction, each read is one statement, and so is a key read with its sub-keys
+// (ReadBranch). A wait the server bounds (a lock or a statement taking too long) or a save it
+// refuses for lack of room is treated as the server being away.
 //
 // A server store keeps a copy of its hive in a local SQLite file (the "local copy"): every
 // transaction committed on the server is applied to the copy too. When the server cannot be
@@ -36,6 +44,7 @@ namespace lumo::registry {
 
 class PgConnection;
 class PgResult;
+struct PgStatement;
 struct ProgressSnapshot;
 
 // The name of the hidden key under which the local copy queues transactions for the server.
@@ -85,6 +94,7 @@ private:
     int RunBody(const std::function<int()> &body);
     int RunOnServer(const std::function<int()> &body);
     int RunLocally(const std::function<int()> &body);
+    int Commit(std::vector<PgStatement> first, bool *stale);
     // Whether a failed answer means the server is away or refuses for now (gone, out of
     // room, a bounded wait ran out): the work then goes to the local copy. Says why once.
     bool Away(const PgResult &failed);
@@ -119,6 +129,12 @@ private:
     // The hive in memory: inside a transaction on the server (locked, so nobody else changes
     // it), and for a read-only view from its first read on.
     std::optional<HiveTree> m_hive;
+    // The hive as this store's last confirmed transaction left it on the server, and the
+    // account's save number then (lumo.hives.saves, raised by every transaction of the
+    // account's): the next transaction runs on it, and is undone and run again on the hive read
+    // afresh when the number shows that another save came between.
+    std::optional<HiveTree> m_known;
+    qint64 m_knownSaves = 0;
     // Since the server last refused work while the connection stayed up.
     std::optional<QElapsedTimer> m_refusedAt;
 };

@@ -2,6 +2,7 @@
 #include "platform/registry/KeyPaths_p.h"
 
 #include <QDateTime>
+#include <array>
 #include <algorithm>
 #include <QDir>
 #include <QFile>
@@ -102,11 +103,14 @@ public:
             sqlite3_bind_int64(m_st, i, v);
         return *this;
     }
-    Query &Bind(int i, const QString &s)
+    Query &Bind(int i, QStringView s)
     {
         if (m_st) {
-            const QByteArray u = s.toUtf8();
-            sqlite3_bind_text(m_st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            // The bytes stay with the query until it is reset, so SQLite need not copy them.
+            // An empty text is still a text, never NULL.
+            QByteArray &u = m_texts[size_t(m_used++ % kTexts)];
+            u = s.toUtf8();
+            sqlite3_bind_text(m_st, i, u.isNull() ? "" : u.constData(), int(u.size()), SQLITE_STATIC);
         }
         return *this;
     }
@@ -131,7 +135,10 @@ public:
     }
 
 private:
+    static constexpr int kTexts = 4;   // no statement here binds more texts
     sqlite3_stmt *m_st;
+    std::array<QByteArray, kTexts> m_texts;
+    int m_used = 0;
 };
 
 namespace {
@@ -152,6 +159,11 @@ int StepOnce(sqlite3 *db, const char *sql, QString *first = nullptr)
 
 SqliteStore::SqliteStore(const QString &p) : path(p)
 {
+    // SQLite counts every allocation under one lock of the whole process unless told not to;
+    // nothing here reads the counts, and many stores at work at once would queue on it.
+    // (Told before SQLite starts, or it keeps counting.)
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(uncounted);
     // Right after a backup was restored there is nothing new to back up.
     if (Open() && !restored)
         BackupIfDue();
@@ -163,6 +175,8 @@ QString SqliteStore::Owner() const { return AccountName(); }
 
 void SqliteStore::Close()
 {
+    ForgetCaches();
+    cachedVersion = -1;
     for (auto &[sql, st] : stmts)
         sqlite3_finalize(st);
     stmts.clear();
@@ -193,9 +207,33 @@ int SqliteStore::HasChildren(qint64 id)
     return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
 }
 
-int SqliteStore::DeleteLeaf(qint64 id)
+// Drops what the caches know of a key about to be deleted and of its subtree; its parent's
+// listing is read again when asked for.
+void SqliteStore::ForgetKey(const QString &path)
 {
-    ForgetCaches();
+    lastId = -1;
+    QString folded;
+    if (!FoldKeyPath(path, folded))
+        return ForgetCaches();
+    const qsizetype cut = folded.lastIndexOf(QLatin1Char('\\'));
+    if (cut < 0)
+        listCache.remove(0);
+    else if (auto parent = keyCache.constFind(folded.left(cut)); parent != keyCache.constEnd())
+        listCache.remove(*parent);
+    else
+        listCache.clear();
+    for (auto it = keyCache.begin(); it != keyCache.end();) {
+        const QString &k = it.key();
+        if (k.startsWith(folded) && (k.size() == folded.size() || k.at(folded.size()) == QLatin1Char('\\')))
+            it = keyCache.erase(it);
+        else
+            ++it;
+    }
+}
+
+int SqliteStore::DeleteLeaf(qint64 id, const QString &path)
+{
+    ForgetKey(path);
     Query dv = Q("DELETE FROM vals WHERE key=?");
     if (dv.Bind(1, id).Step() != SQLITE_DONE)
         return Failed;
@@ -369,38 +407,67 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
     if (!db)
         return AccessDenied;
     id = 0;
-    if (depth > 0 && !path.isEmpty()) {
-        // The whole path at once: folding leaves "\" alone, so this is the cache's own form.
-        QString whole = path.toCaseFolded();
-        if (!whole.startsWith(QLatin1Char('\\')))
-            whole.prepend(QLatin1Char('\\'));
-        if (whole.size() > 1 && whole.endsWith(QLatin1Char('\\')))
-            whole.chop(1);
-        auto it = keyCache.constFind(whole);
+    // Callers name one key many times in a row (its values, its listing): the last path
+    // resolved is known as given, before folding it.
+    if (depth > 0 && lastId >= 0 && path == lastPath) {
+        id = lastId;
+        return Ok;
+    }
+    QString folded;
+    if (!FoldKeyPath(path, folded))
+        return Failed;
+    if (folded.isEmpty())
+        return Ok;
+    // Inside a write transaction the cache knows every key resolved so far (by folded path):
+    // the walk starts at the nearest of them on the path, most of the time the key itself or
+    // its parent.
+    qsizetype at = 0;   // where the parts still to walk begin in folded
+    if (depth > 0) {
+        auto it = keyCache.constFind(folded);
         if (it != keyCache.constEnd()) {
             id = *it;
+            lastPath = path;
+            lastId = id;
             return Ok;
         }
-    }
-    const std::optional<QStringList> parts = SplitKeyPath(path);
-    if (!parts)
-        return Failed;
-    QString prefix;
-    for (const QString &part : *parts) {
-        const QString folded = part.toCaseFolded();
-        prefix += QLatin1Char('\\') + folded;
-        if (depth > 0) {
-            auto it = keyCache.constFind(prefix);
+        for (qsizetype cut = folded.lastIndexOf(QLatin1Char('\\')); cut > 0;
+             cut = folded.lastIndexOf(QLatin1Char('\\'), cut - 1)) {
+            it = keyCache.constFind(folded.left(cut));
             if (it != keyCache.constEnd()) {
                 id = *it;
-                continue;
+                at = cut + 1;
+                break;
             }
         }
+    }
+    // The parts still to walk, as given (their case is kept for keys made here) and folded;
+    // the two match one to one, as folding leaves every "\" where it is.
+    QStringView given(path);
+    if (given.startsWith(u'\\'))
+        given = given.mid(1);
+    if (given.endsWith(u'\\'))
+        given.chop(1);
+    for (qsizetype skip = at == 0 ? 0 : folded.left(at).count(QLatin1Char('\\')); skip > 0; --skip)
+        given = given.mid(given.indexOf(u'\\') + 1);
+    while (at <= folded.size()) {
+        qsizetype end = folded.indexOf(QLatin1Char('\\'), at);
+        if (end < 0)
+            end = folded.size();
+        const QStringView part = QStringView(folded).mid(at, end - at);
+        qsizetype givenEnd = given.indexOf(u'\\');
+        if (givenEnd < 0)
+            givenEnd = given.size();
+        const QStringView givenPart = given.left(givenEnd);
+        given = given.mid(std::min(given.size(), givenEnd + 1));
         qint64 next = -1;
+        const QString prefix = end == folded.size() ? folded : folded.left(end);
         // A key made in this transaction has only the sub-keys made since, all in the cache.
-        if (depth == 0 || !freshKeys.contains(id)) {
+        if (depth > 0 && completeKeys.contains(id)) {
+            if (auto known = keyCache.constFind(prefix); known != keyCache.constEnd())
+                next = *known;
+        } else {
             Query q = Q("SELECT id FROM keys WHERE parent=? AND folded=?");
-            q.Bind(1, id).Bind(2, folded);
+            q.Bind(1, id).Bind(2, part);
             const int rc = q.Step();
             if (rc == SQLITE_ROW)
                 next = q.Int(0);
@@ -411,17 +478,27 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
             if (!create)
                 return NotFound;
             Query ins = Q("INSERT INTO keys(parent, name, folded) VALUES(?,?,?)");
-            ins.Bind(1, id).Bind(2, part).Bind(3, folded);
+            ins.Bind(1, id).Bind(2, givenPart).Bind(3, part);
             if (ins.Step() != SQLITE_DONE)
                 return Failed;
             next = sqlite3_last_insert_rowid(db);
-            listCache.remove(id);
-            if (depth > 0)
-                freshKeys.insert(next);
+            // The newest key is listed last (ids grow).
+            if (auto list = listCache.find(id); list != listCache.end())
+                list->append(givenPart.toString());
+            if (depth > 0) {
+                completeKeys.insert(next);
+                listCache.insert(next, {});
+                valCache.insert(next, {});
+            }
         }
         id = next;
         if (depth > 0)
             keyCache.insert(prefix, id);
+        at = end + 1;
+    }
+    if (depth > 0) {
+        lastPath = path;
+        lastId = id;
     }
     return Ok;
 }
@@ -435,6 +512,12 @@ int SqliteStore::Write(const std::function<int()> &fn)
         return fn();
     if (Exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return AccessDenied;
+    // What the caches learnt in earlier transactions stays true while no other connection has
+    // committed to the file since (SQLite's data version tells; it stays the same for this
+    // connection's own commits).
+    const qint64 version = DataVersion();
+    if (version < 0 || version != cachedVersion)
+        ForgetCaches();
     ++depth;
     int r;
     try {
@@ -443,12 +526,22 @@ int SqliteStore::Write(const std::function<int()> &fn)
         r = Failed;   // a throwing caller must not leave the transaction open
     }
     --depth;
-    ForgetCaches();
     if (r == Ok && Exec("COMMIT") != SQLITE_OK)
         r = AccessDenied;
-    if (r != Ok)
+    if (r != Ok) {
         Exec("ROLLBACK");
+        ForgetCaches();
+        cachedVersion = -1;
+    } else {
+        cachedVersion = version;
+    }
     return r;
+}
+
+qint64 SqliteStore::DataVersion()
+{
+    Query q = Q("PRAGMA data_version");
+    return q.Step() == SQLITE_ROW ? q.Int(0) : -1;
 }
 
 int SqliteStore::OpenKey(const QString &path)
@@ -476,7 +569,7 @@ int SqliteStore::DeleteKey(const QString &path)
         const int children = HasChildren(id);
         if (children < 0)
             return Failed;
-        return children ? int(HasSubKeys) : DeleteLeaf(id);
+        return children ? int(HasSubKeys) : DeleteLeaf(id, path);
     });
 }
 
@@ -492,8 +585,8 @@ int SqliteStore::DeleteTree(const QString &path)
         if (children < 0)
             return Failed;
         if (!children)
-            return DeleteLeaf(id);
-        ForgetCaches();
+            return DeleteLeaf(id, path);
+        ForgetKey(path);
         Query dv = Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
                         " DELETE FROM vals WHERE key IN sub");
         if (dv.Bind(1, id).Step() != SQLITE_DONE)
@@ -559,7 +652,7 @@ int SqliteStore::ReadValue(const QString &key, const QString &name, Value &out, 
     qint64 id;
     if (int r = Resolve(key, false, id))
         return r;
-    const QString folded = name.toCaseFolded();
+    const QString folded = FoldName(name);
     Value v;
     if (depth > 0) {
         // Inside a transaction nobody else writes: a key's values are read once, together.
@@ -617,7 +710,7 @@ int SqliteStore::WriteText(const QString &key, const QString &name, const QByteA
             return r;
         valCache.remove(id);
         Query q = Q(kUpsertValue);
-        q.Bind(1, id).Bind(2, name).Bind(3, name.toCaseFolded()).Bind(4, qint64(kTypeText));
+        q.Bind(1, id).Bind(2, name).Bind(3, FoldName(name)).Bind(4, qint64(kTypeText));
         // An empty text is still a text: bind a zero-length blob, not NULL.
         q.BindBlob(5, data.isNull() ? QByteArray("") : data);
         return q.Step() == SQLITE_DONE ? Ok : Failed;
@@ -632,7 +725,7 @@ int SqliteStore::WriteNumber(const QString &key, const QString &name, quint32 va
             return r;
         valCache.remove(id);
         Query q = Q(kUpsertValue);
-        q.Bind(1, id).Bind(2, name).Bind(3, name.toCaseFolded()).Bind(4, qint64(kTypeNumber));
+        q.Bind(1, id).Bind(2, name).Bind(3, FoldName(name)).Bind(4, qint64(kTypeNumber));
         q.Bind(5, qint64(value));
         return q.Step() == SQLITE_DONE ? Ok : Failed;
     });
@@ -646,7 +739,7 @@ int SqliteStore::DeleteValue(const QString &key, const QString &name)
             return r;
         valCache.remove(id);
         Query q = Q("DELETE FROM vals WHERE key=? AND folded=?");
-        if (q.Bind(1, id).Bind(2, name.toCaseFolded()).Step() != SQLITE_DONE)
+        if (q.Bind(1, id).Bind(2, FoldName(name)).Step() != SQLITE_DONE)
             return Failed;
         return sqlite3_changes(db) > 0 ? Ok : NotFound;
     });

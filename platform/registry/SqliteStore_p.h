@@ -45,23 +45,34 @@ private:
     bool restored = false;   // the backup was put in place of a damaged file
     int osError = 0;         // the system's error (errno) behind the last failed open, or 0
     int depth = 0;
-    std::unordered_map<std::string, sqlite3_stmt *> stmts;
+    // Prepared statements by their text's address: every text is a constant of this file, so
+    // finding one costs no copy and no hash of the text.
+    std::unordered_map<const char *, sqlite3_stmt *> stmts;
     // Key ids by folded path; used only inside a write transaction, when no other connection
-    // can change the keys, and dropped whenever a key is deleted or the transaction ends.
+    // can change the keys. Kept from one transaction to the next while no other connection
+    // has committed to the file (cachedVersion, SQLite's data version then), dropped for a
+    // key that is deleted and all at once when a transaction fails.
     QHash<QString, qint64> keyCache;
+    qint64 cachedVersion = -1;
     // Sub-key names by parent id, in listing order; same lifetime as keyCache, and dropped for
     // a parent whose sub-keys change.
     QHash<qint64, QStringList> listCache;
-    // Keys made in the running transaction (same lifetime as keyCache).
-    QSet<qint64> freshKeys;
+    // Keys whose every sub-key is in keyCache: made in a transaction since the caches were
+    // last dropped (same lifetime as keyCache).
+    QSet<qint64> completeKeys;
     // A key's values by folded name, in listing order; same lifetime, dropped when they change.
     QHash<qint64, QList<QPair<QString, Value>>> valCache;
 
+    // The path last resolved through the caches, as given, and its key's id (-1: none).
+    QString lastPath;
+    qint64 lastId = -1;
+
     void ForgetCaches()
     {
+        lastId = -1;
         keyCache.clear();
         listCache.clear();
-        freshKeys.clear();
+        completeKeys.clear();
         valCache.clear();
     }
     void Close();
@@ -76,8 +87,10 @@ private:
     void BackupIfDue();
     int Resolve(const QString &path, bool create, qint64 &id);
     int Write(const std::function<int()> &fn);
+    qint64 DataVersion();          // SQLite's data version of the file, -1 on a failure
     int HasChildren(qint64 id);    // 1 when the key has sub-keys, 0 when not, -1 on a failure
-    int DeleteLeaf(qint64 id);     // a key without sub-keys and its values
+    int DeleteLeaf(qint64 id, const QString &path);   // a key without sub-keys and its values
+    void ForgetKey(const QString &path);
     int EnumName(const QString &path, const char *sql, int index, QString &name);
 };
 

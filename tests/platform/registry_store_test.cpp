@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -373,4 +374,79 @@ TEST_F(StoreTest, ListingInsideATransactionFollowsItsOwnChanges)
         return int(Ok);
     }), Ok);
     EXPECT_EQ(SubKeys(s, a), QStringList{"2"});
+}
+
+// What a transaction remembers of the keys it walked, made and deleted answers as the file
+// does: a key made under one that was there before, names folded beyond ASCII, and a key made
+// after a deletion (it may take the deleted key's id) starting without the old one's values or
+// sub-keys.
+TEST_F(StoreTest, TransactionsRememberOnlyWhatTheFileHolds)
+{
+    Store s(dbPath());
+    ASSERT_EQ(s.CreateKey(QStringLiteral("p\\old\\deep")), Ok);
+    ASSERT_EQ(s.WriteText(QStringLiteral("p\\old"), QStringLiteral("v"), "1"), Ok);
+    const QString x = QStringLiteral("p\\new\\Ärger\\x"), y = QStringLiteral("P\\NEW\\ärger\\y");
+    const auto check = [&](Store &t) {
+        Value v;
+        EXPECT_EQ(t.OpenKey(QStringLiteral("p\\NEW\\äRGER")), Ok);
+        EXPECT_EQ(t.OpenKey(QStringLiteral("\\p\\old\\DEEP\\")), Ok);
+        EXPECT_EQ(t.OpenKey(x), NotFound);
+        EXPECT_EQ(t.ReadValue(y, QStringLiteral("v"), v), NotFound);
+        EXPECT_EQ(SubKeys(t, y), QStringList());
+        EXPECT_EQ(SubKeys(t, QStringLiteral("p\\new\\ärger")), QStringList{"y"});
+        EXPECT_EQ(SubKeys(t, QStringLiteral("p")), (QStringList{"old", "new"}));
+        EXPECT_EQ(t.ReadValue(QStringLiteral("P\\Old"), QStringLiteral("V"), v), Ok);
+        EXPECT_EQ(v.text, "1");
+    };
+    EXPECT_EQ(s.Transaction([&](Store &t) {
+        EXPECT_EQ(t.CreateKey(x + QStringLiteral("\\c")), Ok);
+        EXPECT_EQ(t.OpenKey(QStringLiteral("P\\NEW\\ärger\\X\\C")), Ok);
+        EXPECT_EQ(t.WriteText(x, QStringLiteral("v"), "gone"), Ok);
+        Value v;
+        EXPECT_EQ(t.ReadValue(x, QStringLiteral("v"), v), Ok);
+        EXPECT_EQ(SubKeys(t, x), QStringList{"c"});
+        EXPECT_EQ(t.DeleteTree(x), Ok);
+        EXPECT_EQ(t.CreateKey(y), Ok);
+        check(t);
+        return int(Ok);
+    }), Ok);
+    check(s);
+    Store again(dbPath());
+    check(again);
+}
+
+// What one handle's transactions remember from one to the next is dropped as soon as another
+// handle has written to the file: keys deleted and made again (with other ids), sub-keys and
+// values added meanwhile.
+TEST_F(StoreTest, ATransactionSeesWhatAnotherHandleWroteSinceTheLast)
+{
+    Store a(dbPath());
+    Store b(dbPath());
+    const QString key = QStringLiteral("x\\y");
+    const auto inTransaction = [&](const std::function<void(Store &)> &fn) {
+        EXPECT_EQ(a.Transaction([&](Store &t) {
+            fn(t);
+            return int(Ok);
+        }), Ok);
+    };
+    inTransaction([&](Store &t) {
+        EXPECT_EQ(t.CreateKey(key + QStringLiteral("\\1")), Ok);
+        EXPECT_EQ(t.WriteText(key, QStringLiteral("v"), "a"), Ok);
+        EXPECT_EQ(SubKeys(t, key), QStringList{"1"});
+    });
+    ASSERT_EQ(b.DeleteTree(QStringLiteral("x")), Ok);
+    ASSERT_EQ(b.CreateKey(QStringLiteral("other\\keys\\first")), Ok);
+    ASSERT_EQ(b.CreateKey(key + QStringLiteral("\\2")), Ok);
+    ASSERT_EQ(b.WriteText(key, QStringLiteral("w"), "b"), Ok);
+    inTransaction([&](Store &t) {
+        Value v;
+        EXPECT_EQ(t.ReadValue(key, QStringLiteral("v"), v), NotFound);
+        EXPECT_EQ(t.ReadValue(key, QStringLiteral("w"), v), Ok);
+        EXPECT_EQ(SubKeys(t, key), QStringList{"2"});
+        EXPECT_EQ(t.OpenKey(key + QStringLiteral("\\1")), NotFound);
+        EXPECT_EQ(t.WriteText(key, QStringLiteral("v"), "a again"), Ok);
+    });
+    Value v;
+    ASSERT_EQ(b.ReadValue(key, QStringLiteral("v"), v), Ok);
+    EXPECT_EQ(v.text, "a again");
 }
