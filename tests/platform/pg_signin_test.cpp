@@ -146,10 +146,10 @@ TEST(ServerSignIn, EveryStepIsOneRoundTripOfFewStatementsWhateverTheHiveHolds)
     count("a profile saved", [&] { EXPECT_EQ(SaveProfile(signedIn, store, changed), Ok); });
 
     for (const Step &s : steps) {
-        // A read: one statement. A save: its lock and its reading of the hive, then its
-        // writes with the commit; two round trips.
+        // A read: one statement. A save: its lock, its writes and the commit in one round trip,
+        // as no other machine saved since this store's last save.
         const bool save = std::string(s.what) == "registration" || std::string(s.what) == "a profile saved";
-        EXPECT_EQ(s.trips, save ? 2u : 1u) << s.what;
+        EXPECT_EQ(s.trips, 1u) << s.what;
         EXPECT_LE(s.statements, save ? 5 : 1) << s.what;
         EXPECT_GE(s.statements, 1) << s.what;   // the server's log was read
     }
