@@ -3,10 +3,10 @@
 // forward. The course session implements it through the test engine; tests record it.
 namespace lumo::core {
 
-// pre-test, survey, final assessment, module test.
+// The tests a page can start: pre-test, survey, final assessment, module test.
 enum class TestKind { PreTest, Survey, Final, Module };
 
-// Does nothing until the assessments are wired.
+// Starts the test of that kind (the test engine's entry points, assessment::TestEntryPoints).
 class TestStartHost {
 public:
     virtual ~TestStartHost() = default;
