@@ -143,12 +143,12 @@ TEST(DesktopSound, PlayingNeverBlocksOrFails)
     wav += "data" + le32(samples) + QByteArray(samples, char(0x80));
     test::writeFile(dir.filePath("click.wav"), wav);
 
-    // The sound output plugin is found (here in the build folder) and plays a file, with an
-    // audio device or without one.
+    // The sound output plugin is found (here in the build folder); it is asked whether the
+    // machine has an audio device before anything plays, as SystemDesktop does.
     const std::unique_ptr<SoundOutput> output = LoadSoundOutput();
     ASSERT_NE(output, nullptr);
-    output->HasDevice();
-    output->Play(dir.filePath("click.wav"));
+    if (output->HasDevice())
+        output->Play(dir.filePath("click.wav"));
 
     SystemDesktop desk{DesktopTools{}};
     QElapsedTimer t;
