@@ -12,8 +12,10 @@
 //     one SELECT of them. p50/p99 of each, saves per second (connecting and the final check
 //     left out), client CPU per operation and the server's (its processes' CPU time).
 //  3. One machine through the proxy delaying every packet by DELAY ms each way.
-//  4. SQLite: first save, re-save and load against one transaction of the same rows (WAL,
-//     synchronous=FULL) and one transaction reading them.
+//  4. SQLite: first save and re-save against one transaction of the same rows (WAL,
+//     synchronous=FULL); the load on a new handle, as a player starting up has, against one
+//     transaction reading them on a new connection (both opened and checked untimed), and
+//     the load on the handle that just saved.
 //
 // Usage: store_bench [MACHINES=200] [ROUNDS=3] [DELAY=5]   (needs the PostgreSQL server programs)
 #include "platform/registry/PgConnection_p.h"
@@ -469,8 +471,18 @@ struct SqliteFloor {
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         return Ms(t);
     }
-    // The same rows read in one transaction.
-    double Read()
+    // The same rows read in one transaction, on a new connection as a player starting up has:
+    // opened and checked as the store opens its file (not timed), then the rows read.
+    double Read(const std::string &path)
+    {
+        sqlite3 *fresh = nullptr;
+        sqlite3_open(path.c_str(), &fresh);
+        sqlite3_exec(fresh, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+        const double ms = Read(fresh);
+        sqlite3_close(fresh);
+        return ms;
+    }
+    double Read(sqlite3 *db)
     {
         const auto t = Clock::now();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -492,8 +504,16 @@ void Sqlite(const QString &folder, int rounds)
 {
     const QString path = folder + QStringLiteral("/registry.db");
     const QString modules = QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Bench_PCK\\Learner\\modules");
-    std::vector<double> first, again, load;
+    std::vector<double> first, again, load, loadFresh;
     PlayerState s = BigList(QStringLiteral("Learner"));
+    const auto timedLoad = [&](registry::Store &store, std::vector<double> &into) {
+        PlayerState loaded;
+        loaded.courseFolderName = s.courseFolderName;
+        loaded.learnerKey = s.learnerKey;
+        const auto t = Clock::now();
+        LoadProgress(loaded, store, {});
+        into.push_back(Ms(t));
+    };
     {
         registry::Store file(path);
         for (int n = 1; n <= rounds; ++n) {
@@ -506,12 +526,10 @@ void Sqlite(const QString &folder, int rounds)
             t = Clock::now();
             SaveProgress(s, file);
             again.push_back(Ms(t));
-            PlayerState loaded;
-            loaded.courseFolderName = s.courseFolderName;
-            loaded.learnerKey = s.learnerKey;
-            t = Clock::now();
-            LoadProgress(loaded, file, {});
-            load.push_back(Ms(t));
+            timedLoad(file, load);
+            // As a player starting up: a new handle on the file (opening it is not timed).
+            registry::Store fresh(path);
+            timedLoad(fresh, loadFresh);
         }
         std::printf("sqlite: last save whole: %s\n", HoldsWhole(file, s) ? "yes" : "NO");
     }
@@ -521,16 +539,18 @@ void Sqlite(const QString &folder, int rounds)
     std::vector<double> floorWrite, floorRead;
     for (int n = 0; n < rounds; ++n) {
         floorWrite.push_back(floor.Write());
-        floorRead.push_back(floor.Read());
+        floorRead.push_back(floor.Read(floorPath));
     }
-    const Figures f = Summarize(first), a = Summarize(again), l = Summarize(load), fw = Summarize(floorWrite),
-                  fr = Summarize(floorRead);
+    const Figures f = Summarize(first), a = Summarize(again), l = Summarize(load), lf = Summarize(loadFresh),
+                  fw = Summarize(floorWrite), fr = Summarize(floorRead);
     std::printf("sqlite (%zu keys, %zu values; %d rounds, medians):\n", floor.keys.size(), floor.vals.size(), rounds);
     std::printf("  first save %6.2f ms   floor (one transaction of the rows) %6.2f ms   ratio %.2f\n", f.p50, fw.p50,
                 fw.p50 > 0 ? f.p50 / fw.p50 : 0);
     std::printf("  re-save    %6.2f ms\n", a.p50);
-    std::printf("  load       %6.2f ms   floor (one transaction reading them)  %6.2f ms   ratio %.2f\n", l.p50, fr.p50,
-                fr.p50 > 0 ? l.p50 / fr.p50 : 0);
+    std::printf("  load, new handle (as at start) %6.2f ms   floor (new connection, one transaction reading them) "
+                "%6.2f ms   ratio %.2f\n",
+                lf.p50, fr.p50, fr.p50 > 0 ? lf.p50 / fr.p50 : 0);
+    std::printf("  load, the handle that saved    %6.2f ms\n", l.p50);
 }
 
 } // namespace
