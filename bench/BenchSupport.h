@@ -30,4 +30,4 @@ inline int RunWidgetBenchmarks(int argc, char **argv)
     return 0;
 }
 
-} // namespace lumo::bench
+}  // namespace lumo::bench

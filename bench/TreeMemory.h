@@ -46,4 +46,4 @@ inline Memory TreeMemory(qint64 root)
     return m;
 }
 
-} // namespace lumo::bench
+}  // namespace lumo::bench

@@ -22,11 +22,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <string>
-#include <string_view>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <string>
+#include <string_view>
 
 using namespace lumo;
 using namespace lumo::core;
@@ -148,7 +148,8 @@ double PairedRatio(int pairs)
         const auto t1 = std::chrono::steady_clock::now();
         Floor(c);
         const auto t2 = std::chrono::steady_clock::now();
-        ratios.push_back(std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t2 - t1).count());
+        ratios.push_back(std::chrono::duration<double>(t1 - t0).count()
+                         / std::chrono::duration<double>(t2 - t1).count());
     }
     std::sort(ratios.begin(), ratios.end());
     return ratios[ratios.size() / 2];
@@ -168,7 +169,7 @@ void BM_LookupsOfOnePageChange(benchmark::State &st)
         const QString file = core::ModuleInfo::PageFileName(ix, p);
         const int module = core::ModuleInfo::ModuleNumberOf(core::ModuleInfo::ModuleNameOfPageFile(file));
         const QString header = core::ModuleInfo::ModuleTitle(ix, module) + QStringLiteral(":  ")
-                             + core::ModuleInfo::TopicTitleOfPage(ix, p);
+                               + core::ModuleInfo::TopicTitleOfPage(ix, p);
         const int topic = core::ModuleInfo::TopicIndexOf(ix, module, core::ModuleInfo::TopicTitleOfPage(ix, p));
         bool test = false;
         for (const char *code : {"PRT", "SUR", "FIN", "SAT"})
@@ -196,7 +197,7 @@ public:
     std::map<std::string, double> times;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -212,7 +213,8 @@ int main(int argc, char **argv)
                     "ratio %.2f (goal <= 3)\n",
                     build, base, build / base);
     }
-    std::printf("paired, in turn (median of 21 pairs): index + page count / floor = %.2f (goal <= 3)\n", PairedRatio(21));
+    std::printf("paired, in turn (median of 21 pairs): index + page count / floor = %.2f (goal <= 3)\n",
+                PairedRatio(21));
     if (t.count("BM_LookupsOfOnePageChange"))
         std::printf("lookups of one page change: %.2f us (goal < 1000 us)\n", t.at("BM_LookupsOfOnePageChange"));
     benchmark::Shutdown();

@@ -64,7 +64,7 @@ void BM_Export500PageCourse(benchmark::State &state)
 }
 BENCHMARK(BM_Export500PageCourse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

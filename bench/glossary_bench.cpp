@@ -104,6 +104,6 @@ BENCHMARK(BM_LongTerms)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_MillionShortEntries(benchmark::State &st) { ReadAndShow(st, MillionShortEntries()); }
 BENCHMARK(BM_MillionShortEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) { return lumo::bench::RunWidgetBenchmarks(argc, argv); }

@@ -6,9 +6,9 @@
 //
 // Needs Ruffle (cmake --build build --target ruffle) and lumo-swf; run from the build tree:
 //   build/bench/movies_bench
+#include "bench/TreeMemory.h"
 #include "platform/movies/flash/FlashPlayer.h"
 #include "tests/support/SampleCourse.h"
-#include "bench/TreeMemory.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -61,8 +61,8 @@ struct Movies {
     Movies()
     {
         ok = QFileInfo::exists(kRuffle + "/ruffle.js") && QFileInfo::exists(kBin + "/lumo-swf")
-            && QProcess::execute(kBin + "/lumo-swf", {dir.filePath("a.swf"), "320x240", "ModuleCode=module1"}) == 0
-            && QProcess::execute(kBin + "/lumo-swf", {dir.filePath("b.swf"), "320x240", "ModuleCode=module2"}) == 0;
+             && QProcess::execute(kBin + "/lumo-swf", {dir.filePath("a.swf"), "320x240", "ModuleCode=module1"}) == 0
+             && QProcess::execute(kBin + "/lumo-swf", {dir.filePath("b.swf"), "320x240", "ModuleCode=module2"}) == 0;
     }
     QString Path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
@@ -232,7 +232,12 @@ void BM_FlashSecondMovieAgainstFresh(benchmark::State &state)
     state.counters["second_ms"] = Median(second) * 1000;
     state.counters["second_vs_fresh"] = Median(ratio);
 }
-BENCHMARK(BM_FlashSecondMovieAgainstFresh)->Arg(0)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_FlashSecondMovieAgainstFresh)
+    ->Arg(0)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 
 // This process and its web engine processes with a movie on show, after the movie is cleared,
 // after the page is let go, with a movie on show again and after the player is deleted. The
@@ -345,13 +350,16 @@ void PlayerSession(benchmark::State &state, Reading reading)
     const QString exe = qEnvironmentVariable("LUMO_BENCH_PLAYER", kBin + "/LUMO_pack_scripted");
     // LUMO_BENCH_FLASH: the Flash plugin of that other build.
     const QString plugin = qEnvironmentVariable("LUMO_BENCH_FLASH", kBin + "/lumo_flash.so");
-    if (!QFile::copy(exe, program + "/LUMO_pack")
-        || (withMovie && !QFile::copy(plugin, program + "/lumo_flash.so"))) {
+    if (!QFile::copy(exe, program + "/LUMO_pack") || (withMovie && !QFile::copy(plugin, program + "/lumo_flash.so"))) {
         state.SkipWithError("LUMO_pack or lumo_flash.so not built");
         return;
     }
     QFile::setPermissions(program + "/LUMO_pack", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (withMovie && (!QDir().mkpath(program + "/Demo_PCK/Content/images") || QProcess::execute(kBin + "/lumo-swf", {program + "/Demo_PCK/Content/images/movie.swf", "320x240", "ModuleCode=module1"}) != 0)) {
+    if (withMovie
+        && (!QDir().mkpath(program + "/Demo_PCK/Content/images")
+            || QProcess::execute(kBin + "/lumo-swf",
+                                 {program + "/Demo_PCK/Content/images/movie.swf", "320x240", "ModuleCode=module1"})
+                   != 0)) {
         state.SkipWithError("lumo-swf failed");
         return;
     }
@@ -362,8 +370,9 @@ void PlayerSession(benchmark::State &state, Reading reading)
         lumo::test::WriteSampleFile(program + "/Demo_PCK/Content/000200010000PGE.txt", "");
         lumo::test::WriteSampleFile(program + "/Demo_PCK/Content/001000020000PGE.txt", "movie.swf\r\n\r\n300\r\n");
     }
-    const QByteArray steps = registerSteps
-        + (reading == Reading::FlashPage ? "page 2\nmovie-command ModuleCode\nquit\n"
+    const QByteArray steps =
+        registerSteps
+        + (reading == Reading::FlashPage  ? "page 2\nmovie-command ModuleCode\nquit\n"
            : reading == Reading::TextOnly ? "page 3\nquit\n"
                                           : "next\nrest 1500\nnext\nrest 1500\nnext\nrest 1500\nquit\n");
     int run = 0;
@@ -396,10 +405,13 @@ BENCHMARK(BM_PlayerFlashPageToFirstCommand)->UseManualTime()->Unit(benchmark::kM
 
 // A learner reading text pages of a course whose movie is on a page far away (pages 1 to 4,
 // 1.5 s each): the web engine must not start (web_engine_started 0, tree memory as without Flash).
-void BM_PlayerTextPagesOfCourseWithFlash(benchmark::State &state) { PlayerSession(state, Reading::TextOfCourseWithFlash); }
+void BM_PlayerTextPagesOfCourseWithFlash(benchmark::State &state)
+{
+    PlayerSession(state, Reading::TextOfCourseWithFlash);
+}
 BENCHMARK(BM_PlayerTextPagesOfCourseWithFlash)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -53,8 +53,9 @@ double TimeUntil(const QString &folder, const QString &script, const QByteArray 
     for (const QString &course : QDir(folder).entryList({QStringLiteral("*_PCK")}, QDir::Dirs)) {
         QProcess add;
         add.setProcessEnvironment(env);
-        add.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/lumo-reg"),
-                  {QStringLiteral("add"), QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\") + course, QStringLiteral("/f")});
+        add.start(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/lumo-reg"),
+            {QStringLiteral("add"), QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\") + course, QStringLiteral("/f")});
         add.waitForFinished(30000);
     }
     QProcess p;
@@ -185,6 +186,6 @@ void BM_PageChangeMemory(benchmark::State &state)
 }
 BENCHMARK(BM_PageChangeMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) { return lumo::bench::RunWidgetBenchmarks(argc, argv); }

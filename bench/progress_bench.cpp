@@ -42,7 +42,7 @@ void BM_SaveProgress(benchmark::State &st)
     SaveProgress(s, store);
     int round = 0;
     for (auto _ : st) {
-        s.progress.records[round % kRecords].taken = QString::number(round);   // one change per save
+        s.progress.records[round % kRecords].taken = QString::number(round);  // one change per save
         if (SaveProgress(s, store) != registry::Ok)
             st.SkipWithError("save failed");
         ++round;
@@ -87,6 +87,6 @@ void BM_LoadProgress(benchmark::State &st)
 }
 BENCHMARK(BM_LoadProgress)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -20,10 +20,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <benchmark/benchmark.h>
 #include <algorithm>
-#include <ctime>
+#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -47,7 +47,8 @@ std::vector<CorpusFile> &Corpus()
         const QDir dir(CorpusRoot() + "/rtf");
         for (const QString &name : dir.entryList({"*.rtf"}, QDir::Files, QDir::Name)) {
             QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly)) out.push_back({f.fileName(), f.readAll()});
+            if (f.open(QIODevice::ReadOnly))
+                out.push_back({f.fileName(), f.readAll()});
         }
         return out;
     }();
@@ -57,7 +58,8 @@ std::vector<CorpusFile> &Corpus()
 std::int64_t CorpusBytes()
 {
     std::int64_t n = 0;
-    for (const auto &f : Corpus()) n += f.data.size();
+    for (const auto &f : Corpus())
+        n += f.data.size();
     return n;
 }
 
@@ -67,22 +69,24 @@ QByteArray HundredKilobytePage()
     QImage image(400, 300, QImage::Format_RGB32);
     QPainter p(&image);
     for (int y = 0; y < 300; y += 10)
-        for (int x = 0; x < 400; x += 10) p.fillRect(x, y, 10, 10, QColor((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+        for (int x = 0; x < 400; x += 10)
+            p.fillRect(x, y, 10, 10, QColor((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
     p.end();
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
-                     "{\\colortbl;\\red0\\green0\\blue255;\\red128\\green0\\blue0;}\\pard\\qc\\b\\fs32 Module title\\par"
-                     "\\pard\\ql\\b0\\fs20{\\pict\\pngblip\\picw400\\pich300\\picwgoal6000\\pichgoal4500 ";
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
+        "{\\colortbl;\\red0\\green0\\blue255;\\red128\\green0\\blue0;}\\pard\\qc\\b\\fs32 Module title\\par"
+        "\\pard\\ql\\b0\\fs20{\\pict\\pngblip\\picw400\\pich300\\picwgoal6000\\pichgoal4500 ";
     rtf += png.toHex();
     rtf += "}\\par ";
     int i = 0;
     while (rtf.size() < 100 * 1024) {
-        rtf += "\\pard\\li360\\sa120 Paragraph " + QByteArray::number(++i) +
-               " of the page: {\\b bold words}, {\\i an italic phrase}, {\\cf1\\ul a linked term} and plain "
-               "text that wraps over the width of the page area in the main window.\\par ";
+        rtf += "\\pard\\li360\\sa120 Paragraph " + QByteArray::number(++i)
+               + " of the page: {\\b bold words}, {\\i an italic phrase}, {\\cf1\\ul a linked term} and plain "
+                 "text that wraps over the width of the page area in the main window.\\par ";
     }
     return rtf + "}";
 }
@@ -90,7 +94,8 @@ QByteArray HundredKilobytePage()
 void BM_PlainText(benchmark::State &state)
 {
     for (auto _ : state)
-        for (const auto &f : Corpus()) benchmark::DoNotOptimize(lumo::rtf::RtfToPlainText(f.data));
+        for (const auto &f : Corpus())
+            benchmark::DoNotOptimize(lumo::rtf::RtfToPlainText(f.data));
     state.SetBytesProcessed(state.iterations() * CorpusBytes());
 }
 BENCHMARK(BM_PlainText)->Unit(benchmark::kMillisecond);
@@ -146,7 +151,8 @@ double CpuSeconds()
 
 double Median(std::vector<double> v)
 {
-    if (v.empty()) return 0;
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
@@ -188,11 +194,13 @@ void CompareWithOtherTools(bool external)
     for (const auto &f : Corpus()) {
         const std::string_view bytes(f.data.constData(), static_cast<std::size_t>(f.data.size()));
         double c = CpuSeconds();
-        for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(lumo::rtf::RtfToText(bytes));
+        for (int i = 0; i < 3; ++i)
+            benchmark::DoNotOptimize(lumo::rtf::RtfToText(bytes));
         sinkText.push_back((CpuSeconds() - c) / 3);
         totalSink += sinkText.back();
         c = CpuSeconds();
-        for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(lumo::rtf::RtfToPlainText(f.data));
+        for (int i = 0; i < 3; ++i)
+            benchmark::DoNotOptimize(lumo::rtf::RtfToPlainText(f.data));
         text.push_back((CpuSeconds() - c) / 3);
         totalText += text.back();
         QElapsedTimer t;
@@ -214,11 +222,13 @@ void CompareWithOtherTools(bool external)
                 Median(sinkText) * 1e3, mb / totalSink);
     std::printf("  reader, build document: median %.3f ms per file [%.3f ms], %.1f MB/s over the corpus (goal >= 20)\n",
                 Median(build) * 1e3, Median(buildWall) * 1e3, mb / totalBuild);
-    if (!external) return;
+    if (!external)
+        return;
     // lumo-rtf text as a whole process, one per file, beside the other tools.
     // (LUMO_RTF names it; else the build's bin folder beside this bench's folder).
     QString tool = qEnvironmentVariable("LUMO_RTF");
-    if (tool.isEmpty()) tool = QCoreApplication::applicationDirPath() + "/../bin/lumo-rtf";
+    if (tool.isEmpty())
+        tool = QCoreApplication::applicationDirPath() + "/../bin/lumo-rtf";
     int toolFailed = 0;
     const double own = QFileInfo::exists(tool) ? ExternalMedian(tool, {"text"}, &toolFailed) : 0;
     if (own > 0)
@@ -242,18 +252,21 @@ void CompareWithOtherTools(bool external)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.gui.imageio*=false");
     QApplication app(argc, argv);
     bool external = true;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--no-external") external = false;
-        else args.push_back(argv[i]);
+        if (QByteArray(argv[i]) == "--no-external")
+            external = false;
+        else
+            args.push_back(argv[i]);
     }
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());

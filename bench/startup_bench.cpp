@@ -15,8 +15,8 @@
 //
 // For the ratios of whole runs from outside, the dialog runs alone and ends at its first window
 // with --minimal-dialog --exit. Run from the build tree: build/bench/startup_bench
-#include "tests/support/SampleCourse.h"
 #include "bench/TreeMemory.h"
+#include "tests/support/SampleCourse.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -128,12 +128,14 @@ struct ProgramFolder {
         program = dir.path() + QStringLiteral("/program");
         lumo::test::WriteSampleCourse(program);
         ok = QFile::copy(BinDir() + QStringLiteral("/LUMO_pack_scripted"), program + QStringLiteral("/LUMO_pack"))
-            && QFile::setPermissions(program + QStringLiteral("/LUMO_pack"), QFile::ReadOwner | QFile::ExeOwner);
+             && QFile::setPermissions(program + QStringLiteral("/LUMO_pack"), QFile::ReadOwner | QFile::ExeOwner);
         if (withMovie)
-            ok = ok && QDir().mkpath(program + QStringLiteral("/Demo_PCK/Content/images")) && QFile::copy(BinDir() + QStringLiteral("/lumo_flash.so"), program + QStringLiteral("/lumo_flash.so"))
-                && QProcess::execute(BinDir() + QStringLiteral("/lumo-swf"),
-                                     {program + QStringLiteral("/Demo_PCK/Content/images/movie.swf"), QStringLiteral("320x240"),
-                                      QStringLiteral("ModuleCode=module1")}) == 0;
+            ok = ok && QDir().mkpath(program + QStringLiteral("/Demo_PCK/Content/images"))
+                 && QFile::copy(BinDir() + QStringLiteral("/lumo_flash.so"), program + QStringLiteral("/lumo_flash.so"))
+                 && QProcess::execute(BinDir() + QStringLiteral("/lumo-swf"),
+                                      {program + QStringLiteral("/Demo_PCK/Content/images/movie.swf"),
+                                       QStringLiteral("320x240"), QStringLiteral("ModuleCode=module1")})
+                        == 0;
         env.insert(QStringLiteral("LUMO_TRACE"), QStringLiteral("1"));
         env.insert(QStringLiteral("LUMO_RUFFLE_DIR"), BinDir() + QStringLiteral("/../ruffle"));
         if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
@@ -147,8 +149,9 @@ struct ProgramFolder {
         env.insert(QStringLiteral("LUMO_REGISTRY"), dir.path() + QStringLiteral("/registry%1.db").arg(++stores));
         QProcess reg;
         reg.setProcessEnvironment(env);
-        reg.start(BinDir() + QStringLiteral("/lumo-reg"),
-                  {QStringLiteral("add"), QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK"), QStringLiteral("/f")});
+        reg.start(
+            BinDir() + QStringLiteral("/lumo-reg"),
+            {QStringLiteral("add"), QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK"), QStringLiteral("/f")});
         return reg.waitForFinished(30000) && reg.exitCode() == 0;
     }
 
@@ -176,8 +179,8 @@ void BM_FirstWindowAgainstMinimalDialog(benchmark::State &state)
     std::vector<double> player, dialog, timeRatio, rssRatio, pssRatio, playerRss, dialogRss;
     for (auto _ : state) {
         const Sample p = RunUntil(folder.program + QStringLiteral("/LUMO_pack"), {}, playerEnv, "lumo: first-window");
-        const Sample d = RunUntil(QCoreApplication::applicationFilePath(), {QStringLiteral("--minimal-dialog")}, folder.env,
-                                  "lumo: first-window");
+        const Sample d = RunUntil(QCoreApplication::applicationFilePath(), {QStringLiteral("--minimal-dialog")},
+                                  folder.env, "lumo: first-window");
         if (p.seconds < 0 || d.seconds < 0) {
             state.SkipWithError(("no first window: " + p.err.right(300) + d.err.right(300)).constData());
             return;
@@ -213,11 +216,12 @@ void BM_ColdFirstCommand(benchmark::State &state)
     }
     std::vector<double> times;
     for (auto _ : state) {
-        const QProcessEnvironment env = folder.WithScript("click Here_Btn_5\ntype LoginBox Ann\ntype LastNameBox Lee\n"
-                                                          "type EMailBox ann@example.org\nclick SignIn_Btn\nexpect-page 1\n"
-                                                          "page 2\nmovie-command ModuleCode\nquit\n");
-        const Sample r = RunUntil(folder.program + QStringLiteral("/LUMO_pack"), {}, env, "lumo: movie-command ModuleCode",
-                                  120000, "lumo: step page 2");
+        const QProcessEnvironment env =
+            folder.WithScript("click Here_Btn_5\ntype LoginBox Ann\ntype LastNameBox Lee\n"
+                              "type EMailBox ann@example.org\nclick SignIn_Btn\nexpect-page 1\n"
+                              "page 2\nmovie-command ModuleCode\nquit\n");
+        const Sample r = RunUntil(folder.program + QStringLiteral("/LUMO_pack"), {}, env,
+                                  "lumo: movie-command ModuleCode", 120000, "lumo: step page 2");
         if (r.seconds < 0 || r.startSeconds < 0) {
             state.SkipWithError(("no command: " + r.err.right(400)).constData());
             return;
@@ -248,15 +252,16 @@ void BM_MemoryAfterLeavingFlashPages(benchmark::State &state)
         const Sample flash = RunUntil(folder.program + QStringLiteral("/LUMO_pack"), {},
                                       folder.WithScript(signIn + "page 2\nmovie-command ModuleCode\n" + leave),
                                       "lumo: step expect-page 5", 240000);
-        const Sample text = RunUntil(folder.program + QStringLiteral("/LUMO_pack"), {}, folder.WithScript(signIn + leave),
-                                     "lumo: step expect-page 5", 240000);
+        const Sample text = RunUntil(folder.program + QStringLiteral("/LUMO_pack"), {},
+                                     folder.WithScript(signIn + leave), "lumo: step expect-page 5", 240000);
         if (text.err.contains("lumo: flash-process started")) {
             state.SkipWithError("the learner who reads text only started the Flash player");
             return;
         }
         if (flash.seconds < 0 || text.seconds < 0 || !flash.err.contains("lumo: flash-process ended")) {
-            state.SkipWithError(("the runs did not come to the text page, or the Flash player stayed: "
-                                 + flash.err.right(400)).constData());
+            state.SkipWithError(
+                ("the runs did not come to the text page, or the Flash player stayed: " + flash.err.right(400))
+                    .constData());
             return;
         }
         state.SetIterationTime(flash.seconds);
@@ -270,7 +275,7 @@ void BM_MemoryAfterLeavingFlashPages(benchmark::State &state)
 }
 BENCHMARK(BM_MemoryAfterLeavingFlashPages)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

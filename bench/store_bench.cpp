@@ -34,8 +34,8 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -95,7 +95,8 @@ bool HoldsWhole(registry::Store &store, const PlayerState &expected)
     loaded.learnerKey = expected.learnerKey;
     if (LoadProgress(loaded, store, {}) != registry::Ok)
         return false;
-    if (loaded.currentPage != expected.currentPage || loaded.progress.records.size() != expected.progress.records.size())
+    if (loaded.currentPage != expected.currentPage
+        || loaded.progress.records.size() != expected.progress.records.size())
         return false;
     for (qsizetype i = 0; i < loaded.progress.records.size(); ++i) {
         QStringList a = loaded.progress.records[i].topics, b = expected.progress.records[i].topics;
@@ -126,7 +127,8 @@ double ThreadCpuMs()
 {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
-    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3)
+           + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 // CPU time of one process, from /proc (the server's processes run as another account).
@@ -433,9 +435,10 @@ struct SqliteFloor {
         sqlite3_finalize(k);
         sqlite3_prepare_v2(db, "SELECT key, name, folded, type, data FROM vals", -1, &v, nullptr);
         while (sqlite3_step(v) == SQLITE_ROW)
-            vals.emplace_back(sqlite3_column_int64(v, 0), reinterpret_cast<const char *>(sqlite3_column_text(v, 1)),
-                              reinterpret_cast<const char *>(sqlite3_column_text(v, 2)), sqlite3_column_int64(v, 3),
-                              std::string(static_cast<const char *>(sqlite3_column_blob(v, 4)), size_t(sqlite3_column_bytes(v, 4))));
+            vals.emplace_back(
+                sqlite3_column_int64(v, 0), reinterpret_cast<const char *>(sqlite3_column_text(v, 1)),
+                reinterpret_cast<const char *>(sqlite3_column_text(v, 2)), sqlite3_column_int64(v, 3),
+                std::string(static_cast<const char *>(sqlite3_column_blob(v, 4)), size_t(sqlite3_column_bytes(v, 4))));
         sqlite3_finalize(v);
     }
     ~SqliteFloor() { sqlite3_close(db); }
@@ -487,7 +490,8 @@ struct SqliteFloor {
         const auto t = Clock::now();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         size_t bytes = 0;
-        for (const char *sql : {"SELECT id, parent, name, folded FROM keys", "SELECT key, name, folded, type, data FROM vals"}) {
+        for (const char *sql :
+             {"SELECT id, parent, name, folded FROM keys", "SELECT key, name, folded, type, data FROM vals"}) {
             sqlite3_stmt *st = nullptr;
             sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
             while (sqlite3_step(st) == SQLITE_ROW)
@@ -553,14 +557,14 @@ void Sqlite(const QString &folder, int rounds)
     std::printf("  load, the handle that saved    %6.2f ms\n", l.p50);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
     const int machines = argc > 1 ? std::atoi(argv[1]) : 200;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const int delay = argc > 3 ? std::atoi(argv[3]) : 5;
-    std::signal(SIGPIPE, SIG_IGN);   // the proxy writes to sockets the other side may have closed
+    std::signal(SIGPIPE, SIG_IGN);  // the proxy writes to sockets the other side may have closed
     QTemporaryDir tmp;
     const std::string dir = tmp.path().toStdString() + "/pg";
     const std::string script = std::string(LUMO_SOURCE_DIR) + "/scripts/pg-test-server.sh";
@@ -569,7 +573,7 @@ int main(int argc, char **argv)
     // in memory (/dev/shm) where there is one, as each machine of a room writes its copy to a
     // disk of its own, not to the server's.
     QTemporaryDir copies(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lumo-bench-XXXXXX")
-                                                                     : tmp.path() + QStringLiteral("/copies-XXXXXX"));
+                                                                   : tmp.path() + QStringLiteral("/copies-XXXXXX"));
     qputenv("XDG_CONFIG_HOME", copies.path().toUtf8());
     if (std::system(("sh '" + script + "' start '" + dir + "' >/dev/null").c_str()) != 0) {
         std::fprintf(stderr, "store_bench: the private PostgreSQL server did not start (postgresql-15 installed?)\n");
@@ -591,8 +595,10 @@ int main(int argc, char **argv)
     }
     std::string sql;
     for (int m = 0; m <= machines; ++m)
-        sql += "CREATE ROLE machine" + std::to_string(m) + " LOGIN IN ROLE lumo_learner;\n"
-               "CREATE ROLE floor" + std::to_string(m) + " LOGIN IN ROLE lumo_learner;\n";
+        sql += "CREATE ROLE machine" + std::to_string(m)
+               + " LOGIN IN ROLE lumo_learner;\n"
+                 "CREATE ROLE floor"
+               + std::to_string(m) + " LOGIN IN ROLE lumo_learner;\n";
     Shell("psql -X -q -h '" + dir + "/run' -U lumo_admin -d lumo 2>&1 <<'SQL'\n" + sql + "SQL\n");
     bool whole = true;
 
@@ -638,11 +644,13 @@ int main(int argc, char **argv)
         }
         whole &= store.IsOnline();
         if (d == 0) {
-            std::printf("round trips (most in %zu runs of each):\n"
-                        "  sent by the client (batches, each answered at once): first save %llu, re-save %llu, load %llu\n"
-                        "  turns the proxy saw (the client speaking after the server):  first save %ld, re-save %ld, load %ld\n",
-                        first.size(), (unsigned long long)firstFlights, (unsigned long long)againFlights,
-                        (unsigned long long)loadFlights, firstTurns, againTurns, loadTurns);
+            std::printf(
+                "round trips (most in %zu runs of each):\n"
+                "  sent by the client (batches, each answered at once): first save %llu, re-save %llu, load %llu\n"
+                "  turns the proxy saw (the client speaking after the server):  first save %ld, re-save %ld, load "
+                "%ld\n",
+                first.size(), (unsigned long long)firstFlights, (unsigned long long)againFlights,
+                (unsigned long long)loadFlights, firstTurns, againTurns, loadTurns);
         } else {
             std::printf("through the proxy, every packet delayed %d ms each way (medians of %zu):\n"
                         "  first save %.1f ms, re-save %.1f ms, load %.1f ms\n",
@@ -703,7 +711,8 @@ int main(int argc, char **argv)
             registry::Store store(address(role, socket));
             // The floor writes the same rows under a learner role of its own (the same rules),
             // so that it never changes the store's rows behind its back.
-            FloorConnection floor(address(QStringLiteral("floor%1").arg(m), socket) + QStringLiteral(" application_name=floor"));
+            FloorConnection floor(address(QStringLiteral("floor%1").arg(m), socket)
+                                  + QStringLiteral(" application_name=floor"));
             reached[size_t(m)] = store.IsOnline() && floor.Connected();
             PlayerState s = BigList(QStringLiteral("Learner %1").arg(m));
             Rows rows;
@@ -738,15 +747,16 @@ int main(int argc, char **argv)
                 PlayerState loaded;
                 loaded.courseFolderName = s.courseFolderName;
                 loaded.learnerKey = s.learnerKey;
-                timed(load, "LUMO", [&] { return LoadProgress(loaded, store, {}) == registry::Ok && store.IsOnline(); });
+                timed(load, "LUMO",
+                      [&] { return LoadProgress(loaded, store, {}) == registry::Ok && store.IsOnline(); });
                 timed(loadFloor, "floor", [&] { return ReadRows(floor).paths.size() == rows.paths.size(); });
             }
-            sync.arrive_and_wait();   // closes the last phase
+            sync.arrive_and_wait();  // closes the last phase
             // One more save, read back through a store of its own that has seen nothing yet
             // (and so reads what the server holds).
             Stamp(s, 99);
             held[size_t(m)] = SaveProgress(s, store) == registry::Ok && store.IsOnline();
-            floor.Close();   // the server takes so many connections at once
+            floor.Close();  // the server takes so many connections at once
             registry::Store fresh(address(role, socket));
             held[size_t(m)] &= HoldsWhole(fresh, s) && fresh.IsOnline();
         });
@@ -758,8 +768,8 @@ int main(int argc, char **argv)
         online += reached[size_t(m)];
         good += held[size_t(m)];
     }
-    std::printf("%d machines at once (%d reached the server), %d rounds, %d records x %d topics (%lld rows):\n", machines,
-                online, rounds, kRecords, kTopics, qint64(rowCount));
+    std::printf("%d machines at once (%d reached the server), %d rounds, %d records x %d topics (%lld rows):\n",
+                machines, online, rounds, kRecords, kTopics, qint64(rowCount));
     PrintPhase("first save", first, &firstFloor);
     PrintPhase("  floor (unnest)", firstFloor, nullptr);
     PrintPhase("re-save", again, &againFloor);

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     // The first byte picks the page kind (title lines 0, 1 or 2).
     const int titleLines = data[0] % 3;
-    const QString text = lumo::text::DecodeText(QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)));
+    const QString text =
+        lumo::text::DecodeText(QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)));
     const lumo::core::CompanionFile f = lumo::core::ParseCompanionFile(text, titleLines);
     for (const lumo::core::MediaEntry &e : f.media) {
         if (e.kind == lumo::core::MediaEntry::Kind::Picture && (e.holder < 0 || e.holder > 7))
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             && (left < 0 || top < 0 || e.width < 0 || e.height < 0 || left + e.width > area::kWindowWidth
                 || top + e.height > area::kWindowHeight))
             std::abort();
-        if (e.kind == lumo::core::MediaEntry::Kind::Picture && (left < 0 || top < 0 || left >= area::kWindowWidth || top >= area::kWindowHeight))
+        if (e.kind == lumo::core::MediaEntry::Kind::Picture
+            && (left < 0 || top < 0 || left >= area::kWindowWidth || top >= area::kWindowHeight))
             std::abort();
     }
     return 0;

@@ -8,12 +8,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    lumo::text::TextStream lines(lumo::text::DecodeText(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))));
+    lumo::text::TextStream lines(
+        lumo::text::DecodeText(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))));
     while (!lines.AtEnd()) {
         const QString line = lines.ReadLine();
         const auto link = lumo::core::ParseLinkLine(line);
         // A parsed link gives back its line, split at the first " <".
-        if (link && (link->text + QStringLiteral(" <") + link->target != line || link->text.contains(QStringLiteral(" <"))))
+        if (link
+            && (link->text + QStringLiteral(" <") + link->target != line || link->text.contains(QStringLiteral(" <"))))
             std::abort();
         if (!link && !line.isEmpty() && line.contains(QStringLiteral(" <")))
             std::abort();

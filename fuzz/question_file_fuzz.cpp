@@ -18,7 +18,10 @@ using namespace lumo::core;
 
 class QuietHost : public TestHost {
 public:
-    QString Text(const QString &key) override { return key == QLatin1String("Of") ? QStringLiteral("of") : QStringLiteral("# #"); }
+    QString Text(const QString &key) override
+    {
+        return key == QLatin1String("Of") ? QStringLiteral("of") : QStringLiteral("# #");
+    }
     int CurrentModuleNumber() override { return 0; }
     QString ModuleTitle(int) override { return QStringLiteral("t"); }
     void ShowPage(int) override {}
@@ -26,7 +29,7 @@ public:
     ModuleTestRecord record;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -64,4 +64,4 @@ bool IsAddress(const QString &target);
 // The desktop of the machine the player runs on.
 std::unique_ptr<Desktop> CreateSystemDesktop();
 
-} // namespace lumo::desktop
+}  // namespace lumo::desktop

@@ -70,8 +70,7 @@ int AnonymousFile()
     int code = 127;
     if (tool > 0) {
         int status = 0;
-        while (::waitpid(tool, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(tool, &status, 0) < 0 && errno == EINTR) {}
         code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     unsigned char header[4] = {static_cast<unsigned char>(code), 0, 0, 0};
@@ -135,8 +134,7 @@ int Start(const QString &program, const QStringList &arguments, const QString &w
         return -1;
     }
     int middleStatus = 0;
-    while (::waitpid(middle, &middleStatus, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(middle, &middleStatus, 0) < 0 && errno == EINTR) {}
     if (!WIFEXITED(middleStatus) || WEXITSTATUS(middleStatus) != 0) {
         CloseFd(statusPipe[0]);
         return -1;
@@ -211,10 +209,10 @@ private:
     std::function<void(const LaunchReport &)> m_done;
 };
 
-} // namespace
+}  // namespace
 
-LaunchReport LaunchDetached(const QString &program, const QStringList &arguments,
-                            const QString &workingFolder, int timeoutMs)
+LaunchReport LaunchDetached(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                            int timeoutMs)
 {
     int fd = Start(program, arguments, workingFolder);
     if (fd < 0)
@@ -252,4 +250,4 @@ bool LaunchDetachedLater(const QString &program, const QStringList &arguments, c
     return true;
 }
 
-} // namespace lumo::desktop
+}  // namespace lumo::desktop

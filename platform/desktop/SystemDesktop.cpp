@@ -21,12 +21,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace lumo::desktop {
 namespace detail {
@@ -129,7 +129,7 @@ bool UsableRoute(const QByteArray &iface, const QByteArray &flagsHex)
     const unsigned flags = flagsHex.toUInt(&ok, 16);
     return ok && iface != "lo" && (flags & kRouteUp) && !(flags & kRouteReject);
 }
-} // namespace
+}  // namespace
 
 bool HasDefaultRoute(const QByteArray &ipv4Routes, const QByteArray &ipv6Routes)
 {
@@ -155,18 +155,17 @@ PrintKind PrintKindOf(const QString &path)
     auto any = [&](auto pred) { return std::any_of(names.begin(), names.end(), pred); };
     const bool office = any([](const QString &n) {
         return n.startsWith(QLatin1String("application/vnd.openxmlformats-officedocument."))
-            || n.startsWith(QLatin1String("application/vnd.oasis.opendocument."))
-            || n.startsWith(QLatin1String("application/vnd.ms-excel"))
-            || n.startsWith(QLatin1String("application/vnd.ms-powerpoint"))
-            || n.startsWith(QLatin1String("application/vnd.ms-word"))
-            || n == QLatin1String("application/msword") || n == QLatin1String("application/rtf")
-            || n == QLatin1String("text/rtf");
+               || n.startsWith(QLatin1String("application/vnd.oasis.opendocument."))
+               || n.startsWith(QLatin1String("application/vnd.ms-excel"))
+               || n.startsWith(QLatin1String("application/vnd.ms-powerpoint"))
+               || n.startsWith(QLatin1String("application/vnd.ms-word")) || n == QLatin1String("application/msword")
+               || n == QLatin1String("application/rtf") || n == QLatin1String("text/rtf");
     });
     if (office)
         return PrintKind::Office;
     const bool cups = any([](const QString &n) {
-        for (const char *t : {"application/pdf", "application/postscript", "text/plain", "image/jpeg",
-                              "image/png", "image/gif", "image/tiff"})
+        for (const char *t : {"application/pdf", "application/postscript", "text/plain", "image/jpeg", "image/png",
+                              "image/gif", "image/tiff"})
             if (n == QLatin1String(t))
                 return true;
         return false;
@@ -174,7 +173,7 @@ PrintKind PrintKindOf(const QString &path)
     return cups ? PrintKind::Cups : PrintKind::Unsupported;
 }
 
-} // namespace detail
+}  // namespace detail
 
 bool IsAddress(const QString &target)
 {
@@ -189,8 +188,7 @@ using namespace detail;
 // made with a time limit so that a print server that never answers cannot hang the player.
 int PrintWithCups(const QString &path, const QString &destination = QString())
 {
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                5000, nullptr);
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
     if (!http)
         return kFailed;
     int result = kFailed;
@@ -198,8 +196,7 @@ int PrintWithCups(const QString &path, const QString &destination = QString())
     if (cups_dest_t *dest = cupsGetNamedDest(http, destination.isEmpty() ? nullptr : name.constData(), nullptr)) {
         const QByteArray file = QFile::encodeName(path);
         const QByteArray title = QFileInfo(path).fileName().toUtf8();
-        if (cupsPrintFile2(http, dest->name, file.constData(), title.constData(), dest->num_options,
-                           dest->options) > 0)
+        if (cupsPrintFile2(http, dest->name, file.constData(), title.constData(), dest->num_options, dest->options) > 0)
             result = kStarted;
         cupsFreeDests(1, dest);
     }
@@ -219,9 +216,10 @@ void ConvertAndPrint(const QString &soffice, const QString &path, const QString 
         return;
     QProcess convert;
     convert.setProgram(soffice);
-    convert.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath("profile")).toString(),
-                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                          QStringLiteral("--outdir"), work.filePath("out"), path});
+    convert.setArguments(
+        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath("profile")).toString(),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+         QStringLiteral("--outdir"), work.filePath("out"), path});
     convert.setStandardInputFile(QProcess::nullDevice());
     convert.setStandardOutputFile(QProcess::nullDevice());
     convert.setStandardErrorFile(QProcess::nullDevice());
@@ -236,7 +234,7 @@ void ConvertAndPrint(const QString &soffice, const QString &path, const QString 
         PrintWithCups(pdf, destination);
 }
 
-} // namespace
+}  // namespace
 
 DesktopTools DesktopTools::Find()
 {
@@ -247,17 +245,14 @@ DesktopTools DesktopTools::Find()
     return t;
 }
 
-std::unique_ptr<Desktop> CreateSystemDesktop()
-{
-    return std::make_unique<SystemDesktop>();
-}
+std::unique_ptr<Desktop> CreateSystemDesktop() { return std::make_unique<SystemDesktop>(); }
 
 SystemDesktop::SystemDesktop(DesktopTools tools) : m_tools(std::move(tools)), m_reports(std::make_unique<QObject>()) {}
 
 SystemDesktop::~SystemDesktop() = default;
 
-int SystemDesktop::Open(const QString &verb, const QString &target, ShowMode, const QString &,
-                        const QString &folder, LateFailure lateFailure)
+int SystemDesktop::Open(const QString &verb, const QString &target, ShowMode, const QString &, const QString &folder,
+                        LateFailure lateFailure)
 {
     // The show mode cannot be passed on to another program's window, and parameters only
     // mean something to a program, which is never started here.
@@ -323,8 +318,7 @@ int SystemDesktop::Print(const QString &path)
     if (QFileInfo(real).isDir())
         return kNoAssociation;
     switch (PrintKindOf(real)) {
-    case PrintKind::Cups:
-        return PrintWithCups(real);
+    case PrintKind::Cups: return PrintWithCups(real);
     case PrintKind::Office: {
         if (m_tools.soffice.isEmpty())
             return kNoAssociation;
@@ -334,8 +328,7 @@ int SystemDesktop::Print(const QString &path)
         std::thread(ConvertAndPrint, m_tools.soffice, real, destination).detach();
         return kStarted;
     }
-    case PrintKind::Unsupported:
-        break;
+    case PrintKind::Unsupported: break;
     }
     return kNoAssociation;
 }
@@ -391,4 +384,4 @@ bool SystemDesktop::IsOnline()
     return HasDefaultRoute(read("/proc/net/route"), read("/proc/net/ipv6_route"));
 }
 
-} // namespace lumo::desktop
+}  // namespace lumo::desktop

@@ -49,8 +49,8 @@ private:
     int Launch(const QString &target, const QString &folder, LateFailure lateFailure);
 
     DesktopTools m_tools;
-    std::unique_ptr<QObject> m_reports;  // owns the readers of openers' reports still to come
-    QHash<QString, QString> m_sounds;  // each sound file played, and its copy that is played
+    std::unique_ptr<QObject> m_reports;            // owns the readers of openers' reports still to come
+    QHash<QString, QString> m_sounds;              // each sound file played, and its copy that is played
     std::unique_ptr<QTemporaryDir> m_soundCopies;  // what the sound output is given to play
     std::unique_ptr<SoundOutput> m_output;
     int m_audio = -1;  // whether an audio output exists; -1 until the first sound
@@ -77,6 +77,6 @@ bool HasDefaultRoute(const QByteArray &ipv4Routes, const QByteArray &ipv6Routes)
 // How a document would be printed.
 enum class PrintKind { Cups, Office, Unsupported };
 PrintKind PrintKindOf(const QString &path);
-} // namespace detail
+}  // namespace detail
 
-} // namespace lumo::desktop
+}  // namespace lumo::desktop

@@ -72,7 +72,7 @@ bool ListEntries(const QByteArray &folder, std::vector<DirEntry> &entries)
         entry.name = QByteArray(e->d_name);
         struct stat st;
         if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            entry.kind = S_ISREG(st.st_mode) ? NodeKind::File
+            entry.kind = S_ISREG(st.st_mode)   ? NodeKind::File
                          : S_ISDIR(st.st_mode) ? NodeKind::Folder
                          : S_ISLNK(st.st_mode) ? NodeKind::Link
                                                : NodeKind::Other;
@@ -105,7 +105,7 @@ bool WriteAll(int fd, const char *data, ssize_t size)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool CopyFileBytes(const QByteArray &from, const QByteArray &to, QString &error)
 {
@@ -120,7 +120,8 @@ bool CopyFileBytes(const QByteArray &from, const QByteArray &to, QString &error)
         ::close(in);
         return false;
     }
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    const int out =
+        ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
     if (out < 0) {
         error = QStringLiteral("cannot create %1: %2").arg(Describe(to), QString::fromLocal8Bit(std::strerror(errno)));
         ::close(in);
@@ -133,14 +134,16 @@ bool CopyFileBytes(const QByteArray &from, const QByteArray &to, QString &error)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = QStringLiteral("cannot read %1: %2").arg(Describe(from), QString::fromLocal8Bit(std::strerror(errno)));
+            error =
+                QStringLiteral("cannot read %1: %2").arg(Describe(from), QString::fromLocal8Bit(std::strerror(errno)));
             ok = false;
             break;
         }
         if (n == 0)
             break;
         if (!WriteAll(out, buffer, n)) {
-            error = QStringLiteral("cannot write %1: %2").arg(Describe(to), QString::fromLocal8Bit(std::strerror(errno)));
+            error =
+                QStringLiteral("cannot write %1: %2").arg(Describe(to), QString::fromLocal8Bit(std::strerror(errno)));
             ok = false;
             break;
         }
@@ -223,7 +226,7 @@ LinkFolder &Links()
     return folder;
 }
 
-} // namespace
+}  // namespace
 
 QString OpenablePath(const QByteArray &path)
 {
@@ -232,4 +235,4 @@ QString OpenablePath(const QByteArray &path)
     return Links().LinkTo(path);
 }
 
-} // namespace lumo::files
+}  // namespace lumo::files

@@ -45,4 +45,4 @@ bool CopyFileBytes(const QByteArray &from, const QByteArray &to, QString &error)
 // temporary folder, removed when the process ends). Empty when no such link can be made.
 QString OpenablePath(const QByteArray &path);
 
-} // namespace lumo::files
+}  // namespace lumo::files

@@ -96,7 +96,7 @@ void closeAll(std::vector<int> &fds)
 
 qint64 nowNs()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
@@ -215,7 +215,8 @@ bool matchFrom(const QString &p, int pi, const QString &n, int ni)
     // Iterative matcher with backtracking on the last "*": linear in practice, never recursive.
     int starP = -1, starN = 0;
     while (ni < n.size()) {
-        if (pi < p.size() && (p[pi] == u'?' || QString::compare(QString(p[pi]), QString(n[ni]), Qt::CaseInsensitive) == 0)) {
+        if (pi < p.size()
+            && (p[pi] == u'?' || QString::compare(QString(p[pi]), QString(n[ni]), Qt::CaseInsensitive) == 0)) {
             ++pi;
             ++ni;
         } else if (pi < p.size() && p[pi] == u'*') {
@@ -233,11 +234,12 @@ bool matchFrom(const QString &p, int pi, const QString &n, int ni)
     return pi == p.size();
 }
 
-} // namespace
+}  // namespace
 
 QString PathText(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString whole = utf8(bytes);
     if (!utf8.hasError())
         return whole;
@@ -301,7 +303,7 @@ int OpenBeneath(int folderFd, const QByteArray &relative, int flags, QByteArray 
     // refuses (an absolute link that stays inside, or a kernel or sandbox without openat2) is
     // walked here, name by name.
     if (!beneath) {
-        open_how how {};
+        open_how how{};
         how.flags = std::uint64_t(flags | O_CLOEXEC | O_NOCTTY);
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
         const QByteArray path = relative.isEmpty() ? QByteArray(".") : relative;
@@ -632,7 +634,7 @@ int modeOf(const QString &real)
     ::close(fd);
     return mode;
 }
-} // namespace
+}  // namespace
 
 bool FileExists(const QString &path)
 {
@@ -700,4 +702,4 @@ void ClearListingCache()
     cache.clear();
 }
 
-} // namespace lumo::files
+}  // namespace lumo::files

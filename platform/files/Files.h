@@ -84,8 +84,8 @@ void ClearListingCache();
 // One folder's entries as read from the file system, in no particular order, with a name table
 // for lookups without regard to case. Kept and shared by the resolver; never changed once built.
 struct FolderEntry {
-    QString name;   // decoded, as shown and compared
-    QString real;   // the path text of the name's bytes, for joining into a real path
+    QString name;  // decoded, as shown and compared
+    QString real;  // the path text of the name's bytes, for joining into a real path
     bool folder = false;
 };
 class FolderListing {
@@ -99,7 +99,7 @@ public:
 private:
     friend std::shared_ptr<const FolderListing> ListFolder(const QString &, bool);
     void BuildTables();
-    std::vector<int> m_exact;   // open-addressing tables of entry indices, by hash
+    std::vector<int> m_exact;  // open-addressing tables of entry indices, by hash
     std::vector<int> m_folded;
 };
 
@@ -119,4 +119,4 @@ std::optional<QByteArray> ReadFile(const QString &path, qint64 maxBytes = kMaxRe
 // The same for a path already resolved (a name taken from a listing): one open, no lookup.
 std::optional<QByteArray> ReadResolvedFile(const QString &realPath, qint64 maxBytes = kMaxReadBytes);
 
-} // namespace lumo::files
+}  // namespace lumo::files

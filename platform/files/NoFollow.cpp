@@ -104,7 +104,7 @@ bool RemoveInside(int fd)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 bool RemoveTreeAt(int dirfd, const QByteArray &name)
 {
@@ -247,7 +247,7 @@ int OpenHolder(int base, const QByteArray &rel, QByteArray &last, bool &outside)
     return fd;
 }
 
-} // namespace
+}  // namespace
 
 FolderHandle::Removed FolderHandle::RemoveRelative(const QByteArray &rel) const
 {
@@ -262,11 +262,13 @@ FolderHandle::Removed FolderHandle::RemoveRelative(const QByteArray &rel) const
         result = errno == ENOENT ? Removed::Missing : Removed::Failed;
     else if (S_ISDIR(st.st_mode))
         result = ::unlinkat(holder, last.constData(), AT_REMOVEDIR) == 0 ? Removed::Done
-                 : errno == ENOTEMPTY || errno == EEXIST                  ? Removed::NotEmpty
+                 : errno == ENOTEMPTY || errno == EEXIST                 ? Removed::NotEmpty
                  : errno == ENOENT                                       ? Removed::Missing
                                                                          : Removed::Failed;
     else
-        result = ::unlinkat(holder, last.constData(), 0) == 0 ? Removed::Done : errno == ENOENT ? Removed::Missing : Removed::Failed;
+        result = ::unlinkat(holder, last.constData(), 0) == 0 ? Removed::Done
+                 : errno == ENOENT                            ? Removed::Missing
+                                                              : Removed::Failed;
     ::close(holder);
     return result;
 }
@@ -305,4 +307,4 @@ bool FolderHandle::RemoveSelf()
     return ::unlinkat(m_parent, m_name.constData(), AT_REMOVEDIR) == 0;
 }
 
-} // namespace lumo::files
+}  // namespace lumo::files

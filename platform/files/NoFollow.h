@@ -70,4 +70,4 @@ int OpenFolderNoFollow(const QByteArray &path, int *parent = nullptr);
 // Deletes the entry name of the folder dirfd with everything below it, following no link.
 bool RemoveTreeAt(int dirfd, const QByteArray &name);
 
-} // namespace lumo::files
+}  // namespace lumo::files

@@ -31,4 +31,4 @@ text::TextStream OpenTextEnsuringFile(const QString &folder, const QString &name
     return text::TextStream();
 }
 
-} // namespace lumo::files
+}  // namespace lumo::files

@@ -17,4 +17,4 @@ std::optional<text::TextStream> OpenTextForReading(const QString &folder, const 
 text::TextStream OpenTextEnsuringFile(const QString &folder, const QString &name,
                                       text::Scrambled scrambled = text::Scrambled::No);
 
-} // namespace lumo::files
+}  // namespace lumo::files

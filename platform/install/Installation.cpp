@@ -48,7 +48,7 @@ bool IsSameOrParent(const QString &a, const QString &b)
         return true;
     return b.startsWith(a + QLatin1Char('/'));
 }
-} // namespace
+}  // namespace
 
 QString UnsafeFolderReason(const QString &folder, QString &canonical)
 {
@@ -86,4 +86,4 @@ QString NotAnInstallationReason(const QString &folder, QString &canonical, files
     return {};
 }
 
-} // namespace lumo::install
+}  // namespace lumo::install

@@ -51,4 +51,4 @@ QString UnsafeFolderReason(const QString &folder, QString &canonical);
 // receives the folder's real path. Both LUMOUNIST and the setup tool's uninstaller ask.
 QString NotAnInstallationReason(const QString &folder, QString &canonical, files::FolderHandle &handle);
 
-} // namespace lumo::install
+}  // namespace lumo::install

@@ -26,10 +26,7 @@ void DirectorStandIn::SetMovieFile(const QString &path)
     setText(path.isEmpty() ? QString() : NoticeFor(path));
 }
 
-void DirectorStandIn::Place(int left, int top)
-{
-    move(left, top);
-}
+void DirectorStandIn::Place(int left, int top) { move(left, top); }
 
 void DirectorStandIn::SetSize(int width, int height)
 {
@@ -47,4 +44,4 @@ void DirectorStandIn::Clear()
     hide();
 }
 
-} // namespace lumo::movies
+}  // namespace lumo::movies

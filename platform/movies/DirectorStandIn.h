@@ -29,4 +29,4 @@ private:
     QString m_movie;
 };
 
-} // namespace lumo::movies
+}  // namespace lumo::movies

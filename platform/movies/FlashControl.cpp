@@ -8,7 +8,7 @@ namespace {
 // How long after a page change a near Flash page starts the player: the page on show is drawn
 // first (loading the web engine holds the window thread for a moment).
 constexpr int kWarmAfterPageMs = 300;
-} // namespace
+}  // namespace
 
 QString MovieFileName(const QString &path)
 {
@@ -24,7 +24,8 @@ FlashFrame::FlashFrame(QWidget *parent) : FlashControl(parent), m_notice(new QLa
     m_notice->setWordWrap(true);
     m_notice->setMargin(8);
     m_notice->setAutoFillBackground(true);
-    m_notice->setStyleSheet(QStringLiteral("QLabel { background: #2b2b2b; color: #d0d0d0; border: 1px solid #555555; }"));
+    m_notice->setStyleSheet(
+        QStringLiteral("QLabel { background: #2b2b2b; color: #d0d0d0; border: 1px solid #555555; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_notice);
@@ -88,7 +89,8 @@ void FlashFrame::SetMovieFile(const QString &path)
         return;
     }
     m_notice->setText(path.isEmpty() ? QString()
-                                     : tr("This Flash movie cannot be played here.") + QStringLiteral("\n\n") + MovieFileName(path));
+                                     : tr("This Flash movie cannot be played here.") + QStringLiteral("\n\n")
+                                           + MovieFileName(path));
 }
 
 void FlashFrame::Clear()
@@ -131,4 +133,4 @@ void FlashFrame::Warm()
         m_player->Warm();
 }
 
-} // namespace lumo::movies
+}  // namespace lumo::movies

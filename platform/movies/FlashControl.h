@@ -102,4 +102,4 @@ private:
     int m_movieSerial = 0;  // counts the movies left
 };
 
-} // namespace lumo::movies
+}  // namespace lumo::movies

@@ -26,7 +26,8 @@ FlashControl *LoadFlashPlayer(const QString &programFolder, QWidget *parent, con
 {
     const QString ruffle = RuffleFolder(programFolder);
     if (ruffle.isEmpty()) {
-        std::fprintf(stderr, "LUMO_pack: the Flash emulator Ruffle is not installed; Flash pages show their movie's name\n");
+        std::fprintf(stderr,
+                     "LUMO_pack: the Flash emulator Ruffle is not installed; Flash pages show their movie's name\n");
         return nullptr;
     }
     QLibrary plugin(QCoreApplication::applicationDirPath() + QStringLiteral("/lumo_flash"));
@@ -41,14 +42,15 @@ FlashControl *LoadFlashPlayer(const QString &programFolder, QWidget *parent, con
     return create(ruffle, parent);  // the plugin stays loaded for the rest of the run
 }
 
-} // namespace lumo::movies
+}  // namespace lumo::movies
 
 namespace lumo::movies {
 
 FlashControl *StartFlashPlayer(const QString &programFolder, QWidget *parent, const QString &buildPluginDir)
 {
     if (RuffleFolder(programFolder).isEmpty()) {
-        std::fprintf(stderr, "LUMO_pack: the Flash emulator Ruffle is not installed; Flash pages show their movie's name\n");
+        std::fprintf(stderr,
+                     "LUMO_pack: the Flash emulator Ruffle is not installed; Flash pages show their movie's name\n");
         return nullptr;
     }
     QString plugin = QCoreApplication::applicationDirPath() + QStringLiteral("/lumo_flash.so");
@@ -65,4 +67,4 @@ FlashControl *StartFlashPlayer(const QString &programFolder, QWidget *parent, co
     return new FlashProcess(QCoreApplication::applicationFilePath(), programFolder, buildPluginDir, parent);
 }
 
-} // namespace lumo::movies
+}  // namespace lumo::movies

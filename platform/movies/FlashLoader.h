@@ -22,6 +22,7 @@ FlashControl *LoadFlashPlayer(const QString &programFolder, QWidget *parent, con
 // The program's Flash player: a FlashProcess that runs LoadFlashPlayer's player in a process of
 // its own, started from this program. nullptr, said on stderr, when the plugin or Ruffle is
 // missing.
-FlashControl *StartFlashPlayer(const QString &programFolder, QWidget *parent, const QString &buildPluginDir = QString());
+FlashControl *StartFlashPlayer(const QString &programFolder, QWidget *parent,
+                               const QString &buildPluginDir = QString());
 
-} // namespace lumo::movies
+}  // namespace lumo::movies

@@ -93,7 +93,7 @@ QByteArray Fields(const T &...values)
     return b;
 }
 
-} // namespace
+}  // namespace
 
 // ---- the program's side ----
 
@@ -324,7 +324,8 @@ void FlashProcess::mouseMoveEvent(QMouseEvent *e) { SendMouse(e); }
 void FlashProcess::wheelEvent(QWheelEvent *e)
 {
     const QPointF at = e->position();
-    Send(kWheel, Fields(at.x(), at.y(), e->angleDelta().x(), e->angleDelta().y(), int(e->buttons()), int(e->modifiers())));
+    Send(kWheel,
+         Fields(at.x(), at.y(), e->angleDelta().x(), e->angleDelta().y(), int(e->buttons()), int(e->modifiers())));
     e->accept();
 }
 
@@ -412,12 +413,8 @@ private:
             m_player->Clear();
             m_last = QImage();
             break;
-        case kWarm:
-            m_player->Warm();
-            break;
-        case kDone:
-            m_player->CommandDone();
-            break;
+        case kWarm: m_player->Warm(); break;
+        case kDone: m_player->CommandDone(); break;
         case kSize: {
             int w = 0, h = 0;
             s >> w >> h;
@@ -429,9 +426,7 @@ private:
             s >> m_shown;
             m_changed = true;
             break;
-        case kPictureTaken:
-            m_sent = false;
-            break;
+        case kPictureTaken: m_sent = false; break;
         case kMouse: {
             int type = 0, button = 0, buttons = 0, modifiers = 0;
             double x = 0, y = 0;
@@ -464,13 +459,13 @@ private:
             QString text;
             bool repeat = false;
             s >> type >> key >> modifiers >> text >> repeat;
-            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : Target(m_player->rect().center());
+            QWidget *target =
+                QApplication::focusWidget() ? QApplication::focusWidget() : Target(m_player->rect().center());
             QKeyEvent e(QEvent::Type(type), key, Qt::KeyboardModifiers(modifiers), text, repeat);
             QCoreApplication::sendEvent(target, &e);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -534,7 +529,7 @@ private:
     int m_cursor = Qt::ArrowCursor;
 };
 
-} // namespace
+}  // namespace
 
 int RunFlashHost(int argc, char **argv)
 {
@@ -567,4 +562,4 @@ int RunFlashHost(int argc, char **argv)
     return app.exec();
 }
 
-} // namespace lumo::movies
+}  // namespace lumo::movies

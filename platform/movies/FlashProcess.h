@@ -83,4 +83,4 @@ private:
 // folder. Returns the exit code.
 int RunFlashHost(int argc, char **argv);
 
-} // namespace lumo::movies
+}  // namespace lumo::movies

@@ -13,7 +13,7 @@
 namespace {
 lumo::program::LazyLibrary libcups("libcups.so.2");
 const char notLoaded[] = "the printing system's library (libcups.so.2) could not be loaded";
-}
+}  // namespace
 
 extern "C" {
 
@@ -21,8 +21,8 @@ const char *cupsServer(void) { LUMO_LAZY_CALL(libcups, cupsServer, "localhost");
 int ippPort(void) { LUMO_LAZY_CALL(libcups, ippPort, 631); }
 http_encryption_t cupsEncryption(void) { LUMO_LAZY_CALL(libcups, cupsEncryption, HTTP_ENCRYPTION_IF_REQUESTED); }
 const char *cupsLastErrorString(void) { LUMO_LAZY_CALL(libcups, cupsLastErrorString, notLoaded); }
-http_t *httpConnect2(const char *host, int port, http_addrlist_t *addrlist, int family,
-                     http_encryption_t encryption, int blocking, int msec, int *cancel)
+http_t *httpConnect2(const char *host, int port, http_addrlist_t *addrlist, int family, http_encryption_t encryption,
+                     int blocking, int msec, int *cancel)
 {
     LUMO_LAZY_CALL(libcups, httpConnect2, nullptr, host, port, addrlist, family, encryption, blocking, msec, cancel);
 }

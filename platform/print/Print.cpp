@@ -18,7 +18,8 @@ http_t *Connect(int timeoutMs)
     http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr);
     // An answer that does not come within the time ends the request instead of waiting on.
     if (http)
-        httpSetTimeout(http, kAnswerTimeoutS, [](http_t *, void *) { return 0; }, nullptr);
+        httpSetTimeout(
+            http, kAnswerTimeoutS, [](http_t *, void *) { return 0; }, nullptr);
     return http;
 }
 
@@ -59,7 +60,7 @@ JobEnd WaitForJob(http_t *http, const char *destination, int jobId, int waitMs)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool ServerReachable(int timeoutMs)
 {
@@ -142,17 +143,11 @@ bool WriteUserDefault(const QString &name)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
-bool SetUserDefault(const QString &name)
-{
-    return !name.isEmpty() && WriteUserDefault(name);
-}
+bool SetUserDefault(const QString &name) { return !name.isEmpty() && WriteUserDefault(name); }
 
-bool ClearUserDefault()
-{
-    return WriteUserDefault(QString());
-}
+bool ClearUserDefault() { return WriteUserDefault(QString()); }
 
 Paper DefaultPaper(const QString &destination)
 {
@@ -224,8 +219,7 @@ PrintResult PrintPdf(const QString &destination, const QString &pdfPath, const Q
     r.ok = true;
     if (waitMs > 0) {
         switch (WaitForJob(http, destName, r.jobId, waitMs)) {
-        case JobEnd::Completed:
-            break;
+        case JobEnd::Completed: break;
         case JobEnd::Failed:
             r.ok = false;
             r.error = QStringLiteral("The print job was stopped.");
@@ -251,4 +245,4 @@ bool WaitUntilIdle(const QString &destination, int waitMs)
     return end != JobEnd::Waiting;
 }
 
-} // namespace lumo::print
+}  // namespace lumo::print

@@ -69,4 +69,4 @@ PrintResult PrintPdf(const QString &destination, const QString &pdfPath, const Q
 // answers.
 bool WaitUntilIdle(const QString &destination, int waitMs);
 
-} // namespace lumo::print
+}  // namespace lumo::print

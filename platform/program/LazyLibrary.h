@@ -42,12 +42,12 @@ Function LazyFunction(LazyLibrary &lib, const char *name)
 
 // Inside a stand-in: calls the library's function of the same name with the stand-in's
 // arguments, or returns failed when it cannot be loaded.
-#define LUMO_LAZY_CALL(lib, name, failed, ...)                                                            \
-    static const auto lazy_##name = lumo::program::LazyFunction<decltype(&name)>(lib, #name);             \
+#define LUMO_LAZY_CALL(lib, name, failed, ...)                                                                         \
+    static const auto lazy_##name = lumo::program::LazyFunction<decltype(&name)>(lib, #name);                          \
     return lazy_##name ? lazy_##name(__VA_ARGS__) : failed
 
 // The same for a function that returns nothing.
-#define LUMO_LAZY_CALL_VOID(lib, name, ...)                                                                \
-    static const auto lazy_##name = lumo::program::LazyFunction<decltype(&name)>(lib, #name);             \
-    if (lazy_##name)                                                                                       \
+#define LUMO_LAZY_CALL_VOID(lib, name, ...)                                                                            \
+    static const auto lazy_##name = lumo::program::LazyFunction<decltype(&name)>(lib, #name);                          \
+    if (lazy_##name)                                                                                                   \
     lazy_##name(__VA_ARGS__)

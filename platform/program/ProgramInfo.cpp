@@ -20,7 +20,7 @@ void PrintUsage(const char *usage, std::FILE *to)
                "  --version    show the version and exit\n",
                to);
 }
-} // namespace
+}  // namespace
 
 const char *Version() { return LUMO_VERSION; }
 
@@ -38,10 +38,7 @@ int UsageHint(const char *name, const char *what)
     return 2;
 }
 
-void PrintError(const char *name, const char *what)
-{
-    std::fprintf(stderr, "%s: %s\n", name, what);
-}
+void PrintError(const char *name, const char *what) { std::fprintf(stderr, "%s: %s\n", name, what); }
 
 int AnswerHelpOrVersion(int argc, char **argv, const char *name, const char *usage, Arguments arguments)
 {
@@ -65,4 +62,4 @@ int AnswerHelpOrVersion(int argc, char **argv, const char *name, const char *usa
     return -1;
 }
 
-} // namespace lumo::program
+}  // namespace lumo::program

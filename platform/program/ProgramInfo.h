@@ -29,4 +29,4 @@ void PrintError(const char *name, const char *what);
 // The version of the LUMO programs ("1.2.0").
 const char *Version();
 
-} // namespace lumo::program
+}  // namespace lumo::program

@@ -12,7 +12,7 @@ namespace {
 constexpr quint8 kText = 1;
 constexpr quint8 kNumber = 2;
 constexpr quint8 kFormat = 1;
-} // namespace
+}  // namespace
 
 QByteArray EncodeValues(const QList<HiveValue> &values)
 {
@@ -81,7 +81,8 @@ bool HiveTree::Fold(const QString &path, QString &folded, QStringList *parts)
     return true;
 }
 
-void HiveTree::AddRow(const QString &path, const QString &parent, const QString &name, qint64 seq, const QByteArray &vals)
+void HiveTree::AddRow(const QString &path, const QString &parent, const QString &name, qint64 seq,
+                      const QByteArray &vals)
 {
     HiveKey k;
     k.name = name;
@@ -199,7 +200,7 @@ int HiveTree::Delete(const QString &path, bool tree)
     if (int r = Locate(path, found, &f))
         return r;
     if (f.isEmpty())
-        return AccessDenied;   // the hive itself
+        return AccessDenied;  // the hive itself
     if (!tree && !found->children.isEmpty())
         return HasSubKeys;
     m_keys[found->parent].children.removeOne(f);
@@ -317,7 +318,7 @@ void HiveTree::ClearChanges()
 QList<QPair<QString, const HiveKey *>> HiveTree::Walk() const
 {
     QList<QPair<QString, const HiveKey *>> out;
-    QList<QPair<QString, QString>> todo;   // (full path, folded path), depth first
+    QList<QPair<QString, QString>> todo;  // (full path, folded path), depth first
     for (const QString &c : m_keys.value(QString()).children)
         todo.append({QString(), c});
     std::reverse(todo.begin(), todo.end());
@@ -334,4 +335,4 @@ QList<QPair<QString, const HiveKey *>> HiveTree::Walk() const
     return out;
 }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -17,7 +17,7 @@
 namespace lumo::registry {
 
 struct HiveValue {
-    QString name;     // as created
+    QString name;  // as created
     QString folded;
     ValueType type = ValueType::Text;
     QByteArray text;
@@ -25,11 +25,11 @@ struct HiveValue {
 };
 
 struct HiveKey {
-    QString name;                 // the key's own name, as created
-    QString parent;               // the parent's folded path; "" at the top
-    qint64 seq = 0;               // creation order within the hive
-    QList<HiveValue> values;      // in creation order
-    QStringList children;         // folded paths, in creation order
+    QString name;             // the key's own name, as created
+    QString parent;           // the parent's folded path; "" at the top
+    qint64 seq = 0;           // creation order within the hive
+    QList<HiveValue> values;  // in creation order
+    QStringList children;     // folded paths, in creation order
 };
 
 // The values of one key as stored in a row, and back; false for bytes that are no such list.
@@ -73,9 +73,9 @@ private:
     int Write(const QString &key, const QString &name, ValueType type, const QByteArray &text, quint32 number);
     void Remove(const QString &folded);
 
-    QHash<QString, HiveKey> m_keys;   // by folded path; "" is the hive itself
+    QHash<QString, HiveKey> m_keys;  // by folded path; "" is the hive itself
     QSet<QString> m_dirty, m_deleted;
     qint64 m_nextSeq = 1;
 };
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -24,7 +24,7 @@ inline std::optional<QStringList> SplitKeyPath(QString path)
     return parts;
 }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry
 
 namespace lumo::registry {
 
@@ -46,7 +46,7 @@ inline bool FoldKeyPath(const QString &path, QString &folded)
     bool upper = false, ascii = true;
     for (qsizetype i = 0; i < n; ++i) {
         if (s[i] == u'\\' && s[i + 1] == u'\\')
-            return false;   // an empty part
+            return false;  // an empty part
         ascii &= s[i] < 0x80;
         upper |= s[i] >= u'A' && s[i] <= u'Z';
     }
@@ -86,4 +86,4 @@ inline QString FoldName(const QString &name)
     return out;
 }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -13,7 +13,7 @@
 namespace {
 lumo::program::LazyLibrary libpq("libpq.so.5");
 char notLoaded[] = "the PostgreSQL client library (libpq.so.5) could not be loaded\n";
-}
+}  // namespace
 
 extern "C" {
 

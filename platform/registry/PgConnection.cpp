@@ -21,12 +21,12 @@ void PutInt(QByteArray &out, qint32 v)
 PgParam BinaryArray(quint32 elementType, const QList<QByteArray> &items)
 {
     QByteArray out;
-    PutInt(out, items.isEmpty() ? 0 : 1);   // dimensions
+    PutInt(out, items.isEmpty() ? 0 : 1);  // dimensions
     PutInt(out, 0);                        // no nulls
     PutInt(out, qint32(elementType));
     if (!items.isEmpty()) {
         PutInt(out, qint32(items.size()));
-        PutInt(out, 1);                    // lower bound
+        PutInt(out, 1);  // lower bound
         for (const QByteArray &item : items) {
             PutInt(out, qint32(item.size()));
             out.append(item);
@@ -55,7 +55,7 @@ struct Bound {
 
 thread_local quint64 t_flights = 0;
 
-} // namespace
+}  // namespace
 
 quint64 PgConnection::Flights() { return t_flights; }
 
@@ -94,7 +94,8 @@ PgConnection::PgConnection(const QString &address, int connectSeconds)
         return;
     PQsetClientEncoding(m_conn, "UTF8");
     // The server's notices ("already exists, skipping") are no news to a learner.
-    PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_conn, [](void *, const char *) {}, nullptr);
     PQsetnonblocking(m_conn, 1);
     // Every wait on the server is bounded: for a lock, for a statement, and for a transaction
     // left open by a machine that stopped answering (which would hold its hive's lock).
@@ -308,4 +309,4 @@ QString DisplayAddress(const QString &address)
     return shown;
 }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -70,7 +70,10 @@ public:
     }
     int Rows() const { return m_r ? PQntuples(m_r) : 0; }
     bool IsNull(int row, int col) const { return PQgetisnull(m_r, row, col); }
-    QString Text(int row, int col) const { return QString::fromUtf8(PQgetvalue(m_r, row, col), PQgetlength(m_r, row, col)); }
+    QString Text(int row, int col) const
+    {
+        return QString::fromUtf8(PQgetvalue(m_r, row, col), PQgetlength(m_r, row, col));
+    }
     qint64 Int(int row, int col) const { return QByteArray(PQgetvalue(m_r, row, col)).toLongLong(); }
     // A bytea column in the text result format (hex).
     QByteArray Bytes(int row, int col) const
@@ -135,8 +138,8 @@ public:
     static quint64 Flights();
 
 private:
-    bool Wait();                   // until an answer can be read, or the bound has passed
-    PGresult *Next();              // the next result, or null (between statements, or gone)
+    bool Wait();       // until an answer can be read, or the bound has passed
+    PGresult *Next();  // the next result, or null (between statements, or gone)
     bool DrainUnread();
     void Drop(const char *why);
 
@@ -144,12 +147,12 @@ private:
     QString m_error;
     // Per statement sent: whether its prepare went with it (one more answer to skip).
     std::vector<bool> m_sentPrepares;
-    std::vector<const char *> m_sentKeys;   // and its text's key in m_prepared
-    int m_unread = 0;              // batches sent without waiting whose answers are unread
+    std::vector<const char *> m_sentKeys;  // and its text's key in m_prepared
+    int m_unread = 0;                      // batches sent without waiting whose answers are unread
     std::unordered_map<const char *, std::string> m_prepared;
 };
 
 // The address without secrets, for messages (a password in it is never shown).
 QString DisplayAddress(const QString &address);
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -17,4 +17,4 @@ inline constexpr const char *kTaken = "taken";
 // The sub-key of a record key that holds the visited topics, with the "\" that joins it.
 inline constexpr const char *kTopicsPart = "\\Topics";
 
-} // namespace lumo::registry::progress
+}  // namespace lumo::registry::progress

@@ -42,7 +42,7 @@ QStringList TopicUnion(const QStringList &a, const QStringList &b)
         bool xn = false, yn = false;
         const qint64 xv = x.toLongLong(&xn), yv = y.toLongLong(&yn);
         if (xn != yn)
-            return xn;   // numbers first
+            return xn;  // numbers first
         if (xn && xv != yv)
             return xv < yv;
         return x < y;
@@ -58,7 +58,7 @@ const ProgressSnapshotRecord *Find(const ProgressSnapshot &s, const QByteArray &
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 bool BetterScore(const QByteArray &a, const QByteArray &b)
 {
@@ -145,23 +145,32 @@ QList<ProgressWrite> ProgressWrites(const QString &modulesKey, const ProgressSna
         return w;
     w << ProgressWrite{ProgressWrite::CreateKey, modulesKey, {}, {}, 0};
     if (snap.lastPage)
-        w << ProgressWrite{ProgressWrite::WriteNumber, modulesKey, QString::fromLatin1(progress::kLastPage), {}, *snap.lastPage};
-    w << ProgressWrite{ProgressWrite::WriteNumber, modulesKey, QString::fromLatin1(kSaveCountValue), {}, snap.saveCount};
-    w << ProgressWrite{ProgressWrite::WriteText, modulesKey, QString::fromLatin1(kSavedOnValue), snap.savedOn.toUtf8(), 0};
+        w << ProgressWrite{
+            ProgressWrite::WriteNumber, modulesKey, QString::fromLatin1(progress::kLastPage), {}, *snap.lastPage};
+    w << ProgressWrite{
+        ProgressWrite::WriteNumber, modulesKey, QString::fromLatin1(kSaveCountValue), {}, snap.saveCount};
+    w << ProgressWrite{ProgressWrite::WriteText, modulesKey, QString::fromLatin1(kSavedOnValue), snap.savedOn.toUtf8(),
+                       0};
     if (snap.merged)
         w << ProgressWrite{ProgressWrite::WriteNumber, modulesKey, QString::fromLatin1(kMergedValue), {}, 1};
     for (int i = 0; i < snap.records.size(); ++i) {
         const ProgressSnapshotRecord &r = snap.records[i];
         const QString key = modulesKey + QLatin1Char('\\') + QString::number(i);
         w << ProgressWrite{ProgressWrite::CreateKey, key, {}, {}, 0};
-        const std::pair<const char *, const QByteArray *> fields[] = {
-            {progress::kName, &r.name}, {progress::kComplete, &r.complete}, {progress::kCurrentTest, &r.currentTest},
-            {progress::kHighestTest, &r.highestTest}, {progress::kTaken, &r.taken}};
+        const std::pair<const char *, const QByteArray *> fields[] = {{progress::kName, &r.name},
+                                                                      {progress::kComplete, &r.complete},
+                                                                      {progress::kCurrentTest, &r.currentTest},
+                                                                      {progress::kHighestTest, &r.highestTest},
+                                                                      {progress::kTaken, &r.taken}};
         for (const auto &[name, value] : fields)
             w << ProgressWrite{ProgressWrite::WriteText, key, QString::fromLatin1(name), *value, 0};
         w << ProgressWrite{ProgressWrite::CreateKey, key + QString::fromLatin1(progress::kTopicsPart), {}, {}, 0};
         for (const QString &t : r.topics)
-            w << ProgressWrite{ProgressWrite::CreateKey, key + QString::fromLatin1(progress::kTopicsPart) + QLatin1Char('\\') + t, {}, {}, 0};
+            w << ProgressWrite{ProgressWrite::CreateKey,
+                               key + QString::fromLatin1(progress::kTopicsPart) + QLatin1Char('\\') + t,
+                               {},
+                               {},
+                               0};
     }
     return w;
 }
@@ -207,4 +216,4 @@ bool WasMerged(const Store &store, const QString &learnerKeyPath)
            && v.type == ValueType::Number && v.number != 0;
 }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

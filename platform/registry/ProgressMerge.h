@@ -20,8 +20,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <utility>
 #include <optional>
+#include <utility>
 
 namespace lumo::registry {
 
@@ -32,7 +32,7 @@ inline constexpr const char *kMergedValue = "merged";
 
 struct ProgressSnapshotRecord {
     QByteArray name, complete, currentTest, highestTest, taken;
-    QStringList topics;   // the visited topics (sub-key names)
+    QStringList topics;  // the visited topics (sub-key names)
     bool operator==(const ProgressSnapshotRecord &) const = default;
 };
 
@@ -43,7 +43,7 @@ struct ProgressSnapshot {
     quint32 saveCount = 0;
     QString savedOn;
     bool merged = false;
-    QList<ProgressSnapshotRecord> records;   // in stored order; record 0 is the current module
+    QList<ProgressSnapshotRecord> records;  // in stored order; record 0 is the current module
     bool operator==(const ProgressSnapshot &) const = default;
 };
 
@@ -72,7 +72,8 @@ ProgressSnapshot ReadProgressSnapshot(S &store, const QString &modulesKey)
         return snap;
     snap.exists = true;
     Value v;
-    if (store.ReadValue(modulesKey, QString::fromLatin1(progress::kLastPage), v, 0) == Ok && v.type == ValueType::Number)
+    if (store.ReadValue(modulesKey, QString::fromLatin1(progress::kLastPage), v, 0) == Ok
+        && v.type == ValueType::Number)
         snap.lastPage = v.number;
     if (store.ReadValue(modulesKey, QString::fromLatin1(kSaveCountValue), v, 0) == Ok && v.type == ValueType::Number)
         snap.saveCount = v.number;
@@ -121,4 +122,4 @@ bool DecodeSnapshot(const QByteArray &bytes, ProgressSnapshot &snapshot);
 // had saves from two machines merged on the server (for staff reports).
 bool WasMerged(const Store &store, const QString &learnerKeyPath);
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

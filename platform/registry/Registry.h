@@ -19,11 +19,11 @@ namespace lumo::registry {
 
 enum Result : int {
     Ok = 0,
-    NotFound = 2,        // key or value missing
-    AccessDenied = 5,    // store could not be opened or written
-    HasSubKeys = 6,      // DeleteKey on a key that still has sub-keys
-    MoreData = 234,      // value longer than the caller's buffer
-    NoMoreItems = 259,   // EnumKey/EnumValue past the last item
+    NotFound = 2,       // key or value missing
+    AccessDenied = 5,   // store could not be opened or written
+    HasSubKeys = 6,     // DeleteKey on a key that still has sub-keys
+    MoreData = 234,     // value longer than the caller's buffer
+    NoMoreItems = 259,  // EnumKey/EnumValue past the last item
     Failed = 1,
 };
 
@@ -31,8 +31,8 @@ enum class ValueType { None, Text, Number };
 
 struct Value {
     ValueType type = ValueType::None;
-    QByteArray text;        // for Text: the bytes as written, without a terminator
-    quint32 number = 0;     // for Number
+    QByteArray text;     // for Text: the bytes as written, without a terminator
+    quint32 number = 0;  // for Number
 };
 
 // A key's values with their names (as created), in listing order.
@@ -90,10 +90,10 @@ public:
     // The owner of the hive: the database role on a server, the account's user name otherwise.
     QString Owner() const;
 
-    int OpenKey(const QString &path) const;                  // 0 when the key exists
-    int CreateKey(const QString &path);                      // creates every missing key on the path
-    int DeleteKey(const QString &path);                      // only a key without sub-keys
-    int DeleteTree(const QString &path);                     // the key and everything below it
+    int OpenKey(const QString &path) const;  // 0 when the key exists
+    int CreateKey(const QString &path);      // creates every missing key on the path
+    int DeleteKey(const QString &path);      // only a key without sub-keys
+    int DeleteTree(const QString &path);     // the key and everything below it
     // Sub-keys and value names are listed in the order they were created (a rewritten value
     // keeps its place). A path may begin and end with one "\"; an empty name inside ("a\\b")
     // fails. The empty path is the hive itself.
@@ -118,7 +118,7 @@ public:
 private:
     friend std::vector<struct Hive> OpenReadableHives(const QString &address);
     explicit Store(std::unique_ptr<StoreBackend> backend);
-    std::unique_ptr<StoreBackend> m_backend;   // picked by the address (Store.cpp)
+    std::unique_ptr<StoreBackend> m_backend;  // picked by the address (Store.cpp)
 };
 
 // One hive a caller may read, and whose it is.
@@ -140,4 +140,4 @@ int PrepareServer(const QString &address, QString &message);
 // empty unless replace is set, which empties it first.
 int CopyHive(const Store &from, Store &to, bool replace, QString &message);
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -83,7 +83,7 @@ bool MoveKeysToNodes(PgConnection &conn, QString &message)
         qint64 seq;
         QList<HiveValue> values;
     };
-    QHash<QPair<QString, qint64>, Row> rows;   // by (owner, id)
+    QHash<QPair<QString, qint64>, Row> rows;  // by (owner, id)
     QList<QPair<QString, qint64>> order;
     for (int i = 0; i < keys.Rows(); ++i) {
         const QString owner = keys.Text(i, 0);
@@ -91,11 +91,15 @@ bool MoveKeysToNodes(PgConnection &conn, QString &message)
         // Ids grow with creation, so a parent comes before its children.
         auto up = rows.constFind({owner, parent});
         if (parent != 0 && up == rows.constEnd())
-            continue;   // a key whose parent is gone was never reachable
+            continue;  // a key whose parent is gone was never reachable
         const QString parentPath = parent == 0 ? QString() : up->path;
         const QString folded = keys.Text(i, 4);
-        rows.insert({owner, id}, Row{owner, parentPath.isEmpty() ? folded : parentPath + QLatin1Char('\\') + folded,
-                                     parentPath, keys.Text(i, 3), id, {}});
+        rows.insert({owner, id}, Row{owner,
+                                     parentPath.isEmpty() ? folded : parentPath + QLatin1Char('\\') + folded,
+                                     parentPath,
+                                     keys.Text(i, 3),
+                                     id,
+                                     {}});
         order << qMakePair(owner, id);
     }
     for (int i = 0; i < vals.Rows(); ++i) {
@@ -130,10 +134,11 @@ bool MoveKeysToNodes(PgConnection &conn, QString &message)
         seqs << r.seq;
         blobs << EncodeValues(r.values);
     }
-    PgResult moved = conn.Exec("INSERT INTO lumo.nodes(owner, path, parent, name, seq, vals)"
-                               " SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bigint[], $6::bytea[])",
-                               {PgParam::TextArray(owners), PgParam::TextArray(paths), PgParam::TextArray(parents),
-                                PgParam::TextArray(names), PgParam::BigintArray(seqs), PgParam::ByteaArray(blobs)});
+    PgResult moved =
+        conn.Exec("INSERT INTO lumo.nodes(owner, path, parent, name, seq, vals)"
+                  " SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bigint[], $6::bytea[])",
+                  {PgParam::TextArray(owners), PgParam::TextArray(paths), PgParam::TextArray(parents),
+                   PgParam::TextArray(names), PgParam::BigintArray(seqs), PgParam::ByteaArray(blobs)});
     if (!moved.Ok()) {
         message = moved.Error();
         return false;
@@ -144,9 +149,12 @@ bool MoveKeysToNodes(PgConnection &conn, QString &message)
     return dropped.Ok();
 }
 
-} // namespace
+}  // namespace
 
-int PrepareServer(const QString &address, QString &message) { return PrepareServerUpTo(address, kServerSchemaVersion, message); }
+int PrepareServer(const QString &address, QString &message)
+{
+    return PrepareServerUpTo(address, kServerSchemaVersion, message);
+}
 
 int PrepareServerUpTo(const QString &address, int version, QString &message)
 {
@@ -163,20 +171,18 @@ int PrepareServerUpTo(const QString &address, int version, QString &message)
     };
     if (!run("BEGIN"))
         return Failed;
-    const bool roles =
-        run("DO $$ BEGIN"
-            " IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'lumo_learner') THEN"
-            "  CREATE ROLE lumo_learner NOLOGIN NOSUPERUSER NOBYPASSRLS NOCREATEDB NOCREATEROLE; END IF;"
-            " IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'lumo_staff') THEN"
-            "  CREATE ROLE lumo_staff NOLOGIN NOSUPERUSER NOBYPASSRLS NOCREATEDB NOCREATEROLE; END IF;"
-            " END $$")
-        && run("CREATE SCHEMA IF NOT EXISTS lumo")
-        && run("REVOKE ALL ON SCHEMA lumo FROM PUBLIC")
-        && run("GRANT USAGE ON SCHEMA lumo TO lumo_learner, lumo_staff")
-        && run("CREATE TABLE IF NOT EXISTS lumo.schema_version(version int NOT NULL)")
-        && run("LOCK TABLE lumo.schema_version IN EXCLUSIVE MODE")
-        && run("REVOKE ALL ON lumo.schema_version FROM PUBLIC")
-        && run("GRANT SELECT ON lumo.schema_version TO lumo_learner, lumo_staff");
+    const bool roles = run("DO $$ BEGIN"
+                           " IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'lumo_learner') THEN"
+                           "  CREATE ROLE lumo_learner NOLOGIN NOSUPERUSER NOBYPASSRLS NOCREATEDB NOCREATEROLE; END IF;"
+                           " IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'lumo_staff') THEN"
+                           "  CREATE ROLE lumo_staff NOLOGIN NOSUPERUSER NOBYPASSRLS NOCREATEDB NOCREATEROLE; END IF;"
+                           " END $$")
+                       && run("CREATE SCHEMA IF NOT EXISTS lumo") && run("REVOKE ALL ON SCHEMA lumo FROM PUBLIC")
+                       && run("GRANT USAGE ON SCHEMA lumo TO lumo_learner, lumo_staff")
+                       && run("CREATE TABLE IF NOT EXISTS lumo.schema_version(version int NOT NULL)")
+                       && run("LOCK TABLE lumo.schema_version IN EXCLUSIVE MODE")
+                       && run("REVOKE ALL ON lumo.schema_version FROM PUBLIC")
+                       && run("GRANT SELECT ON lumo.schema_version TO lumo_learner, lumo_staff");
     if (!roles) {
         conn.Run("ROLLBACK");
         return Failed;
@@ -190,7 +196,8 @@ int PrepareServerUpTo(const QString &address, int version, QString &message)
     const int have = int(v.Int(0, 0));
     if (have > kServerSchemaVersion) {
         message = QStringLiteral("the server holds LUMO tables of version %1, newer than this LUMO understands (%2)")
-                      .arg(have).arg(kServerSchemaVersion);
+                      .arg(have)
+                      .arg(kServerSchemaVersion);
         conn.Run("ROLLBACK");
         return Failed;
     }
@@ -236,10 +243,11 @@ int PrepareServerUpTo(const QString &address, int version, QString &message)
         conn.Run("ROLLBACK");
         return Failed;
     }
-    message = have >= version
-                  ? QStringLiteral("the LUMO tables on %1 are up to date (version %2)").arg(DisplayAddress(address)).arg(have)
-                  : QStringLiteral("the LUMO tables on %1 are now at version %2").arg(DisplayAddress(address)).arg(version);
+    message =
+        have >= version
+            ? QStringLiteral("the LUMO tables on %1 are up to date (version %2)").arg(DisplayAddress(address)).arg(have)
+            : QStringLiteral("the LUMO tables on %1 are now at version %2").arg(DisplayAddress(address)).arg(version);
     return Ok;
 }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -41,12 +41,13 @@ const char *const kWriteKeys =
     " seq = excluded.seq, vals = excluded.vals";
 const char *const kDeleteKeys = "DELETE FROM lumo.nodes WHERE owner = $1 AND path = ANY($2::text[])";
 
-const QString kLostServer = QStringLiteral("LUMO: the training room's server was lost; work goes on on this machine's copy.");
+const QString kLostServer =
+    QStringLiteral("LUMO: the training room's server was lost; work goes on on this machine's copy.");
 
 // How long after the server refused work (with the connection still up) the store tries it again.
 constexpr qint64 kRetryAfterMs = 10000;
 
-} // namespace
+}  // namespace
 
 QString LocalCopyPath(const QString &address)
 {
@@ -68,7 +69,7 @@ QString MachineId()
         id = QString::fromLatin1(f.readAll().trimmed());
     return id.isEmpty() ? QSysInfo::machineHostName() : id;
 }
-} // namespace
+}  // namespace
 
 // ---- opening ----
 
@@ -79,40 +80,50 @@ std::unique_ptr<ServerStore> ServerStore::Open(const QString &address)
     s->m_local = std::make_unique<Store>(LocalCopyPath(address));
     // Several local copies may share one machine (several accounts or stores on it): each
     // is a machine of its own when saves are ordered.
-    s->m_machine = MachineId() + QLatin1Char('/')
-                   + QString::fromLatin1(QCryptographicHash::hash(LocalCopyPath(address).toUtf8(), QCryptographicHash::Sha1)
-                                             .toHex().left(8));
+    s->m_machine =
+        MachineId() + QLatin1Char('/')
+        + QString::fromLatin1(
+            QCryptographicHash::hash(LocalCopyPath(address).toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
     const QString shown = DisplayAddress(address);
     auto conn = std::make_shared<PgConnection>(address);
     QString why;
     if (!conn->Connected()) {
         why = QStringLiteral("LUMO cannot reach the training room's server (%1), so your work is kept on this "
-                             "machine and sent to the server at the next start that reaches it.").arg(shown);
+                             "machine and sent to the server at the next start that reaches it.")
+                  .arg(shown);
     } else {
         std::vector<PgResult> first =
             conn->Batch({{"SELECT current_user", {}}, {"SELECT max(version) FROM lumo.schema_version", {}}});
         PgResult &who = first[0], &version = first[1];
         if (!who.Ok() || who.Rows() != 1) {
-            why = QStringLiteral("LUMO cannot use the training room's server (%1): %2; your work is kept on this machine.")
+            why = QStringLiteral(
+                      "LUMO cannot use the training room's server (%1): %2; your work is kept on this machine.")
                       .arg(shown, who.Error());
         } else if (!version.Ok()) {
             const QString state = version.State();
             if (state == QLatin1String("42P01") || state == QLatin1String("3F000"))
                 why = QStringLiteral("The training room's server (%1) has no LUMO tables yet (an administrator runs "
-                                     "\"lumo-store init\"); your work is kept on this machine.").arg(shown);
+                                     "\"lumo-store init\"); your work is kept on this machine.")
+                          .arg(shown);
             else if (state == QLatin1String("42501"))
                 why = QStringLiteral("Your account may not use LUMO's tables on the training room's server (%1; an "
-                                     "administrator grants the role lumo_learner); your work is kept on this machine.").arg(shown);
+                                     "administrator grants the role lumo_learner); your work is kept on this machine.")
+                          .arg(shown);
             else
-                why = QStringLiteral("LUMO cannot use the training room's server (%1): %2; your work is kept on this machine.")
+                why = QStringLiteral(
+                          "LUMO cannot use the training room's server (%1): %2; your work is kept on this machine.")
                           .arg(shown, version.Error());
         } else if (version.IsNull(0, 0) || version.Int(0, 0) < kServerSchemaVersion) {
-            why = QStringLiteral("The training room's server (%1) has LUMO tables of an older version that need an "
-                                 "upgrade (an administrator runs \"lumo-store init\"); your work is kept on this machine.").arg(shown);
+            why = QStringLiteral(
+                      "The training room's server (%1) has LUMO tables of an older version that need an "
+                      "upgrade (an administrator runs \"lumo-store init\"); your work is kept on this machine.")
+                      .arg(shown);
         } else if (version.Int(0, 0) > kServerSchemaVersion) {
             why = QStringLiteral("The training room's server (%1) holds LUMO tables of version %2, newer than this "
                                  "LUMO understands (%3); install the newer LUMO. Your work is kept on this machine.")
-                      .arg(shown).arg(version.Int(0, 0)).arg(kServerSchemaVersion);
+                      .arg(shown)
+                      .arg(version.Int(0, 0))
+                      .arg(kServerSchemaVersion);
         } else {
             s->m_owner = who.Text(0, 0);
             s->m_conn = conn;
@@ -135,7 +146,6 @@ std::unique_ptr<ServerStore> ServerStore::Open(const QString &address)
     return s;
 }
 
-
 std::unique_ptr<ServerStore> ServerStore::View(std::shared_ptr<PgConnection> conn, const QString &owner)
 {
     std::unique_ptr<ServerStore> s(new ServerStore);
@@ -148,10 +158,7 @@ std::unique_ptr<ServerStore> ServerStore::View(std::shared_ptr<PgConnection> con
 
 ServerStore::~ServerStore() = default;
 
-bool ServerStore::IsOpen() const
-{
-    return m_online ? m_conn != nullptr : (m_local && m_local->IsOpen());
-}
+bool ServerStore::IsOpen() const { return m_online ? m_conn != nullptr : (m_local && m_local->IsOpen()); }
 
 bool ServerStore::Lost() const { return m_conn && !m_conn->Connected(); }
 
@@ -217,12 +224,12 @@ int ServerStore::SendQueue()
     for (;;) {
         QString batch;
         if (m_local->EnumKey(queue, 0, batch) != Ok)
-            return Ok;   // nothing queued
+            return Ok;  // nothing queued
         Value ops, id;
         QList<StoreOp> list;
         const QString key = queue + QLatin1Char('\\') + batch;
-        if (m_local->ReadValue(key, QStringLiteral("ops"), ops) != Ok || m_local->ReadValue(key, QStringLiteral("id"), id) != Ok
-            || !DecodeOps(ops.text, list)) {
+        if (m_local->ReadValue(key, QStringLiteral("ops"), ops) != Ok
+            || m_local->ReadValue(key, QStringLiteral("id"), id) != Ok || !DecodeOps(ops.text, list)) {
             // A damaged entry cannot be sent; keep it aside where it can be looked at.
             m_local->Transaction([&](Store &l) {
                 l.CreateKey(queue + QStringLiteral("-unreadable\\") + batch);
@@ -267,12 +274,13 @@ StoreOp ToStoreOp(const ProgressWrite &w)
                                                                     : StoreOp::WriteNumber;
     return StoreOp{kind, w.key, w.name, w.text, w.number};
 }
-} // namespace
+}  // namespace
 
 // One queued transaction, inside a server transaction: recorded as received (once), its writes
 // replayed, and each learner's progress it saved merged with what the server holds when
 // other machines saved that learner since this machine's save began.
-int ServerStore::SendBatch(const QString &batchKey, const QByteArray &id, const QByteArray &ops, const QList<StoreOp> &list)
+int ServerStore::SendBatch(const QString &batchKey, const QByteArray &id, const QByteArray &ops,
+                           const QList<StoreOp> &list)
 {
     PgResult fresh = m_conn->Exec(
         "INSERT INTO lumo.received(owner, batch, machine, ops) VALUES($1, $2, $3, $4) ON CONFLICT DO NOTHING",
@@ -280,11 +288,11 @@ int ServerStore::SendBatch(const QString &batchKey, const QByteArray &id, const 
     if (!fresh.Ok())
         return Failed;
     if (fresh.Affected() == 0)
-        return Ok;   // the server has it already (a start that died after sending it)
+        return Ok;  // the server has it already (a start that died after sending it)
     Value saved;
-    const QList<QueuedProgress> progress =
-        m_local->ReadValue(batchKey, QStringLiteral("progress"), saved) == Ok ? DecodeQueuedProgress(saved.text)
-                                                                              : QList<QueuedProgress>();
+    const QList<QueuedProgress> progress = m_local->ReadValue(batchKey, QStringLiteral("progress"), saved) == Ok
+                                               ? DecodeQueuedProgress(saved.text)
+                                               : QList<QueuedProgress>();
     QList<ProgressSnapshot> onServer;
     for (const QueuedProgress &p : progress)
         onServer << ReadProgressSnapshot(*this, p.key);
@@ -305,9 +313,11 @@ int ServerStore::SendBatch(const QString &batchKey, const QByteArray &id, const 
         QList<StoreOp> serverOps;
         for (const ProgressWrite &w : ProgressWrites(p.key, server))
             serverOps << ToStoreOp(w);
-        if (!m_conn->Exec("INSERT INTO lumo.received(owner, batch, machine, ops) VALUES($1, $2, $3, $4) ON CONFLICT DO NOTHING",
-                          {m_owner, QString::fromLatin1(id) + QStringLiteral(" server %1").arg(i), QStringLiteral("server"),
-                           PgParam::Bytes(EncodeOps(serverOps))})
+        if (!m_conn
+                 ->Exec("INSERT INTO lumo.received(owner, batch, machine, ops) VALUES($1, $2, $3, $4) ON CONFLICT DO "
+                        "NOTHING",
+                        {m_owner, QString::fromLatin1(id) + QStringLiteral(" server %1").arg(i),
+                         QStringLiteral("server"), PgParam::Bytes(EncodeOps(serverOps))})
                  .Ok())
             return Failed;
         if (int rc = WriteProgressOnServer(p.key, MergeProgress(server, p.after, p.before)))
@@ -369,10 +379,12 @@ int ServerStore::StampProgressSaves()
     }
     for (const QString &key : keys) {
         if (OpenKey(key) != Ok)
-            continue;   // the learner's progress was deleted
+            continue;  // the learner's progress was deleted
         Value count;
-        const quint32 n = ReadValue(key, QString::fromLatin1(kSaveCountValue), count, 0) == Ok
-                                  && count.type == ValueType::Number ? count.number : 0;
+        const quint32 n =
+            ReadValue(key, QString::fromLatin1(kSaveCountValue), count, 0) == Ok && count.type == ValueType::Number
+                ? count.number
+                : 0;
         if (int rc = WriteNumber(key, QString::fromLatin1(kSaveCountValue), n + 1))
             return rc;
         if (int rc = WriteText(key, QString::fromLatin1(kSavedOnValue), m_machine.toUtf8()))
@@ -380,7 +392,6 @@ int ServerStore::StampProgressSaves()
     }
     return Ok;
 }
-
 
 // ---- transactions ----
 
@@ -401,7 +412,8 @@ bool ServerStore::Away(const PgResult &failed)
     m_refusedAt.emplace();
     m_refusedAt->start();
     GoOffline(QStringLiteral("LUMO: the training room's server did not take the work now (%1); it is kept on this "
-                             "machine and sent to the server later.").arg(failed.Message()));
+                             "machine and sent to the server later.")
+                  .arg(failed.Message()));
     return true;
 }
 
@@ -495,8 +507,9 @@ int ServerStore::Commit(std::vector<PgStatement> commit, bool *stale)
     after.ClearChanges();
     const size_t first = commit.size();
     if (!paths.isEmpty())
-        commit.push_back({kWriteKeys, {PgParam(m_owner), PgParam::TextArray(paths), PgParam::TextArray(parents),
-                                       PgParam::TextArray(names), PgParam::BigintArray(seqs), PgParam::ByteaArray(vals)}});
+        commit.push_back({kWriteKeys,
+                          {PgParam(m_owner), PgParam::TextArray(paths), PgParam::TextArray(parents),
+                           PgParam::TextArray(names), PgParam::BigintArray(seqs), PgParam::ByteaArray(vals)}});
     if (!deleted.isEmpty())
         commit.push_back({kDeleteKeys, {PgParam(m_owner), PgParam::TextArray(deleted)}});
     commit.push_back({"COMMIT", {}});
@@ -563,7 +576,6 @@ int ServerStore::RunBody(const std::function<int()> &body)
     return r;
 }
 
-
 int ServerStore::RunLocally(const std::function<int()> &body)
 {
     if (!m_local || !m_local->IsOpen())
@@ -595,7 +607,6 @@ int ServerStore::RunLocally(const std::function<int()> &body)
         return l.WriteText(key, QStringLiteral("ops"), EncodeOps(m_ops));
     });
 }
-
 
 // After the server refused work with the connection still up: at the next transaction a
 // while later, the work kept meanwhile is sent and the store is on the server again.
@@ -698,7 +709,6 @@ int ServerStore::Do(const StoreOp &op)
     return m_hive ? DoOnServer(op) : ApplyOp(*m_local, op);
 }
 
-
 // ---- the operations on the server ----
 
 int ServerStore::DoOnServer(const StoreOp &op)
@@ -750,7 +760,7 @@ int ServerStore::FetchKey(const QString &path, HiveKey &key)
     if (!q.Ok())
         return -1;
     if (q.Rows() == 0)
-        return folded.isEmpty() ? 1 : 0;   // the hive itself is there without a row of its own
+        return folded.isEmpty() ? 1 : 0;  // the hive itself is there without a row of its own
     key.name = q.Text(0, 0);
     DecodeValues(q.Bytes(0, 1), key.values);
     return 1;
@@ -758,17 +768,18 @@ int ServerStore::FetchKey(const QString &path, HiveKey &key)
 
 int ServerStore::OpenKey(const QString &path)
 {
-    return Read([&](const HiveTree &h) { return h.OpenKey(path); },
-                [&]() -> int {
-                    QString folded;
-                    if (!HiveTree::Fold(path, folded))
-                        return Failed;
-                    if (folded.isEmpty())
-                        return Ok;
-                    PgResult q = m_conn->Exec("SELECT 1 FROM lumo.nodes WHERE owner = $1 AND path = $2", {m_owner, folded});
-                    return !q.Ok() ? int(Failed) : q.Rows() ? int(Ok) : int(NotFound);
-                },
-                [&](Store &l) { return l.OpenKey(path); });
+    return Read(
+        [&](const HiveTree &h) { return h.OpenKey(path); },
+        [&]() -> int {
+            QString folded;
+            if (!HiveTree::Fold(path, folded))
+                return Failed;
+            if (folded.isEmpty())
+                return Ok;
+            PgResult q = m_conn->Exec("SELECT 1 FROM lumo.nodes WHERE owner = $1 AND path = $2", {m_owner, folded});
+            return !q.Ok() ? int(Failed) : q.Rows() ? int(Ok) : int(NotFound);
+        },
+        [&](Store &l) { return l.OpenKey(path); });
 }
 
 int ServerStore::CreateKey(const QString &path) { return Write({StoreOp::CreateKey, path, {}, {}, 0}); }
@@ -782,7 +793,10 @@ int ServerStore::WriteNumber(const QString &key, const QString &name, quint32 va
 {
     return Write({StoreOp::WriteNumber, key, name, {}, value});
 }
-int ServerStore::DeleteValue(const QString &key, const QString &name) { return Write({StoreOp::DeleteValue, key, name, {}, 0}); }
+int ServerStore::DeleteValue(const QString &key, const QString &name)
+{
+    return Write({StoreOp::DeleteValue, key, name, {}, 0});
+}
 
 int ServerStore::EnumKey(const QString &path, int index, QString &name)
 {
@@ -791,10 +805,10 @@ int ServerStore::EnumKey(const QString &path, int index, QString &name)
         if (!HiveTree::Fold(path, folded))
             return Failed;
         // Whether the key is there, and its index-th sub-key, in one statement.
-        PgResult q = m_conn->Exec(
-            "SELECT $2 = '' OR EXISTS (SELECT 1 FROM lumo.nodes WHERE owner = $1 AND path = $2),"
-            " (SELECT name FROM lumo.nodes WHERE owner = $1 AND parent = $2 AND path <> '' ORDER BY seq LIMIT 1 OFFSET $3)",
-            {m_owner, folded, qint64(std::max(index, 0))});
+        PgResult q = m_conn->Exec("SELECT $2 = '' OR EXISTS (SELECT 1 FROM lumo.nodes WHERE owner = $1 AND path = $2),"
+                                  " (SELECT name FROM lumo.nodes WHERE owner = $1 AND parent = $2 AND path <> '' ORDER "
+                                  "BY seq LIMIT 1 OFFSET $3)",
+                                  {m_owner, folded, qint64(std::max(index, 0))});
         if (!q.Ok() || q.Rows() != 1)
             return Failed;
         if (q.Text(0, 0) != QLatin1String("t"))
@@ -876,7 +890,7 @@ int ServerStore::ReadBranch(const QString &path, KeyBranch &out)
     for (int row = 0; row < rows.Rows(); ++row)
         branch.AddRow(rows.Text(row, 0), rows.Text(row, 1), rows.Text(row, 2), rows.Int(row, 3), rows.Bytes(row, 4));
     branch.Finish();
-    const HiveKey *key = branch.Find(folded);   // the hive itself is always there
+    const HiveKey *key = branch.Find(folded);  // the hive itself is always there
     if (!key)
         return NotFound;
     const auto copyValues = [](const HiveKey &from, NamedValues &into) {
@@ -894,4 +908,4 @@ int ServerStore::ReadBranch(const QString &path, KeyBranch &out)
     return Ok;
 }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -88,8 +88,8 @@ private:
     int Write(const StoreOp &op);
     int Read(const std::function<int(const HiveTree &)> &inMemory, const std::function<int()> &onServer,
              const std::function<int(Store &)> &onCopy);
-    int Do(const StoreOp &op);            // one write, online or on the local copy
-    int DoOnServer(const StoreOp &op);    // on the hive in memory, sent at the commit
+    int Do(const StoreOp &op);          // one write, online or on the local copy
+    int DoOnServer(const StoreOp &op);  // on the hive in memory, sent at the commit
     int RunOutermost(const std::function<int()> &body);
     int RunBody(const std::function<int()> &body);
     int RunOnServer(const std::function<int()> &body);
@@ -120,12 +120,12 @@ private:
     bool m_online = false;
     bool m_readOnly = false;
     int m_depth = 0;
-    QList<StoreOp> m_ops;          // writes of the running transaction
+    QList<StoreOp> m_ops;  // writes of the running transaction
     // Away from the server: each learner's progress as it was before the running transaction
     // first changed it (by modules key), queued with the transaction so that the server can
     // merge the save with others instead of overwriting them.
     QList<QPair<QString, QByteArray>> m_progressBefore;
-    QString m_machine;             // this machine (and local copy), ordering saves of equal count
+    QString m_machine;  // this machine (and local copy), ordering saves of equal count
     // The hive in memory: inside a transaction on the server (locked, so nobody else changes
     // it), and for a read-only view from its first read on.
     std::optional<HiveTree> m_hive;
@@ -143,4 +143,4 @@ private:
 // user's own store named after the address.
 QString LocalCopyPath(const QString &address);
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -1,24 +1,24 @@
-#include "platform/registry/SqliteStore_p.h"
 #include "platform/registry/KeyPaths_p.h"
+#include "platform/registry/SqliteStore_p.h"
 
 #include <QDateTime>
-#include <array>
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
+#include <array>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <string>
-#include <unordered_map>
 #include <pwd.h>
+#include <string>
 #include <unistd.h>
+#include <unordered_map>
 
 // Layout of the store file:
 //   keys(id, parent, name, folded)   one row per key; the hive itself is id 0 and has no row.
@@ -47,7 +47,7 @@ const char *const kSchema =
     " data BLOB, UNIQUE(key, folded));"
     "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, id);";
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -80,7 +80,7 @@ bool CheckFile(const QString &path)
     return good;
 }
 
-} // namespace
+}  // namespace
 
 // One cached statement in use: bound, stepped and reset when it goes out of scope.
 class Query {
@@ -135,7 +135,7 @@ public:
     }
 
 private:
-    static constexpr int kTexts = 4;   // no statement here binds more texts
+    static constexpr int kTexts = 4;  // no statement here binds more texts
     sqlite3_stmt *m_st;
     std::array<QByteArray, kTexts> m_texts;
     int m_used = 0;
@@ -155,7 +155,7 @@ int StepOnce(sqlite3 *db, const char *sql, QString *first = nullptr)
     sqlite3_finalize(st);
     return rc == SQLITE_ROW ? SQLITE_DONE : rc;
 }
-} // namespace
+}  // namespace
 
 SqliteStore::SqliteStore(const QString &p) : path(p)
 {
@@ -364,8 +364,8 @@ bool SqliteStore::Open()
         return false;
     }
     // The restored backup failed as well: keep it aside too and start empty.
-    QFile::rename(path, path + QStringLiteral(".damaged-restore-")
-                            + QString::number(QDateTime::currentSecsSinceEpoch()));
+    QFile::rename(path,
+                  path + QStringLiteral(".damaged-restore-") + QString::number(QDateTime::currentSecsSinceEpoch()));
     return TryOpen() == SQLITE_OK;
 }
 
@@ -377,7 +377,8 @@ void SqliteStore::Refuse(int rc)
     const int primary = rc & 0xff;
     if (osError != 0 && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
         why += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(osError));
-    recovery = QStringLiteral("LUMO cannot open the settings store %1 now (%2); nothing in it was changed.").arg(path, why);
+    recovery =
+        QStringLiteral("LUMO cannot open the settings store %1 now (%2); nothing in it was changed.").arg(path, why);
     std::fprintf(stderr, "%s\n", recovery.toLocal8Bit().constData());
 }
 
@@ -421,7 +422,7 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
     // Inside a write transaction the cache knows every key resolved so far (by folded path):
     // the walk starts at the nearest of them on the path, most of the time the key itself or
     // its parent.
-    qsizetype at = 0;   // where the parts still to walk begin in folded
+    qsizetype at = 0;  // where the parts still to walk begin in folded
     if (depth > 0) {
         auto it = keyCache.constFind(folded);
         if (it != keyCache.constEnd()) {
@@ -523,7 +524,7 @@ int SqliteStore::Write(const std::function<int()> &fn)
     try {
         r = fn();
     } catch (...) {
-        r = Failed;   // a throwing caller must not leave the transaction open
+        r = Failed;  // a throwing caller must not leave the transaction open
     }
     --depth;
     if (r == Ok && Exec("COMMIT") != SQLITE_OK)
@@ -565,7 +566,7 @@ int SqliteStore::DeleteKey(const QString &path)
         if (int r = Resolve(path, false, id))
             return r;
         if (id == 0)
-            return AccessDenied;   // the hive itself
+            return AccessDenied;  // the hive itself
         const int children = HasChildren(id);
         if (children < 0)
             return Failed;
@@ -587,12 +588,14 @@ int SqliteStore::DeleteTree(const QString &path)
         if (!children)
             return DeleteLeaf(id, path);
         ForgetKey(path);
-        Query dv = Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
-                        " DELETE FROM vals WHERE key IN sub");
+        Query dv =
+            Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
+              " DELETE FROM vals WHERE key IN sub");
         if (dv.Bind(1, id).Step() != SQLITE_DONE)
             return Failed;
-        Query dk = Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
-                        " DELETE FROM keys WHERE id IN sub");
+        Query dk =
+            Q("WITH RECURSIVE sub(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent=sub.id)"
+              " DELETE FROM keys WHERE id IN sub");
         return dk.Bind(1, id).Step() == SQLITE_DONE ? Ok : Failed;
     });
 }
@@ -697,9 +700,8 @@ int SqliteStore::ReadValue(const QString &key, const QString &name, Value &out, 
 }
 
 namespace {
-const char *const kUpsertValue =
-    "INSERT INTO vals(key, name, folded, type, data) VALUES(?,?,?,?,?)"
-    " ON CONFLICT(key, folded) DO UPDATE SET type=excluded.type, data=excluded.data";
+const char *const kUpsertValue = "INSERT INTO vals(key, name, folded, type, data) VALUES(?,?,?,?,?)"
+                                 " ON CONFLICT(key, folded) DO UPDATE SET type=excluded.type, data=excluded.data";
 }
 
 int SqliteStore::WriteText(const QString &key, const QString &name, const QByteArray &data)
@@ -769,4 +771,4 @@ int SqliteStore::Transaction(Store &self, const std::function<int(Store &)> &fn)
     return Write([&] { return fn(self); });
 }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -42,8 +42,8 @@ private:
     sqlite3 *db = nullptr;
     QString path;
     QString recovery;
-    bool restored = false;   // the backup was put in place of a damaged file
-    int osError = 0;         // the system's error (errno) behind the last failed open, or 0
+    bool restored = false;  // the backup was put in place of a damaged file
+    int osError = 0;        // the system's error (errno) behind the last failed open, or 0
     int depth = 0;
     // Prepared statements by their text's address: every text is a constant of this file, so
     // finding one costs no copy and no hash of the text.
@@ -80,18 +80,18 @@ private:
     Query Q(const char *sql);
     int Exec(const char *sql);
 
-    int TryOpen();                 // SQLite result of opening and checking the file
-    bool Open();                   // opens, recovering a bad file
+    int TryOpen();  // SQLite result of opening and checking the file
+    bool Open();    // opens, recovering a bad file
     void Recover(const QString &reason);
     void Refuse(int rc);
     void BackupIfDue();
     int Resolve(const QString &path, bool create, qint64 &id);
     int Write(const std::function<int()> &fn);
-    qint64 DataVersion();          // SQLite's data version of the file, -1 on a failure
-    int HasChildren(qint64 id);    // 1 when the key has sub-keys, 0 when not, -1 on a failure
-    int DeleteLeaf(qint64 id, const QString &path);   // a key without sub-keys and its values
+    qint64 DataVersion();                            // SQLite's data version of the file, -1 on a failure
+    int HasChildren(qint64 id);                      // 1 when the key has sub-keys, 0 when not, -1 on a failure
+    int DeleteLeaf(qint64 id, const QString &path);  // a key without sub-keys and its values
     void ForgetKey(const QString &path);
     int EnumName(const QString &path, const char *sql, int index, QString &name);
 };
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

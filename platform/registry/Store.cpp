@@ -1,5 +1,5 @@
-#include "platform/registry/Registry.h"
 #include "platform/registry/PgConnection_p.h"
+#include "platform/registry/Registry.h"
 #include "platform/registry/ServerStore_p.h"
 #include "platform/registry/SqliteStore_p.h"
 #include "platform/registry/StoreBackend_p.h"
@@ -32,7 +32,7 @@ QString StoreLine(const QString &file)
     }
     return QString();
 }
-} // namespace
+}  // namespace
 
 QString ConfigHome()
 {
@@ -100,7 +100,10 @@ int Store::OpenKey(const QString &path) const { return m_backend->OpenKey(path);
 int Store::CreateKey(const QString &path) { return m_backend->CreateKey(path); }
 int Store::DeleteKey(const QString &path) { return m_backend->DeleteKey(path); }
 int Store::DeleteTree(const QString &path) { return m_backend->DeleteTree(path); }
-int Store::EnumKey(const QString &path, int index, QString &name) const { return m_backend->EnumKey(path, index, name); }
+int Store::EnumKey(const QString &path, int index, QString &name) const
+{
+    return m_backend->EnumKey(path, index, name);
+}
 int Store::EnumValue(const QString &path, int index, QString &name) const
 {
     return m_backend->EnumValue(path, index, name);
@@ -167,4 +170,4 @@ int StoreBackend::ReadBranch(const QString &path, KeyBranch &out)
     return r == NoMoreItems ? int(Ok) : r;
 }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -41,4 +41,4 @@ QString ConfigHome();
 // The name of the account the program runs as.
 QString AccountName();
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -57,4 +57,4 @@ VerbatimWrites::VerbatimWrites() { ++t_verbatim; }
 VerbatimWrites::~VerbatimWrites() { --t_verbatim; }
 bool VerbatimWrites::Active() { return t_verbatim > 0; }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

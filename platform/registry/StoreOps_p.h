@@ -35,4 +35,4 @@ int ApplyOp(Store &store, const StoreOp &op);
 QByteArray EncodeOps(const QList<StoreOp> &ops);
 bool DecodeOps(const QByteArray &bytes, QList<StoreOp> &ops);
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -42,7 +42,8 @@ int CopyKey(const Store &from, Store &to, const QString &path)
         Value v;
         if (int r = from.ReadValue(path, name, v))
             return r;
-        const int r = v.type == ValueType::Number ? to.WriteNumber(path, name, v.number) : to.WriteText(path, name, v.text);
+        const int r =
+            v.type == ValueType::Number ? to.WriteNumber(path, name, v.number) : to.WriteText(path, name, v.text);
         if (r)
             return r;
     }
@@ -51,7 +52,7 @@ int CopyKey(const Store &from, Store &to, const QString &path)
             return r;
     return Ok;
 }
-} // namespace
+}  // namespace
 
 int CopyHive(const Store &from, Store &to, bool replace, QString &message)
 {
@@ -59,7 +60,7 @@ int CopyHive(const Store &from, Store &to, bool replace, QString &message)
         message = QStringLiteral("a store cannot be opened");
         return AccessDenied;
     }
-    const VerbatimWrites verbatim;   // a copy, not a learner's save
+    const VerbatimWrites verbatim;  // a copy, not a learner's save
     const int r = to.Transaction([&](Store &t) -> int {
         QString name;
         if (t.EnumKey(QString(), 0, name) == Ok) {
@@ -82,4 +83,4 @@ int CopyHive(const Store &from, Store &to, bool replace, QString &message)
     return r;
 }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -16,7 +16,7 @@ QString WithoutTrailingSlash(QString path)
     return path;
 }
 
-} // namespace
+}  // namespace
 
 QString SystemDefaults::Folder()
 {
@@ -74,8 +74,8 @@ bool SystemDefaults::SameFolder(const QString &a, const QString &b)
 bool SystemDefaults::AddCourse(const QString &folderName, const QString &programFolder, QString &error,
                                const QString &folder)
 {
-    if (folderName.isEmpty() || folderName.contains(u'/') || folderName.contains(u'\\')
-        || folderName.contains(u'\n') || programFolder.contains(u'\n')) {
+    if (folderName.isEmpty() || folderName.contains(u'/') || folderName.contains(u'\\') || folderName.contains(u'\n')
+        || programFolder.contains(u'\n')) {
         error = QStringLiteral("\"%1\" cannot be listed as a course").arg(folderName);
         return false;
     }
@@ -120,9 +120,9 @@ bool SystemDefaults::Save(QString &error, const QString &folder) const
         return false;
     }
     // Every account reads this file, whatever the writer's umask.
-    QFile::setPermissions(FilePath(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(FilePath(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther);
     return true;
 }
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -20,10 +20,10 @@ namespace lumo::registry {
 inline constexpr const char *kSystemProgramFolder = "/opt/lumo";
 
 struct SystemDefaults {
-    QString programFolder;   // the "path" line, without a trailing "/"; empty when absent
-    QStringList courses;     // course package folder names, as written
+    QString programFolder;  // the "path" line, without a trailing "/"; empty when absent
+    QStringList courses;    // course package folder names, as written
 
-    static QString Folder();     // $LUMO_SYSTEM_DIR, else /var/lib/lumo
+    static QString Folder();  // $LUMO_SYSTEM_DIR, else /var/lib/lumo
     static QString FilePath(const QString &folder = Folder());
 
     // The defaults as the file holds them; empty when there is no file or it cannot be read.
@@ -50,4 +50,4 @@ private:
     bool Save(QString &error, const QString &folder) const;
 };
 
-} // namespace lumo::registry
+}  // namespace lumo::registry

@@ -39,7 +39,7 @@ QTextOption::TabType TabType(TabKind kind)
     }
     return QTextOption::LeftTab;
 }
-} // namespace
+}  // namespace
 
 DocumentSink::DocumentSink(QTextDocument &document) : m_doc(document), m_cursor(&document) {}
 
@@ -52,23 +52,28 @@ void DocumentSink::SetDefaultTab(int twips)
 
 QColor DocumentSink::Colour(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(m_tables->colours.size())) return {};
+    if (index < 0 || index >= static_cast<int>(m_tables->colours.size()))
+        return {};
     const Rgb &c = m_tables->colours[static_cast<std::size_t>(index)];
     return c.set ? QColor(c.r, c.g, c.b) : QColor();
 }
 
 QTextCharFormat DocumentSink::CharFormat(const CharProps &ch)
 {
-    if (m_haveCachedFormat && m_cachedProps == ch) return m_cachedFormat;
+    if (m_haveCachedFormat && m_cachedProps == ch)
+        return m_cachedFormat;
     QTextCharFormat f;
     auto font = m_tables->fonts.find(ch.font);
     // Symbol-font text is already Unicode: any font with the signs shows it.
     if (font != m_tables->fonts.end() && !font->second.name.empty() && !font->second.symbol)
         f.setFontFamilies(QStringList{QString::fromStdU16String(font->second.name)});
     f.setFontPointSize(std::clamp(ch.size, 2, 3276) / 2.0);
-    if (ch.bold) f.setFontWeight(QFont::Bold);
-    if (ch.italic) f.setFontItalic(true);
-    if (ch.strike) f.setFontStrikeOut(true);
+    if (ch.bold)
+        f.setFontWeight(QFont::Bold);
+    if (ch.italic)
+        f.setFontItalic(true);
+    if (ch.strike)
+        f.setFontStrikeOut(true);
     switch (ch.underline) {
     case 0: break;
     case 2: f.setUnderlineStyle(QTextCharFormat::DashUnderline); break;
@@ -78,15 +83,22 @@ QTextCharFormat DocumentSink::CharFormat(const CharProps &ch)
     case 6: f.setUnderlineStyle(QTextCharFormat::WaveUnderline); break;
     default: f.setUnderlineStyle(QTextCharFormat::SingleUnderline); break;
     }
-    if (ch.vert == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    if (ch.vert == 2) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    if (ch.caps) f.setFontCapitalization(QFont::AllUppercase);
-    else if (ch.smallCaps) f.setFontCapitalization(QFont::SmallCaps);
+    if (ch.vert == 1)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (ch.vert == 2)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (ch.caps)
+        f.setFontCapitalization(QFont::AllUppercase);
+    else if (ch.smallCaps)
+        f.setFontCapitalization(QFont::SmallCaps);
     const QColor fg = Colour(ch.fg);
-    if (fg.isValid()) f.setForeground(fg);
+    if (fg.isValid())
+        f.setForeground(fg);
     QColor bg = Colour(ch.hl);
-    if (!bg.isValid()) bg = Colour(ch.bg);
-    if (bg.isValid()) f.setBackground(bg);
+    if (!bg.isValid())
+        bg = Colour(ch.bg);
+    if (bg.isValid())
+        f.setBackground(bg);
     if (ch.anchor >= 0 && ch.anchor < static_cast<int>(m_tables->anchors.size())) {
         f.setAnchor(true);
         f.setAnchorHref(QString::fromStdU16String(m_tables->anchors[static_cast<std::size_t>(ch.anchor)]));
@@ -106,11 +118,16 @@ QTextBlockFormat DocumentSink::BlockFormat(const ParaProps &pa) const
     case Align::Right: f.setAlignment(Qt::AlignRight); break;
     case Align::Justify: f.setAlignment(Qt::AlignJustify); break;
     }
-    if (pa.li) f.setLeftMargin(pa.li / kTwipsPerPixel);
-    if (pa.ri) f.setRightMargin(pa.ri / kTwipsPerPixel);
-    if (pa.fi) f.setTextIndent(pa.fi / kTwipsPerPixel);
-    if (pa.sb) f.setTopMargin(pa.sb / kTwipsPerPixel);
-    if (pa.sa) f.setBottomMargin(pa.sa / kTwipsPerPixel);
+    if (pa.li)
+        f.setLeftMargin(pa.li / kTwipsPerPixel);
+    if (pa.ri)
+        f.setRightMargin(pa.ri / kTwipsPerPixel);
+    if (pa.fi)
+        f.setTextIndent(pa.fi / kTwipsPerPixel);
+    if (pa.sb)
+        f.setTopMargin(pa.sb / kTwipsPerPixel);
+    if (pa.sa)
+        f.setBottomMargin(pa.sa / kTwipsPerPixel);
     if (pa.sl > 0 && pa.slMult)
         f.setLineHeight(std::clamp(pa.sl * 100.0 / 240.0, 50.0, 500.0), QTextBlockFormat::ProportionalHeight);
     else if (pa.sl > 0)
@@ -123,17 +140,22 @@ QTextBlockFormat DocumentSink::BlockFormat(const ParaProps &pa) const
     QList<QTextOption::Tab> tabs;
     bool hangingStop = pa.fi < 0;
     for (const TabStop &t : pa.tabs) {
-        if (t.pos <= lineStart) continue;
-        if (hangingStop && t.pos <= pa.li) hangingStop = false;
+        if (t.pos <= lineStart)
+            continue;
+        if (hangingStop && t.pos <= pa.li)
+            hangingStop = false;
         if (hangingStop && t.pos > pa.li) {
             tabs.append(QTextOption::Tab(-pa.fi / kTwipsPerPixel, QTextOption::LeftTab));
             hangingStop = false;
         }
         tabs.append(QTextOption::Tab((t.pos - lineStart) / kTwipsPerPixel, TabType(t.kind)));
     }
-    if (hangingStop) tabs.append(QTextOption::Tab(-pa.fi / kTwipsPerPixel, QTextOption::LeftTab));
-    if (!tabs.isEmpty()) f.setTabPositions(tabs);
-    if (pa.pageBreakBefore) f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (hangingStop)
+        tabs.append(QTextOption::Tab(-pa.fi / kTwipsPerPixel, QTextOption::LeftTab));
+    if (!tabs.isEmpty())
+        f.setTabPositions(tabs);
+    if (pa.pageBreakBefore)
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     return f;
 }
 
@@ -145,7 +167,8 @@ QImage DocumentSink::ReadShown(QImageReader &reader, const PictureData &p, QSize
     // The size shown, in pixels: the goal size scaled, else the picture's own.
     const double w = (p.goalw > 0 ? p.goalw / kTwipsPerPixel : own.width()) * std::clamp(p.scalex, 1, 1000) / 100.0;
     const double h = (p.goalh > 0 ? p.goalh / kTwipsPerPixel : own.height()) * std::clamp(p.scaley, 1, 1000) / 100.0;
-    QSizeF keep(std::clamp(w, 1.0, 31680.0 / kTwipsPerPixel) * kPictureDetail, std::clamp(h, 1.0, 31680.0 / kTwipsPerPixel) * kPictureDetail);
+    QSizeF keep(std::clamp(w, 1.0, 31680.0 / kTwipsPerPixel) * kPictureDetail,
+                std::clamp(h, 1.0, 31680.0 / kTwipsPerPixel) * kPictureDetail);
     const double left = double(std::max<qint64>(kMaxDocumentPixels - m_keptPixels, 0));
     if (keep.width() * keep.height() > left)
         keep *= std::sqrt(left / (keep.width() * keep.height()));
@@ -165,13 +188,14 @@ QImage DocumentSink::DecodePicture(const PictureData &p, QSizeF *sizeOut)
         if (p.kind == PictureData::Dib && bytes.size() >= 40) {
             // A device-independent bitmap: give it the file header a BMP reader expects.
             const auto u32 = [&](int at) {
-                return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 |
-                       quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+                return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8
+                       | quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
             };
             const quint32 headerSize = u32(0);
             const quint32 bitCount = quint8(bytes[14]) | quint8(bytes[15]) << 8;
             quint32 colours = u32(32);
-            if (colours == 0 && bitCount <= 8) colours = 1u << bitCount;
+            if (colours == 0 && bitCount <= 8)
+                colours = 1u << bitCount;
             const quint32 offset = 14 + std::min<quint32>(headerSize, 1024) + std::min<quint32>(colours, 256) * 4;
             QByteArray header(14, '\0');
             header[0] = 'B';
@@ -198,18 +222,24 @@ QImage DocumentSink::DecodePicture(const PictureData &p, QSizeF *sizeOut)
         if (wTw <= 0 || hTw <= 0) {
             const double pw = !image.isNull() ? own.width() : p.picw;
             const double ph = !image.isNull() ? own.height() : p.pich;
-            if (wTw <= 0) wTw = pw * kTwipsPerPixel;
-            if (hTw <= 0) hTw = ph * kTwipsPerPixel;
+            if (wTw <= 0)
+                wTw = pw * kTwipsPerPixel;
+            if (hTw <= 0)
+                hTw = ph * kTwipsPerPixel;
         }
     } else if (wTw <= 0 || hTw <= 0) {
         // Metafiles give their size in hundredths of a millimetre.
-        if (wTw <= 0) wTw = p.picw * 1440.0 / 2540.0;
-        if (hTw <= 0) hTw = p.pich * 1440.0 / 2540.0;
+        if (wTw <= 0)
+            wTw = p.picw * 1440.0 / 2540.0;
+        if (hTw <= 0)
+            hTw = p.pich * 1440.0 / 2540.0;
     }
     wTw = wTw * std::clamp(p.scalex, 1, 1000) / 100.0;
     hTw = hTw * std::clamp(p.scaley, 1, 1000) / 100.0;
-    if (wTw <= 0) wTw = 1440;
-    if (hTw <= 0) hTw = 1440;
+    if (wTw <= 0)
+        wTw = 1440;
+    if (hTw <= 0)
+        hTw = 1440;
     const QSizeF size(std::clamp(wTw, 15.0, 31680.0) / kTwipsPerPixel, std::clamp(hTw, 15.0, 31680.0) / kTwipsPerPixel);
     if (image.isNull()) {
         // A kind we cannot draw: a light box of the picture's size keeps the layout.
@@ -318,7 +348,8 @@ void DocumentSink::InsertBounded(QStringView text, const QTextCharFormat *format
 void DocumentSink::SetBlockFormat(const ParaProps &pa, const CharProps *emptyChars)
 {
     m_cursor.setBlockFormat(BlockFormat(pa));
-    if (emptyChars) m_cursor.setBlockCharFormat(CharFormat(*emptyChars));  // an empty paragraph keeps its height
+    if (emptyChars)
+        m_cursor.setBlockCharFormat(CharFormat(*emptyChars));  // an empty paragraph keeps its height
 }
 
 void DocumentSink::OpenTable(int columns)
@@ -338,7 +369,8 @@ void DocumentSink::OpenTable(int columns)
         widths.append(QTextLength(QTextLength::FixedLength, w / kTwipsPerPixel));
         left = std::max(left, right);
     }
-    if (!widths.isEmpty()) format.setColumnWidthConstraints(widths);
+    if (!widths.isEmpty())
+        format.setColumnWidthConstraints(widths);
     format.setAlignment(Qt::AlignLeft);
     m_table = m_cursor.insertTable(1, columns, format);
     m_cursor = m_table->cellAt(0, 0).firstCursorPosition();
@@ -365,4 +397,4 @@ void DocumentSink::MergeCells(int row, int column, int rows, int columns)
     m_table->mergeCells(row, column, rows, columns);
 }
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

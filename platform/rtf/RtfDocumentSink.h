@@ -67,4 +67,4 @@ private:
     qint64 m_keptPixels = 0;  // of the pictures decoded so far
 };
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

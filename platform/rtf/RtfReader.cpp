@@ -14,7 +14,7 @@ std::string_view View(const QByteArray &data)
 {
     return std::string_view(data.constData(), static_cast<std::size_t>(data.size()));
 }
-} // namespace
+}  // namespace
 
 bool LooksLikeRtf(const QByteArray &data) { return LooksLikeRtf(View(data)); }
 
@@ -50,4 +50,4 @@ QString RtfToPlainText(const QByteArray &data)
     return PlainText(doc);
 }
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

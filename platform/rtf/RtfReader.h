@@ -13,9 +13,9 @@ class QTextDocument;
 namespace lumo::rtf {
 
 struct ReadStats {
-    bool rtf = false;        // false when the input had no "{\rtf" header and was read as text
-    int pictures = 0;        // pictures shown from their data (PNG, JPEG, bitmaps)
-    int placeholders = 0;    // pictures of kinds we cannot draw, shown as boxes of their size
+    bool rtf = false;      // false when the input had no "{\rtf" header and was read as text
+    int pictures = 0;      // pictures shown from their data (PNG, JPEG, bitmaps)
+    int placeholders = 0;  // pictures of kinds we cannot draw, shown as boxes of their size
     int tables = 0;
     int hyperlinks = 0;
 };
@@ -33,4 +33,4 @@ QString PlainText(const QTextDocument &document);
 // Convenience: the plain text of RTF bytes.
 QString RtfToPlainText(const QByteArray &data);
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

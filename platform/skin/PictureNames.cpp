@@ -9,9 +9,9 @@ using R = PictureRole;
 using S = PictureState;
 
 // Sizes are those of the controls that show the pictures, in twips.
-constexpr int kBtnW = 1335, kBtnH = 495;      // labelled dialog buttons
-constexpr int kCloseSide = 465;               // square exit buttons of the dialogs and Form1
-constexpr int kTestBtnH = 465;                // question window buttons: 2010 or 3315 wide
+constexpr int kBtnW = 1335, kBtnH = 495;  // labelled dialog buttons
+constexpr int kCloseSide = 465;           // square exit buttons of the dialogs and Form1
+constexpr int kTestBtnH = 465;            // question window buttons: 2010 or 3315 wide
 
 constexpr std::array kPictures = {
     // CourseSelection (8700 x 4815)
@@ -160,12 +160,9 @@ constexpr std::array kPictures = {
     PictureInfo{kEUP_cancel_On, "ProfileBox", R::Button, S::On, kBtnW, kBtnH, nullptr},
 };
 
-} // namespace
+}  // namespace
 
-std::span<const PictureInfo> AllPictures()
-{
-    return kPictures;
-}
+std::span<const PictureInfo> AllPictures() { return kPictures; }
 
 QStringList AllPictureNames()
 {
@@ -184,4 +181,4 @@ const PictureInfo *FindPicture(const QString &name)
     return nullptr;
 }
 
-} // namespace lumo::skin
+}  // namespace lumo::skin

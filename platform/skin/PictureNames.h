@@ -166,13 +166,13 @@ enum class PictureRole {
 enum class PictureState { Off, On, Disabled };
 
 struct PictureInfo {
-    const char *name;       // file name inside GUIimages
-    const char *window;     // the window that shows it
+    const char *name;    // file name inside GUIimages
+    const char *window;  // the window that shows it
     PictureRole role;
     PictureState state;
     int widthTwips;
     int heightTwips;
-    const char *text;       // text drawn on the picture itself, nullptr for none
+    const char *text;  // text drawn on the picture itself, nullptr for none
 
     int WidthPixels() const { return widthTwips / kTwipsPerPixel; }
     int HeightPixels() const { return heightTwips / kTwipsPerPixel; }
@@ -186,4 +186,4 @@ QStringList AllPictureNames();
 // The picture of that file name (matched without regard to case), or nullptr.
 const PictureInfo *FindPicture(const QString &name);
 
-} // namespace lumo::skin
+}  // namespace lumo::skin

@@ -88,4 +88,4 @@ QString TextStream::ReadChar()
     return QString(m_text[m_pos++]);
 }
 
-} // namespace lumo::text
+}  // namespace lumo::text

@@ -44,4 +44,4 @@ enum class Scrambled { No, Yes };
 inline QString ReadTextLine(TextStream &s) { return s.ReadLine(); }
 inline QString ReadTextChar(TextStream &s) { return s.ReadChar(); }
 
-} // namespace lumo::text
+}  // namespace lumo::text

@@ -5,8 +5,7 @@
 
 namespace lumo::widgets {
 
-BandBackdrop::BandBackdrop(QWidget *parent, const QColor &colour)
-    : QWidget(parent), m_colour(colour)
+BandBackdrop::BandBackdrop(QWidget *parent, const QColor &colour) : QWidget(parent), m_colour(colour)
 {
     setObjectName(QStringLiteral("BandBackdrop"));
     setFocusPolicy(Qt::NoFocus);
@@ -32,4 +31,4 @@ void BandBackdrop::paintEvent(QPaintEvent *)
         p.fillRect(r, m_colour);
 }
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

@@ -27,4 +27,4 @@ private:
     QRect m_design;
 };
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

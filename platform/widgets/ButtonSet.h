@@ -63,7 +63,8 @@ public:
     void BackgroundMoved()
     {
         for (const auto &s : m_buttons)
-            if (s.button->isEnabled() && (s.button->GetLabelLook() == LabelLook::Hover || s.button->PictureName() == s.on))
+            if (s.button->isEnabled()
+                && (s.button->GetLabelLook() == LabelLook::Hover || s.button->PictureName() == s.on))
                 Rest(s.button);
     }
 
@@ -71,4 +72,4 @@ private:
     QList<SkinButton> m_buttons;
 };
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

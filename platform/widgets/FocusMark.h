@@ -32,4 +32,4 @@ protected:
     }
 };
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

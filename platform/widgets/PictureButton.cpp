@@ -26,14 +26,12 @@ public:
     QString text(QAccessible::Text t) const override
     {
         switch (t) {
-        case QAccessible::Name:
-            return button()->AccessibleText();
+        case QAccessible::Name: return button()->AccessibleText();
         case QAccessible::Description: {
             const QString tip = button()->toolTip();
             return tip != button()->AccessibleText() ? tip : QString();
         }
-        default:
-            return QAccessibleWidget::text(t);
+        default: return QAccessibleWidget::text(t);
         }
     }
     QAccessible::State state() const override
@@ -60,7 +58,12 @@ public:
             return;
         QPointer<PictureButton> b(button());
         QMetaObject::invokeMethod(
-            b, [b] { if (b) b->PressForScreenReader(); }, Qt::QueuedConnection);
+            b,
+            [b] {
+                if (b)
+                    b->PressForScreenReader();
+            },
+            Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
@@ -72,10 +75,9 @@ QAccessibleInterface *PictureButtonFactory(const QString &className, QObject *ob
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
-PictureButton::PictureButton(QWidget *parent, const QString &name)
-    : QWidget(parent)
+PictureButton::PictureButton(QWidget *parent, const QString &name) : QWidget(parent)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(PictureButtonFactory);
@@ -170,9 +172,9 @@ void PictureButton::paintEvent(QPaintEvent *)
     }
     // No picture: a plain look in the colours of the label's state.
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_look == LabelLook::Hover ? HoverBack()
+    QColor fill = m_look == LabelLook::Hover                      ? HoverBack()
                   : m_look == LabelLook::Disabled || !isEnabled() ? DisabledBack()
-                                                                   : RestBack();
+                                                                  : RestBack();
     const bool on = m_picture.contains(QLatin1String("on"), Qt::CaseInsensitive)
                     && !m_picture.contains(QLatin1String("off"), Qt::CaseInsensitive);
     if (on && m_look != LabelLook::Disabled)
@@ -263,10 +265,7 @@ void PictureButton::Press()
 
 // Reached by Tab only: a mouse click never takes focus away from a field being typed in.
 // A disabled button is left out of the Tab order.
-void PictureButton::updateFocusPolicy()
-{
-    setFocusPolicy(isEnabled() ? Qt::TabFocus : Qt::NoFocus);
-}
+void PictureButton::updateFocusPolicy() { setFocusPolicy(isEnabled() ? Qt::TabFocus : Qt::NoFocus); }
 
 void PictureButton::keyPressEvent(QKeyEvent *e)
 {
@@ -299,14 +298,9 @@ void PictureButton::focusInEvent(QFocusEvent *e)
     switch (e->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        m_keyFocus = true;
-        break;
-    case Qt::ActiveWindowFocusReason:
-        break;  // the window came back: the focus keeps the look it had
-    default:
-        m_keyFocus = false;
-        break;
+    case Qt::ShortcutFocusReason: m_keyFocus = true; break;
+    case Qt::ActiveWindowFocusReason: break;  // the window came back: the focus keeps the look it had
+    default: m_keyFocus = false; break;
     }
     if (m_keyFocus) {
         m_focusMark->setGeometry(rect());
@@ -324,4 +318,4 @@ void PictureButton::focusOutEvent(QFocusEvent *e)
     QWidget::focusOutEvent(e);
 }
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

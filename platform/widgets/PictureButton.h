@@ -90,4 +90,4 @@ private:
     std::function<void()> m_screenReaderPress;
 };
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

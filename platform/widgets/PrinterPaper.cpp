@@ -13,8 +13,8 @@ void UsePrinterPaper(QPrinter &printer, const QString &destination)
     // server that accepts but never answers.
     const print::Paper paper = print::DefaultPaper(destination);
     if (paper.isValid())
-        printer.setPageSize(QPageSize(QSizeF(paper.widthMm, paper.heightMm), QPageSize::Millimeter, QString(),
-                                      QPageSize::FuzzyMatch));
+        printer.setPageSize(
+            QPageSize(QSizeF(paper.widthMm, paper.heightMm), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
 }
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

@@ -10,4 +10,4 @@ namespace lumo::widgets {
 // CUPS tells it in time; otherwise the printer keeps its own.
 void UsePrinterPaper(QPrinter &printer, const QString &destination);
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

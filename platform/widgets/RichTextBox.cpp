@@ -22,7 +22,7 @@ void InstallRichTextAccess();  // RichTextBoxAccess.cpp
 namespace {
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 constexpr double kTwipsPerPixel = 15.0;
-}
+}  // namespace
 
 RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 {
@@ -55,7 +55,8 @@ void RichTextBox::LoadRtf(const QByteArray &data)
     QTextDocument *old = document();
     const bool ours = old && old->parent() == this;
     setDocument(doc);
-    if (ours) delete old;
+    if (ours)
+        delete old;
     m_insertAt = -1;
     QTextCursor c(doc);
     setTextCursor(c);
@@ -63,10 +64,7 @@ void RichTextBox::LoadRtf(const QByteArray &data)
     horizontalScrollBar()->setValue(0);
 }
 
-void RichTextBox::ClearText()
-{
-    LoadRtf(QByteArray());
-}
+void RichTextBox::ClearText() { LoadRtf(QByteArray()); }
 
 QString RichTextBox::Text() const { return rtf::PlainText(*document()); }
 
@@ -74,10 +72,13 @@ int RichTextBox::TextLength() const { return std::max(0, document()->characterCo
 
 int RichTextBox::Find(const QString &what, int from, FindFlags flags) const
 {
-    if (what.isEmpty() || from < 0 || from >= TextLength()) return -1;
+    if (what.isEmpty() || from < 0 || from >= TextLength())
+        return -1;
     QTextDocument::FindFlags f;
-    if (flags & WholeWord) f |= QTextDocument::FindWholeWords;
-    if (flags & MatchCase) f |= QTextDocument::FindCaseSensitively;
+    if (flags & WholeWord)
+        f |= QTextDocument::FindWholeWords;
+    if (flags & MatchCase)
+        f |= QTextDocument::FindCaseSensitively;
     const QTextCursor c = document()->find(what, from, f);
     return c.isNull() ? -1 : c.selectionStart();
 }
@@ -85,13 +86,15 @@ int RichTextBox::Find(const QString &what, int from, FindFlags flags) const
 void RichTextBox::ColourRange(int start, int length, const QColor &colour, bool underline)
 {
     const int end = std::min(TextLength(), start + length);
-    if (start < 0 || end <= start) return;
+    if (start < 0 || end <= start)
+        return;
     QTextCursor c(document());
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
     QTextCharFormat f;
     f.setForeground(colour);
-    if (underline) f.setFontUnderline(true);
+    if (underline)
+        f.setFontUnderline(true);
     c.mergeCharFormat(f);
 }
 
@@ -104,7 +107,8 @@ int RichTextBox::CharFromPos(const QPoint &point) const
 void RichTextBox::ReplaceRange(int start, int length, const QString &text)
 {
     const int total = TextLength();
-    if (start < 0 || start > total || length < 0) return;
+    if (start < 0 || start > total || length < 0)
+        return;
     QTextCursor c(document());
     c.setPosition(start);
     c.setPosition(std::min(total, start + length), QTextCursor::KeepAnchor);
@@ -113,7 +117,8 @@ void RichTextBox::ReplaceRange(int start, int length, const QString &text)
 
 int RichTextBox::RemoveAll(const QString &what)
 {
-    if (what.isEmpty()) return 0;
+    if (what.isEmpty())
+        return 0;
     int count = 0;
     QTextCursor c = document()->find(what, 0, QTextDocument::FindCaseSensitively);
     while (!c.isNull()) {
@@ -138,7 +143,8 @@ void RichTextBox::InsertText(const QString &text, const QColor &colour, bool und
 int RichTextBox::FormatRange(QPainter &painter, const QRectF &rect, int start) const
 {
     const int total = TextLength();
-    if (start >= total || rect.width() <= 0 || rect.height() <= 0) return total;
+    if (start >= total || rect.width() <= 0 || rect.height() <= 0)
+        return total;
     start = std::max(0, start);
     std::unique_ptr<QTextDocument> doc(document()->clone());
     doc->setTextWidth(rect.width());
@@ -175,7 +181,8 @@ int RichTextBox::FormatRange(QPainter &painter, const QRectF &rect, int start) c
         for (int i = 0; i < lines; ++i) {
             const QTextLine line = l->lineAt(i);
             const int pos = b.position() + line.textStart();
-            if (pos + line.textLength() <= start && b.position() + line.textStart() < start) continue;
+            if (pos + line.textLength() <= start && b.position() + line.textStart() < start)
+                continue;
             const double lt = br.top() + line.y();
             const double lb = lt + line.height();
             if (lb > limit + 0.01 && pos > start) {
@@ -193,9 +200,11 @@ int RichTextBox::FormatRange(QPainter &painter, const QRectF &rect, int start) c
                 printedBottom = std::max(printedBottom, br.bottom());
             }
         }
-        if (stop) break;
+        if (stop)
+            break;
     }
-    if (next <= start) next = std::min(total, start + 1);
+    if (next <= start)
+        next = std::min(total, start + 1);
 
     painter.save();
     painter.translate(rect.left(), rect.top() - top);
@@ -212,7 +221,8 @@ int RichTextBox::FormatRange(QPainter &painter, const QRectF &rect, int start) c
 int RichTextBox::PrintRTF(QPrinter &printer, int leftTwips, int topTwips, int rightTwips, int bottomTwips) const
 {
     QPainter painter;
-    if (!painter.begin(&printer)) return 0;
+    if (!painter.begin(&printer))
+        return 0;
     // Lay out in the screen's logical pixels (1/96 inch) and let the painter scale to the device.
     const double sx = printer.logicalDpiX() / 96.0;
     const double sy = printer.logicalDpiY() / 96.0;
@@ -223,15 +233,17 @@ int RichTextBox::PrintRTF(QPrinter &printer, int leftTwips, int topTwips, int ri
     const double offY = (page.top() - paper.top()) / sy;
     const double paperW = paper.width() / sx;
     const double paperH = paper.height() / sy;
-    const QRectF rect(QPointF(leftTwips / kTwipsPerPixel - offX, topTwips / kTwipsPerPixel - offY),
-                      QPointF(paperW - rightTwips / kTwipsPerPixel - offX, paperH - bottomTwips / kTwipsPerPixel - offY));
+    const QRectF rect(
+        QPointF(leftTwips / kTwipsPerPixel - offX, topTwips / kTwipsPerPixel - offY),
+        QPointF(paperW - rightTwips / kTwipsPerPixel - offX, paperH - bottomTwips / kTwipsPerPixel - offY));
     const int total = TextLength();
     int start = 0;
     int pages = 0;
     for (;;) {
         ++pages;
         const int next = FormatRange(painter, rect, start);
-        if (next >= total || next <= start) break;
+        if (next >= total || next <= start)
+            break;
         start = next;
         printer.newPage();
     }
@@ -254,8 +266,9 @@ void RichTextBox::mousePressEvent(QMouseEvent *event)
 void RichTextBox::mouseReleaseEvent(QMouseEvent *event)
 {
     emit MouseReleased(event->position().toPoint(), event->button());
-    if (event->button() == Qt::LeftButton) emit Clicked(event->position().toPoint());
+    if (event->button() == Qt::LeftButton)
+        emit Clicked(event->position().toPoint());
     QTextEdit::mouseReleaseEvent(event);
 }
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

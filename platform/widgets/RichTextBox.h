@@ -88,6 +88,6 @@ private:
     std::function<void(const Link &)> m_openLink;
 };
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(lumo::widgets::RichTextBox::FindFlags)

@@ -81,7 +81,12 @@ public:
         QPointer<RichTextBox> box = m_box;
         const int index = m_index;
         QMetaObject::invokeMethod(
-            box, [box, index] { if (box) box->OpenScreenReaderLink(index); }, Qt::QueuedConnection);
+            box,
+            [box, index] {
+                if (box)
+                    box->OpenScreenReaderLink(index);
+            },
+            Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
@@ -123,7 +128,8 @@ public:
         if (index < 0 || index >= childCount())
             return nullptr;
         while (int(m_linkIds.size()) <= index)
-            m_linkIds.push_back(QAccessible::registerAccessibleInterface(new LinkAccessible(box(), int(m_linkIds.size()))));
+            m_linkIds.push_back(
+                QAccessible::registerAccessibleInterface(new LinkAccessible(box(), int(m_linkIds.size()))));
         return QAccessible::accessibleInterface(m_linkIds[size_t(index)]);
     }
     int indexOfChild(const QAccessibleInterface *child) const override
@@ -193,7 +199,7 @@ QAccessibleInterface *RichTextFactory(const QString &className, QObject *object)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void RichTextBox::SetScreenReaderLinks(std::function<std::vector<Link>()> links, std::function<void(const Link &)> open)
 {
@@ -217,4 +223,4 @@ void InstallRichTextAccess()
     (void)installed;
 }
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

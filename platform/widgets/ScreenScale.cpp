@@ -40,7 +40,7 @@ bool Covers(int device, double factor)
     const double logical = std::round(device / factor);
     return std::lround(logical * factor) >= device;
 }
-} // namespace
+}  // namespace
 
 double CoveringScale(const QSize &devicePixels, double factor)
 {
@@ -53,4 +53,4 @@ double CoveringScale(const QSize &devicePixels, double factor)
     return factor;
 }
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

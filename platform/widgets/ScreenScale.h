@@ -8,8 +8,8 @@
 
 namespace lumo::widgets {
 
-inline constexpr int kDesignWidth = 1024;   // logical pixels (15360 twips)
-inline constexpr int kDesignHeight = 768;   // logical pixels (11520 twips)
+inline constexpr int kDesignWidth = 1024;  // logical pixels (15360 twips)
+inline constexpr int kDesignHeight = 768;  // logical pixels (11520 twips)
 
 struct ScreenScale {
     double factor = 1.0;  // logical pixels of the screen per design pixel
@@ -39,4 +39,4 @@ ScreenScale FitDesign(const QRect &area, double devicePixelRatio);
 // 0.5 %) whose round trip covers the screen in both directions.
 double CoveringScale(const QSize &devicePixels, double factor);
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

@@ -14,7 +14,7 @@ namespace lumo::widgets {
 namespace {
 QString g_programFolder;
 QHash<QString, QPixmap> g_cache;
-} // namespace
+}  // namespace
 
 void Skin::SetProgramFolder(const QString &programFolder)
 {
@@ -44,7 +44,7 @@ QImage ReadPicture(const QString &path, const std::function<void(QImageReader &,
     return reader.read();
 }
 
-} // namespace
+}  // namespace
 
 QPixmap Skin::PictureAt(const QString &path)
 {
@@ -103,4 +103,4 @@ QPixmap Skin::Picture(const QString &name, qreal devicePixelRatio)
 
 void Skin::ClearCache() { g_cache.clear(); }
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

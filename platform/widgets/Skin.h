@@ -29,4 +29,4 @@ public:
     static void ClearCache();
 };
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

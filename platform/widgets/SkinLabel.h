@@ -13,8 +13,8 @@ inline QString ArrayName(const QString &array, int index)
     return index < 0 ? array : array + QLatin1Char('_') + QString::number(index);
 }
 
-inline QLabel *MakeLabel(QWidget *parent, const QString &name, int x, int y, int w, int h,
-                         double points, const QColor &color = QColor(64, 64, 64),
+inline QLabel *MakeLabel(QWidget *parent, const QString &name, int x, int y, int w, int h, double points,
+                         const QColor &color = QColor(64, 64, 64),
                          Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool bold = true)
 {
     auto *l = new QLabel(parent);
@@ -38,8 +38,9 @@ inline QLineEdit *MakeField(QWidget *parent, const QString &name, int x, int y, 
     e->setGeometry(TwRect(x, y, w, h));
     e->setFont(DesignFont(QStringLiteral("Arial"), 11.25, true));
     e->setFrame(false);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: white; padding: 0 4px; }").arg(RestBack().name()));
+    e->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: white; padding: 0 4px; }").arg(RestBack().name()));
     return e;
 }
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

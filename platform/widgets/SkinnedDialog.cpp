@@ -85,10 +85,7 @@ void SkinnedDialog::paintEvent(QPaintEvent *)
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void SkinnedDialog::mouseMoveEvent(QMouseEvent *)
-{
-    emit backgroundMouseMoved();
-}
+void SkinnedDialog::mouseMoveEvent(QMouseEvent *) { emit backgroundMouseMoved(); }
 
 void SkinnedDialog::closeEvent(QCloseEvent *e)
 {
@@ -121,23 +118,15 @@ bool SkinnedDialog::event(QEvent *e)
     if (m_activeTimer) {
         switch (e->type()) {
         case QEvent::WindowActivate:
-        case QEvent::Show:
-            m_activeTimer->start();
-            break;
+        case QEvent::Show: m_activeTimer->start(); break;
         case QEvent::WindowDeactivate:
-        case QEvent::Hide:
-            m_activeTimer->stop();
-            break;
-        default:
-            break;
+        case QEvent::Hide: m_activeTimer->stop(); break;
+        default: break;
         }
     }
     return QDialog::event(e);
 }
 
-void SkinnedDialog::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-}
+void SkinnedDialog::showEvent(QShowEvent *e) { QDialog::showEvent(e); }
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

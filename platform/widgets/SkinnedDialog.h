@@ -59,4 +59,4 @@ private:
     QPointer<PictureButton> m_default;
 };
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

@@ -19,8 +19,8 @@ inline QColor Bgr(unsigned int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v 
 // readable: white on a blue a shade deeper than &H00FF6666& (on which white reached only
 // 4.3 : 1), black on lavender, and a dark grey on the light grey of a disabled button (the
 // grey &H00808080& reached 3.4 : 1, and the face came from the desktop theme, which may be dark).
-inline QColor RestBack() { return Bgr(0x00F05858); }   // white text on this (5.2 : 1)
-inline QColor HoverBack() { return Bgr(0x00FFCCCC); }  // black text on this (13.7 : 1)
+inline QColor RestBack() { return Bgr(0x00F05858); }      // white text on this (5.2 : 1)
+inline QColor HoverBack() { return Bgr(0x00FFCCCC); }     // black text on this (13.7 : 1)
 inline QColor DisabledText() { return Bgr(0x00646464); }  // on DisabledBack (5.2 : 1)
 inline QColor DisabledBack() { return Bgr(0x00EFEFEF); }
 
@@ -34,4 +34,4 @@ inline QFont DesignFont(const QString &family, double points, bool bold = false)
     return f;
 }
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

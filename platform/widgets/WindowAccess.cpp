@@ -3,20 +3,20 @@
 #include "platform/widgets/FocusMark.h"
 #include "platform/widgets/PictureButton.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QWindow>
-#include <QTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace lumo::widgets {
@@ -72,7 +72,7 @@ bool InsideControl(const QWidget *w, const QWidget *window)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void SetTabOrder(const QList<QWidget *> &controls)
 {
@@ -92,7 +92,8 @@ void SetTabOrderByPlace(QWidget *window, int rowTolerance)
             continue;
         placed.push_back({w, w->mapTo(window, QPoint(0, 0))});
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.at.y() < b.at.y(); });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed &a, const Placed &b) { return a.at.y() < b.at.y(); });
     // Rows: a control starts a new row when its top lies clearly below the row's first one.
     auto rowStart = placed.begin();
     for (auto it = placed.begin(); it != placed.end(); ++it) {
@@ -176,7 +177,7 @@ QAccessibleInterface *ContainerFactory(const QString &, QObject *object)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void HideFromScreenReaders(QWidget *control)
 {
@@ -251,7 +252,7 @@ private:
     QElapsedTimer m_watch;
 };
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -270,31 +271,25 @@ protected:
             switch (static_cast<QFocusEvent *>(event)->reason()) {
             case Qt::TabFocusReason:
             case Qt::BacktabFocusReason:
-            case Qt::ShortcutFocusReason:
-                m_keyboard = true;
-                break;
+            case Qt::ShortcutFocusReason: m_keyboard = true; break;
             case Qt::ActiveWindowFocusReason:
-            case Qt::PopupFocusReason:
-                break;  // back from another window or the open list: the look it had
-            default:
-                m_keyboard = false;
+            case Qt::PopupFocusReason: break;  // back from another window or the open list: the look it had
+            default: m_keyboard = false;
             }
             Show(m_keyboard);
             break;
         case QEvent::FocusOut:
             Show(false);
-            if (const auto r = static_cast<QFocusEvent *>(event)->reason(); r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+            if (const auto r = static_cast<QFocusEvent *>(event)->reason();
+                r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
                 m_keyboard = false;
             break;
         case QEvent::KeyPress:
             m_keyboard = true;
             Show(m_control->hasFocus());
             break;
-        case QEvent::Resize:
-            m_mark->setGeometry(m_control->rect());
-            break;
-        default:
-            break;
+        case QEvent::Resize: m_mark->setGeometry(m_control->rect()); break;
+        default: break;
         }
         return false;
     }
@@ -312,7 +307,7 @@ private:
     bool m_keyboard = false;
 };
 
-} // namespace
+}  // namespace
 
 void MarkKeyboardFocus(QWidget *control)
 {
@@ -329,4 +324,4 @@ void ReturnFocusWhenWindowsClose()
     qApp->installEventFilter(installed);
 }
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

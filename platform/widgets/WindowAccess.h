@@ -49,4 +49,4 @@ void ChooseOnScreenReaderSelection(QComboBox *list);
 // that stands for nothing). Its parent lists its other children only.
 void HideFromScreenReaders(QWidget *control);
 
-} // namespace lumo::widgets
+}  // namespace lumo::widgets

@@ -37,10 +37,11 @@ QString BuildPluginDir()
 #endif
 }
 
-} // namespace
+}  // namespace
 
 Application::Application()
-    : m_desktop(std::make_unique<ProgramDesktop>(m_state)), m_services{m_state, &m_store, m_desktop.get(), &m_messages, nullptr, m_storeAddress}
+    : m_desktop(std::make_unique<ProgramDesktop>(m_state)), m_services{m_state,     &m_store, m_desktop.get(),
+                                                                       &m_messages, nullptr,  m_storeAddress}
 {
 }
 
@@ -136,4 +137,4 @@ void Application::TraceFirstPage()
     QTimer::singleShot(0, [this] { Trace("first-page", m_state.currentPage); });
 }
 
-} // namespace lumo::app
+}  // namespace lumo::app

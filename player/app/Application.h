@@ -4,10 +4,10 @@
 // the session reaches the windows through the views the application and the main window
 // implement. It ends the program in its two ways (leaving through the exit question, which
 // saves, and ending at once, which saves nothing).
+#include "platform/registry/Registry.h"
 #include "player/app/PlayerWindows.h"
 #include "player/core/PlayerState.h"
 #include "player/core/Services.h"
-#include "platform/registry/Registry.h"
 #include "player/mainwindow/windows/DialogMessages.h"
 #include "player/mainwindow/windows/Form1.h"
 #include "player/session/CourseSession.h"
@@ -35,7 +35,10 @@ public:
     mainwindow::Form1 *MainWindow() { return m_form1.get(); }
     mainwindow::DialogMessages &Messages() { return m_messages; }
     // Told of every command a Flash movie sends (a test driver watches them); none by default.
-    void SetMovieCommandObserver(std::function<void(const QString &command)> observer) { m_movieCommandObserver = std::move(observer); }
+    void SetMovieCommandObserver(std::function<void(const QString &command)> observer)
+    {
+        m_movieCommandObserver = std::move(observer);
+    }
 
 private:
     void LoadWindows();
@@ -58,4 +61,4 @@ private:
     bool m_firstPageTraced = false;
 };
 
-} // namespace lumo::app
+}  // namespace lumo::app

@@ -187,30 +187,18 @@ void PlayerWindows::ToolbarAction(int position)
         m_printerDialog->InitPrintDlg(QString(), 2);
         m_printerDialog->ShowModal();
         break;
-    case 1:
-        ShowProgressView();
-        break;
-    case 2:
-        ShowRepository();
-        break;
-    case 3:
-        ShowGlossary();
-        break;
+    case 1: ShowProgressView(); break;
+    case 2: ShowRepository(); break;
+    case 3: ShowGlossary(); break;
     case 4:
         // The profile is the signed-in learner's; without one there is nothing to edit.
         if (m_session->SignedIn())
-            m_profileBox->ShowModal(m_state.learner->userfname, m_state.learner->userlname,
-                                    m_state.learner->useremail);
+            m_profileBox->ShowModal(m_state.learner->userfname, m_state.learner->userlname, m_state.learner->useremail);
         break;
-    case 5:
-        m_session->ChangeCourse();
-        break;
-    case 6:
-        m_windows.about->ShowModal();
-        break;
-    default:
-        break;
+    case 5: m_session->ChangeCourse(); break;
+    case 6: m_windows.about->ShowModal(); break;
+    default: break;
     }
 }
 
-} // namespace lumo::app
+}  // namespace lumo::app

@@ -15,7 +15,7 @@ namespace lumo {
 namespace core {
 class CourseSelection;
 class SplashScreen;
-}
+}  // namespace core
 namespace session {
 class CourseSession;
 }
@@ -25,11 +25,11 @@ class Desktop;
 namespace mainwindow {
 class Form1;
 class frmPrinterDialog;
-}
+}  // namespace mainwindow
 namespace learners {
 class ProfileBox;
 }
-} // namespace lumo
+}  // namespace lumo
 
 namespace lumo::app {
 
@@ -88,4 +88,4 @@ private:
     mainwindow::frmPrinterDialog *m_printerDialog = nullptr;
 };
 
-} // namespace lumo::app
+}  // namespace lumo::app

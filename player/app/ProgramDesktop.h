@@ -12,8 +12,7 @@ namespace lumo::app {
 
 class ProgramDesktop : public core::DesktopServices {
 public:
-    explicit ProgramDesktop(const core::PlayerState &state)
-        : m_state(state), m_desktop(desktop::CreateSystemDesktop())
+    explicit ProgramDesktop(const core::PlayerState &state) : m_state(state), m_desktop(desktop::CreateSystemDesktop())
     {
     }
     void PlaySound(const QString &name) override { m_desktop->PlaySound(files::Join(m_state.programFolder, name)); }
@@ -25,4 +24,4 @@ private:
     std::unique_ptr<desktop::Desktop> m_desktop;
 };
 
-} // namespace lumo::app
+}  // namespace lumo::app

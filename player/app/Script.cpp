@@ -4,28 +4,28 @@
 #include "player/app/Application.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
-#include <QAbstractScrollArea>
 #include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QTextDocument>
+#include <QPointer>
 #include <QProcess>
-#include <QWindow>
-#include <QTextEdit>
 #include <QScreen>
-#include <cstdio>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QWindow>
 #include <algorithm>
+#include <cstdio>
 
 namespace lumo::app {
 
@@ -113,7 +113,8 @@ bool ClickPageText(QTextEdit *page, const QString &text)
 {
     if (!page || !page->isVisible())
         return false;
-    const QTextCursor found = page->document()->find(text, 0, QTextDocument::FindWholeWords | QTextDocument::FindCaseSensitively);
+    const QTextCursor found =
+        page->document()->find(text, 0, QTextDocument::FindWholeWords | QTextDocument::FindCaseSensitively);
     if (found.isNull())
         return false;
     QTextCursor inside(page->document());
@@ -141,7 +142,8 @@ bool AnswerShownMessage(bool ok)
     for (QAbstractButton *b : box->buttons()) {
         const QMessageBox::ButtonRole role = box->buttonRole(b);
         if (ok ? role == QMessageBox::AcceptRole || role == QMessageBox::YesRole
-               : role == QMessageBox::RejectRole || role == QMessageBox::NoRole || role == QMessageBox::DestructiveRole) {
+               : role == QMessageBox::RejectRole || role == QMessageBox::NoRole
+                     || role == QMessageBox::DestructiveRole) {
             b->click();
             return true;
         }
@@ -151,10 +153,7 @@ bool AnswerShownMessage(bool ok)
 
 // An answer control's caption is shown wrapped (line breaks) with "&" doubled; it is compared
 // with the step's words as one line.
-QString CaptionAsLine(QString caption)
-{
-    return caption.replace(QLatin1String("&&"), QLatin1String("&")).simplified();
-}
+QString CaptionAsLine(QString caption) { return caption.replace(QLatin1String("&&"), QLatin1String("&")).simplified(); }
 
 // The visible, enabled option button or check box of the question in the window on top:
 // "#N" the answer control number N, else the one whose caption is the text.
@@ -214,7 +213,8 @@ void SendKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
         std::fprintf(stderr, "lumo: key %d to %s (%s) active %s modal %s\n", key, qPrintable(target->objectName()),
                      qPrintable(target->window()->objectName()),
                      QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "-",
-                     QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->objectName()) : "-");
+                     QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->objectName())
+                                                       : "-");
     QPointer<QWidget> to(target);
     QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
     QApplication::sendEvent(to, &shortcut);
@@ -401,8 +401,9 @@ bool TabTo(const StepArgs &a)
 {
     const QWidget *focus = QApplication::focusWidget();
     const QString &name = a.word;
-    if (focus && (name.endsWith(QLatin1Char('*')) ? focus->objectName().startsWith(name.chopped(1))
-                                                   : focus->objectName() == name))
+    if (focus
+        && (name.endsWith(QLatin1Char('*')) ? focus->objectName().startsWith(name.chopped(1))
+                                            : focus->objectName() == name))
         return true;
     SendKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
     return false;
@@ -579,7 +580,8 @@ bool Exit(const StepArgs &a)
 bool ExpectPage(const StepArgs &a)
 {
     if (a.app.State().currentPage != a.word.toInt()) {
-        std::fprintf(stderr, "lumo: expected page %d, page %d on show\n", a.word.toInt(), int(a.app.State().currentPage));
+        std::fprintf(stderr, "lumo: expected page %d, page %d on show\n", a.word.toInt(),
+                     int(a.app.State().currentPage));
         QCoreApplication::exit(3);
     }
     return true;
@@ -632,7 +634,7 @@ StepArgs ReadArgs(Script &script, Application &app, Reads reads, const QStringLi
     return a;
 }
 
-} // namespace
+}  // namespace
 
 // One row of the table of steps: the step's name, how it reads its words, what it waits for,
 // how long it may wait, and what it does (false: not ready yet, it runs again a moment later).
@@ -664,8 +666,7 @@ protected:
                 ++count;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -891,4 +892,4 @@ void Script::RecordFrame()
     m_frames.clear();
 }
 
-} // namespace lumo::app
+}  // namespace lumo::app

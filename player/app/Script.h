@@ -76,11 +76,11 @@
 //   await-page N                  waits until page N is on show
 //   mouse-events                  prints "mouse-events N" on stdout: how many mouse events
 //                                 (presses, releases, moves, wheel turns) the program got so far
+#include <QElapsedTimer>
+#include <QImage>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QElapsedTimer>
-#include <QImage>
 #include <QTimer>
 #include <vector>
 
@@ -131,4 +131,4 @@ private:
     std::vector<QImage> m_frames;
 };
 
-} // namespace lumo::app
+}  // namespace lumo::app

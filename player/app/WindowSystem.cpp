@@ -17,7 +17,7 @@ bool PlatformNamed(int argc, char **argv)
             return true;
     return false;
 }
-} // namespace
+}  // namespace
 
 WindowSystemChoice::WindowSystemChoice(int argc, char **argv)
 {
@@ -35,4 +35,4 @@ void WindowSystemChoice::Release()
         qunsetenv(kPlatformVariable);
 }
 
-} // namespace lumo::app
+}  // namespace lumo::app

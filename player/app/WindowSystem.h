@@ -22,4 +22,4 @@ private:
     bool m_chose = false;
 };
 
-} // namespace lumo::app
+}  // namespace lumo::app

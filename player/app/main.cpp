@@ -6,8 +6,8 @@
 #include "player/app/Script.h"
 #endif
 
-#include "platform/program/ProgramInfo.h"
 #include "platform/movies/FlashProcess.h"
+#include "platform/program/ProgramInfo.h"
 #include "platform/widgets/ScreenScale.h"
 #include "player/mainwindow/windows/MainStage.h"
 
@@ -68,7 +68,8 @@ std::optional<double> DesignScale(int argc, char **argv)
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             const double ratio = screen->devicePixelRatio();
             // A full-screen main window has the whole screen, panels and all.
-            const QRect area = lumo::mainwindow::MainStage::FullScreenWanted() ? screen->geometry() : screen->availableGeometry();
+            const QRect area =
+                lumo::mainwindow::MainStage::FullScreenWanted() ? screen->geometry() : screen->availableGeometry();
             factor = lumo::widgets::FitDesign(area, ratio).factor;
             // The main window covers the screen: no column of device pixels left bare.
             const QSize device = area.size() * ratio;
@@ -129,9 +130,10 @@ const char *ProgramName(const char *argv0)
 // wrong with the first argument that is neither, else an empty text.
 std::string RefusedArgument(int argc, char **argv)
 {
-    static const char *const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                            "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
-                                            "display", "name", "style", "stylesheet"};
+    static const char *const withValue[] = {
+        "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+        "qwindowicon", "qwindowtitle",       "session",       "display", "name",
+        "style",       "stylesheet"};
     static const char *const flags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount"};
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
@@ -140,7 +142,9 @@ std::string RefusedArgument(int argc, char **argv)
         const char *option = a[1] == '-' ? a + 2 : a + 1;
         const char *equals = std::strchr(option, '=');
         const size_t length = equals ? size_t(equals - option) : std::strlen(option);
-        auto is = [&](const char *name) { return std::strlen(name) == length && std::strncmp(option, name, length) == 0; };
+        auto is = [&](const char *name) {
+            return std::strlen(name) == length && std::strncmp(option, name, length) == 0;
+        };
         if (std::any_of(std::begin(withValue), std::end(withValue), is)) {
             if (!equals && ++i >= argc)
                 return std::string("the option ") + a + " needs a value";
@@ -170,7 +174,8 @@ void StartMessages(QtMsgType type, const QMessageLogContext &context, const QStr
     if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
         const QByteArray display = qgetenv("DISPLAY"), wayland = qgetenv("WAYLAND_DISPLAY");
         if (display.isEmpty() && wayland.isEmpty())
-            std::fprintf(stderr, "%s: there is no display to show the player on (DISPLAY is not set).\n", g_programName);
+            std::fprintf(stderr, "%s: there is no display to show the player on (DISPLAY is not set).\n",
+                         g_programName);
         else
             std::fprintf(stderr, "%s: the player cannot open its window on the display %s.\n", g_programName,
                          (display.isEmpty() ? wayland : display).constData());
@@ -194,7 +199,7 @@ void PassHeldMessages()
     g_heldMessages.clear();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -203,11 +208,12 @@ int main(int argc, char **argv)
     if (argc >= 2 && qstrcmp(argv[1], "--flash-player") == 0)
         return lumo::movies::RunFlashHost(argc, argv);
     g_programName = ProgramName(argc > 0 ? argv[0] : nullptr);
-    const std::string usage = std::string("usage: ") + g_programName + "\n"
-        "Plays the training courses installed beside the program: lists the registered course\n"
-        "packages (NAME_PCK) of its folder and opens the one chosen.\n"
-        "The settings store is $LUMO_REGISTRY, else $XDG_CONFIG_HOME/LUMO/registry.db.\n"
-        "Qt's own options (-platform NAME, -style NAME, ...) are taken as Qt takes them.\n";
+    const std::string usage = std::string("usage: ") + g_programName
+                              + "\n"
+                                "Plays the training courses installed beside the program: lists the registered course\n"
+                                "packages (NAME_PCK) of its folder and opens the one chosen.\n"
+                                "The settings store is $LUMO_REGISTRY, else $XDG_CONFIG_HOME/LUMO/registry.db.\n"
+                                "Qt's own options (-platform NAME, -style NAME, ...) are taken as Qt takes them.\n";
     if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, g_programName, usage.c_str());
         answered >= 0)
         return answered;

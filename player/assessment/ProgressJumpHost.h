@@ -18,5 +18,4 @@ public:
     virtual void GoToPage(int page) = 0;
 };
 
-
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

@@ -21,7 +21,7 @@ const ModuleEntry *ModuleAtRow(const ContentIndex &content, int row)
     return &content.modules[static_cast<size_t>(row)];
 }
 
-} // namespace
+}  // namespace
 
 const ProgressRecord *FindProgressRecord(const ProgressState &progress, const QString &moduleName)
 {
@@ -65,8 +65,7 @@ std::vector<ProgressRow> TopicRows(const ContentIndex &content, const ProgressSt
     return rows;
 }
 
-ModuleScores ScoresOfModule(const ContentIndex &content, const ProgressState &progress, int row,
-                            const QString &ofText)
+ModuleScores ScoresOfModule(const ContentIndex &content, const ProgressState &progress, int row, const QString &ofText)
 {
     const QString none = QStringLiteral("--");
     const ModuleEntry *m = ModuleAtRow(content, row);
@@ -127,7 +126,7 @@ bool JumpToTopic(const ContentIndex &content, int moduleRow, int topicRow, Progr
     return true;
 }
 
-} // namespace ModuleInfo
+}  // namespace ModuleInfo
 
 int ModulePointer::RowAt(int firstVisibleRow, int y, int rowHeight, int rowCount)
 {
@@ -146,4 +145,4 @@ bool ModulePointer::Point(int r, int rowCount)
     return true;
 }
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

@@ -45,7 +45,7 @@ std::int16_t OverallProgressPercent(const core::ContentIndex &content, const cor
 // v * 100 / n rounded to the nearest whole number, halves to the even one.
 int RoundedPercent(int v, int n);
 
-} // namespace ModuleInfo
+}  // namespace ModuleInfo
 
 // The module row the pointer is over and the one last pointed at.
 class ModulePointer {
@@ -69,6 +69,6 @@ void JumpToModule(const core::ContentIndex &content, int row, ProgressJumpHost &
 // Double-click on topic row t of the module at moduleRow: the topic's first page. Ignored
 // (false) when no module is pointed at or the topic does not exist.
 bool JumpToTopic(const core::ContentIndex &content, int moduleRow, int topicRow, ProgressJumpHost &host);
-} // namespace ModuleInfo
+}  // namespace ModuleInfo
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

@@ -21,7 +21,7 @@ namespace {
 
 enum class Section { None, Text, CorrectCount, Answer, Remark, Feedback, Spare };
 
-} // namespace
+}  // namespace
 
 // Malformed input, and what it gives:
 // - fewer than three characters: the ask count is read from what there is, no questions;
@@ -54,14 +54,9 @@ ParsedQuestionFile ParseQuestionText(const QString &text)
     for (qsizetype i = head; i < text.size(); ++i) {
         const QChar c = text[i];
         switch (c.unicode()) {
-        case u'^':
-            startQuestion(Section::Text);
-            continue;
-        case u'#':
-            startQuestion(Section::CorrectCount);
-            continue;
-        case u'\n':
-            continue;
+        case u'^': startQuestion(Section::Text); continue;
+        case u'#': startQuestion(Section::CorrectCount); continue;
+        case u'\n': continue;
         case u'@':
             if (q) {
                 q->answers.append(QString());
@@ -80,33 +75,21 @@ ParsedQuestionFile ParseQuestionText(const QString &text)
             if (q)
                 section = Section::Spare;
             continue;
-        default:
-            break;
+        default: break;
         }
         if (!q)
             continue;
         switch (section) {
-        case Section::None:
-            break;
+        case Section::None: break;
         case Section::CorrectCount:
             q->correctCount = (c >= u'0' && c <= u'9') ? static_cast<std::int16_t>(c.unicode() - u'0') : 0;
             section = Section::Text;
             break;
-        case Section::Text:
-            q->text.append(c);
-            break;
-        case Section::Answer:
-            q->answers.last().append(c);
-            break;
-        case Section::Remark:
-            q->remark.append(c);
-            break;
-        case Section::Feedback:
-            q->feedback.append(c);
-            break;
-        case Section::Spare:
-            q->spare.append(c);
-            break;
+        case Section::Text: q->text.append(c); break;
+        case Section::Answer: q->answers.last().append(c); break;
+        case Section::Remark: q->remark.append(c); break;
+        case Section::Feedback: q->feedback.append(c); break;
+        case Section::Spare: q->spare.append(c); break;
         }
     }
     return out;
@@ -155,5 +138,5 @@ void LoadQuestionFiles(PlayerState &state)
     state.questions = ReadQuestionTables(state.CourseFolder(), state.content.moduleUpper + 1);
 }
 
-} // namespace QFileParser
-} // namespace lumo::assessment
+}  // namespace QFileParser
+}  // namespace lumo::assessment

@@ -14,32 +14,34 @@
 #include <cstdint>
 #include <vector>
 
-namespace lumo::core { struct PlayerState; }
+namespace lumo::core {
+struct PlayerState;
+}
 
 namespace lumo::assessment {
 
 struct QuestionRecord {
     QString text;
-    QStringList answers;        // file order; empty for a free-text question
-    QString remark;             // shown second after Submit in a module test
-    QString feedback;           // shown first after Submit in a module test
-    QString spare;              // read and kept, never shown
+    QStringList answers;            // file order; empty for a free-text question
+    QString remark;                 // shown second after Submit in a module test
+    QString feedback;               // shown first after Submit in a module test
+    QString spare;                  // read and kept, never shown
     std::int16_t correctCount = 0;  // 0 single choice (answer 0 correct); k: answers 0..k-1 correct
 };
 
 // The questions of one test slot.
 struct QuestionSlot {
     bool fileFound = false;
-    std::int16_t askCount = 0;           // questions presented per run; 0 without a file
+    std::int16_t askCount = 0;              // questions presented per run; 0 without a file
     std::vector<QuestionRecord> questions;  // file order, at most kMaxQuestions
-    bool truncated = false;              // the file held more questions than the table
+    bool truncated = false;                 // the file held more questions than the table
 
     std::int16_t questionCount() const { return static_cast<std::int16_t>(questions.size()); }
 };
 
 // The question tables of the open course (a member of PlayerState).
 struct QuestionTables {
-    int moduleCount = 0;             // M
+    int moduleCount = 0;                  // M
     std::vector<QuestionSlot> testSlots;  // 0 .. M + 2 once loaded; empty before
 
     int PreTestSlot() const { return 0; }
@@ -77,5 +79,5 @@ QuestionTables ReadQuestionTables(const QString &courseFolder, int moduleCount);
 // Rebuilds state.questions for the open course (M = moduleUpper + 1 of the content index).
 void LoadQuestionFiles(core::PlayerState &state);
 
-} // namespace QFileParser
-} // namespace lumo::assessment
+}  // namespace QFileParser
+}  // namespace lumo::assessment

@@ -14,13 +14,13 @@ namespace lumo::assessment {
 // One presented question and the learner's answer.
 struct AnswerRecord {
     QString questionText;
-    QStringList shownAnswers;              // presented order; answer k sits on control k + 1
-    std::int16_t answerCount = 0;          // 0 for a free-text question
-    std::int16_t chosenOption = 0;         // option button 1..8, 0 when none is chosen
+    QStringList shownAnswers;                  // presented order; answer k sits on control k + 1
+    std::int16_t answerCount = 0;              // 0 for a free-text question
+    std::int16_t chosenOption = 0;             // option button 1..8, 0 when none is chosen
     std::vector<std::int16_t> tickedBoxes{0};  // ticked boxes ascending, zero-padded to
                                                // answerCount + 1 (multiple choice); else {0}
-    std::int16_t questionNumber = 0;       // number of the question in its slot's table
-    QString typedAnswer;                   // the free-text box's content
+    std::int16_t questionNumber = 0;           // number of the question in its slot's table
+    QString typedAnswer;                       // the free-text box's content
 };
 
 // What the answer controls hold when the engine records an answer.
@@ -72,4 +72,4 @@ public:
     virtual void Hide() = 0;
 };
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

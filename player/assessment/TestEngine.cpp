@@ -12,10 +12,7 @@ namespace lumo::assessment {
 using namespace core;
 namespace QFileParser {
 
-std::int16_t CountCorrect(const QString &results)
-{
-    return static_cast<std::int16_t>(results.count(u'1'));
-}
+std::int16_t CountCorrect(const QString &results) { return static_cast<std::int16_t>(results.count(u'1')); }
 
 std::int16_t ScorePercent(const QString &results)
 {
@@ -101,7 +98,7 @@ bool IsAnswerCorrect(const AnswerRecord &entry, const QuestionRecord &question)
     return true;
 }
 
-} // namespace QFileParser
+}  // namespace QFileParser
 
 namespace {
 
@@ -116,12 +113,12 @@ TestEngine::RandomSource ClockSeededRandom()
 
 bool HasQuestionToAsk(const QuestionSlot &slot)
 {
-    return slot.askCount >= 1
-        && std::any_of(slot.questions.begin(), slot.questions.end(),
-                       [](const QuestionRecord &q) { return !q.text.isEmpty(); });
+    return slot.askCount >= 1 && std::any_of(slot.questions.begin(), slot.questions.end(), [](const QuestionRecord &q) {
+               return !q.text.isEmpty();
+           });
 }
 
-} // namespace
+}  // namespace
 
 TestEngine::TestEngine(PlayerState &state, QuestionView &view, TestHost &host, RandomSource random)
     : m_state(state), m_view(view), m_host(host), m_random(random ? std::move(random) : ClockSeededRandom())
@@ -153,7 +150,7 @@ QString TestEngine::CounterText(int position)
 {
     const QuestionSlot *s = CurrentSlot();
     return m_host.Text(QStringLiteral("Question")) + u' ' + QString::number(position) + u' '
-         + m_host.Text(QStringLiteral("Of")) + u' ' + QString::number(s ? s->askCount : 0);
+           + m_host.Text(QStringLiteral("Of")) + u' ' + QString::number(s ? s->askCount : 0);
 }
 
 QString TestEngine::ScoreText(const QString &results)
@@ -238,7 +235,8 @@ void TestEngine::PresentNextQuestion()
     const int count = s->questionCount();
     const QuestionRecord *q = nullptr;
     for (int tries = 0; tries < count && !q; ++tries) {
-        m_run.questionCursor = static_cast<std::int16_t>(m_run.questionCursor + 1 > count - 1 ? 0 : m_run.questionCursor + 1);
+        m_run.questionCursor =
+            static_cast<std::int16_t>(m_run.questionCursor + 1 > count - 1 ? 0 : m_run.questionCursor + 1);
         const QuestionRecord &candidate = s->questions[static_cast<size_t>(m_run.questionCursor)];
         if (!candidate.text.isEmpty())
             q = &candidate;
@@ -428,9 +426,7 @@ void TestEngine::Finish()
     if (!Active())
         return;
     switch (m_run.kind) {
-    case TestKind::PreTest:
-        EndGradedTest();
-        break;
+    case TestKind::PreTest: EndGradedTest(); break;
     case TestKind::Final:
         RecordAnswer();
         m_run.ended = true;
@@ -443,8 +439,7 @@ void TestEngine::Finish()
         m_view.Hide();
         m_host.ShowPage(m_state.currentPage + 1);
         break;
-    case TestKind::Module:
-        break;
+    case TestKind::Module: break;
     }
 }
 
@@ -455,4 +450,4 @@ void TestEngine::Leave()
     m_host.ShowPage(m_state.currentPage + 1);
 }
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

@@ -16,19 +16,21 @@
 #include <optional>
 #include <vector>
 
-namespace lumo::core { struct PlayerState; }
+namespace lumo::core {
+struct PlayerState;
+}
 
 namespace lumo::assessment {
 
 // The one test in progress.
 struct TestRun {
-    bool started = false;            // a test has been started since the program began
-    bool ended = false;              // graded, finished or left: the test's buttons no longer act
+    bool started = false;  // a test has been started since the program began
+    bool ended = false;    // graded, finished or left: the test's buttons no longer act
     core::TestKind kind = core::TestKind::PreTest;
     std::int16_t slot = 0;
     std::int16_t questionCursor = -1;  // number of the question last taken from the table
     std::int16_t shownCount = 0;
-    std::int16_t logPosition = 0;      // 1-based position in answerLog of the question on screen
+    std::int16_t logPosition = 0;         // 1-based position in answerLog of the question on screen
     std::vector<AnswerRecord> answerLog;  // answerLog[p - 1] is position p
 };
 
@@ -70,7 +72,7 @@ void FlagModuleComplete(Record &record)
         record.taken = QStringLiteral("-1");
 }
 
-} // namespace QFileParser
+}  // namespace QFileParser
 
 class TestEngine {
 public:
@@ -103,9 +105,9 @@ public:
 
     // The window's buttons.
     void Next();
-    void Submit();   // module tests
-    void Finish();   // pre-test, final assessment, survey
-    void Leave();    // the exit button, and the close button after a graded test
+    void Submit();  // module tests
+    void Finish();  // pre-test, final assessment, survey
+    void Leave();   // the exit button, and the close button after a graded test
 
     QString GradeTest() const;
     QString ScoreText(const QString &results);
@@ -134,8 +136,9 @@ class TestEntryPoints : public core::TestStartHost {
 public:
     explicit TestEntryPoints(TestEngine &engine) : m_engine(engine) {}
     void StartTest(core::TestKind kind) override { m_engine.RunTest(kind); }
+
 private:
     TestEngine &m_engine;
 };
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

@@ -16,7 +16,6 @@ struct ModuleTestRecord {
     QString taken = QStringLiteral("0");
 };
 
-
 // What the engine asks of the rest of the player.
 class TestHost {
 public:
@@ -33,5 +32,4 @@ public:
     virtual void EditCurrentModuleRecord(const std::function<void(ModuleTestRecord &)> &edit) = 0;
 };
 
-
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

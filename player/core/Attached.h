@@ -50,4 +50,4 @@ private:
     mutable std::shared_ptr<T> (*m_copy)(const T &) = nullptr;
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

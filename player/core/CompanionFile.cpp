@@ -1,7 +1,7 @@
 #include "player/core/CompanionFile.h"
 
-#include "player/core/ContentIndex.h"
 #include "platform/text/Text.h"
+#include "player/core/ContentIndex.h"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ std::optional<int> holderNumber(const QString &line)
 // The value nearest to v within [low, high] (high wins when the range is empty).
 qint64 clampTo(qint64 v, qint64 low, qint64 high) { return high < low ? high : std::clamp(v, low, high); }
 
-} // namespace
+}  // namespace
 
 std::vector<MediaEntry> BoundToPageArea(const std::vector<MediaEntry> &media, QStringList *bounded)
 {
@@ -39,7 +39,8 @@ std::vector<MediaEntry> BoundToPageArea(const std::vector<MediaEntry> &media, QS
         switch (m.kind) {
         case MediaEntry::Kind::Director: {
             const qint64 l = m.left.value_or(0), t = m.top.value_or(0), w = m.width, h = m.height;
-            if (l < 0 || t < 0 || w < 0 || h < 0 || w > kWidth || h > kHeight || l + w > kWindowWidth || t + h > kWindowHeight) {
+            if (l < 0 || t < 0 || w < 0 || h < 0 || w > kWidth || h > kHeight || l + w > kWindowWidth
+                || t + h > kWindowHeight) {
                 m.width = int(clampTo(w, 0, kWidth));
                 m.height = int(clampTo(h, 0, kHeight));
                 m.left = int(clampTo(l, kLeft, kRight - m.width));
@@ -140,4 +141,4 @@ CompanionFile ParseCompanionFile(const QString &content, int titleLines)
     return out;
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -13,17 +13,17 @@ namespace lumo::core {
 struct MediaEntry {
     enum class Kind { Director, Flash, Picture };
     Kind kind = Kind::Picture;
-    QString file;               // the movie or picture file as written
-    int holder = -1;            // Picture: holder number 0-7
-    std::optional<int> left;    // empty when the line is empty (or missing)
+    QString file;             // the movie or picture file as written
+    int holder = -1;          // Picture: holder number 0-7
+    std::optional<int> left;  // empty when the line is empty (or missing)
     std::optional<int> top;
-    int width = 0;              // Director: an empty line gives 0
+    int width = 0;  // Director: an empty line gives 0
     int height = 0;
 };
 
 struct CompanionFile {
-    QString title;        // MOD: module title; TOP: topic title
-    QString topicTitle;   // MOD: title of the module's first topic
+    QString title;       // MOD: module title; TOP: topic title
+    QString topicTitle;  // MOD: title of the module's first topic
     std::vector<MediaEntry> media;
     // Media entries that could not be used (a holder number that is not 0-7 or not a number),
     // by their first line, for course checks.
@@ -43,7 +43,7 @@ constexpr int kRight = kLeft + kWidth, kBottom = kTop + kHeight;
 // The Flash frame's size, and what the page display adds to a Flash movie's written position.
 constexpr int kFlashWidth = 11100, kFlashHeight = 6750;
 constexpr int kFlashOffsetLeft = 60, kFlashOffsetTop = 240;
-} // namespace PageArea
+}  // namespace PageArea
 
 // The media as the page shows them. Numbers that make no sense for a window (negative, beyond
 // it, a frame larger than the page area; a number too large for 32 bits reads as the largest
@@ -56,4 +56,4 @@ std::vector<MediaEntry> BoundToPageArea(const std::vector<MediaEntry> &media, QS
 // line places nothing; empty lines between entries are skipped; the list ends with the text.
 CompanionFile ParseCompanionFile(const QString &text, int titleLines);
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -27,12 +27,9 @@ int leadingPageNumber(const QString &name)
     return n;
 }
 
-const ModuleEntry &moduleAt(const ContentIndex &index, int i)
-{
-    return index.modules[std::size_t(i)];
-}
+const ModuleEntry &moduleAt(const ContentIndex &index, int i) { return index.modules[std::size_t(i)]; }
 
-} // namespace
+}  // namespace
 
 // ---- ContentListing ----------------------------------------------------------------------
 
@@ -104,7 +101,8 @@ QString ContentListing::FindFirst(const QString &pattern) const
         return {};
     QString best;
     for (const files::FolderEntry &e : m_listing->entries)
-        if (!e.folder && (best.isEmpty() || files::LessWithoutCase(e.name, best)) && files::WildcardMatch(pattern, e.name))
+        if (!e.folder && (best.isEmpty() || files::LessWithoutCase(e.name, best))
+            && files::WildcardMatch(pattern, e.name))
             best = e.name;
     return best;
 }
@@ -189,20 +187,11 @@ void BuildContentIndex(ContentIndex &index)
     }
 }
 
-QString PageFileName(const ContentIndex &index, int page)
-{
-    return index.listing.PageFile(page);
-}
+QString PageFileName(const ContentIndex &index, int page) { return index.listing.PageFile(page); }
 
-QString CompanionFileName(const ContentIndex &index, int page)
-{
-    return index.listing.CompanionFile(page);
-}
+QString CompanionFileName(const ContentIndex &index, int page) { return index.listing.CompanionFile(page); }
 
-QString PageTextPath(const ContentIndex &index, int page)
-{
-    return index.listing.PathOf(index.listing.PageFile(page));
-}
+QString PageTextPath(const ContentIndex &index, int page) { return index.listing.PathOf(index.listing.PageFile(page)); }
 
 std::optional<QByteArray> ReadPageText(const ContentIndex &index, int page)
 {
@@ -278,10 +267,7 @@ int LeadingNumber(QStringView text)
     return int(negative ? -value : value);
 }
 
-int ModuleNumberOfPageFile(const QString &pageFileName)
-{
-    return LeadingNumber(QStringView(pageFileName).mid(4, 4));
-}
+int ModuleNumberOfPageFile(const QString &pageFileName) { return LeadingNumber(QStringView(pageFileName).mid(4, 4)); }
 
 QString ModuleNameOfPageFile(const QString &pageFileName)
 {
@@ -290,15 +276,9 @@ QString ModuleNameOfPageFile(const QString &pageFileName)
     return ModuleName(ModuleNumberOfPageFile(pageFileName));
 }
 
-int ModuleNumberOf(const QString &moduleName)
-{
-    return LeadingNumber(QStringView(moduleName).mid(6));
-}
+int ModuleNumberOf(const QString &moduleName) { return LeadingNumber(QStringView(moduleName).mid(6)); }
 
-QString ModuleName(int moduleNumber)
-{
-    return QStringLiteral("module") + QString::number(moduleNumber);
-}
+QString ModuleName(int moduleNumber) { return QStringLiteral("module") + QString::number(moduleNumber); }
 
 std::int16_t ModuleIndexOf(const ContentIndex &index, int moduleNumber)
 {
@@ -378,5 +358,5 @@ int ResumePage(const ContentIndex &index, int lastPage)
     return lastPage;
 }
 
-} // namespace ModuleInfo
-} // namespace lumo::core
+}  // namespace ModuleInfo
+}  // namespace lumo::core

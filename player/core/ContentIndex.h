@@ -29,16 +29,16 @@ struct PlayerState;
 enum class PageKind { None, MOD, TOP, PGE, PRT, SAT, FIN, SUR };
 
 struct TopicEntry {
-    int number = 0;      // 0-based index within its module
-    QString title;       // line 2 of the MOD companion file, or line 1 of the TOP one
-    int firstPage = 0;   // the MOD or TOP page that starts the topic
+    int number = 0;     // 0-based index within its module
+    QString title;      // line 2 of the MOD companion file, or line 1 of the TOP one
+    int firstPage = 0;  // the MOD or TOP page that starts the topic
 };
 
 struct ModuleEntry {
-    int number = 0;              // characters 5-8 of the module's first page file
-    QString title;               // line 1 of the MOD companion file
-    int firstPage = 0;           // the MOD page
-    std::int16_t position = 0;   // the entry's own index in the module table
+    int number = 0;             // characters 5-8 of the module's first page file
+    QString title;              // line 1 of the MOD companion file
+    int firstPage = 0;          // the MOD page
+    std::int16_t position = 0;  // the entry's own index in the module table
     std::vector<TopicEntry> topics{TopicEntry{}};
 };
 
@@ -52,9 +52,9 @@ public:
     void Open(const QString &contentFolder);
     void Close();
 
-    const QString &Folder() const { return m_folder; }   // the real path, empty when missing
-    QString PageFile(int page) const;                     // empty when there is none
-    QString CompanionFile(int page) const;                // empty when there is none
+    const QString &Folder() const { return m_folder; }  // the real path, empty when missing
+    QString PageFile(int page) const;                   // empty when there is none
+    QString CompanionFile(int page) const;              // empty when there is none
     // The first name in case-insensitive order matching a wildcard pattern ("????00040012*.rtf").
     QString FindFirst(const QString &pattern) const;
     // Every name of the folder's files, in case-insensitive order.
@@ -67,7 +67,7 @@ private:
 
     QString m_folder;
     std::shared_ptr<const files::FolderListing> m_listing;
-    std::vector<int> m_rtf, m_txt;   // entry of the listing per page number, -1 for none
+    std::vector<int> m_rtf, m_txt;  // entry of the listing per page number, -1 for none
     mutable std::optional<QStringList> m_sortedNames;
 };
 
@@ -76,8 +76,8 @@ struct ContentIndex {
     // 0-based, in page order. Always holds at least one entry (the empty one of a course
     // without modules), so lookups never leave the table.
     std::vector<ModuleEntry> modules{ModuleEntry{}};
-    int moduleUpper = -1;         // index of the last module, -1 when the course has none
-    ContentListing listing;       // the course's Content folder
+    int moduleUpper = -1;    // index of the last module, -1 when the course has none
+    ContentListing listing;  // the course's Content folder
 };
 
 namespace ModuleInfo {
@@ -147,5 +147,5 @@ QString CurrentModuleName(const ContentIndex &index, const QString &firstProgres
 // SAT or PRT page, page 1 instead of a FIN or SUR page, otherwise the page itself.
 int ResumePage(const ContentIndex &index, int lastPage);
 
-} // namespace ModuleInfo
-} // namespace lumo::core
+}  // namespace ModuleInfo
+}  // namespace lumo::core

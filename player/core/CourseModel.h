@@ -13,9 +13,9 @@ public:
 
     // Builds the course tables for the course named in the state (ResetCourseTables).
     virtual void ResetCourseTables() = 0;
-    virtual int CountPages() = 0;                              // -1 when there is no page 1
+    virtual int CountPages() = 0;  // -1 when there is no page 1
 
-    virtual QString PageFileName(int page) = 0;                // empty when there is none
+    virtual QString PageFileName(int page) = 0;  // empty when there is none
     virtual QString ModuleNameOfPageFile(const QString &file) = 0;
     virtual QString CurrentModuleName() = 0;
     virtual int CurrentModuleNumber() = 0;
@@ -32,4 +32,4 @@ public:
     virtual int SaveProgress() = 0;
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -30,4 +30,4 @@ std::vector<CourseEntry> ScanCourses(const QString &programFolder, const registr
     });
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -16,7 +16,7 @@ void SetProgramFolder(PlayerState &state, const QString &folder)
     QString f = folder;
     if (f.isEmpty() && QCoreApplication::instance())
         f = QCoreApplication::applicationDirPath();
-    if (f.isEmpty()) // no application object yet: the folder of the running executable
+    if (f.isEmpty())  // no application object yet: the folder of the running executable
         f = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
     if (f.endsWith(u'/') || f.endsWith(u'\\'))
         f.chop(1);
@@ -74,4 +74,4 @@ std::int16_t CountPages(const ContentIndex &index)
     return std::int16_t(n);
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -7,7 +7,9 @@
 #include <functional>
 #include <vector>
 
-namespace lumo::registry { class Store; }
+namespace lumo::registry {
+class Store;
+}
 
 namespace lumo::core {
 
@@ -54,4 +56,4 @@ QString PadPageNumber(int page);
 // "NNNN*.rtf" exists before the first gap; -1 without page 1.
 std::int16_t CountPages(const ContentIndex &index);
 
-} // namespace lumo::core
+}  // namespace lumo::core

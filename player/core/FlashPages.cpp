@@ -11,14 +11,15 @@ namespace lumo::core {
 
 namespace {
 bool Has(const QString &name, const char *code) { return name.contains(QLatin1String(code), Qt::CaseInsensitive); }
-} // namespace
+}  // namespace
 
 bool IsFlashPage(const ContentIndex &index, int page)
 {
     const QString file = ModuleInfo::PageFileName(index, page);
     if (file.isEmpty())
         return false;
-    auto stream = files::OpenTextForReading(index.listing.Folder(), QStringLiteral("\\") + ModuleInfo::CompanionNameOf(file));
+    auto stream =
+        files::OpenTextForReading(index.listing.Folder(), QStringLiteral("\\") + ModuleInfo::CompanionNameOf(file));
     if (!stream)
         return false;
     const CompanionFile companion = ParseCompanionFile(stream->Content(), CompanionTitleLines(file));
@@ -72,4 +73,4 @@ bool FlashPageAhead(const ContentIndex &index, int page, int pageCount, const Ju
     return !jumps.linkTarget.isEmpty() && IsFlashPage(index, LinkTargetPage(index, jumps.linkTarget));
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

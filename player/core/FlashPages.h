@@ -30,4 +30,4 @@ struct JumpsAhead {
 // Whether the page on show is near a Flash page, or a jump open to the learner lands on one.
 bool FlashPageAhead(const ContentIndex &index, int page, int pageCount, const JumpsAhead &jumps);
 
-} // namespace lumo::core
+}  // namespace lumo::core

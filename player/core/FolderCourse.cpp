@@ -1,9 +1,9 @@
 #include "player/core/FolderCourse.h"
 
+#include "platform/registry/Registry.h"
 #include "player/core/ContentIndex.h"
 #include "player/core/CourseScan.h"
 #include "player/core/PlayerState.h"
-#include "platform/registry/Registry.h"
 
 namespace lumo::core {
 
@@ -98,4 +98,4 @@ int FolderCourse::SaveProgress()
     return registry::Ok;
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -10,7 +10,9 @@
 #include <map>
 #include <vector>
 
-namespace lumo::registry { class Store; }
+namespace lumo::registry {
+class Store;
+}
 
 namespace lumo::core {
 
@@ -48,4 +50,4 @@ private:
     std::map<QString, int> m_lastPages;
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

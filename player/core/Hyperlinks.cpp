@@ -22,8 +22,8 @@ int DocumentLinkArea::FindWord(const QString &what, int from) const
     QTextDocument *document = m_getDocument ? m_getDocument() : nullptr;
     if (!document || what.isEmpty())
         return -1;
-    const QTextCursor c = document->find(what, std::max(from, 0),
-                                           QTextDocument::FindWholeWords | QTextDocument::FindCaseSensitively);
+    const QTextCursor c =
+        document->find(what, std::max(from, 0), QTextDocument::FindWholeWords | QTextDocument::FindCaseSensitively);
     return c.isNull() ? -1 : c.selectionStart();
 }
 
@@ -62,7 +62,7 @@ bool ReadsAsNumber(const QString &target)
     const QString t = target.trimmed();
     return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
-} // namespace
+}  // namespace
 
 int CHyperlink::OpenLink(desktop::Desktop &desktop) const
 {
@@ -160,10 +160,7 @@ int CHyperlinks::GetLinkStartPoint(int slot) const
     return slot >= 0 && slot < kSlots ? m_slots[size_t(slot)].start : -1;
 }
 
-int CHyperlinks::GetLinkEndPoint(int slot) const
-{
-    return slot >= 0 && slot < kSlots ? m_slots[size_t(slot)].end : -1;
-}
+int CHyperlinks::GetLinkEndPoint(int slot) const { return slot >= 0 && slot < kSlots ? m_slots[size_t(slot)].end : -1; }
 
 QString CHyperlinks::GetLinkName(int slot) const
 {
@@ -173,7 +170,7 @@ QString CHyperlinks::GetLinkName(int slot) const
 void CHyperlinks::LoadLinkFile(const QString &courseFolder)
 {
     auto stream = files::OpenTextForReading(files::Join(courseFolder, QStringLiteral("\\Content")),
-                                           QStringLiteral("\\Links.txt"));
+                                            QStringLiteral("\\Links.txt"));
     if (!stream)
         return;
     QStringList texts, targets;
@@ -209,8 +206,9 @@ void CHyperlinks::MouseOverPosition(int position)
         return;
     m_remembered = true;
     m_nameUnderMouse = name;
-    const bool isLink = !name.isEmpty()
-        && std::any_of(m_links.begin(), m_links.end(), [&](const CHyperlink &l) { return l.LinkText() == name; });
+    const bool isLink = !name.isEmpty() && std::any_of(m_links.begin(), m_links.end(), [&](const CHyperlink &l) {
+        return l.LinkText() == name;
+    });
     if (m_area)
         m_area->SetLinkPointer(isLink);
     m_currentLink = isLink ? name : QString();
@@ -312,4 +310,4 @@ QString RepositoryDocumentFile(const QString &programFolder, const QString &targ
     return files::Join(programFolder, QStringLiteral("\\Repository\\") + target);
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

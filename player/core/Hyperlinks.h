@@ -38,11 +38,15 @@ public:
 class DocumentLinkArea : public LinkTextArea {
 public:
     explicit DocumentLinkArea(QTextDocument *document, std::function<void(bool)> setPointer = {})
-        : m_getDocument([document] { return document; }), m_setPointer(std::move(setPointer)) {}
+        : m_getDocument([document] { return document; }), m_setPointer(std::move(setPointer))
+    {
+    }
     // For a text control that replaces its document on every load: the document is asked for
     // each time, never kept.
     explicit DocumentLinkArea(std::function<QTextDocument *()> document, std::function<void(bool)> setPointer = {})
-        : m_getDocument(std::move(document)), m_setPointer(std::move(setPointer)) {}
+        : m_getDocument(std::move(document)), m_setPointer(std::move(setPointer))
+    {
+    }
     int FindWord(const QString &what, int from) const override;
     void ColourRange(int start, int length, const QColor &colour, bool underline) override;
     void InsertText(const QString &text, const QColor &colour, bool underline) override;
@@ -164,4 +168,4 @@ private:
     QString m_currentLink;
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -4,7 +4,6 @@
 #include "platform/text/Text.h"
 #include "player/core/PlayerState.h"
 
-
 namespace lumo::core {
 namespace {
 
@@ -13,10 +12,10 @@ const QString kCourseSelection = QStringLiteral("CourseSelection");
 
 // What one key of one section does.
 enum class Action {
-    Control,        // sets a control's caption or tooltip
-    Kept,           // kept in InterfaceText
-    ToolBar,        // appends a toolbar entry
-    ToolBarFirst,   // "PP": empties this pass's entries, then appends
+    Control,       // sets a control's caption or tooltip
+    Kept,          // kept in InterfaceText
+    ToolBar,       // appends a toolbar entry
+    ToolBarFirst,  // "PP": empties this pass's entries, then appends
 };
 
 struct Rule {
@@ -50,31 +49,48 @@ const Rule kRules[] = {
     C("CourseSelection", "Okay", "CourseSelection", "OKlbl"),
     C("CourseSelection", "Cancel", "CourseSelection", "Cancellbl"),
 
-    K("ErrMessages", "ExitWrn", true), K("ErrMessages", "ExitHdr", true),
-    K("ErrMessages", "ConnectionWrn", true), K("ErrMessages", "ConnHdr", true),
-    K("ErrMessages", "LoginPreceedingSpcErr", true), K("ErrMessages", "LoginErrHdr", true),
-    K("ErrMessages", "EmailAddErr", true), K("ErrMessages", "EmailAddHdr", true),
-    K("ErrMessages", "RepyErrHdr", true), K("ErrMessages", "OOM", true),
-    K("ErrMessages", "FNF", true), K("ErrMessages", "PNF", true),
-    K("ErrMessages", "BadFormat", true), K("ErrMessages", "PFAE", true),
-    K("ErrMessages", "AsocInCmpt", true), K("ErrMessages", "Busy", true),
-    K("ErrMessages", "DDEFail", true), K("ErrMessages", "DDETimeOut", true),
-    K("ErrMessages", "DLLNF", true), K("ErrMessages", "NOAsoc", true),
-    K("ErrMessages", "SV", true), K("ErrMessages", "GenericErr", true),
+    K("ErrMessages", "ExitWrn", true),
+    K("ErrMessages", "ExitHdr", true),
+    K("ErrMessages", "ConnectionWrn", true),
+    K("ErrMessages", "ConnHdr", true),
+    K("ErrMessages", "LoginPreceedingSpcErr", true),
+    K("ErrMessages", "LoginErrHdr", true),
+    K("ErrMessages", "EmailAddErr", true),
+    K("ErrMessages", "EmailAddHdr", true),
+    K("ErrMessages", "RepyErrHdr", true),
+    K("ErrMessages", "OOM", true),
+    K("ErrMessages", "FNF", true),
+    K("ErrMessages", "PNF", true),
+    K("ErrMessages", "BadFormat", true),
+    K("ErrMessages", "PFAE", true),
+    K("ErrMessages", "AsocInCmpt", true),
+    K("ErrMessages", "Busy", true),
+    K("ErrMessages", "DDEFail", true),
+    K("ErrMessages", "DDETimeOut", true),
+    K("ErrMessages", "DLLNF", true),
+    K("ErrMessages", "NOAsoc", true),
+    K("ErrMessages", "SV", true),
+    K("ErrMessages", "GenericErr", true),
 
     C("Form1", "Modules", "Form1", "ModLabel"),
     C("Form1", "ToolBar", "Form1", "ToolLabel"),
     C("Form1", "Label4", "Form1", "Label4"),
-    K("Form1", "Exit", false), K("Form1", "Prev_Btn", false), K("Form1", "Next_Btn", false),
+    K("Form1", "Exit", false),
+    K("Form1", "Prev_Btn", false),
+    K("Form1", "Next_Btn", false),
     Rule{"Form1", "MenuScllUp", Action::Control, "Form1", "MenuScrlUp", -1, false, Tip},
     Rule{"Form1", "MenuScllDwn", Action::Control, "Form1", "MenuScrlDwn", -1, false, Tip},
     Rule{"Form1", "TopScllUp", Action::Control, "Form1", "TopicScrlup", -1, false, Tip},
     Rule{"Form1", "TopScllDwn", Action::Control, "Form1", "TopicScrlDwn", -1, false, Tip},
-    K("Form1", "Question", false), K("Form1", "Of", false),
+    K("Form1", "Question", false),
+    K("Form1", "Of", false),
     Rule{"Form1", "PP", Action::ToolBarFirst},
-    Rule{"Form1", "SubQuest", Action::ToolBar}, Rule{"Form1", "CkProg", Action::ToolBar},
-    Rule{"Form1", "Rep", Action::ToolBar}, Rule{"Form1", "Glossary", Action::ToolBar},
-    Rule{"Form1", "EP", Action::ToolBar}, Rule{"Form1", "ChC", Action::ToolBar},
+    Rule{"Form1", "SubQuest", Action::ToolBar},
+    Rule{"Form1", "CkProg", Action::ToolBar},
+    Rule{"Form1", "Rep", Action::ToolBar},
+    Rule{"Form1", "Glossary", Action::ToolBar},
+    Rule{"Form1", "EP", Action::ToolBar},
+    Rule{"Form1", "ChC", Action::ToolBar},
     Rule{"Form1", "ATC", Action::ToolBar},
 
     C("Welcome", "Title", "Welcome", "Label2", 9),
@@ -143,8 +159,8 @@ const Rule kRules[] = {
 
 // Sections of the full pass, in the order the player lists them; some have no keys.
 const char *const kFullPassSections[] = {
-    "ErrMessages", "Form1", "Welcome", "UserLogin", "NewUserLogin", "Status", "QuestionForm",
-    "Repository", "Glossary", "FinalPwd", "frmDialog", "Help", "SubmitQuestion", "About",
+    "ErrMessages", "Form1",    "Welcome",  "UserLogin", "NewUserLogin", "Status",         "QuestionForm",
+    "Repository",  "Glossary", "FinalPwd", "frmDialog", "Help",         "SubmitQuestion", "About",
 };
 
 using KeptField = QString InterfaceText::*;
@@ -152,15 +168,38 @@ struct KeptSlot {
     const char *key;
     KeptField field;
 };
-#define LUMO_KEPT(name) KeptSlot{#name, &InterfaceText::name}
+#define LUMO_KEPT(name)                                                                                                \
+    KeptSlot { #name, &InterfaceText::name }
 const KeptSlot kKept[] = {
-    LUMO_KEPT(ExitWrn), LUMO_KEPT(ExitHdr), LUMO_KEPT(ConnectionWrn), LUMO_KEPT(ConnHdr),
-    LUMO_KEPT(LoginPreceedingSpcErr), LUMO_KEPT(LoginErrHdr), LUMO_KEPT(EmailAddErr),
-    LUMO_KEPT(EmailAddHdr), LUMO_KEPT(RepyErrHdr), LUMO_KEPT(OOM), LUMO_KEPT(FNF), LUMO_KEPT(PNF),
-    LUMO_KEPT(BadFormat), LUMO_KEPT(PFAE), LUMO_KEPT(AsocInCmpt), LUMO_KEPT(Busy),
-    LUMO_KEPT(DDEFail), LUMO_KEPT(DDETimeOut), LUMO_KEPT(DLLNF), LUMO_KEPT(NOAsoc), LUMO_KEPT(SV),
-    LUMO_KEPT(GenericErr), LUMO_KEPT(Exit), LUMO_KEPT(Prev_Btn), LUMO_KEPT(Next_Btn),
-    LUMO_KEPT(Question), LUMO_KEPT(Of), LUMO_KEPT(Test_Results1), LUMO_KEPT(Test_Results2),
+    LUMO_KEPT(ExitWrn),
+    LUMO_KEPT(ExitHdr),
+    LUMO_KEPT(ConnectionWrn),
+    LUMO_KEPT(ConnHdr),
+    LUMO_KEPT(LoginPreceedingSpcErr),
+    LUMO_KEPT(LoginErrHdr),
+    LUMO_KEPT(EmailAddErr),
+    LUMO_KEPT(EmailAddHdr),
+    LUMO_KEPT(RepyErrHdr),
+    LUMO_KEPT(OOM),
+    LUMO_KEPT(FNF),
+    LUMO_KEPT(PNF),
+    LUMO_KEPT(BadFormat),
+    LUMO_KEPT(PFAE),
+    LUMO_KEPT(AsocInCmpt),
+    LUMO_KEPT(Busy),
+    LUMO_KEPT(DDEFail),
+    LUMO_KEPT(DDETimeOut),
+    LUMO_KEPT(DLLNF),
+    LUMO_KEPT(NOAsoc),
+    LUMO_KEPT(SV),
+    LUMO_KEPT(GenericErr),
+    LUMO_KEPT(Exit),
+    LUMO_KEPT(Prev_Btn),
+    LUMO_KEPT(Next_Btn),
+    LUMO_KEPT(Question),
+    LUMO_KEPT(Of),
+    LUMO_KEPT(Test_Results1),
+    LUMO_KEPT(Test_Results2),
     LUMO_KEPT(Test_Results3),
 };
 #undef LUMO_KEPT
@@ -238,8 +277,7 @@ void ForEachEntry(text::TextStream &file, Accept isCurrent, Apply apply)
             if (current)
                 apply(section, line.name, line.value);
             break;
-        case Line::Other:
-            break;
+        case Line::Other: break;
         }
     }
 }
@@ -263,7 +301,7 @@ bool IsFullPassSection(const QString &name)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 QString InterfaceText::Get(const QString &key) const
 {
@@ -354,28 +392,21 @@ void LoadInterfaceText(text::TextStream &file, InterfaceText &into)
     // "PP" empties only the entries of this pass; entries kept from before stay.
     const qsizetype passStart = into.toolBar.size();
     into.controls.clear();
-    ForEachEntry(file, IsFullPassSection,
-                 [&](const QString &section, const QString &key, const QString &value) {
-                     const Rule *r = FindRule(section, key);
-                     if (!r)
-                         return;
-                     switch (r->action) {
-                     case Action::Control:
-                         into.controls.push_back(MakeControlText(*r, value));
-                         break;
-                     case Action::Kept:
-                         into.Set(key, r->formatted ? FormatMessageText(value) : value);
-                         break;
-                     case Action::ToolBarFirst:
-                         for (qsizetype i = passStart; i < into.toolBar.size(); ++i)
-                             into.toolBar[i].clear();
-                         into.toolBar << value;
-                         break;
-                     case Action::ToolBar:
-                         into.toolBar << value;
-                         break;
-                     }
-                 });
+    ForEachEntry(file, IsFullPassSection, [&](const QString &section, const QString &key, const QString &value) {
+        const Rule *r = FindRule(section, key);
+        if (!r)
+            return;
+        switch (r->action) {
+        case Action::Control: into.controls.push_back(MakeControlText(*r, value)); break;
+        case Action::Kept: into.Set(key, r->formatted ? FormatMessageText(value) : value); break;
+        case Action::ToolBarFirst:
+            for (qsizetype i = passStart; i < into.toolBar.size(); ++i)
+                into.toolBar[i].clear();
+            into.toolBar << value;
+            break;
+        case Action::ToolBar: into.toolBar << value; break;
+        }
+    });
 }
 
 void LoadInterfaceText(PlayerState &state)
@@ -386,4 +417,4 @@ void LoadInterfaceText(PlayerState &state)
     LoadInterfaceText(*file, state.text);
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -19,12 +19,11 @@ namespace lumo {
 namespace text {
 class TextStream;
 }
-} // namespace lumo
+}  // namespace lumo
 
 namespace lumo::core {
 
 struct PlayerState;
-
 
 // One text for one control: window "Welcome", control "Label2", item 9.
 struct ControlText {
@@ -43,9 +42,9 @@ struct ControlText {
 // entry list. Every text starts empty; a key missing from the file stays empty.
 struct InterfaceText {
     // Messages ("ErrMessages"), with ">" already turned into line breaks.
-    QString ExitWrn, ExitHdr, ConnectionWrn, ConnHdr, LoginPreceedingSpcErr, LoginErrHdr,
-        EmailAddErr, EmailAddHdr, RepyErrHdr, OOM, FNF, PNF, BadFormat, PFAE, AsocInCmpt, Busy,
-        DDEFail, DDETimeOut, DLLNF, NOAsoc, SV, GenericErr;
+    QString ExitWrn, ExitHdr, ConnectionWrn, ConnHdr, LoginPreceedingSpcErr, LoginErrHdr, EmailAddErr, EmailAddHdr,
+        RepyErrHdr, OOM, FNF, PNF, BadFormat, PFAE, AsocInCmpt, Busy, DDEFail, DDETimeOut, DLLNF, NOAsoc, SV,
+        GenericErr;
     // Main window ("Form1"): tooltip-box texts of the exit, previous and next buttons, and the
     // words of the question counter and score texts.
     QString Exit, Prev_Btn, Next_Btn, Question, Of;
@@ -95,4 +94,4 @@ std::vector<ControlText> ApplyCourseSelectionTexts(text::TextStream &file);
 void LoadInterfaceText(PlayerState &state);
 void LoadInterfaceText(text::TextStream &file, InterfaceText &into);
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -12,4 +12,4 @@ std::optional<LinkEntry> ParseLinkLine(const QString &line)
     return LinkEntry{line.left(at), line.mid(at + 2)};
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

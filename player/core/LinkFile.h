@@ -14,4 +14,4 @@ struct LinkEntry {
 // The link of one line; nullopt for an empty line and for a line without " <".
 std::optional<LinkEntry> ParseLinkLine(const QString &line);
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -36,4 +36,4 @@ public:
 // The name the windows and the session know the message boxes by.
 using MessageBoxes = MessageSink;
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -36,23 +36,22 @@ void TellFailure(MessageSink &messages, const InterfaceText &text, const QString
         return;
     messages.ShowMessage(text.RepyErrHdr, text.Get(OpenFailureKey(result)), MessageIcon::Exclamation);
 }
-} // namespace
+}  // namespace
 
 bool OpenWithApplication(desktop::Desktop &desktop, MessageSink &messages, const InterfaceText &text,
-                         const QString &file, desktop::ShowMode mode, const QString &parameters,
-                         const QString &folder, const QString &verb)
+                         const QString &file, desktop::ShowMode mode, const QString &parameters, const QString &folder,
+                         const QString &verb)
 {
     if (file.toUpper().contains(QLatin1String(".EXE")))
         mode = desktop::ShowMode::Hidden;
     // The messages and texts live as long as the program; the desktop drops a report still to
     // come when it goes.
-    const int result = desktop.Open(verb, file, mode, parameters, folder, [&messages, &text, file](int late) {
-        TellFailure(messages, text, file, late);
-    });
+    const int result = desktop.Open(verb, file, mode, parameters, folder,
+                                    [&messages, &text, file](int late) { TellFailure(messages, text, file, late); });
     if (desktop::Succeeded(result))
         return true;
     TellFailure(messages, text, file, result);
     return false;
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

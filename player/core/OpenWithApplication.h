@@ -20,7 +20,7 @@ QString OpenFailureKey(int result);
 // the desktop says "file not found" while the file is there: then false without a message. A
 // failure the desktop learns only after this has returned is shown the same way when it comes.
 bool OpenWithApplication(desktop::Desktop &desktop, MessageSink &messages, const InterfaceText &text,
-                         const QString &file, desktop::ShowMode mode, const QString &parameters,
-                         const QString &folder, const QString &verb);
+                         const QString &file, desktop::ShowMode mode, const QString &parameters, const QString &folder,
+                         const QString &verb);
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -29,22 +29,19 @@ bool SafeMediaName(const QString &name)
 
 const QChar kMiddleDot(0x00B7);
 
-} // namespace
+}  // namespace
 
 PageDisplay::PageDisplay(Services &services, CourseModel &course, PageView &view)
     : m_services(services), m_state(services.state), m_course(course), m_view(view)
 {
 }
 
-QString PageDisplay::ContentFolder() const
-{
-    return files::Join(m_state.CourseFolder(), QStringLiteral("\\Content"));
-}
+QString PageDisplay::ContentFolder() const { return files::Join(m_state.CourseFolder(), QStringLiteral("\\Content")); }
 
 QString PageDisplay::HeaderLine()
 {
     return m_course.ModuleTitle(m_course.CurrentModuleNumber()) + QStringLiteral(":  ")
-        + m_course.TopicTitleOfPage(m_state.currentPage);
+           + m_course.TopicTitleOfPage(m_state.currentPage);
 }
 
 void PageDisplay::ShowPage(int n)
@@ -157,10 +154,7 @@ void PageDisplay::PlaceMedia(const QString &f)
     }
 }
 
-void PageDisplay::RemoveMiddleDots()
-{
-    m_view.RemoveText(QString(kMiddleDot));
-}
+void PageDisplay::RemoveMiddleDots() { m_view.RemoveText(QString(kMiddleDot)); }
 
 void PageDisplay::NextPage()
 {
@@ -186,7 +180,8 @@ void PageDisplay::SetReturnPoint()
     const QString t = m_course.TopicTitleOfPage(m_state.currentPage);
     const int k = m_course.TopicIndexOf(t);
     m_state.returnText = QStringLiteral("Return to: Module ") + QString::number(m_course.CurrentModuleNumber())
-        + QStringLiteral(" - ") + QStringLiteral("Topic ") + QString::number(k + 1) + QStringLiteral(": ") + t;
+                         + QStringLiteral(" - ") + QStringLiteral("Topic ") + QString::number(k + 1)
+                         + QStringLiteral(": ") + t;
 }
 
 void PageDisplay::ReturnToPoint()
@@ -233,4 +228,4 @@ void PageDisplay::StartCourseAfterSignIn()
     ShowPage(m_state.currentPage);
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -53,4 +53,4 @@ private:
     std::function<void()> m_locateLinks;
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -29,4 +29,4 @@ public:
     virtual void HideToolTip() = 0;
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

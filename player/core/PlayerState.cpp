@@ -4,9 +4,6 @@
 
 namespace lumo::core {
 
-QString PlayerState::CourseFolder() const
-{
-    return files::Join(programFolder, courseFolderName);
-}
+QString PlayerState::CourseFolder() const { return files::Join(programFolder, courseFolderName); }
 
-} // namespace lumo::core
+}  // namespace lumo::core

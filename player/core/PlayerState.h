@@ -4,16 +4,20 @@
 // Each subsystem keeps its fields in its own struct below.
 #include "player/core/Attached.h"
 #include "player/core/ContentIndex.h"
-#include "player/core/InterfaceText.h"
 #include "player/core/Hyperlinks.h"
+#include "player/core/InterfaceText.h"
 #include "player/core/ProgressStore.h"
 
 #include <QString>
 #include <cstdint>
 
 // Fields of the subsystems above the core, reached with "->" (state.questions->testSlots).
-namespace lumo::assessment { struct QuestionTables; }  // player/assessment/QuestionFile.h
-namespace lumo::learners { struct LearnerRecord; }  // player/learners/LearnerStore.h
+namespace lumo::assessment {
+struct QuestionTables;
+}  // namespace lumo::assessment
+namespace lumo::learners {
+struct LearnerRecord;
+}  // namespace lumo::learners
 
 namespace lumo::core {
 
@@ -29,12 +33,12 @@ struct PlayerState {
     std::int16_t returnPage = 0;  // return point: page to go back to, 0 for none
     QString returnText;           // the Return button's tool-tip text
 
-    ContentIndex content;     // modules and topics of the open course
-    InterfaceText text;       // kept interface texts and toolbar entries
+    ContentIndex content;                            // modules and topics of the open course
+    InterfaceText text;                              // kept interface texts and toolbar entries
     Attached<assessment::QuestionTables> questions;  // the question tables of the open course, by test slot
-    ProgressState progress;       // the progress list and progressUpper
-    Attached<learners::LearnerRecord> learner;     // the signed-in learner's account values
-    CHyperlinks links;            // the link collection and the links located on the page
+    ProgressState progress;                          // the progress list and progressUpper
+    Attached<learners::LearnerRecord> learner;       // the signed-in learner's account values
+    CHyperlinks links;                               // the link collection and the links located on the page
 
     // Subsystem records (added by their owners):
     //   content index        -> ContentIndex content;         (player/core/ContentIndex.h)
@@ -48,4 +52,4 @@ struct PlayerState {
     QString CourseFolder() const;
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

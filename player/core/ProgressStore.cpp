@@ -49,8 +49,8 @@ void ReadStored(PlayerState &state, const Store &store, const QString &modules)
     qint64 page = 0;
     if (store.ReadValue(modules, kLastPage, v) == registry::Ok && v.type == ValueType::Number)
         page = qint32(v.number);
-    state.currentPage = (page <= 0 || page > std::numeric_limits<std::int16_t>::max())
-                            ? std::int16_t(1) : std::int16_t(page);
+    state.currentPage =
+        (page <= 0 || page > std::numeric_limits<std::int16_t>::max()) ? std::int16_t(1) : std::int16_t(page);
 
     ProgressState &p = state.progress;
     for (int i = 0;; ++i) {
@@ -123,12 +123,12 @@ int DropRecordsFrom(Store &s, const QString &modules, int from)
     return registry::Ok;
 }
 
-} // namespace
+}  // namespace
 
 ProgressRecord NewProgressRecord(const QString &moduleName)
 {
-    return ProgressRecord{moduleName, QStringLiteral("F"), QStringLiteral("-1"), QStringLiteral("-1"),
-                          QStringLiteral("0"), {QString()}};
+    return ProgressRecord{moduleName,           QStringLiteral("F"), QStringLiteral("-1"),
+                          QStringLiteral("-1"), QStringLiteral("0"), {QString()}};
 }
 
 void ResetProgress(ProgressState &progress)
@@ -151,7 +151,7 @@ void MakeModuleCurrent(ProgressState &progress, const QString &moduleName)
     }
     if (i > 0) {
         list.swapItemsAt(0, i);
-        list[0].complete = QStringLiteral("F");   // entering a module again clears its mark
+        list[0].complete = QStringLiteral("F");  // entering a module again clears its mark
     }
 }
 
@@ -172,8 +172,8 @@ void MarkTopicVisited(ProgressState &progress, const QString &currentModuleName,
 
 QString ModulesKeyPath(const PlayerState &state)
 {
-    return QLatin1String(registry::kProductKey) + state.courseFolderName + QLatin1Char('\\')
-           + state.learnerKey + QStringLiteral("\\modules");
+    return QLatin1String(registry::kProductKey) + state.courseFolderName + QLatin1Char('\\') + state.learnerKey
+           + QStringLiteral("\\modules");
 }
 
 int LoadProgress(PlayerState &state, Store &store, const FirstVisit &firstVisit)
@@ -239,4 +239,4 @@ int DeleteSubkeys(Store &store, const QString &keyPath)
     return registry::Ok;
 }
 
-} // namespace lumo::core::ModuleInfo
+}  // namespace lumo::core::ModuleInfo

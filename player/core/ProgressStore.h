@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <functional>
 
-namespace lumo::registry { class Store; }
+namespace lumo::registry {
+class Store;
+}
 
 namespace lumo::core {
 
@@ -24,12 +26,12 @@ struct PlayerState;
 
 // One module's progress; every field is text as it is stored.
 struct ProgressRecord {
-    QString name;          // "module" + number; empty in the empty record of a fresh list
-    QString complete;      // "F" or "T"
-    QString currentTest;   // latest results text, "-1" while there is none
-    QString highestTest;   // best results text, "-1" while there is none
-    QString taken;         // number of tests taken, in decimal
-    QStringList topics{QString()};   // visited topic indices in decimal; one "" when none
+    QString name;                   // "module" + number; empty in the empty record of a fresh list
+    QString complete;               // "F" or "T"
+    QString currentTest;            // latest results text, "-1" while there is none
+    QString highestTest;            // best results text, "-1" while there is none
+    QString taken;                  // number of tests taken, in decimal
+    QStringList topics{QString()};  // visited topic indices in decimal; one "" when none
 
     bool operator==(const ProgressRecord &) const = default;
 };
@@ -85,5 +87,5 @@ int SaveProgress(const PlayerState &state, registry::Store &store);
 // Returns 0, or the failure that stopped it.
 int DeleteSubkeys(registry::Store &store, const QString &keyPath);
 
-} // namespace ModuleInfo
-} // namespace lumo::core
+}  // namespace ModuleInfo
+}  // namespace lumo::core

@@ -16,7 +16,7 @@ namespace {
 // large progress list writes far less.
 constexpr qint64 kRoomForASave = 1024 * 1024;
 
-} // namespace
+}  // namespace
 
 QString SaveFailureReason(const registry::Store &store, const QString &address)
 {
@@ -50,7 +50,8 @@ QString SaveFailureSentence(const QString &reason)
 
 bool SaveOrAsk(const Services &services, SaveMoment moment, const std::function<int()> &save)
 {
-    const QString giveUp = QString::fromLatin1(moment == SaveMoment::ChangingCourse ? kSaveOpenWithout : kSaveEndWithout);
+    const QString giveUp =
+        QString::fromLatin1(moment == SaveMoment::ChangingCourse ? kSaveOpenWithout : kSaveEndWithout);
     for (;;) {
         if (save() == registry::Ok)
             return true;
@@ -63,4 +64,4 @@ bool SaveOrAsk(const Services &services, SaveMoment moment, const std::function<
     }
 }
 
-} // namespace lumo::core::ModuleInfo
+}  // namespace lumo::core::ModuleInfo

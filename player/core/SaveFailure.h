@@ -5,7 +5,9 @@
 #include <QString>
 #include <functional>
 
-namespace lumo::registry { class Store; }
+namespace lumo::registry {
+class Store;
+}
 
 namespace lumo::core {
 
@@ -33,5 +35,5 @@ QString SaveFailureSentence(const QString &reason);
 // without saving, or when there is nobody to ask.
 bool SaveOrAsk(const Services &services, SaveMoment moment, const std::function<int()> &save);
 
-} // namespace ModuleInfo
-} // namespace lumo::core
+}  // namespace ModuleInfo
+}  // namespace lumo::core

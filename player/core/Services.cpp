@@ -25,4 +25,4 @@ bool Services::AskOkCancel(const QString &text, const QString &title) const
 
 QString Services::Text(const QString &key) const { return texts ? texts->Kept(key) : state.text.Get(key); }
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -6,7 +6,9 @@
 
 #include <QString>
 
-namespace lumo::registry { class Store; }
+namespace lumo::registry {
+class Store;
+}
 
 namespace lumo::core {
 
@@ -45,4 +47,4 @@ struct Services {
     QString Text(const QString &key) const;
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

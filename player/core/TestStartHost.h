@@ -13,4 +13,4 @@ public:
     virtual void StartTest(TestKind kind) = 0;
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -69,16 +69,15 @@ std::optional<Refusal> RefusalMessage(CheckResult result, const std::function<QS
     case CheckResult::LeadingBlank:
         return Refusal{message(QStringLiteral("LoginPreceedingSpcErr")), message(QStringLiteral("LoginErrHdr"))};
     case CheckResult::Backslash:
-        return Refusal{QCoreApplication::translate(
-                           "lumo::learners::LearnerChecks",
-                           "A name cannot contain the character \"\\\". Please choose another name."),
-                       message(QStringLiteral("LoginErrHdr"))};
+        return Refusal{
+            QCoreApplication::translate("lumo::learners::LearnerChecks",
+                                        "A name cannot contain the character \"\\\". Please choose another name."),
+            message(QStringLiteral("LoginErrHdr"))};
     case CheckResult::BadEmail:
         return Refusal{message(QStringLiteral("EmailAddErr")), message(QStringLiteral("EmailAddHdr"))};
     case CheckResult::EmptyField:
         return Refusal{QStringLiteral("error"), QString::fromLatin1(core::kProgramTitle), core::MessageIcon::None};
-    case CheckResult::Ok:
-        break;
+    case CheckResult::Ok: break;
     }
     return std::nullopt;
 }
@@ -92,4 +91,4 @@ bool TellRefusal(SignInHost &host, CheckResult result)
     return true;
 }
 
-} // namespace lumo::learners
+}  // namespace lumo::learners

@@ -23,10 +23,10 @@ bool NameMakesNestedKey(const QString &name);
 
 enum class CheckResult {
     Ok,
-    LeadingBlank,   // "LoginPreceedingSpcErr" / "LoginErrHdr"
-    BadEmail,       // "EmailAddErr" / "EmailAddHdr"
-    Backslash,      // a name holding "\" is refused
-    EmptyField,     // the profile's literal "error"
+    LeadingBlank,  // "LoginPreceedingSpcErr" / "LoginErrHdr"
+    BadEmail,      // "EmailAddErr" / "EmailAddHdr"
+    Backslash,     // a name holding "\" is refused
+    EmptyField,    // the profile's literal "error"
 };
 
 // Registration: trailing blanks go from login and last name (written back), then a leading
@@ -59,4 +59,4 @@ std::optional<Refusal> RefusalMessage(CheckResult result, const std::function<QS
 // Shows the refusal through the host's message boxes; true when the check refused.
 bool TellRefusal(SignInHost &host, CheckResult result);
 
-} // namespace lumo::learners
+}  // namespace lumo::learners

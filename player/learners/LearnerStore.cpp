@@ -22,9 +22,8 @@ struct Field {
     QString LearnerRecord::*member;
 };
 const Field kFields[] = {
-    {"username", &LearnerRecord::username},   {"useremail", &LearnerRecord::useremail},
-    {"FT", &LearnerRecord::FT},               {"userfname", &LearnerRecord::userfname},
-    {"userlname", &LearnerRecord::userlname},
+    {"username", &LearnerRecord::username},   {"useremail", &LearnerRecord::useremail}, {"FT", &LearnerRecord::FT},
+    {"userfname", &LearnerRecord::userfname}, {"userlname", &LearnerRecord::userlname},
 };
 
 // A stored account value, as the player writes it and reads it back.
@@ -72,7 +71,7 @@ int SaveAccount(const PlayerState &state, Store &store, const LearnerRecord &r, 
     });
 }
 
-} // namespace
+}  // namespace
 
 QString CourseKeyPath(const PlayerState &state)
 {
@@ -135,10 +134,7 @@ int SetNewLearner(PlayerState &state, const QString &first, const QString &last,
     return LearnerOk;
 }
 
-int SaveNewLearner(const PlayerState &state, Store &store)
-{
-    return SaveAccount(state, store, *state.learner, true);
-}
+int SaveNewLearner(const PlayerState &state, Store &store) { return SaveAccount(state, store, *state.learner, true); }
 
 int SaveProfile(PlayerState &state, Store &store, const LearnerRecord &record)
 {
@@ -151,4 +147,4 @@ int SaveProfile(PlayerState &state, Store &store, const LearnerRecord &record)
     return rc;
 }
 
-} // namespace lumo::learners::UserInfo
+}  // namespace lumo::learners::UserInfo

@@ -11,18 +11,22 @@
 #include <QStringList>
 #include <optional>
 
-namespace lumo::core { struct PlayerState; }
-namespace lumo::registry { class Store; }
+namespace lumo::core {
+struct PlayerState;
+}
+namespace lumo::registry {
+class Store;
+}
 
 namespace lumo::learners {
 
 // One account. The key name is not part of it (PlayerState::learnerKey holds it).
 struct LearnerRecord {
-    QString username;    // display name: first name + " " + last name
-    QString userfname;   // first name (the login name typed at registration)
-    QString userlname;   // last name
-    QString useremail;   // e-mail address
-    QString FT;          // first-time flag, "F" when the account is created
+    QString username;   // display name: first name + " " + last name
+    QString userfname;  // first name (the login name typed at registration)
+    QString userlname;  // last name
+    QString useremail;  // e-mail address
+    QString FT;         // first-time flag, "F" when the account is created
 
     bool operator==(const LearnerRecord &) const = default;
 };
@@ -43,7 +47,7 @@ inline constexpr const char *kUserNotFoundTitle = "Sign In Error";
 
 enum LearnerResult : int {
     LearnerOk = 0,
-    LearnerNotFound = 2,    // no such learner key (same value as registry::NotFound)
+    LearnerNotFound = 2,  // no such learner key (same value as registry::NotFound)
     // A first or last name holding "\": the key name would become a path of nested keys.
     LearnerBadName = 1001,
 };
@@ -78,5 +82,5 @@ int SaveNewLearner(const core::PlayerState &state, registry::Store &store);
 // could not be written. Returns 0 or the store's failure.
 int SaveProfile(core::PlayerState &state, registry::Store &store, const LearnerRecord &record);
 
-} // namespace UserInfo
-} // namespace lumo::learners
+}  // namespace UserInfo
+}  // namespace lumo::learners

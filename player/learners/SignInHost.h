@@ -18,8 +18,8 @@ class SignInHost {
 public:
     virtual ~SignInHost() = default;
 
-    virtual void PlayClick() = 0;                          // "\clickfast.wav", without waiting
-    virtual QString Message(const QString &key) const = 0; // a kept text of "ErrMessages"
+    virtual void PlayClick() = 0;                           // "\clickfast.wav", without waiting
+    virtual QString Message(const QString &key) const = 0;  // a kept text of "ErrMessages"
     virtual core::MessageBoxes &Messages() = 0;
 
     virtual LearnerListing ListLearners() = 0;
@@ -35,4 +35,4 @@ public:
     virtual void SaveProfile(const QString &firstName, const QString &lastName, const QString &email) = 0;
 };
 
-} // namespace lumo::learners
+}  // namespace lumo::learners

@@ -22,5 +22,4 @@ public:
     virtual int Picture5Top() const = 0;
 };
 
-
-} // namespace lumo::navigation
+}  // namespace lumo::navigation

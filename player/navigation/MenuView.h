@@ -32,7 +32,7 @@ public:
     virtual void HideTopicSlots() = 0;
     // Lays out the topic menu beside module slot moduleSlot.
     virtual void ShowTopicMenu(int moduleSlot, const QStringList &captions, bool offerUp, bool offerDown) = 0;
-    virtual void HighlightTopicSlot(int slot) = 0;   // -1: every slot at rest
+    virtual void HighlightTopicSlot(int slot) = 0;  // -1: every slot at rest
     virtual void ShowToolbarMenu(const std::vector<ToolbarSlot> &toolbarSlots) = 0;
     virtual void HighlightToolbarSlot(int slot) = 0;
     virtual bool ModuleMenuVisible() const = 0;
@@ -42,4 +42,4 @@ public:
     virtual void StopRestTimer() = 0;
 };
 
-} // namespace lumo::navigation
+}  // namespace lumo::navigation

@@ -17,7 +17,7 @@ namespace {
 constexpr int kSlots = 10;
 const QString kClick = QStringLiteral("\\click.wav");
 const QString kClickFast = QStringLiteral("\\clickfast.wav");
-} // namespace
+}  // namespace
 
 ModuleMenuPage ModuleMenuPageOf(int c, int page)
 {
@@ -315,4 +315,4 @@ void Menus::ToolbarSlotClick(int position)
     m_services.PlaySound(kClickFast);
 }
 
-} // namespace lumo::navigation
+}  // namespace lumo::navigation

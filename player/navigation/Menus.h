@@ -18,16 +18,16 @@ struct Services;
 class CourseModel;
 class PageDisplay;
 class PageView;
-} // namespace lumo::core
+}  // namespace lumo::core
 
 namespace lumo::navigation {
 
 // One page of the module menu (pages count from 1).
 struct ModuleMenuPage {
-    int first = 0;          // index in the module table of the module in slot 0
-    int count = 0;          // slots in use
-    bool offerUp = false;   // MenuScrlUp
-    bool offerDown = false; // MenuScrlDwn
+    int first = 0;           // index in the module table of the module in slot 0
+    int count = 0;           // slots in use
+    bool offerUp = false;    // MenuScrlUp
+    bool offerDown = false;  // MenuScrlDwn
 };
 // The last page shows the last ten modules, so it may repeat modules of the page before it.
 ModuleMenuPage ModuleMenuPageOf(int moduleCount, int page);
@@ -36,8 +36,8 @@ ModuleMenuPage ModuleMenuPageOf(int moduleCount, int page);
 struct TopicMenuPage {
     int first = 0;
     int count = 0;
-    bool offerUp = false;   // TopicScrlup
-    bool offerDown = false; // TopicScrlDwn
+    bool offerUp = false;    // TopicScrlup
+    bool offerDown = false;  // TopicScrlDwn
 };
 TopicMenuPage TopicMenuPageOf(int topicCount, int page);
 
@@ -94,7 +94,7 @@ struct MenuState {
     std::int16_t pendingModuleSlot = 0;
     std::int16_t lastModuleSlot = -1;  // module or toolbar slot last highlighted
     std::int16_t lastTopicSlot = -1;
-    std::int16_t openedTopicSlot = -1; // module slot whose topics were last opened
+    std::int16_t openedTopicSlot = -1;  // module slot whose topics were last opened
 };
 
 class Menus {
@@ -159,4 +159,4 @@ private:
     std::function<void(int)> m_toolbarAction;
 };
 
-} // namespace lumo::navigation
+}  // namespace lumo::navigation

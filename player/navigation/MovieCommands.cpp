@@ -45,7 +45,7 @@ void ResizeFlash(FlashFrameView &w, const MovieSize &size)
     w.MoveFlash(0, 0);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<MovieSize> ParseMovieSize(const QString &argument)
 {
@@ -63,10 +63,17 @@ MovieCommand ParseMovieCommand(const QString &command, const QString &argument)
 {
     using Name = MovieCommand::Name;
     static const std::pair<const char *, Name> kNames[] = {
-        {"ModuleCode", Name::ModuleCode},   {"startTest", Name::StartTest},     {"repositoryOpen", Name::RepositoryOpen},
-        {"quit", Name::Quit},               {"progressOpen", Name::ProgressOpen}, {"glossary", Name::Glossary},
-        {"compleFlag", Name::CompleFlag},   {"toggleWin", Name::ToggleWin},     {"openFileMin", Name::OpenFile},
-        {"openFileMax", Name::OpenFile},    {"size", Name::Size},
+        {"ModuleCode", Name::ModuleCode},
+        {"startTest", Name::StartTest},
+        {"repositoryOpen", Name::RepositoryOpen},
+        {"quit", Name::Quit},
+        {"progressOpen", Name::ProgressOpen},
+        {"glossary", Name::Glossary},
+        {"compleFlag", Name::CompleFlag},
+        {"toggleWin", Name::ToggleWin},
+        {"openFileMin", Name::OpenFile},
+        {"openFileMax", Name::OpenFile},
+        {"size", Name::Size},
     };
     MovieCommand c;
     c.argument = argument;
@@ -88,15 +95,9 @@ void HandleMovieCommand(MovieHost &w, FlashFrameView &frame, const MovieCommand 
 {
     using Name = MovieCommand::Name;
     switch (c.name) {
-    case Name::ModuleCode:
-        w.MakeModuleCurrent(c.argument);
-        break;
-    case Name::StartTest:
-        w.StartTest(c.test);
-        break;
-    case Name::RepositoryOpen:
-        w.ShowRepository();
-        break;
+    case Name::ModuleCode: w.MakeModuleCurrent(c.argument); break;
+    case Name::StartTest: w.StartTest(c.test); break;
+    case Name::RepositoryOpen: w.ShowRepository(); break;
     case Name::Quit:
         // The program ends even when the save fails.
         try {
@@ -105,26 +106,17 @@ void HandleMovieCommand(MovieHost &w, FlashFrameView &frame, const MovieCommand 
         }
         w.EndProgram();
         break;
-    case Name::ProgressOpen:
-        w.ShowProgressView();
-        break;
-    case Name::Glossary:
-        w.ShowGlossary();
-        break;
-    case Name::CompleFlag:
-        w.FlagModuleComplete();
-        break;
-    case Name::OpenFile:
-        w.PrintDocumentMinimized(c.argument);
-        break;
+    case Name::ProgressOpen: w.ShowProgressView(); break;
+    case Name::Glossary: w.ShowGlossary(); break;
+    case Name::CompleFlag: w.FlagModuleComplete(); break;
+    case Name::OpenFile: w.PrintDocumentMinimized(c.argument); break;
     case Name::Size:
         if (c.size)
             ResizeFlash(frame, *c.size);
         break;
     case Name::ToggleWin:  // recognised; it has no effect
-    case Name::Unknown:
-        break;
+    case Name::Unknown: break;
     }
 }
 
-} // namespace lumo::navigation
+}  // namespace lumo::navigation

@@ -24,13 +24,22 @@ std::optional<MovieSize> ParseMovieSize(const QString &argument);
 // One command of a Flash movie as read: names are compared exactly; a name not known is Unknown.
 struct MovieCommand {
     enum class Name {
-        Unknown, ModuleCode, StartTest, RepositoryOpen, Quit, ProgressOpen, Glossary, CompleFlag, ToggleWin,
-        OpenFile, Size
+        Unknown,
+        ModuleCode,
+        StartTest,
+        RepositoryOpen,
+        Quit,
+        ProgressOpen,
+        Glossary,
+        CompleFlag,
+        ToggleWin,
+        OpenFile,
+        Size
     };
     Name name = Name::Unknown;
     QString argument;
     std::optional<core::TestKind> test;  // "startTest": "1" the module test, "2" the pre-test
-    std::optional<MovieSize> size;          // "size": nothing when the argument is not a size
+    std::optional<MovieSize> size;       // "size": nothing when the argument is not a size
 };
 MovieCommand ParseMovieCommand(const QString &command, const QString &argument);
 
@@ -41,4 +50,4 @@ inline void HandleMovieCommand(MovieHost &host, FlashFrameView &frame, const QSt
     HandleMovieCommand(host, frame, ParseMovieCommand(command, argument));
 }
 
-} // namespace lumo::navigation
+}  // namespace lumo::navigation

@@ -21,8 +21,8 @@ public:
     // modally when not yet visible and lays it out again once it has closed.
     virtual void StartTest(std::optional<core::TestKind> test) = 0;
 
-    virtual void ShowRepository() = 0;      // modal, owned by Form1
-    virtual void ShowGlossary() = 0;        // modal, owned by Form1
+    virtual void ShowRepository() = 0;  // modal, owned by Form1
+    virtual void ShowGlossary() = 0;    // modal, owned by Form1
     // Status: Clear_Form, FillProgressView, then shown modally, owned by Form1.
     virtual void ShowProgressView() = 0;
 
@@ -38,4 +38,4 @@ public:
     virtual void PrintDocumentMinimized(const QString &path) = 0;
 };
 
-} // namespace lumo::navigation
+}  // namespace lumo::navigation

@@ -21,7 +21,7 @@ void ForEachCharacter(QStringView text, Each &&each)
     }
 }
 
-} // namespace
+}  // namespace
 
 GlossaryRow GlossaryData::RowAt(size_t row) const
 {
@@ -82,8 +82,7 @@ void Parser::Feed(QStringView c)
         return;  // one character to the text, still only a line break
     }
     switch (m_part) {
-    case Part::None:
-        return;
+    case Part::None: return;
     case Part::Letter:
         // A heading is one character: each further one starts a heading of its own.
         if (!m_letter.isEmpty())
@@ -220,4 +219,4 @@ GlossaryData LoadGlossary(const QString &programFolder, const TextMeasure &measu
     return ParseGlossary(text::DecodeText(*bytes), measure);
 }
 
-} // namespace lumo::reference::GlossyParser
+}  // namespace lumo::reference::GlossyParser

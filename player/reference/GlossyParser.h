@@ -112,4 +112,4 @@ GlossaryData ParseGlossary(const QString &text, const TextMeasure &measure);
 // empty glossary.
 GlossaryData LoadGlossary(const QString &programFolder, const TextMeasure &measure);
 
-} // namespace lumo::reference::GlossyParser
+}  // namespace lumo::reference::GlossyParser

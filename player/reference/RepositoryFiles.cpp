@@ -100,7 +100,8 @@ DetachOutcome DetachDocument(const QString &folder, const Document &document, co
 
     // Read as every file of a package is: by the bytes of its name, never behind a link out of
     // the package, a pipe never waited on.
-    const int fd = files::OpenPath(files::JoinBytes(files::PathBytes(folder), document.fileName), O_RDONLY | O_NONBLOCK);
+    const int fd =
+        files::OpenPath(files::JoinBytes(files::PathBytes(folder), document.fileName), O_RDONLY | O_NONBLOCK);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = errno;
@@ -149,4 +150,4 @@ DetachOutcome DetachDocument(const QString &folder, const Document &document, co
     return out;
 }
 
-} // namespace lumo::reference
+}  // namespace lumo::reference

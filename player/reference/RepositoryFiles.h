@@ -51,4 +51,4 @@ DetachOutcome DetachDocument(const QString &folder, const Document &document, co
 DetachOutcome DetachDocument(const QString &folder, const QString &name, const QString &destinationFolder,
                              const std::function<bool()> &askOverwrite);
 
-} // namespace lumo::reference
+}  // namespace lumo::reference

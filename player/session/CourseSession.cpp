@@ -112,7 +112,8 @@ private:
 CourseSession::CourseSession(Services &services, desktop::Desktop *desktop, SessionViews views)
     : m_services(services), m_state(services.state), m_desktop(desktop), m_views(views),
       m_course(services.state, services.store), m_pages(services, m_course, views.page),
-      m_menus(services, m_course, m_pages, views.page, views.menus), m_hosts(std::make_unique<Hosts>(*this)), m_movieMessages(std::make_unique<MovieMessages>(services)),
+      m_menus(services, m_course, m_pages, views.page, views.menus), m_hosts(std::make_unique<Hosts>(*this)),
+      m_movieMessages(std::make_unique<MovieMessages>(services)),
       m_engine(std::make_unique<TestEngine>(services.state, views.questions, *m_hosts)),
       m_testEntry(std::make_unique<TestEntryPoints>(*m_engine))
 {
@@ -274,8 +275,8 @@ void CourseSession::OpenDocumentTelling(MessageSink &messages, const QString &pa
     if (!m_desktop || !m_services.messages)
         return;
     const auto mode = verb == QLatin1String("print") ? desktop::ShowMode::Minimized
-                      : maximized                   ? desktop::ShowMode::Maximized
-                                                    : desktop::ShowMode::Shown;
+                      : maximized                    ? desktop::ShowMode::Maximized
+                                                     : desktop::ShowMode::Shown;
     OpenWithApplication(*m_desktop, messages, m_state.text, path, mode, QString(), QString(), verb);
 }
 
@@ -306,7 +307,8 @@ void CourseSession::SignIn(const QString &key)
 {
     if (!key.isEmpty()) {
         m_state.learnerKey = key;
-        if (m_services.store && learners::UserInfo::LoadLearner(m_state, *m_services.store, key) == learners::UserInfo::LearnerNotFound)
+        if (m_services.store
+            && learners::UserInfo::LoadLearner(m_state, *m_services.store, key) == learners::UserInfo::LearnerNotFound)
             m_services.Message(QString::fromLatin1(learners::UserInfo::kUserNotFoundText),
                                QString::fromLatin1(learners::UserInfo::kUserNotFoundTitle), MessageIcon::Exclamation);
     }
@@ -318,8 +320,8 @@ void CourseSession::Register(const QString &login, const QString &lastName, cons
 {
     if (learners::UserInfo::SetNewLearner(m_state, login, lastName, email) != learners::UserInfo::LearnerOk) {
         // A "\" would make the learner's key a path of nested keys.
-        m_services.Message(QStringLiteral("A name may not contain \"\\\"."), m_services.Text(QStringLiteral("LoginErrHdr")),
-                           MessageIcon::Exclamation);
+        m_services.Message(QStringLiteral("A name may not contain \"\\\"."),
+                           m_services.Text(QStringLiteral("LoginErrHdr")), MessageIcon::Exclamation);
         return;
     }
     if (m_services.store)
@@ -370,4 +372,4 @@ bool CourseSession::FlashPageAhead()
     return lumo::core::FlashPageAhead(m_state.content, m_state.currentPage, m_state.pageCount, jumps);
 }
 
-} // namespace lumo::session
+}  // namespace lumo::session

@@ -24,8 +24,12 @@
 #include <memory>
 #include <vector>
 
-namespace lumo::desktop { class Desktop; }
-namespace lumo::assessment { class ProgressJumpHost; }
+namespace lumo::desktop {
+class Desktop;
+}
+namespace lumo::assessment {
+class ProgressJumpHost;
+}
 
 namespace lumo::session {
 
@@ -112,4 +116,4 @@ private:
     bool m_courseOpenedBefore = false;
 };
 
-} // namespace lumo::session
+}  // namespace lumo::session

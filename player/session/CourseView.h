@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <vector>
 
-namespace lumo::core { struct ControlText; }
+namespace lumo::core {
+struct ControlText;
+}
 
 namespace lumo::session {
 
@@ -40,4 +42,4 @@ public:
     virtual void EndProgram() = 0;
 };
 
-} // namespace lumo::session
+}  // namespace lumo::session

@@ -36,7 +36,7 @@ int OpenLockFile()
 {
     return ::open(QFile::encodeName(UninstallLockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
-} // namespace
+}  // namespace
 
 bool HoldUninstallLock()
 {
@@ -67,11 +67,12 @@ QString CopyBase()
         folder = QDir::tempPath();
     return QDir::cleanPath(folder);
 }
-} // namespace
+}  // namespace
 
 QString MakePrivateCopyFolder()
 {
-    QByteArray templ = QFile::encodeName(CopyBase() + QLatin1Char('/') + QLatin1String(kDeleterProgram) + QStringLiteral(".XXXXXX"));
+    QByteArray templ =
+        QFile::encodeName(CopyBase() + QLatin1Char('/') + QLatin1String(kDeleterProgram) + QStringLiteral(".XXXXXX"));
     if (!::mkdtemp(templ.data()))
         return {};
     return QFile::decodeName(templ);
@@ -83,7 +84,8 @@ bool IsPrivateCopy(const QString &program)
     const QString folder = info.absolutePath();
     return info.fileName() == QLatin1String(kDeleterProgram)
            && QFileInfo(folder).fileName().startsWith(QLatin1String(kDeleterProgram) + QLatin1Char('.'))
-           && QFileInfo(QFileInfo(folder).absolutePath()).canonicalFilePath() == QFileInfo(CopyBase()).canonicalFilePath();
+           && QFileInfo(QFileInfo(folder).absolutePath()).canonicalFilePath()
+                  == QFileInfo(CopyBase()).canonicalFilePath();
 }
 
-} // namespace lumo::removal
+}  // namespace lumo::removal

@@ -33,4 +33,4 @@ QString MakePrivateCopyFolder();
 // sits in $XDG_RUNTIME_DIR or the temporary folder): then it is a copy to remove when done.
 bool IsPrivateCopy(const QString &program);
 
-} // namespace lumo::removal
+}  // namespace lumo::removal

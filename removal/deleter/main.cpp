@@ -5,16 +5,16 @@
 // installation: never a root, the home folder or a folder above them, and never a folder
 // without the install log and the player.
 #include "platform/files/Files.h"
-#include "platform/registry/Registry.h"
-#include "platform/program/ProgramInfo.h"
 #include "platform/install/Installation.h"
+#include "platform/program/ProgramInfo.h"
+#include "platform/registry/Registry.h"
 #include "removal/common/Removal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,7 +48,8 @@ QStringList UninstallerCommand(const QString &folder, const QString &log)
         const QString name = QStringLiteral("lumo-setup");
         QString program = QStandardPaths::findExecutable(name);
         if (program.isEmpty()) {
-            const QString original = QFileInfo(QDir(folder).filePath(QString::fromLatin1(removal::kDeleterProgram))).canonicalFilePath();
+            const QString original =
+                QFileInfo(QDir(folder).filePath(QString::fromLatin1(removal::kDeleterProgram))).canonicalFilePath();
             QStringList places{folder};
             if (!original.isEmpty())
                 places << QFileInfo(original).absolutePath();
@@ -82,13 +83,9 @@ int Run()
 {
     QString folder;
     switch (install::ReadInstallFolder(folder)) {
-    case install::ProductKey::Missing:
-        removal::ShowWarning(QStringLiteral("Course not located."));
-        return 1;
-    case install::ProductKey::NoPath:
-        return 1;
-    case install::ProductKey::Found:
-        break;
+    case install::ProductKey::Missing: removal::ShowWarning(QStringLiteral("Course not located.")); return 1;
+    case install::ProductKey::NoPath: return 1;
+    case install::ProductKey::Found: break;
     }
 
     // Wait until LUMOREMOVE (the holder of the "Uninstall" lock) has gone, then one second more.
@@ -111,8 +108,10 @@ int Run()
 
     const QStringList command = UninstallerCommand(installFolder, log);
     if (command.isEmpty() || !ExecCmd(command)) {
-        removal::ShowWarning(command.isEmpty() ? QStringLiteral("The uninstaller lumo-setup was not found; nothing was removed.")
-                                               : QStringLiteral("Could not start the uninstaller %1; nothing was removed.").arg(command.first()));
+        removal::ShowWarning(
+            command.isEmpty()
+                ? QStringLiteral("The uninstaller lumo-setup was not found; nothing was removed.")
+                : QStringLiteral("Could not start the uninstaller %1; nothing was removed.").arg(command.first()));
         return 1;
     }
     files::ClearListingCache();
@@ -121,13 +120,17 @@ int Run()
     // one checked, at the same path, reached through no link (or be deleted whole).
     const bool gone = handle.IsDeleted();
     if (!gone && !handle.StillAtPath()) {
-        removal::ShowWarning(QStringLiteral("The install folder %1 was moved or replaced while the uninstaller ran; nothing more was deleted.")
-                                 .arg(installFolder));
+        removal::ShowWarning(
+            QStringLiteral(
+                "The install folder %1 was moved or replaced while the uninstaller ran; nothing more was deleted.")
+                .arg(installFolder));
         return 1;
     }
     if (handle.Has(player, true)) {
         // Cancelled or failed: the player is still there, nothing is deleted.
-        std::fprintf(stderr, "LUMOUNIST: the player in %s was not removed (the uninstall was cancelled or failed); nothing was deleted.\n",
+        std::fprintf(stderr,
+                     "LUMOUNIST: the player in %s was not removed (the uninstall was cancelled or failed); nothing was "
+                     "deleted.\n",
                      qPrintable(installFolder));
         return 1;
     }
@@ -141,9 +144,11 @@ int Run()
     const bool key = store.DeleteTree(QString::fromLatin1(registry::kProductKey)) == registry::Ok
                      || store.OpenKey(QString::fromLatin1(registry::kProductKey)) != registry::Ok;
     if (!self || !key) {
-        removal::ShowWarning(!self ? QStringLiteral("The player was removed, but some files of %1 could not be deleted.").arg(installFolder)
-                                   : QStringLiteral("The player was removed, but its settings could not be deleted from %1.")
-                                         .arg(registry::Store::DefaultPath()));
+        removal::ShowWarning(
+            !self ? QStringLiteral("The player was removed, but some files of %1 could not be deleted.")
+                        .arg(installFolder)
+                  : QStringLiteral("The player was removed, but its settings could not be deleted from %1.")
+                        .arg(registry::Store::DefaultPath()));
         return 1;
     }
     return 0;
@@ -159,11 +164,12 @@ void RemoveOwnCopy()
     QDir().rmdir(QFileInfo(program).absolutePath());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
-    const int answered = program::AnswerHelpOrVersion(argc, argv, "LUMOUNIST",
+    const int answered = program::AnswerHelpOrVersion(
+        argc, argv, "LUMOUNIST",
         "usage: LUMOUNIST\n"
         "Started by LUMOREMOVE: runs the uninstaller on the installed player's log and, when it\n"
         "removed the player, deletes the rest of the install folder and the player's settings\n"

@@ -3,8 +3,8 @@
 // nothing of the install folder is in use while LUMOUNIST deletes it. While it runs it holds
 // the "Uninstall" lock, which tells LUMOUNIST that it has not ended yet.
 #include "platform/files/Files.h"
-#include "platform/program/ProgramInfo.h"
 #include "platform/install/Installation.h"
+#include "platform/program/ProgramInfo.h"
 #include "removal/common/Removal.h"
 
 #include <QApplication>
@@ -47,16 +47,19 @@ int Run()
     if (folder.isEmpty())
         return 1;
 
-    const QString original = files::Resolve(files::Join(QDir::fromNativeSeparators(folder), QString::fromLatin1(removal::kDeleterProgram)));
+    const QString original =
+        files::Resolve(files::Join(QDir::fromNativeSeparators(folder), QString::fromLatin1(removal::kDeleterProgram)));
     if (original.isEmpty()) {
-        removal::ShowWarning(QStringLiteral("%1 is missing from the install folder %2.").arg(QLatin1String(removal::kDeleterProgram), folder));
+        removal::ShowWarning(QStringLiteral("%1 is missing from the install folder %2.")
+                                 .arg(QLatin1String(removal::kDeleterProgram), folder));
         return 1;
     }
     // A folder of this user's own, made new for this copy: no other account can have prepared
     // a file or a link at the copy's path. LUMOUNIST removes the copy and the folder when done.
     const QString privateFolder = removal::MakePrivateCopyFolder();
     if (privateFolder.isEmpty()) {
-        removal::ShowWarning(QStringLiteral("Could not make a private temporary folder for %1.").arg(QLatin1String(removal::kDeleterProgram)));
+        removal::ShowWarning(QStringLiteral("Could not make a private temporary folder for %1.")
+                                 .arg(QLatin1String(removal::kDeleterProgram)));
         return 1;
     }
     const QString copy = QDir(privateFolder).filePath(QString::fromLatin1(removal::kDeleterProgram));
@@ -93,11 +96,12 @@ int Run()
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
-    const int answered = program::AnswerHelpOrVersion(argc, argv, "LUMOREMOVE",
+    const int answered = program::AnswerHelpOrVersion(
+        argc, argv, "LUMOREMOVE",
         "usage: LUMOREMOVE\n"
         "Removes the installed player with its courses, learners and progress, after the\n"
         "uninstaller's question. On a terminal it waits for the answer and exits non-zero when\n"

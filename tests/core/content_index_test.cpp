@@ -18,8 +18,7 @@ namespace {
 // A course "T_PCK" in a temporary program folder.
 class Course {
 public:
-    explicit Course(const QString &contentFolder = QStringLiteral("Content"))
-        : contentName(contentFolder)
+    explicit Course(const QString &contentFolder = QStringLiteral("Content")) : contentName(contentFolder)
     {
         state.programFolder = dir.path();
         state.courseFolderName = QStringLiteral("\\T_PCK");
@@ -57,7 +56,7 @@ void twoModules(Course &c)
     c.open();
 }
 
-} // namespace
+}  // namespace
 
 TEST(ContentIndex, BuildsModulesAndTopicsFromCompanionFiles)
 {
@@ -100,9 +99,19 @@ TEST(ContentIndex, LookupsByPageModuleAndTopic)
     EXPECT_EQ(CompanionFileName(ix, 3), "000300010003TOP.txt");
     EXPECT_EQ(CompanionNameOf("000300010003TOP.rtf"), "000300010003TOP.txt");
     // The module named by the page's own file, not the current one.
-    const struct { int page; const char *topic; } topicOfPage[] = {
-        {1, "Getting started"}, {2, "Getting started"}, {3, "Going further"},
-        {4, "Going further"}, {5, "First steps"}, {6, "First steps"}, {7, ""}, {0, ""}, {-3, ""},
+    const struct {
+        int page;
+        const char *topic;
+    } topicOfPage[] = {
+        {1, "Getting started"},
+        {2, "Getting started"},
+        {3, "Going further"},
+        {4, "Going further"},
+        {5, "First steps"},
+        {6, "First steps"},
+        {7, ""},
+        {0, ""},
+        {-3, ""},
     };
     for (const auto &t : topicOfPage)
         EXPECT_EQ(TopicTitleOfPage(ix, t.page), QString::fromUtf8(t.topic)) << "page " << t.page;
@@ -174,13 +183,21 @@ TEST(ContentIndex, MalformedPackagesFallBackWithoutFailing)
         {"no page 1", {{"000200010002MOD", "M\nT\n"}}, -1, -1, {}},
         {"page 1 without companion", {{"000100010001MOD", QByteArray()}, {"000200010002MOD", "M\nT\n"}}, 2, -1, {}},
         {"a companion gap ends the index, not the page count",
-         {{"000100010001MOD", "A\na\n"}, {"000200010002PGE", QByteArray()}, {"000300020003MOD", "B\nb\n"}}, 3, 0, {1}},
+         {{"000100010001MOD", "A\na\n"}, {"000200010002PGE", QByteArray()}, {"000300020003MOD", "B\nb\n"}},
+         3,
+         0,
+         {1}},
         {"the page count stops at the first gap",
-         {{"000100010001MOD", "A\na\n"}, {"000200010002PGE", ""}, {"000400020003MOD", "B\nb\n"}}, 2, 0, {1}},
+         {{"000100010001MOD", "A\na\n"}, {"000200010002PGE", ""}, {"000400020003MOD", "B\nb\n"}},
+         2,
+         0,
+         {1}},
         {"a TOP page before any module starts nothing",
-         {{"000100010001TOP", "stray\n"}, {"000200010002MOD", "A\na\n"}, {"000300010003TOP", "t\n"}}, 3, 0, {2}},
-        {"empty companion files give empty titles",
-         {{"000100010001MOD", ""}, {"000200010002TOP", ""}}, 2, 0, {1}},
+         {{"000100010001TOP", "stray\n"}, {"000200010002MOD", "A\na\n"}, {"000300010003TOP", "t\n"}},
+         3,
+         0,
+         {2}},
+        {"empty companion files give empty titles", {{"000100010001MOD", ""}, {"000200010002TOP", ""}}, 2, 0, {1}},
     };
     for (const Case &k : cases) {
         Course c;
@@ -260,15 +277,19 @@ TEST(ContentIndex, ResumePageAfterSignIn)
     c.page("000600010006FIN");
     c.page("000700010007SUR");
     c.open();
-    const struct { int last, resume; } cases[] = {{1, 1}, {2, 3}, {3, 3}, {4, 5}, {6, 1}, {7, 1}, {50, 50}};
+    const struct {
+        int last, resume;
+    } cases[] = {{1, 1}, {2, 3}, {3, 3}, {4, 5}, {6, 1}, {7, 1}, {50, 50}};
     for (const auto &k : cases)
         EXPECT_EQ(ResumePage(c.index(), k.last), k.resume) << "last page " << k.last;
 }
 
 TEST(ContentIndex, NumbersAndModuleNames)
 {
-    const struct { const char *text; int value; } numbers[] = {
-        {"0012", 12}, {"0000", 0}, {"", 0}, {"ab12", 0}, {"12ab", 12}, {" 7", 7}, {"-003", -3}};
+    const struct {
+        const char *text;
+        int value;
+    } numbers[] = {{"0012", 12}, {"0000", 0}, {"", 0}, {"ab12", 0}, {"12ab", 12}, {" 7", 7}, {"-003", -3}};
     for (const auto &n : numbers)
         EXPECT_EQ(LeadingNumber(QString::fromUtf8(n.text)), n.value) << n.text;
     EXPECT_EQ(ModuleNumberOf("module12"), 12);

@@ -11,9 +11,14 @@ using Kind = MediaEntry::Kind;
 
 TEST(CompanionFile, TitleLinesFollowThePageKind)
 {
-    const struct { const char *name; int lines; } cases[] = {
-        {"000100010001MOD.rtf", 2}, {"000100010001mod.rtf", 2}, {"000300010003TOP.rtf", 1},
-        {"000200010002PGE.rtf", 0}, {"000600010006SAT.rtf", 0}};
+    const struct {
+        const char *name;
+        int lines;
+    } cases[] = {{"000100010001MOD.rtf", 2},
+                 {"000100010001mod.rtf", 2},
+                 {"000300010003TOP.rtf", 1},
+                 {"000200010002PGE.rtf", 0},
+                 {"000600010006SAT.rtf", 0}};
     for (const auto &k : cases)
         EXPECT_EQ(CompanionTitleLines(QString::fromUtf8(k.name)), k.lines) << k.name;
 
@@ -33,15 +38,15 @@ TEST(CompanionFile, TitleLinesFollowThePageKind)
 
 TEST(CompanionFile, MediaLines)
 {
-    const CompanionFile f = ParseCompanionFile(
-        "intro.dcr\n10\n20\n300\n\n"       // Director: empty height gives 0
-        "movie.swf\n\n300\n"               // Flash: empty left line
-        "\n"                               // an empty line between entries is skipped
-        "7\nphoto.jpg\n1\n2\n"
-        "9\nnowhere.jpg\n1\n2\n"           // holder out of range: not placed
-        "x\nbad.jpg\n1\n2\n"
-        "Movie.DCR\n1\n2\n3\n",            // ".dcr" is matched with its case: a holder line
-        0);
+    const CompanionFile f =
+        ParseCompanionFile("intro.dcr\n10\n20\n300\n\n"  // Director: empty height gives 0
+                           "movie.swf\n\n300\n"          // Flash: empty left line
+                           "\n"                          // an empty line between entries is skipped
+                           "7\nphoto.jpg\n1\n2\n"
+                           "9\nnowhere.jpg\n1\n2\n"  // holder out of range: not placed
+                           "x\nbad.jpg\n1\n2\n"
+                           "Movie.DCR\n1\n2\n3\n",  // ".dcr" is matched with its case: a holder line
+                           0);
     ASSERT_EQ(f.media.size(), 3u);
     EXPECT_EQ(f.media[0].kind, Kind::Director);
     EXPECT_EQ(f.media[0].file, "intro.dcr");
@@ -69,11 +74,15 @@ TEST(CompanionFile, AnEmptyFirstMediaLinePlacesNothing)
 
 TEST(LinkFile, ParsesOneLine)
 {
-    const struct { const char *line; bool ok; const char *text, *target; } cases[] = {
+    const struct {
+        const char *line;
+        bool ok;
+        const char *text, *target;
+    } cases[] = {
         {"Read the guide <guide.pdf", true, "Read the guide", "guide.pdf"},
         {"See module two <00010003", true, "See module two", "00010003"},
         {"Library <docs", true, "Library", "docs"},
-        {"a <b <c", true, "a", "b <c"},          // split at the first " <"
+        {"a <b <c", true, "a", "b <c"},  // split at the first " <"
         {" <target", true, "", "target"},
         {"text <", true, "text", ""},
         {"no marker<here", false, "", ""},
@@ -96,7 +105,7 @@ TEST(CompanionFile, AbsurdPositionsAndSizesAreBoundedToThePageArea)
                                                "edge.dcr\n0\n0\n20000\n20000\n"                 // larger than the page
                                                "fine.dcr\n10\n20\n300\n400\n"                   // kept as written
                                                "far.swf\n-2147483648\n900000\n"
-                                               "near.swf\n300\n\n"                              // kept; empty line stays empty
+                                               "near.swf\n300\n\n"  // kept; empty line stays empty
                                                "1\nfar.jpg\n123456789\n-1\n"
                                                "2\nnear.jpg\n9960\n2400\n",
                                                0);

@@ -21,7 +21,7 @@ std::vector<QString> listed(const std::vector<CourseEntry> &courses)
     return names;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CourseScan, ListsRegisteredCourseFoldersSortedByName)
 {
@@ -51,8 +51,9 @@ TEST(CourseScan, ListsRegisteredCourseFoldersSortedByName)
 
 TEST(CourseScan, ProgramFolderDropsOneTrailingSeparator)
 {
-    const struct { const char *given, *kept; } cases[] = {
-        {"/opt/lumo", "/opt/lumo"}, {"/opt/lumo/", "/opt/lumo"}, {"/", ""}, {"C:\\", "C:"}};
+    const struct {
+        const char *given, *kept;
+    } cases[] = {{"/opt/lumo", "/opt/lumo"}, {"/opt/lumo/", "/opt/lumo"}, {"/", ""}, {"C:\\", "C:"}};
     for (const auto &k : cases) {
         PlayerState s;
         SetProgramFolder(s, QString::fromUtf8(k.given));
@@ -68,9 +69,11 @@ TEST(CourseScan, ProgramFolderDropsOneTrailingSeparator)
 
 TEST(CourseScan, PadPageNumber)
 {
-    const struct { int page; const char *text; } cases[] = {
-        {7, "0007"}, {12, "0012"}, {123, "0123"}, {4567, "4567"}, {0, "0000"},
-        {9999, "9999"}, {10000, ""}, {12345, ""}, {-5, ""}};
+    const struct {
+        int page;
+        const char *text;
+    } cases[] = {{7, "0007"},    {12, "0012"}, {123, "0123"}, {4567, "4567"}, {0, "0000"},
+                 {9999, "9999"}, {10000, ""},  {12345, ""},   {-5, ""}};
     for (const auto &k : cases)
         EXPECT_EQ(PadPageNumber(k.page), QString::fromUtf8(k.text)) << k.page;
 }

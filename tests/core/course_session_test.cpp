@@ -344,7 +344,8 @@ TEST_F(CourseSessionTest, AMoviesRelativeDocumentIsTheProgramFolders)
             EXPECT_EQ(c.mode, desktop::ShowMode::Minimized);
             targets << c.target;
         }
-    EXPECT_EQ(targets, QStringList({dir.path() + "/Repository/notes.txt", dir.path() + "/Forms/a.pdf", "/srv/docs/b.pdf"}));
+    EXPECT_EQ(targets,
+              QStringList({dir.path() + "/Repository/notes.txt", dir.path() + "/Forms/a.pdf", "/srv/docs/b.pdf"}));
 }
 
 TEST_F(CourseSessionTest, QuitSavesThenEnds)
@@ -388,4 +389,4 @@ TEST_F(CourseSessionTest, AnOpenTopicMenuListingAFlashPageBringsItAhead)
     EXPECT_FALSE(session->FlashPageAhead());
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,10 @@ protected:
     void SetUp() override
     {
         const QString content = dir.path() + QStringLiteral("/Content/");
-        const struct { const char *stem; QByteArray companion; } pages[] = {
+        const struct {
+            const char *stem;
+            QByteArray companion;
+        } pages[] = {
             {"000100010000MOD", "Playing intro.swf\r\nWhy .swf movies\r\n"},
             {"000200010000PGE", ""},
             {"000300010000PGE", "intro.swf\r\n100\r\n200\r\n"},
@@ -59,7 +62,11 @@ TEST_F(FlashPages, APageIsAFlashPageWhenItsCompanionPlacesAMovie)
 
 TEST_F(FlashPages, AFlashPageIsNearFromItselfAndOneStepAway)
 {
-    const struct { int page; bool near; const char *why; } cases[] = {
+    const struct {
+        int page;
+        bool near;
+        const char *why;
+    } cases[] = {
         {1, false, "the next page has text only"},
         {2, true, "Next leads to the Flash page"},
         {3, true, "the page itself"},
@@ -84,15 +91,17 @@ TEST_F(FlashPages, TheLastPageCountedEndsTheLookAhead)
 
 TEST_F(FlashPages, ALinkTargetLeadsToTheFirstPageOfItsModuleAndTopic)
 {
-    const struct { const char *target; int page; } cases[] = {
-        {"00000000", 1},      // module 1, topic 0: the first of its pages
-        {"00010000", 9},      // module 2
-        {"0001000", 0},       // too short to name a topic
-        {"00050000", 0},      // no such module
-        {"0000000?", 0},      // wildcards never reach the search
-        {"intro.pdf", 0},     // a document
-        {"0001.0000", 0},
-        {"www", 0},           // the repository window
+    const struct {
+        const char *target;
+        int page;
+    } cases[] = {
+        {"00000000", 1},               // module 1, topic 0: the first of its pages
+        {"00010000", 9},               // module 2
+        {"0001000", 0},                // too short to name a topic
+        {"00050000", 0},               // no such module
+        {"0000000?", 0},               // wildcards never reach the search
+        {"intro.pdf", 0},              // a document
+        {"0001.0000", 0}, {"www", 0},  // the repository window
         {"", 0},
     };
     for (const auto &c : cases)
@@ -103,7 +112,13 @@ TEST_F(FlashPages, ALinkTargetLeadsToTheFirstPageOfItsModuleAndTopic)
 // ahead, and only when it lands on a Flash page.
 TEST_F(FlashPages, AJumpOpenToTheLearnerBringsAFlashPageAhead)
 {
-    const struct { int page; std::vector<int> topics; const char *link; bool ahead; const char *why; } cases[] = {
+    const struct {
+        int page;
+        std::vector<int> topics;
+        const char *link;
+        bool ahead;
+        const char *why;
+    } cases[] = {
         {7, {}, "", false, "no menu open, no link under the pointer"},
         {7, {1, 5, 7}, "", false, "the open topic menu lists text pages only"},
         {7, {1, 3}, "", true, "a topic of the open menu starts on the Flash page"},
@@ -127,4 +142,4 @@ TEST(FlashPagesWithoutCourse, NothingIsNear)
     EXPECT_FALSE(IsFlashPage(index, 1));
 }
 
-} // namespace
+}  // namespace

@@ -54,38 +54,60 @@ TEST_P(GlossaryParse, RowsAndIndex)
 INSTANTIATE_TEST_SUITE_P(
     Markup, GlossaryParse,
     ::testing::Values(
-        ParseCase{"ThreeLetters", QStringLiteral("^A%Apple~A fruit.^B%Ball~A toy.^C"),
-                  {Sp(), H("A"), Sp(), T("Apple"), D("A fruit."), Sp(), H("B"), Sp(), T("Ball"), D("A toy."), Sp(), H("C")},
-                  {{"A", 1}, {"B", 6}, {"C", 11}}},
-        ParseCase{"TwoHeadingsFromOneMarker", QStringLiteral("^AB"), {Sp(), H("A"), Sp(), H("B")}, {{"A", 1}, {"B", 3}}},
-        ParseCase{"LineBreaksVanish", QStringLiteral("^A\r\n%Ap\r\nple~A fr\nuit.\r\n^B"),
-                  {Sp(), H("A"), Sp(), T("Apple"), D("A fruit."), Sp(), H("B")}, {{"A", 1}, {"B", 6}}},
-        ParseCase{"TextBeforeFirstMarkerDropped", QStringLiteral("Glossary 2024\r\n^A%Axe~A tool.^Z"),
-                  {Sp(), H("A"), Sp(), T("Axe"), D("A tool."), Sp(), H("Z")}, {{"A", 1}, {"Z", 6}}},
-        ParseCase{"TrailingTermAndDefinitionShown", QStringLiteral("^A%Apple~A fruit.%Axe~A tool."),
-                  {Sp(), H("A"), Sp(), T("Apple"), D("A fruit."), Sp(), T("Axe"), D("A tool.")}, {{"A", 1}}},
-        ParseCase{"TrailingTermWithoutDefinition", QStringLiteral("^A%Apple"), {Sp(), H("A"), Sp(), T("Apple")}, {{"A", 1}}},
+        ParseCase{
+            "ThreeLetters",
+            QStringLiteral("^A%Apple~A fruit.^B%Ball~A toy.^C"),
+            {Sp(), H("A"), Sp(), T("Apple"), D("A fruit."), Sp(), H("B"), Sp(), T("Ball"), D("A toy."), Sp(), H("C")},
+            {{"A", 1}, {"B", 6}, {"C", 11}}},
+        ParseCase{
+            "TwoHeadingsFromOneMarker", QStringLiteral("^AB"), {Sp(), H("A"), Sp(), H("B")}, {{"A", 1}, {"B", 3}}},
+        ParseCase{"LineBreaksVanish",
+                  QStringLiteral("^A\r\n%Ap\r\nple~A fr\nuit.\r\n^B"),
+                  {Sp(), H("A"), Sp(), T("Apple"), D("A fruit."), Sp(), H("B")},
+                  {{"A", 1}, {"B", 6}}},
+        ParseCase{"TextBeforeFirstMarkerDropped",
+                  QStringLiteral("Glossary 2024\r\n^A%Axe~A tool.^Z"),
+                  {Sp(), H("A"), Sp(), T("Axe"), D("A tool."), Sp(), H("Z")},
+                  {{"A", 1}, {"Z", 6}}},
+        ParseCase{"TrailingTermAndDefinitionShown",
+                  QStringLiteral("^A%Apple~A fruit.%Axe~A tool."),
+                  {Sp(), H("A"), Sp(), T("Apple"), D("A fruit."), Sp(), T("Axe"), D("A tool.")},
+                  {{"A", 1}}},
+        ParseCase{
+            "TrailingTermWithoutDefinition", QStringLiteral("^A%Apple"), {Sp(), H("A"), Sp(), T("Apple")}, {{"A", 1}}},
         // A term without definition keeps its own row and the next term its own.
-        ParseCase{"TermWithoutDefinitionBeforeNextTerm", QStringLiteral("%Apple%Ball~toy"),
-                  {Sp(), T("Apple"), Sp(), T("Ball"), D("toy")}, {}},
-        ParseCase{"TermWithoutDefinitionBeforeHeading", QStringLiteral("^A%Apple^B%Ball~toy"),
-                  {Sp(), H("A"), Sp(), T("Apple"), Sp(), H("B"), Sp(), T("Ball"), D("toy")}, {{"A", 1}, {"B", 5}}},
-        ParseCase{"TermWithEmptyDefinitionMarker", QStringLiteral("%Apple~%Ball~toy"),
-                  {Sp(), T("Apple"), Sp(), T("Ball"), D("toy")}, {}},
-        ParseCase{"SeveralTermsUnderOneLetter", QStringLiteral("^A%a1~d1%a2~d2^B"),
-                  {Sp(), H("A"), Sp(), T("a1"), D("d1"), Sp(), T("a2"), D("d2"), Sp(), H("B")}, {{"A", 1}, {"B", 9}}},
+        ParseCase{"TermWithoutDefinitionBeforeNextTerm",
+                  QStringLiteral("%Apple%Ball~toy"),
+                  {Sp(), T("Apple"), Sp(), T("Ball"), D("toy")},
+                  {}},
+        ParseCase{"TermWithoutDefinitionBeforeHeading",
+                  QStringLiteral("^A%Apple^B%Ball~toy"),
+                  {Sp(), H("A"), Sp(), T("Apple"), Sp(), H("B"), Sp(), T("Ball"), D("toy")},
+                  {{"A", 1}, {"B", 5}}},
+        ParseCase{"TermWithEmptyDefinitionMarker",
+                  QStringLiteral("%Apple~%Ball~toy"),
+                  {Sp(), T("Apple"), Sp(), T("Ball"), D("toy")},
+                  {}},
+        ParseCase{"SeveralTermsUnderOneLetter",
+                  QStringLiteral("^A%a1~d1%a2~d2^B"),
+                  {Sp(), H("A"), Sp(), T("a1"), D("d1"), Sp(), T("a2"), D("d2"), Sp(), H("B")},
+                  {{"A", 1}, {"B", 9}}},
         // At the end of the file a heading still collected comes before the definition after it.
-        ParseCase{"TrailingHeadingBeforeTrailingDefinition", QStringLiteral("^A~A loose definition."),
-                  {Sp(), H("A"), D("A loose definition.")}, {{"A", 1}}},
+        ParseCase{"TrailingHeadingBeforeTrailingDefinition",
+                  QStringLiteral("^A~A loose definition."),
+                  {Sp(), H("A"), D("A loose definition.")},
+                  {{"A", 1}}},
         // A heading is one whole character: one outside the Basic Multilingual Plane, or a
         // letter with a combining accent, is one heading.
-        ParseCase{"HeadingOutsideTheBmp", QStringLiteral("^\U0001F600%Smile~A face.^B"),
+        ParseCase{"HeadingOutsideTheBmp",
+                  QStringLiteral("^\U0001F600%Smile~A face.^B"),
                   {Sp(), H("\U0001F600"), Sp(), T("Smile"), D("A face."), Sp(), H("B")},
                   {{"\U0001F600", 1}, {"B", 6}}},
-        ParseCase{"DecomposedAccentedHeading", QStringLiteral("^E\u0301%\u00c9clair~A cake."),
-                  {Sp(), H("E\u0301"), Sp(), T("\u00c9clair"), D("A cake.")}, {{"E\u0301", 1}}},
-        ParseCase{"Empty", QString(), {}, {}},
-        ParseCase{"OnlyMarkers", QStringLiteral("^%~\r\n"), {}, {}}),
+        ParseCase{"DecomposedAccentedHeading",
+                  QStringLiteral("^E\u0301%\u00c9clair~A cake."),
+                  {Sp(), H("E\u0301"), Sp(), T("\u00c9clair"), D("A cake.")},
+                  {{"E\u0301", 1}}},
+        ParseCase{"Empty", QString(), {}, {}}, ParseCase{"OnlyMarkers", QStringLiteral("^%~\r\n"), {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct WrapCase {
@@ -122,12 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A word running to 8000 twips is cut there.
         WrapCase{"CutAt8000", X(85), {X(80), X(5)}},
         WrapCase{"WordReachingTheCutMovesWhole", X(72) + QStringLiteral(" ") + X(20), {X(72), X(20)}},
-        WrapCase{"CutAtAWordsEndKeepsTheLine", X(70) + QStringLiteral(" ") + X(9) + QStringLiteral(" z"),
+        WrapCase{"CutAtAWordsEndKeepsTheLine",
+                 X(70) + QStringLiteral(" ") + X(9) + QStringLiteral(" z"),
                  {X(70) + QStringLiteral(" ") + X(9), QStringLiteral("z")}},
-        WrapCase{"LastLineOfOneCharacter", X(81), {X(80), X(1)}},
-        WrapCase{"ExactlyEightyCharacters", X(80), {X(80)}},
+        WrapCase{"LastLineOfOneCharacter", X(81), {X(80), X(1)}}, WrapCase{"ExactlyEightyCharacters", X(80), {X(80)}},
         WrapCase{"SingleCharacter", QStringLiteral("x"), {QStringLiteral("x")}},
-        WrapCase{"LongTextSeveralLines", X(74) + QStringLiteral(" ") + X(74) + QStringLiteral(" end"),
+        WrapCase{"LongTextSeveralLines",
+                 X(74) + QStringLiteral(" ") + X(74) + QStringLiteral(" end"),
                  {X(74), X(74), QStringLiteral("end")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -172,4 +195,4 @@ TEST(GlossaryLoad, ReadsFileWhateverTheCaseAndCodePage)
     EXPECT_EQ(g.index.size(), 2u);
 }
 
-} // namespace
+}  // namespace

@@ -3,18 +3,18 @@
 #include "player/core/Hyperlinks.h"
 #include "player/core/PageDisplay.h"
 #include "player/core/PlayerState.h"
-#include "support/CourseFakes.h"
 #include "rtf/Corpus.h"
+#include "support/CourseFakes.h"
 #include "support/RecordingDesktop.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -61,8 +61,7 @@ protected:
 
         links.SetRichTextBox(&area);
         links.SetActions(LinkActions{&desktop, &messages, &state.text, state.programFolder,
-                                     [this](const QString &t) { pages.JumpToPage(t); },
-                                     [this] { ++repositoryShown; }});
+                                     [this](const QString &t) { pages.JumpToPage(t); }, [this] { ++repositoryShown; }});
     }
 
     int At(const QString &word, int from = 0) const { return int(page.indexOf(word, from)); }
@@ -79,7 +78,7 @@ protected:
     int repositoryShown = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(HyperlinksTest, LocatesLinksInFileOrderOnlyAndNeverAtTheFirstCharacter)
 {
@@ -243,8 +242,8 @@ TEST_F(HyperlinksTest, DocumentTargetsOpenInTheProgramFolderWhereverThePlayerRun
     desktop::DesktopTools tools;
     tools.gio = gio;
     desktop::SystemDesktop system(tools);
-    links.SetActions(LinkActions{&system, &messages, &state.text, state.programFolder, {},
-                                 [this] { ++repositoryShown; }});
+    links.SetActions(
+        LinkActions{&system, &messages, &state.text, state.programFolder, {}, [this] { ++repositoryShown; }});
     state.text.FNF = QStringLiteral("File not found");
     state.text.PNF = QStringLiteral("Path not found");
     const QString notes = test::writeFile(dir.path() + QStringLiteral("/Repository/notes.txt"), "notes");
@@ -257,8 +256,8 @@ TEST_F(HyperlinksTest, DocumentTargetsOpenInTheProgramFolderWhereverThePlayerRun
 
     const QStringList texts = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta"};
     document.setPlainText("x " + texts.join(' '));
-    links.SetLink(texts, {"Repository\\notes.txt", "guide.PDF", "Repository\\gone.txt", "Nowhere\\x.doc",
-                          "inf", "-inf", "+inf", "nan"});
+    links.SetLink(texts, {"Repository\\notes.txt", "guide.PDF", "Repository\\gone.txt", "Nowhere\\x.doc", "inf", "-inf",
+                          "+inf", "nan"});
     links.LinkPostion();
     for (int slot = 0; slot < texts.size(); ++slot) {
         ASSERT_EQ(links.GetLinkName(slot), texts[slot]);

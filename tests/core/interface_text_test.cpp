@@ -49,32 +49,31 @@ struct RecordingSink : MessageSink {
     bool AskYesNo(const QString &, const QString &) override { return true; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(InterfaceText, FullPassSetsControlsKeptTextsAndToolbarInFileOrder)
 {
-    const InterfaceText t = FullPass(
-        "; comment line\r\n"
-        "~<ExitWrn>=before any heading\r\n"
-        "-<Welcome>\r\n"
-        "~<Title>=Welcome back\r\n"
-        "~<Switch>=switch id\r\n"
-        "~<Title>=Welcome again\r\n"
-        "-<Form1>\r\n"
-        "~<Modules>=modules\r\n"
-        "~<MenuScllUp>=scroll up\r\n"
-        "~<Next_Btn>=next page\r\n"
-        "~<Unknown>=ignored\r\n"
-        "-<ErrMessages>\r\n"
-        "~<ExitWrn>=Leave now?>Your place is kept.\r\n"
-        "~<FNF>=File not found\r\n"
-        "-<QuestionForm>\r\n"
-        "~<Next_Btn>=next question\r\n"
-        "~<Test_Results1>=You scored # in #.>Well done\r\n"
-        "-<NotASection>\r\n"
-        "~<Title>=ignored too\r\n"
-        "-<About>\r\n"
-        "~<Message>=Line one>Line two\r\n");
+    const InterfaceText t = FullPass("; comment line\r\n"
+                                     "~<ExitWrn>=before any heading\r\n"
+                                     "-<Welcome>\r\n"
+                                     "~<Title>=Welcome back\r\n"
+                                     "~<Switch>=switch id\r\n"
+                                     "~<Title>=Welcome again\r\n"
+                                     "-<Form1>\r\n"
+                                     "~<Modules>=modules\r\n"
+                                     "~<MenuScllUp>=scroll up\r\n"
+                                     "~<Next_Btn>=next page\r\n"
+                                     "~<Unknown>=ignored\r\n"
+                                     "-<ErrMessages>\r\n"
+                                     "~<ExitWrn>=Leave now?>Your place is kept.\r\n"
+                                     "~<FNF>=File not found\r\n"
+                                     "-<QuestionForm>\r\n"
+                                     "~<Next_Btn>=next question\r\n"
+                                     "~<Test_Results1>=You scored # in #.>Well done\r\n"
+                                     "-<NotASection>\r\n"
+                                     "~<Title>=ignored too\r\n"
+                                     "-<About>\r\n"
+                                     "~<Message>=Line one>Line two\r\n");
 
     const std::vector<ControlText> expected = {
         Ctl("Welcome", "Label2", 9, "Welcome back"),
@@ -105,18 +104,19 @@ TEST(InterfaceText, GrammarEdgeCases)
         std::vector<ControlText> controls;
     };
     const Case cases[] = {
-        {"value keeps everything after the first '='", "-<Help>\n~<Title>=a=b>c\n",
+        {"value keeps everything after the first '='",
+         "-<Help>\n~<Title>=a=b>c\n",
          {Ctl("Help", "Label2", 5, "a=b>c")}},
         {"key ends at the first '>'", "-<Help>\n~<Title>x>=y\n", {Ctl("Help", "Label2", 5, "y")}},
-        {"entry without '=' takes the whole line", "-<Help>\n~<Title>\n",
-         {Ctl("Help", "Label2", 5, "~<Title>")}},
+        {"entry without '=' takes the whole line", "-<Help>\n~<Title>\n", {Ctl("Help", "Label2", 5, "~<Title>")}},
         {"key case matters", "-<Help>\n~<title>=x\n", {}},
         {"section case matters", "-<help>\n~<Title>=x\n", {}},
         {"course selection ignored in the full pass", "-<CourseSelection>\n~<Title>=x\n", {}},
         {"known section without keys", "-<FinalPwd>\n~<Title>=x\n", {}},
         {"unknown heading ends the section", "-<Help>\n-<Other>\n~<Title>=x\n", {}},
         {"heading without '>' ends the section", "-<Help>\n-<Glossary\n~<Title>=x\n", {}},
-        {"entry without '>' is skipped", "-<Help>\n~<Title=x\n~<Command1>=close\n",
+        {"entry without '>' is skipped",
+         "-<Help>\n~<Title=x\n~<Command1>=close\n",
          {Ctl("Help", "Label2", 1, "close")}},
         {"heading with '>' before the name", "->Help>\n~<Title>=x\n", {}},
         {"lines of other forms ignored", "-<Help>\n Title=x\n\n<Title>=y\n", {}},
@@ -245,9 +245,9 @@ TEST(OpenWithApplication, ResultCodesChooseTheMessage)
     text.RepyErrHdr = "Documents";
 
     const std::pair<int, const char *> cases[] = {
-        {0, "OOM"}, {8, "OOM"}, {2, "FNF"}, {3, "PNF"}, {5, "PFAE"}, {11, "BadFormat"},
-        {26, "SV"}, {27, "AsocInCmpt"}, {28, "DDETimeOut"}, {29, "DDEFail"}, {30, "Busy"},
-        {31, "NOAsoc"}, {32, "DLLNF"}, {1, "GenericErr"}, {4, "GenericErr"}, {25, "GenericErr"},
+        {0, "OOM"},    {8, "OOM"},         {2, "FNF"},         {3, "PNF"},         {5, "PFAE"},  {11, "BadFormat"},
+        {26, "SV"},    {27, "AsocInCmpt"}, {28, "DDETimeOut"}, {29, "DDEFail"},    {30, "Busy"}, {31, "NOAsoc"},
+        {32, "DLLNF"}, {1, "GenericErr"},  {4, "GenericErr"},  {25, "GenericErr"},
     };
     for (const auto &[code, key] : cases) {
         desktop::RecordingDesktop desk;
@@ -305,7 +305,8 @@ TEST(OpenWithApplication, PassesTheRequestAndHidesExecutables)
     RecordingSink sink;
 
     EXPECT_TRUE(OpenWithApplication(desk, sink, text, doc, ShowMode::Maximized, "", "", "open"));
-    EXPECT_TRUE(OpenWithApplication(desk, sink, text, "C:\\Tools\\setup.Exe", ShowMode::Normal, "-q", "C:\\Tools", "open"));
+    EXPECT_TRUE(
+        OpenWithApplication(desk, sink, text, "C:\\Tools\\setup.Exe", ShowMode::Normal, "-q", "C:\\Tools", "open"));
     EXPECT_TRUE(OpenWithApplication(desk, sink, text, "notes.exe.txt", ShowMode::Minimized, "", "", "print"));
     ASSERT_EQ(desk.calls.size(), 3u);
     EXPECT_EQ(desk.calls[0].verb, "open");
@@ -319,8 +320,10 @@ TEST(OpenWithApplication, PassesTheRequestAndHidesExecutables)
 
     // "File not found" for a file that is there after all: false, but no message.
     desk.openResult = desktop::kFileNotFound;
-    EXPECT_FALSE(OpenWithApplication(desk, sink, text, dir.path() + "\\repository\\GUIDE.pdf", ShowMode::Normal, "", "", "open"));
+    EXPECT_FALSE(OpenWithApplication(desk, sink, text, dir.path() + "\\repository\\GUIDE.pdf", ShowMode::Normal, "", "",
+                                     "open"));
     EXPECT_TRUE(sink.shown.empty());
-    EXPECT_FALSE(OpenWithApplication(desk, sink, text, dir.path() + "/Repository/Gone.pdf", ShowMode::Normal, "", "", "open"));
+    EXPECT_FALSE(
+        OpenWithApplication(desk, sink, text, dir.path() + "/Repository/Gone.pdf", ShowMode::Normal, "", "", "open"));
     EXPECT_EQ(sink.shown.size(), 1u);
 }

@@ -7,20 +7,17 @@ using namespace lumo::learners;
 
 TEST(LearnerChecks, EmailRule)
 {
-    struct Case { const char *address; bool accepted; };
+    struct Case {
+        const char *address;
+        bool accepted;
+    };
     const Case cases[] = {
-        {"a@b.c", true},          // five characters, "@" second, "." fourth
-        {"a.b@cd", true},         // first "." before the "@"
-        {"ann@.lee", true},       // "." right after "@"
-        {"ann@leecom.", false},   // first "." is the last character
-        {"@ann.lee", false},
-        {"ann.lee", false},
-        {"ann@lee", false},
-        {"ann @lee.com", false},
-        {"ann@lee.com ", false},
-        {"ann@", false},
-        {".ann@lee", false},
-        {"", false},
+        {"a@b.c", true},         // five characters, "@" second, "." fourth
+        {"a.b@cd", true},        // first "." before the "@"
+        {"ann@.lee", true},      // "." right after "@"
+        {"ann@leecom.", false},  // first "." is the last character
+        {"@ann.lee", false},     {"ann.lee", false}, {"ann@lee", false},  {"ann @lee.com", false},
+        {"ann@lee.com ", false}, {"ann@", false},    {".ann@lee", false}, {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(EmailAccepted(c.address), c.accepted) << c.address;
@@ -36,7 +33,7 @@ TEST(LearnerChecks, RegistrationTrimsThenRefusesLeadingBlank)
     Registration lead{" Ann", "", "ann@lee.com"};
     EXPECT_EQ(CheckRegistration(lead), CheckResult::LeadingBlank);
 
-    Registration blanks{"   ", "", "ann@lee.com"};   // blanks only become empty and pass
+    Registration blanks{"   ", "", "ann@lee.com"};  // blanks only become empty and pass
     EXPECT_EQ(CheckRegistration(blanks), CheckResult::Ok);
     EXPECT_EQ(blanks.login, "");
 

@@ -39,7 +39,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(LearnerStoreTest, NoCourseKeyListsNobody)
 {
@@ -56,13 +56,13 @@ TEST_F(LearnerStoreTest, RegistrationWritesEveryValueScrambled)
     ASSERT_EQ(store.OpenKey(kCourse + QStringLiteral("\\Ann Lee")), registry::Ok);
 
     const std::pair<const char *, const char *> expected[] = {
-        {"username", "Ann Lee"}, {"userfname", "Ann"}, {"userlname", "Lee"},
+        {"username", "Ann Lee"},          {"userfname", "Ann"}, {"userlname", "Lee"},
         {"useremail", "ann@example.org"}, {"FT", "F"},
     };
     for (const auto &[name, text] : expected) {
         const QByteArray raw = Raw(QStringLiteral("Ann Lee"), QString::fromLatin1(name));
         EXPECT_NE(raw, QByteArray(text)) << name;
-        EXPECT_FALSE(raw.contains(QByteArray(text).left(3))) << name;   // nothing readable
+        EXPECT_FALSE(raw.contains(QByteArray(text).left(3))) << name;  // nothing readable
         EXPECT_EQ(text::ScrambleText(raw), QByteArray(text)) << name;
     }
 
@@ -97,7 +97,7 @@ TEST_F(LearnerStoreTest, ProfileChangeKeepsTheKey)
     const LearnerList list = ListLearners(state, store);
     EXPECT_EQ(list.displayNames, QStringList{"Anne Lee"});
     EXPECT_EQ(FindLearnerKey(state, store, QStringLiteral("Anne Lee")), QStringLiteral("Ann Lee"));
-    EXPECT_EQ(FindLearnerKey(state, store, QStringLiteral("anne lee")), std::nullopt);   // exact match
+    EXPECT_EQ(FindLearnerKey(state, store, QStringLiteral("anne lee")), std::nullopt);  // exact match
     EXPECT_EQ(store.OpenKey(kCourse + QStringLiteral("\\Anne Lee")), registry::NotFound);
 }
 
@@ -105,7 +105,7 @@ TEST_F(LearnerStoreTest, SameDisplayNameFindsTheFirstListed)
 {
     Register(QStringLiteral("Ann"), QStringLiteral("Lee"), QString());
     Register(QStringLiteral("Bob"), QStringLiteral("Lee"), QString());
-    SaveProfile(state, store, LearnerRecord{"Ann Lee", "Ann", "Lee", "", ""});   // Bob renames himself
+    SaveProfile(state, store, LearnerRecord{"Ann Lee", "Ann", "Lee", "", ""});  // Bob renames himself
     EXPECT_EQ(FindLearnerKey(state, store, QStringLiteral("Ann Lee")), QStringLiteral("Ann Lee"));
     EXPECT_EQ(ListLearners(state, store).count, 2);
 }
@@ -149,7 +149,7 @@ TEST_F(LearnerStoreTest, LoadingKeepsFieldsTheStoreLacks)
     const QString key = kCourse + QStringLiteral("\\Partial");
     store.CreateKey(key);
     store.WriteText(key, QStringLiteral("username"), text::ScrambleText("Part Ial"));
-    store.WriteNumber(key, QStringLiteral("useremail"), 3);   // not text: ignored
+    store.WriteNumber(key, QStringLiteral("useremail"), 3);  // not text: ignored
     ASSERT_EQ(LoadLearner(state, store, QStringLiteral("Partial")), LearnerOk);
     EXPECT_EQ(*state.learner, (LearnerRecord{"Part Ial", "O", "Ld", "o@x", "T"}));
 }

@@ -1,11 +1,11 @@
+#include "platform/text/Text.h"
 #include "player/core/FolderCourse.h"
+#include "player/core/InterfaceText.h"
 #include "player/core/PageDisplay.h"
 #include "player/core/PlayerState.h"
 #include "player/navigation/Menus.h"
 #include "support/CourseFakes.h"
 #include "support/TestSupport.h"
-#include "platform/text/Text.h"
-#include "player/core/InterfaceText.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -27,10 +27,7 @@ struct FakeMenuView : MenuView {
     std::vector<ToolbarSlot> toolbar;
     std::int64_t timerMs = -1;  // -1: stopped
 
-    void CloseAll() override
-    {
-        moduleVisible = topicVisible = toolbarVisible = modulesOpen = false;
-    }
+    void CloseAll() override { moduleVisible = topicVisible = toolbarVisible = modulesOpen = false; }
     void ShowModuleMenu(const QStringList &captions, bool up, bool down, Roll r) override
     {
         moduleCaptions = captions;
@@ -107,7 +104,7 @@ protected:
     std::int64_t now = 1000;
 };
 
-} // namespace
+}  // namespace
 
 TEST(ModuleMenuPages, ShowTenModulesAPageAndRepeatOnTheLast)
 {
@@ -164,9 +161,10 @@ TEST(Toolbar, EntriesFollowTheFileOrderAndActionsStayWithPositions)
     // A "SubQuest" line pushes every later text one place down: "Profile" now sits on the
     // change-course position and is greyed with one course.
     InterfaceText shifted;
-    text::TextStream other(QStringLiteral("-<Form1>\n~<PP>=Print page\n~<SubQuest>=Ask\n~<CkProg>=Progress\n"
-                                          "~<Rep>=Documents\n~<Glossary>=Glossary\n~<EP>=Profile\n~<ChC>=Change course\n"
-                                          "~<ATC>=About\n"));
+    text::TextStream other(
+        QStringLiteral("-<Form1>\n~<PP>=Print page\n~<SubQuest>=Ask\n~<CkProg>=Progress\n"
+                       "~<Rep>=Documents\n~<Glossary>=Glossary\n~<EP>=Profile\n~<ChC>=Change course\n"
+                       "~<ATC>=About\n"));
     LoadInterfaceText(other, shifted);
     toolbarSlots = ToolbarSlots(shifted.toolBar, false);
     ASSERT_EQ(toolbarSlots.size(), 8u);
@@ -249,7 +247,10 @@ TEST_F(MenusTest, ScrollsTwentyFiveTopicsDownDownUpDown)
         bool down;
         int from, to;
         bool up, more;
-    } steps[] = {{true, 10, 19, true, true}, {true, 20, 24, true, false}, {false, 10, 19, true, true}, {true, 20, 24, true, false}};
+    } steps[] = {{true, 10, 19, true, true},
+                 {true, 20, 24, true, false},
+                 {false, 10, 19, true, true},
+                 {true, 20, 24, true, false}};
     for (const Step &s : steps) {
         s.down ? menus.TopicScrlDwnClick() : menus.TopicScrlupClick();
         EXPECT_EQ(view.topicCaptions, Range("T", s.from, s.to));
@@ -310,7 +311,8 @@ TEST_F(MenusTest, TopicHoverCancelsThePendingSwitchAndHoversAreHeardOnce)
 
 TEST_F(MenusTest, ToolbarGreysChangeCourseWithOneCourseAndRunsPositionActions)
 {
-    state.text.toolBar = QStringList{"Print", "Progress", "Documents", "Glossary", "Profile", "Change", "About", "Extra"};
+    state.text.toolBar =
+        QStringList{"Print", "Progress", "Documents", "Glossary", "Profile", "Change", "About", "Extra"};
     std::vector<int> ran;
     menus.SetToolbarAction([&](int p) { ran.push_back(p); });
     menus.ToolBarClick();
@@ -400,7 +402,8 @@ TEST_F(MenusTest, ToolbarEntriesAreReadAfreshWhenTheCourseIsPreparedAgain)
     // Registration prepares the course a second time; the entries must not pile up.
     QTemporaryDir dir;
     test::WriteMenuCourse(dir.path(), {1});
-    test::WriteSampleFile(dir.path() + QStringLiteral("/VB_Text.txt"), "-<Form1>\r\n~<PP>=Print\r\n~<CkProg>=Progress\r\n");
+    test::WriteSampleFile(dir.path() + QStringLiteral("/VB_Text.txt"),
+                          "-<Form1>\r\n~<PP>=Print\r\n~<CkProg>=Progress\r\n");
     for (int pass = 0; pass < 2; ++pass) {
         OpenCourse(dir.path(), QStringLiteral("Menu"));
         LoadInterfaceText(state);

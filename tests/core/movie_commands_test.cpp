@@ -28,9 +28,9 @@ struct FakeMovieHost : MovieHost, FlashFrameView {
     }
     void StartTest(std::optional<TestKind> test) override
     {
-        calls << (!test ? QStringLiteral("StartTest left from before")
+        calls << (!test                       ? QStringLiteral("StartTest left from before")
                   : *test == TestKind::Module ? QStringLiteral("StartTest module")
-                                                       : QStringLiteral("StartTest pre-test"));
+                                              : QStringLiteral("StartTest pre-test"));
     }
     void ShowRepository() override { calls << "ShowRepository"; }
     void ShowGlossary() override { calls << "ShowGlossary"; }
@@ -44,13 +44,34 @@ struct FakeMovieHost : MovieHost, FlashFrameView {
     void EndProgram() override { calls << "EndProgram"; }
     void PrintDocumentMinimized(const QString &p) override { calls << "PrintDocumentMinimized " + p; }
     int TwipsPerPixel() const override { return twips; }
-    void SetFlashHeight(int t) override { flashHeight = t; calls << "SetFlashHeight"; }
-    void SetFlashWidth(int t) override { flashWidth = t; calls << "SetFlashWidth"; }
+    void SetFlashHeight(int t) override
+    {
+        flashHeight = t;
+        calls << "SetFlashHeight";
+    }
+    void SetFlashWidth(int t) override
+    {
+        flashWidth = t;
+        calls << "SetFlashWidth";
+    }
     int FlashHeight() const override { return flashHeight; }
     int FlashWidth() const override { return flashWidth; }
-    void SetPicture5Height(int t) override { pic5Height = t; calls << "SetPicture5Height"; }
-    void SetPicture5Width(int t) override { pic5Width = t; calls << "SetPicture5Width"; }
-    void MoveFlash(int l, int t) override { flashLeft = l; flashTop = t; calls << "MoveFlash"; }
+    void SetPicture5Height(int t) override
+    {
+        pic5Height = t;
+        calls << "SetPicture5Height";
+    }
+    void SetPicture5Width(int t) override
+    {
+        pic5Width = t;
+        calls << "SetPicture5Width";
+    }
+    void MoveFlash(int l, int t) override
+    {
+        flashLeft = l;
+        flashTop = t;
+        calls << "MoveFlash";
+    }
     int Picture5Left() const override { return pic5Left; }
     int Picture5Top() const override { return pic5Top; }
 };
@@ -61,8 +82,7 @@ struct Case {
     QStringList expected;
 };
 
-const QStringList kResize{"SetFlashHeight", "SetFlashWidth", "SetPicture5Height", "SetPicture5Width",
-                          "MoveFlash"};
+const QStringList kResize{"SetFlashHeight", "SetFlashWidth", "SetPicture5Height", "SetPicture5Width", "MoveFlash"};
 
 TEST(MovieCommands, EachCommandDoesItsActionsInOrder)
 {
@@ -137,9 +157,9 @@ TEST(MovieCommands, SizeKeepsTheMovieInsideThePageArea)
         {"3000x3000", 220, 1480, 15120 - 220, 10740 - 1480},
         {"3000x100", 220, 1480, 15120 - 220, 1500},
         {"100x3000", 7000, 2000, 1500, 10740 - 2000},
-        {"640x480", 220, 1480, 9600, 7200},              // fits: as asked
-        {"996x617", 180, 1080, 14940, 9255},             // exactly the page area's width
-        {"100x100", 15300, 10900, 0, 0},                 // placed past the edges: nothing left
+        {"640x480", 220, 1480, 9600, 7200},   // fits: as asked
+        {"996x617", 180, 1080, 14940, 9255},  // exactly the page area's width
+        {"100x100", 15300, 10900, 0, 0},      // placed past the edges: nothing left
     };
     for (const auto &c : cases) {
         FakeMovieHost w;
@@ -190,4 +210,4 @@ TEST(MovieCommands, QuitEndsEvenWhenTheSaveFails)
     EXPECT_EQ(w.calls, (QStringList{"SaveProgress", "EndProgram"}));
 }
 
-} // namespace
+}  // namespace

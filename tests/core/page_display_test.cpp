@@ -25,7 +25,14 @@ struct FakeView : PageView {
     std::map<int, QString> pictures;
     int clears = 0;
 
-    void ClearPage() override { text.clear(); flash.clear(); director.clear(); pictures.clear(); ++clears; }
+    void ClearPage() override
+    {
+        text.clear();
+        flash.clear();
+        director.clear();
+        pictures.clear();
+        ++clears;
+    }
     void LoadRichText(const QString &path) override
     {
         QFile f(path);
@@ -33,13 +40,34 @@ struct FakeView : PageView {
             text = QString::fromLatin1(f.readAll()).replace(QStringLiteral("\\'b7"), QString(QChar(0xB7)));
     }
     void RemoveText(const QString &what) override { text.remove(what); }
-    void ShowDirectorMovie(const QString &path, int, int, int, int height) override { director = path; directorHeight = height; }
-    void ShowFlashMovie(const QString &path, int left, int top) override { flash = path; flashLeft = left; flashTop = top; }
+    void ShowDirectorMovie(const QString &path, int, int, int, int height) override
+    {
+        director = path;
+        directorHeight = height;
+    }
+    void ShowFlashMovie(const QString &path, int left, int top) override
+    {
+        flash = path;
+        flashLeft = left;
+        flashTop = top;
+    }
     void ShowPicture(int holder, const QString &path, int, int) override { pictures[holder] = path; }
     void SetHeader(const QString &t) override { header = t; }
-    void SetPrevButton(bool e, const QString &p) override { prevEnabled = e; prevPicture = p; }
-    void SetNextButton(bool e, const QString &p) override { nextEnabled = e; nextPicture = p; }
-    void SetReturnButton(bool e, const QString &p) override { returnEnabled = e; returnPicture = p; }
+    void SetPrevButton(bool e, const QString &p) override
+    {
+        prevEnabled = e;
+        prevPicture = p;
+    }
+    void SetNextButton(bool e, const QString &p) override
+    {
+        nextEnabled = e;
+        nextPicture = p;
+    }
+    void SetReturnButton(bool e, const QString &p) override
+    {
+        returnEnabled = e;
+        returnPicture = p;
+    }
     void HideToolTip() override { tipHidden = true; }
 };
 
@@ -90,7 +118,7 @@ protected:
     PageDisplay display{services, course, view};
 };
 
-} // namespace
+}  // namespace
 
 TEST(PadPageNumber, PadsToFourDigitsAndRejectsLonger)
 {
@@ -167,8 +195,10 @@ TEST_F(PageDisplayTest, GoingBackSkipsTestPagesAndStartsNoTest)
 TEST_F(PageDisplayTest, BackwardSkipStopsAtPageOne)
 {
     // Only test pages below: the skip ends on page 1 and shows it.
-    QFile::rename(dir.path() + "/Demo_PCK/Content/000100010000MOD.rtf", dir.path() + "/Demo_PCK/Content/000100010000PRT.rtf");
-    QFile::rename(dir.path() + "/Demo_PCK/Content/000200010000PGE.rtf", dir.path() + "/Demo_PCK/Content/000200010000SAT.rtf");
+    QFile::rename(dir.path() + "/Demo_PCK/Content/000100010000MOD.rtf",
+                  dir.path() + "/Demo_PCK/Content/000100010000PRT.rtf");
+    QFile::rename(dir.path() + "/Demo_PCK/Content/000200010000PGE.rtf",
+                  dir.path() + "/Demo_PCK/Content/000200010000SAT.rtf");
     course.ResetCourseTables();  // the folder is listed once per opening
     display.ShowPage(3);
     tests.started.clear();
@@ -272,7 +302,10 @@ TEST_F(PageDisplayTest, SignInResumesAtTheRightPage)
     EXPECT_EQ(state.currentPage, 1);
     EXPECT_EQ(view.header, "Module One:  Getting started");
 
-    struct Case { int last; int resume; } cases[] = {{5, 5}, {6, 7}, {9, 1}};
+    struct Case {
+        int last;
+        int resume;
+    } cases[] = {{5, 5}, {6, 7}, {9, 1}};
     for (const Case &c : cases) {
         state.currentPage = std::int16_t(c.last);
         course.SaveProgress();

@@ -64,7 +64,7 @@ QString Load(const QString &db)
     return Describe(s);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ProgressCrash, KilledSaveLeavesTheOldListOrTheNewOne)
 {
@@ -106,7 +106,7 @@ TEST(ProgressCrash, KilledSaveLeavesTheOldListOrTheNewOne)
             SaveProgress(next, store);
             _exit(0);
         }
-        close(ready[1]);   // so that a child dying early ends the read
+        close(ready[1]);  // so that a child dying early ends the read
         char signal = 0;
         const bool started = read(ready[0], &signal, 1) == 1;
         close(ready[0]);

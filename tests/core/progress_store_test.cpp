@@ -59,7 +59,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ProgressList, NewRecordHasTheFirstValues)
 {
@@ -73,7 +73,7 @@ TEST(ProgressList, NewRecordHasTheFirstValues)
 TEST(ProgressList, ComingBackToAModuleMakesItCurrentAndClearsItsMark)
 {
     ProgressState p;
-    MakeModuleCurrent(p, QStringLiteral("module1"));   // fills the empty record
+    MakeModuleCurrent(p, QStringLiteral("module1"));  // fills the empty record
     EXPECT_EQ(Names(p), QStringList{"module1"});
     for (std::int16_t t : {1, 2, 2, 3})
         MarkTopicVisited(p, QStringLiteral("module1"), t);
@@ -83,7 +83,7 @@ TEST(ProgressList, ComingBackToAModuleMakesItCurrentAndClearsItsMark)
     MakeModuleCurrent(p, QStringLiteral("module2"));
     EXPECT_EQ(Names(p), (QStringList{"module2", "module1"}));
     EXPECT_EQ(p.progressUpper, 1);
-    EXPECT_EQ(p.records[1].complete, QStringLiteral("T"));   // moving away keeps the mark
+    EXPECT_EQ(p.records[1].complete, QStringLiteral("T"));  // moving away keeps the mark
 
     MakeModuleCurrent(p, QStringLiteral("module1"));
     EXPECT_EQ(Names(p), (QStringList{"module1", "module2"}));
@@ -91,9 +91,9 @@ TEST(ProgressList, ComingBackToAModuleMakesItCurrentAndClearsItsMark)
     EXPECT_EQ(p.records[0].highestTest, QStringLiteral("1101"));
     EXPECT_EQ(p.records[0].topics, (QStringList{"1", "2", "3"}));
 
-    MakeModuleCurrent(p, QStringLiteral("module1"));   // already current: nothing changes
+    MakeModuleCurrent(p, QStringLiteral("module1"));  // already current: nothing changes
     EXPECT_EQ(Names(p), (QStringList{"module1", "module2"}));
-    MakeModuleCurrent(p, QStringLiteral("module3"));   // appended, then swapped to the front
+    MakeModuleCurrent(p, QStringLiteral("module3"));  // appended, then swapped to the front
     EXPECT_EQ(Names(p), (QStringList{"module3", "module2", "module1"}));
     EXPECT_EQ(p.progressUpper, 2);
 }
@@ -103,11 +103,14 @@ TEST(ProgressList, TopicsGoToTheNamedModuleOnce)
     ProgressState p;
     MakeModuleCurrent(p, QStringLiteral("module1"));
     MakeModuleCurrent(p, QStringLiteral("module2"));
-    struct Step { const char *module; std::int16_t topic; };
+    struct Step {
+        const char *module;
+        std::int16_t topic;
+    };
     const Step steps[] = {{"module1", 4}, {"module1", 4}, {"module2", 0}, {"unknown", 7}, {"module1", 5}};
     for (const Step &s : steps)
         MarkTopicVisited(p, QString::fromLatin1(s.module), s.topic);
-    EXPECT_EQ(p.records[0].topics, (QStringList{"0", "7"}));   // module2; an unknown module means 0
+    EXPECT_EQ(p.records[0].topics, (QStringList{"0", "7"}));  // module2; an unknown module means 0
     EXPECT_EQ(p.records[1].topics, (QStringList{"4", "5"}));
 }
 
@@ -116,7 +119,7 @@ TEST_F(ProgressTest, SavedListLoadsBackTheSame)
     MakeModuleCurrent(state.progress, QStringLiteral("module1"));
     for (std::int16_t t : {1, 2, 3})
         MarkTopicVisited(state.progress, QStringLiteral("module1"), t);
-    MakeModuleCurrent(state.progress, QStringLiteral("module2"));   // no topics: one empty entry
+    MakeModuleCurrent(state.progress, QStringLiteral("module2"));  // no topics: one empty entry
     MakeModuleCurrent(state.progress, QStringLiteral("module3"));
     MarkTopicVisited(state.progress, QStringLiteral("module3"), 12);
     state.progress.records[1].complete = QStringLiteral("T");
@@ -196,9 +199,13 @@ TEST_F(ProgressTest, FirstTimeLearnerStartsAtPageOne)
 TEST_F(ProgressTest, StoredLastPageOutsideThePagesMeansPageOne)
 {
     store.CreateKey(kModules);
-    struct Case { const char *what; qint64 stored; std::int16_t page; };
+    struct Case {
+        const char *what;
+        qint64 stored;
+        std::int16_t page;
+    };
     const Case cases[] = {
-        {"twelve", 12, 12}, {"zero", 0, 1}, {"negative", -5, 1}, {"beyond 16 bits", 70000, 1},
+        {"twelve", 12, 12},        {"zero", 0, 1},           {"negative", -5, 1}, {"beyond 16 bits", 70000, 1},
         {"largest", 32767, 32767}, {"missing", -1000000, 1},
     };
     for (const Case &c : cases) {

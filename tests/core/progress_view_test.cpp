@@ -57,13 +57,15 @@ struct RecordingJumps : ProgressJumpHost {
     void GoToPage(int page) override { calls << QStringLiteral("page %1").arg(page); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ProgressView, OverallPercentRoundsHalvesToEven)
 {
     // 4 modules, 10 topics; 3 visited spread over two modules.
     const ContentIndex four = Course({3, 2, 4, 1});
-    EXPECT_EQ(assessment::ModuleInfo::OverallProgressPercent(four, Progress({Record(1, {"", "0", "2"}), Record(3, {"1"})})), 30);
+    EXPECT_EQ(
+        assessment::ModuleInfo::OverallProgressPercent(four, Progress({Record(1, {"", "0", "2"}), Record(3, {"1"})})),
+        30);
 
     const ContentIndex three = Course({3});
     EXPECT_EQ(assessment::ModuleInfo::OverallProgressPercent(three, Progress({Record(1, {"1"})})), 33);
@@ -77,7 +79,8 @@ TEST(ProgressView, OverallPercentRoundsHalvesToEven)
     EXPECT_EQ(assessment::ModuleInfo::RoundedPercent(3, 200), 2);
 
     // Topic numbers listed twice or beyond the module never push the bar past 100.
-    EXPECT_EQ(assessment::ModuleInfo::OverallProgressPercent(three, Progress({Record(1, {"0", "1", "2", "2", "7"})})), 100);
+    EXPECT_EQ(assessment::ModuleInfo::OverallProgressPercent(three, Progress({Record(1, {"0", "1", "2", "2", "7"})})),
+              100);
     // A course without modules has no topics: 0.
     EXPECT_EQ(assessment::ModuleInfo::OverallProgressPercent(ContentIndex{}, Progress({Record(1, {"0"})})), 0);
 }
@@ -105,8 +108,8 @@ TEST(ProgressView, ScoresBelongToTheModulePointedAtWhateverTheRecordOrder)
 {
     const ContentIndex c = Course({1, 1, 1});
     // Module 3 is current (first), module 1 tested, module 2 made current but never tested.
-    const ProgressState p = Progress({Record(3, {""}, "-1"), Record(1, {"0"}, "2", "1101", "1111"),
-                                      Record(2, {""}, "0", "-1", "-1")});
+    const ProgressState p =
+        Progress({Record(3, {""}, "-1"), Record(1, {"0"}, "2", "1101", "1111"), Record(2, {""}, "0", "-1", "-1")});
     const ModuleScores first = assessment::ModuleInfo::ScoresOfModule(c, p, 0, "of");
     EXPECT_EQ(first.best, "4 of 4");
     EXPECT_EQ(first.latest, "3 of 4");
@@ -123,7 +126,7 @@ TEST(ProgressView, PointingTwiceAtARowDoesNothingTheSecondTime)
     EXPECT_TRUE(pointer.Point(1, 3));
     EXPECT_FALSE(pointer.Point(1, 3));
     EXPECT_EQ(pointer.HoveredRow(), 1);
-    EXPECT_FALSE(pointer.Point(3, 3));   // below the last row
+    EXPECT_FALSE(pointer.Point(3, 3));  // below the last row
     EXPECT_FALSE(pointer.Point(-1, 3));
     EXPECT_TRUE(pointer.Point(0, 3));
     pointer.Reset();

@@ -16,7 +16,7 @@ namespace {
 
 QByteArray Stored(const QByteArray &plain) { return text::ScrambleText(plain); }
 
-} // namespace
+}  // namespace
 
 TEST(QuestionFile, ExampleOfTwoQuestions)
 {
@@ -50,8 +50,16 @@ TEST(QuestionFile, Sections)
         {"single choice", "001^Q?@A@B", 1, 1, "Q?", "", "", "", {"A", "B"}, 0},
         {"three correct of four", "004#3Q@a@b@c@d", 4, 1, "Q", "", "", "", {"a", "b", "c", "d"}, 3},
         {"digit 0 behaves like ^", "001#0Q@a", 1, 1, "Q", "", "", "", {"a"}, 0},
-        {"CR LF line ends keep CR only", "001\r\n^Line one\r\nLine two\r\n@A\r\n", 1, 1,
-         "Line one\rLine two\r", "", "", "", {"A\r"}, 0},
+        {"CR LF line ends keep CR only",
+         "001\r\n^Line one\r\nLine two\r\n@A\r\n",
+         1,
+         1,
+         "Line one\rLine two\r",
+         "",
+         "",
+         "",
+         {"A\r"},
+         0},
         {"two feedback sections append", "001^Q~first ~second", 1, 1, "Q", "", "first second", "", {}, 0},
         {"remark, feedback, spare", "001^Q@A|rem~fb*sp", 1, 1, "Q", "rem", "fb", "sp", {"A"}, 0},
         {"line feed between # and digit", "001#\n2Q@a@b", 1, 1, "Q", "", "", "", {"a", "b"}, 2},
@@ -79,10 +87,14 @@ TEST(QuestionFile, Sections)
 
 TEST(QuestionFile, MalformedHeads)
 {
-    struct Case { const char *plain; int askCount; size_t questions; };
+    struct Case {
+        const char *plain;
+        int askCount;
+        size_t questions;
+    };
     const Case cases[] = {
-        {"", 0, 0}, {"0", 0, 0}, {"12", 12, 0}, {"abc^Q", 0, 1}, {"-05^Q", -5, 1},
-        {"5x ^Q", 5, 1}, {"1^Q", 1, 0},  // the "^" is one of the three count characters
+        {"", 0, 0},       {"0", 0, 0},     {"12", 12, 0}, {"abc^Q", 0, 1},
+        {"-05^Q", -5, 1}, {"5x ^Q", 5, 1}, {"1^Q", 1, 0},  // the "^" is one of the three count characters
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.plain);

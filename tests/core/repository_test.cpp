@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace lumo::reference;
@@ -70,7 +70,12 @@ TEST(RepositoryList, NamesInAnyEncodingListedDecodedAndOpenable)
                                   QStringLiteral("\u20acuro \u201cquoted\u201d.doc")}));
     EXPECT_EQ(ListDocuments(tmp.path()), shown);
 
-    const struct { int row; QByteArray bytes; QByteArray content; bool samePath; } cases[] = {
+    const struct {
+        int row;
+        QByteArray bytes;
+        QByteArray content;
+        bool samePath;
+    } cases[] = {
         {0, "b.doc", "b", true},
         {1, "Caf\xe9.pdf", "cafe 1252", false},
         {2, "r\xc3\xa9sum\xc3\xa9.txt", "resume utf8", true},
@@ -117,7 +122,10 @@ protected:
     }
     std::function<bool()> Answer(bool yes)
     {
-        return [this, yes] { ++asked; return yes; };
+        return [this, yes] {
+            ++asked;
+            return yes;
+        };
     }
 };
 
@@ -164,4 +172,4 @@ TEST_F(Detach, MissingDestinationFolderOrSourceReported)
     EXPECT_FALSE(QFileInfo::exists(dest + "/Missing.pdf"));
 }
 
-} // namespace
+}  // namespace

@@ -112,7 +112,7 @@ protected:
     std::pair<QList<ProgressRecord>, int> saved;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SaveFailureTest, RefusedSaveIsToldAndTriedAgainUntilItIsKept)
 {
@@ -205,7 +205,10 @@ TEST(SaveFailureReason, ToldFromTheStoreAndItsFileSystem)
     // runs it under another account).
     if (::geteuid() != 0) {
         const QString file = dir.path() + "/readonly.db";
-        { registry::Store made(file); ASSERT_EQ(made.CreateKey("SOFTWARE\\LUMO"), registry::Ok); }
+        {
+            registry::Store made(file);
+            ASSERT_EQ(made.CreateKey("SOFTWARE\\LUMO"), registry::Ok);
+        }
         ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner));
         registry::Store store(file);
         EXPECT_NE(store.CreateKey("SOFTWARE\\LUMO\\x"), registry::Ok);
@@ -223,5 +226,6 @@ TEST(SaveFailureReason, ToldFromTheStoreAndItsFileSystem)
                   "the server cannot be reached and this computer's copy of it cannot be written either");
     }
     qunsetenv("LUMO_LOCAL_STORE");
-    EXPECT_EQ(core::ModuleInfo::SaveFailureSentence("the disk is full"), "Your progress could not be saved because the disk is full.");
+    EXPECT_EQ(core::ModuleInfo::SaveFailureSentence("the disk is full"),
+              "Your progress could not be saved because the disk is full.");
 }

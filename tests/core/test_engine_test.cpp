@@ -21,11 +21,26 @@ namespace {
 // clears it, RestoreAnswer puts a logged one back.
 class FakeView : public QuestionView {
 public:
-    void SetUpTest(TestKind kind, int slot) override { setUps.push_back({kind, slot}); closeShown = false; }
-    void SetDefaults() override { questionText.clear(); answers.clear(); choice = {}; locked = false; feedback.reset(); }
+    void SetUpTest(TestKind kind, int slot) override
+    {
+        setUps.push_back({kind, slot});
+        closeShown = false;
+    }
+    void SetDefaults() override
+    {
+        questionText.clear();
+        answers.clear();
+        choice = {};
+        locked = false;
+        feedback.reset();
+    }
     void SetCounterText(const QString &t) override { counter = t; }
     void ShowQuestionText(const QString &t) override { questionText = t; }
-    void ShowAnswerChoices(const QStringList &a, bool multiple) override { answers = a; multipleChoice = multiple; }
+    void ShowAnswerChoices(const QStringList &a, bool multiple) override
+    {
+        answers = a;
+        multipleChoice = multiple;
+    }
     void RestoreAnswer(const AnswerRecord &e) override
     {
         answers = e.shownAnswers;
@@ -49,7 +64,11 @@ public:
     void ShowCloseButton() override { closeShown = true; }
     void Resize_Form() override { ++resizes; }
     bool IsShown() const override { return shown; }
-    void ShowModal() override { shown = true; ++modalShows; }
+    void ShowModal() override
+    {
+        shown = true;
+        ++modalShows;
+    }
     void Hide() override { shown = false; }
 
     // The control number (1-based) showing the answer text; 0 when none.
@@ -77,9 +96,11 @@ public:
             edit(record);
     }
 
-    std::map<QString, QString> texts{
-        {"Of", "of"}, {"Question", "Question"},
-        {"Test_Results1", "You scored # in #. (#)"}, {"Test_Results2", "Fail: #"}, {"Test_Results3", "Pass: #"}};
+    std::map<QString, QString> texts{{"Of", "of"},
+                                     {"Question", "Question"},
+                                     {"Test_Results1", "You scored # in #. (#)"},
+                                     {"Test_Results2", "Fail: #"},
+                                     {"Test_Results3", "Pass: #"}};
     int moduleNumber = 1;
     std::vector<int> pages;
     bool hasRecord = true;
@@ -90,7 +111,11 @@ public:
 TestEngine::RandomSource Golden()
 {
     auto x = std::make_shared<double>(0.0);
-    return [x]() { *x += 0.6180339887; *x -= int(*x); return *x; };
+    return [x]() {
+        *x += 0.6180339887;
+        *x -= int(*x);
+        return *x;
+    };
 }
 
 // "Q<i>" questions with answers "R<i>" (correct) and "W<i>a", "W<i>b".
@@ -144,7 +169,7 @@ struct Fixture : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(TestEngineScores, CountsPercentsTextsAndPlaceholders)
 {
@@ -189,7 +214,12 @@ TEST(TestEngineScores, AnswerGrading)
         return e;
     };
     const QStringList shuffled{"Table", "Red", "Blue"};
-    struct Case { const char *name; AnswerRecord e; const QuestionRecord *q; bool correct; };
+    struct Case {
+        const char *name;
+        AnswerRecord e;
+        const QuestionRecord *q;
+        bool correct;
+    };
     const Case cases[] = {
         {"both correct ticked", entry(shuffled, 0, {2, 3, 0, 0}), &mc, true},
         {"both and one more", entry(shuffled, 0, {1, 2, 3, 0}), &mc, false},
@@ -211,13 +241,17 @@ TEST(TestEngineScores, AnswerGrading)
 
 TEST(TestEngineScores, ModuleResultKeepsTheBestScore)
 {
-    struct Case { const char *highest; const char *results; const char *taken; const char *newHighest; const char *newTaken; };
+    struct Case {
+        const char *highest;
+        const char *results;
+        const char *taken;
+        const char *newHighest;
+        const char *newTaken;
+    };
     const Case cases[] = {
-        {"1100", "1101", "1", "1101", "2"},
-        {"-1", "1101", "0", "1101", "1"},
-        {"1111", "1101", "3", "1111", "4"},
-        {"1001", "0110", "1", "0110", "2"},  // a tie replaces
-        {"-1", "0000", "-1", "0000", "0"},   // "-1" left by compleFlag counts from -1
+        {"1100", "1101", "1", "1101", "2"}, {"-1", "1101", "0", "1101", "1"},
+        {"1111", "1101", "3", "1111", "4"}, {"1001", "0110", "1", "0110", "2"},  // a tie replaces
+        {"-1", "0000", "-1", "0000", "0"},  // "-1" left by compleFlag counts from -1
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.results + std::string(" vs ") + c.highest);
@@ -234,7 +268,11 @@ TEST(TestEngineScores, ModuleResultKeepsTheBestScore)
 
 TEST_F(Fixture, PreTestPassNeedsTwelveCorrectAnswers)
 {
-    struct Case { int ask; int right; const char *message; };
+    struct Case {
+        int ask;
+        int right;
+        const char *message;
+    };
     const Case cases[] = {{15, 12, "Pass: 12 of 15"}, {15, 11, "Fail: 11 of 15"}, {10, 10, "Fail: 10 of 10"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -438,7 +476,11 @@ TEST_F(Fixture, TestsWithoutQuestionsDoNotStart)
 
     Slot(4, "000^Q@A");  // ask count 0
     Slot(5, "003^^^");   // only questions without text
-    struct Case { const char *name; TestKind kind; int module; };
+    struct Case {
+        const char *name;
+        TestKind kind;
+        int module;
+    };
     const Case cases[] = {
         {"missing file", TestKind::Module, 0},
         {"ask count 0", TestKind::Final, 0},

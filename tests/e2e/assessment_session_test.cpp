@@ -59,7 +59,7 @@ QString TakeTest(int page, const QStringList &answers)
     return steps + "click Exit_Btn\n" + QString("expect-page %1\n").arg(page + 1);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(AssessmentSession, ModuleTestThroughTheQuestionWindowIsGradedAndStored)
 {
@@ -68,12 +68,10 @@ TEST_F(AssessmentSession, ModuleTestThroughTheQuestionWindowIsGradedAndStored)
 
     // Right, right (both boxes), wrong, right, free text: "11010", 3 of 5.
     const QString first = kRegisterAnn
-                        + TakeTest(page, {"choose Arabica",
-                                          "choose Washed\nchoose Natural",
-                                          "choose Washed",
-                                          "choose The beans pop audibly as they expand",
-                                          "type Text1 In a closed tin, away from the light"})
-                        + "exit ok\n";
+                          + TakeTest(page, {"choose Arabica", "choose Washed\nchoose Natural", "choose Washed",
+                                            "choose The beans pop audibly as they expand",
+                                            "type Text1 In a closed tin, away from the light"})
+                          + "exit ok\n";
     const Result r1 = Player(first.toUtf8());
     ASSERT_EQ(r1.exitCode, 0) << r1.err.toStdString();
 
@@ -87,12 +85,9 @@ TEST_F(AssessmentSession, ModuleTestThroughTheQuestionWindowIsGradedAndStored)
     // Only the multiple-choice question is right ("01000").
     const QString second = "click SignIn_Btn_2\n"
                            "click Prog_Cancel\n"
-                         + TakeTest(page, {"choose Robusta",
-                                           "choose Natural\nchoose Washed",
-                                           "choose Honey",
-                                           "choose The green beans are picked",
-                                           ""})
-                         + "exit ok\n";
+                           + TakeTest(page, {"choose Robusta", "choose Natural\nchoose Washed", "choose Honey",
+                                             "choose The green beans are picked", ""})
+                           + "exit ok\n";
     const Result r2 = Player(second.toUtf8());
     ASSERT_EQ(r2.exitCode, 0) << r2.err.toStdString();
     EXPECT_EQ(TestFields("module0"), "T|2|01000|11010");
@@ -109,14 +104,14 @@ TEST_F(AssessmentSession, LeavingTheFinalAssessmentOpensTheSurvey)
     ASSERT_EQ(survey, final + 1);
     env.insert("LUMO_ONLINE", "1");
     const QString steps = kRegisterAnn + QString("page %1\nnext\n").arg(final - 1)
-                        + "choose Arabica\n"
-                          "click Command4\n"
-                          // The survey's first question.
-                          "choose Very useful\n"
-                          "click Next_Btn\nclick Next_Btn\nclick Next_Btn\nclick Next_Btn\n"
-                          "type Text1 More on water, please.\n"
-                          "click Command2\n"
-                        + QString("expect-page %1\n").arg(survey + 1) + "exit ok\n";
+                          + "choose Arabica\n"
+                            "click Command4\n"
+                            // The survey's first question.
+                            "choose Very useful\n"
+                            "click Next_Btn\nclick Next_Btn\nclick Next_Btn\nclick Next_Btn\n"
+                            "type Text1 More on water, please.\n"
+                            "click Command2\n"
+                          + QString("expect-page %1\n").arg(survey + 1) + "exit ok\n";
     const Result r = Player(steps.toUtf8());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(TestFields("module0"), "F|0|-1|-1");

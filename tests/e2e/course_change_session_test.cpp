@@ -50,21 +50,21 @@ protected:
     {
         return QByteArray("type CourseList Demo\n"
                           "click BeginCourse\n")
-            + kRegisterAnn
-            + "next\nnext\n"
-              "goto 00010012\n"
-              "expect-page 7\n"
-              "click toolBar_But\n"
-              "click toolBar_Slice(5)\n"
-              "type CourseList Quiz\n"
-              "click BeginCourse\n"
-              "expect-enabled Here_Btn_5\n";
+               + kRegisterAnn
+               + "next\nnext\n"
+                 "goto 00010012\n"
+                 "expect-page 7\n"
+                 "click toolBar_But\n"
+                 "click toolBar_Slice(5)\n"
+                 "type CourseList Quiz\n"
+                 "click BeginCourse\n"
+                 "expect-enabled Here_Btn_5\n";
     }
 
     QByteArray Learners(const char *courseKey) { return Reg({"query", courseKey}).out; }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(CourseChangeSession, LeavingTheNewCoursesSignInLeavesNobodySignedIn)
 {

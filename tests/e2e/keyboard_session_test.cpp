@@ -17,7 +17,8 @@ class KeyboardSession : public test::PlayerSession {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(DemoFolder() + "/" + kCoffee + "/Content") || !QFileInfo::exists(DemoFolder() + "/" + kTea + "/Content"))
+        if (!QFileInfo::exists(DemoFolder() + "/" + kCoffee + "/Content")
+            || !QFileInfo::exists(DemoFolder() + "/" + kTea + "/Content"))
             GTEST_SKIP() << "build the demo program folder first: cmake --build build --target lumo_demo";
         PlayerSession::SetUp();
         ASSERT_FALSE(HasFatalFailure());
@@ -40,7 +41,7 @@ QString Question(const QString &answerSteps)
     return answerSteps + "\ntab-to Submit_Btn\nkey Return\ntab-to Next_Btn\nkey Return\n";
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(KeyboardSession, ChooseRegisterReadTestMenuAndLeaveWithoutTheMouse)
 {

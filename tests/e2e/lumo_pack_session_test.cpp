@@ -23,7 +23,7 @@ protected:
     static constexpr const char *kCourseKey = "SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK";
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(LumoPackSession, RegisterStudyLeaveAndResume)
 {
@@ -79,9 +79,10 @@ TEST_F(LumoPackSession, CourseFolderNamedBeyondItsSuffixOpensByItsRealName)
     ASSERT_TRUE(QDir().rename(program + "/Demo_PCK", program + "/Demo_pck_old"));
     const QString key = "SOFTWARE\\LUMO\\LUMO_Package\\Demo_pck_old";
     ASSERT_EQ(Reg({"add", key, "/f"}).exitCode, 0);
-    const Result run = Player(QByteArray(kRegisterAnn) + "next\n"
-                                                                "expect-page 2\n"
-                                                                "exit ok\n");
+    const Result run = Player(QByteArray(kRegisterAnn)
+                              + "next\n"
+                                "expect-page 2\n"
+                                "exit ok\n");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(Get(key + "\\Ann Lee\\modules", "lastpage"), "2");
 }
@@ -90,23 +91,25 @@ TEST_F(LumoPackSession, TopicMenuJumpAndReturn)
 {
     // The mouse rests on the second module until its topics open; the topic click jumps to
     // page 7 and Return comes back to page 1.
-    const Result run = Player(QByteArray(kRegisterAnn) + "click Modules\n"
-                                                                "hover MenuSlice(1)\n"
-                                                                "rest 400\n"
-                                                                "click TopicSlice(0)\n"
-                                                                "expect-page 7\n"
-                                                                "return\n"
-                                                                "expect-page 1\n"
-                                                                "quit\n");
+    const Result run = Player(QByteArray(kRegisterAnn)
+                              + "click Modules\n"
+                                "hover MenuSlice(1)\n"
+                                "rest 400\n"
+                                "click TopicSlice(0)\n"
+                                "expect-page 7\n"
+                                "return\n"
+                                "expect-page 1\n"
+                                "quit\n");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 }
 
 TEST_F(LumoPackSession, DocumentAndGlossaryWindowsTakeTheirTextsFromTheInterfaceFile)
 {
-    test::WriteSampleFile(program + "/VB_Text.txt",
-                          "-<Form1>\r\n~<PP>=Print\r\n~<CkProg>=Progress\r\n~<Rep>=Documents\r\n~<Glossary>=Glossary\r\n"
-                          "-<Repository>\r\n~<Title>=Course documents\r\n~<Cancel_Btn>=shut\r\n"
-                          "-<Glossary>\r\n~<Title>=Word list\r\n~<Print_Btn>=print it\r\n");
+    test::WriteSampleFile(
+        program + "/VB_Text.txt",
+        "-<Form1>\r\n~<PP>=Print\r\n~<CkProg>=Progress\r\n~<Rep>=Documents\r\n~<Glossary>=Glossary\r\n"
+        "-<Repository>\r\n~<Title>=Course documents\r\n~<Cancel_Btn>=shut\r\n"
+        "-<Glossary>\r\n~<Title>=Word list\r\n~<Print_Btn>=print it\r\n");
     const Result run = Player("click Here_Btn_5\n"
                               "type LoginBox Ann\n"
                               "type EMailBox ann@example.org\n"

@@ -3,8 +3,8 @@
 // current, the module flagged complete, Picture5 resized to the movie, and "quit" saving and
 // ending without the exit question.
 #include "support/PlayerSession.h"
-#include "support/SampleCourse.h"
 #include "support/RunProgram.h"
+#include "support/SampleCourse.h"
 #include "support/TestSupport.h"
 
 #include <QDirIterator>
@@ -88,17 +88,20 @@ TEST_F(MoviesSession, CommandsOfTheFlashPageAct)
 {
     MakeMovie({"ModuleCode=module2", "compleFlag", "size=400x300", "progressOpen", "toggleWin"});
     const QString shot = dir.path() + "/page.png";
-    const Result r = Player(QByteArray(kRegister) + "page 2\n"
-                            "movie-command progressOpen\n"
-                            "click Prog_Cancel\n"  // the progress view is open over the page
-                            "movie-command toggleWin\n"
-                            "movie-painted\n"
-                            "geometry Picture5\n"
-                            "geometry ShockwaveFlash1\n"
-                            "grab " + shot.toUtf8() + "\n"
-                            "exit ok\n");
+    const Result r = Player(QByteArray(kRegister)
+                            + "page 2\n"
+                              "movie-command progressOpen\n"
+                              "click Prog_Cancel\n"  // the progress view is open over the page
+                              "movie-command toggleWin\n"
+                              "movie-painted\n"
+                              "geometry Picture5\n"
+                              "geometry ShockwaveFlash1\n"
+                              "grab "
+                            + shot.toUtf8()
+                            + "\n"
+                              "exit ok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.err.count("lumo: flash-player\n"), 1);  // one player for the run
+    EXPECT_EQ(r.err.count("lumo: flash-player\n"), 1);              // one player for the run
     EXPECT_EQ(r.err.count("lumo: movie-command progressOpen"), 1);  // the movie stops on its last frame
     EXPECT_TRUE(r.err.contains("lumo: movie-command ModuleCode module2\n"
                                "lumo: movie-command compleFlag \n"
@@ -125,7 +128,8 @@ TEST_F(MoviesSession, CommandsOfTheFlashPageAct)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             filled += std::abs(c.red() - movieColour.red()) + std::abs(c.green() - movieColour.green())
-                          + std::abs(c.blue() - movieColour.blue()) < 12;
+                          + std::abs(c.blue() - movieColour.blue())
+                      < 12;
         }
     const double scale = image.devicePixelRatio() * image.devicePixelRatio();
     EXPECT_GT(filled, int(0.9 * 400 * 300 * scale)) << "pixels of the movie's colour in " << shot.toStdString();
@@ -137,12 +141,13 @@ TEST_F(MoviesSession, CommandsOfTheFlashPageAct)
 TEST_F(MoviesSession, ASizeLargerThanThePageStaysInsideIt)
 {
     MakeMovie({"size=3000x3000"});
-    const Result r = Player(QByteArray(kRegister) + "page 2\n"
-                            "movie-command size\n"
-                            "geometry Picture5\n"
-                            "geometry ShockwaveFlash1\n"
-                            "geometry Modules\n"
-                            "exit ok\n");
+    const Result r = Player(QByteArray(kRegister)
+                            + "page 2\n"
+                              "movie-command size\n"
+                              "geometry Picture5\n"
+                              "geometry ShockwaveFlash1\n"
+                              "geometry Modules\n"
+                              "exit ok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("geometry Picture5 15 36 993 680\n")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("geometry ShockwaveFlash1 0 0 993 680\n")) << r.out.toStdString();
@@ -196,7 +201,6 @@ TEST_F(MoviesSession, QuitFromTheMovieSavesAndEnds)
     EXPECT_EQ(Get(Modules(), "lastpage"), "2");
     EXPECT_EQ(Get(Modules() + "\\0", "name"), "module2");
 }
-
 
 // The demo program folder (build/demo) as an installation copies it, with one of its courses:
 // the Flash plugin and Ruffle beside the player, nothing of the build's (the player is the
@@ -258,21 +262,28 @@ TEST_P(DemoFlashPages, MovieCommandsArriveAndActAndTheMovieIsOnScreen)
     const DemoFlashPage &param = GetParam();
     const QString shot = dir.path() + "/page.png";
     // The page opens with the program's timings: the first Flash page starts the web engine.
-    const Result r = test::RunProgram(program + "/LUMO_pack", {}, [&] {
-        QProcessEnvironment e = env;
-        e.insert("LUMO_SCRIPT", test::writeFile(dir.path() + "/script.txt",
-            QByteArray(kRegisterAnn) + "page " + QByteArray::number(param.page) + "\n"
-            "movie-command ModuleCode\n"
-            "movie-command compleFlag\n"
-            "movie-painted\n"
-            "movie-click 520 442 glossary\n"  // the movie's "Glossary" button
-            "click Glos_Close\n"              // the glossary window is open over the page
-            "geometry Picture5\n"
-            "geometry ShockwaveFlash1\n"
-            "grab " + shot.toUtf8() + "\n"
-            "exit ok\n"));
-        return e;
-    }(), 300000);
+    const Result r = test::RunProgram(
+        program + "/LUMO_pack", {},
+        [&] {
+            QProcessEnvironment e = env;
+            e.insert("LUMO_SCRIPT",
+                     test::writeFile(dir.path() + "/script.txt",
+                                     QByteArray(kRegisterAnn) + "page " + QByteArray::number(param.page)
+                                         + "\n"
+                                           "movie-command ModuleCode\n"
+                                           "movie-command compleFlag\n"
+                                           "movie-painted\n"
+                                           "movie-click 520 442 glossary\n"  // the movie's "Glossary" button
+                                           "click Glos_Close\n"  // the glossary window is open over the page
+                                           "geometry Picture5\n"
+                                           "geometry ShockwaveFlash1\n"
+                                           "grab "
+                                         + shot.toUtf8()
+                                         + "\n"
+                                           "exit ok\n"));
+            return e;
+        }(),
+        300000);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err.count("lumo: flash-player\n"), 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("lumo: movie-command size 640x480\n")) << r.err.toStdString();
@@ -310,7 +321,8 @@ TEST_P(DemoFlashPages, MovieCommandsArriveAndActAndTheMovieIsOnScreen)
         for (int px = frame.left(); px <= frame.right(); ++px) {
             const QColor c = image.pixelColor(px, py);
             stage += std::abs(c.red() - param.background.red()) + std::abs(c.green() - param.background.green())
-                         + std::abs(c.blue() - param.background.blue()) < 12;
+                         + std::abs(c.blue() - param.background.blue())
+                     < 12;
             colours.insert(c.rgb());
         }
     const int area = frame.width() * frame.height();
@@ -324,4 +336,4 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoFlashPages,
                                            DemoFlashPage{"Tea_Brewing_PCK", 16, QColor(0xf4, 0xf7, 0xee)}),
                          [](const auto &info) { return std::string(info.param.course).substr(0, 3); });
 
-} // namespace
+}  // namespace

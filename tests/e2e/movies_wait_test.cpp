@@ -57,8 +57,9 @@ protected:
     Result Play(const QByteArray &steps, const QString &workingFolder = QString())
     {
         QProcessEnvironment e = env;
-        e.insert("LUMO_SCRIPT", test::writeFile(dir.path() + "/script.txt",
-                                                QByteArray(kRegisterAnn) + "page " + QByteArray::number(kFlashPage) + "\n" + steps));
+        e.insert("LUMO_SCRIPT",
+                 test::writeFile(dir.path() + "/script.txt",
+                                 QByteArray(kRegisterAnn) + "page " + QByteArray::number(kFlashPage) + "\n" + steps));
         return test::RunProgram(program + "/LUMO_pack", {}, e, 300000, workingFolder);
     }
 
@@ -72,12 +73,16 @@ protected:
         if (key.isEmpty())
             return "no record";
         const QByteArray results = Get(key, "highest test");
-        return Get(key, "taken") + "|" + (results == "-1" ? QByteArray("none") : QByteArray::number(results.size()) + " results");
+        return Get(key, "taken") + "|"
+               + (results == "-1" ? QByteArray("none") : QByteArray::number(results.size()) + " results");
     }
 };
 
 // Where a trace line stands in the player's stderr; -1 when it is not there.
-qsizetype At(const test::ProgramResult &r, const char *line) { return r.err.indexOf(QByteArray("lumo: ") + line + "\n"); }
+qsizetype At(const test::ProgramResult &r, const char *line)
+{
+    return r.err.indexOf(QByteArray("lumo: ") + line + "\n");
+}
 
 // Whether a command ran only after the step (or never: leaving the test shows the next page,
 // and the movie, paused until then, goes with its page).
@@ -118,13 +123,16 @@ TEST_F(MoviesWait, LaterCommandsWaitForTheTestToEnd)
     } cases[] = {
         {"ModuleCode=module2 two seconds later: the result is module 1's",
          {"ModuleCode=module1", "startTest=1", "--pause", "24", "ModuleCode=module2"},
-         "rest 3000\n" + kModuleTest + "exit ok\n", "movie-command ModuleCode module2"},
+         "rest 3000\n" + kModuleTest + "exit ok\n",
+         "movie-command ModuleCode module2"},
         {"quit two seconds later: the program goes on until the test is over, which is recorded",
          {"ModuleCode=module1", "startTest=1", "--pause", "24", "quit"},
-         "rest 3000\n" + kModuleTest + "exit ok\n", "movie-command quit "},
+         "rest 3000\n" + kModuleTest + "exit ok\n",
+         "movie-command quit "},
         {"progressOpen, glossary and repositoryOpen in a row",
          {"ModuleCode=module1", "startTest=1", "progressOpen", "glossary", "repositoryOpen"},
-         "rest 2000\n" + kModuleTest + "exit ok\n", "movie-command progressOpen "},
+         "rest 2000\n" + kModuleTest + "exit ok\n",
+         "movie-command progressOpen "},
         {"startTest=2 in a row: the pre-test is at its first question",
          {"startTest=2", "startTest=2", "startTest=2"},
          "rest 2000\n"
@@ -166,7 +174,8 @@ TEST_F(MoviesWait, AMovieSendingAFailingCommandOverAndOverIsToldOnce)
                           "messages\n"
                           "exit ok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_GT(r.err.count("lumo: movie-command openFileMax"), 5) << "the movie went on playing\n" << r.err.toStdString();
+    EXPECT_GT(r.err.count("lumo: movie-command openFileMax"), 5) << "the movie went on playing\n"
+                                                                 << r.err.toStdString();
     QByteArrayList shown;
     for (const QByteArray &line : r.out.split('\n'))
         if (line.startsWith("message ") && !line.contains("exit"))
@@ -193,4 +202,4 @@ TEST_F(MoviesWait, AMoviesRelativeDocumentIsTheProgramFolders)
     EXPECT_FALSE(r.out.contains("could not be found")) << r.out.toStdString();
 }
 
-} // namespace
+}  // namespace

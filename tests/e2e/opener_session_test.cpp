@@ -22,19 +22,19 @@ protected:
         // Page one reads "Page one: welcome."
         test::WriteSampleFile(program + "/Demo_PCK/Content/Links.txt", "welcome <Repository\\notes.txt\r\n");
         test::WriteSampleFile(program + "/Repository/notes.txt", "the program folder's notes");
-        test::WriteSampleFile(program + "/VB_Text.txt",
-                              "-<ErrMessages>\r\n~<RepyErrHdr>=Course documents\r\n"
-                              "~<NOAsoc>=No program opens this kind of document.\r\n");
+        test::WriteSampleFile(program + "/VB_Text.txt", "-<ErrMessages>\r\n~<RepyErrHdr>=Course documents\r\n"
+                                                        "~<NOAsoc>=No program opens this kind of document.\r\n");
         InstallPlayer();
         ASSERT_EQ(Reg({"add", "SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK", "/f"}).exitCode, 0);
 
         // The opener: records what it is asked to open, takes two seconds, finds no application.
         record = dir.path() + "/opened.txt";
         const QString tools = dir.path() + "/tools";
-        const QString gio = test::writeFile(tools + "/gio", "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + QFile::encodeName(record) +
-                                                          "'\nsleep 2\n"
-                                                          "echo 'gio: No application is registered as handling this file' >&2\n"
-                                                          "exit 4\n");
+        const QString gio =
+            test::writeFile(tools + "/gio", "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + QFile::encodeName(record)
+                                                + "'\nsleep 2\n"
+                                                  "echo 'gio: No application is registered as handling this file' >&2\n"
+                                                  "exit 4\n");
         QFile::setPermissions(gio, QFile::permissions(gio) | QFileDevice::ExeOwner);
         env.insert("PATH", tools + ":" + env.value("PATH"));
     }
@@ -42,7 +42,7 @@ protected:
     QString record;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(OpenerSession, WindowAnswersWhileTheOpenerRunsAndItsFailureComesLater)
 {
@@ -52,11 +52,12 @@ TEST_F(OpenerSession, WindowAnswersWhileTheOpenerRunsAndItsFailureComesLater)
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
     // The move onto Next is due while the opener runs (it takes two seconds), after the click
     // on the link.
-    const Result run = Player(QByteArray(kRegisterAnn) + "hover-in 300 NextBtn\n"
-                                                         "click-link welcome\n"
-                                                         "expect-message No program opens this kind of document.\n"
-                                                         "answer ok\n"
-                                                         "quit\n");
+    const Result run = Player(QByteArray(kRegisterAnn)
+                              + "hover-in 300 NextBtn\n"
+                                "click-link welcome\n"
+                                "expect-message No program opens this kind of document.\n"
+                                "answer ok\n"
+                                "quit\n");
     QDir::setCurrent(started);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 

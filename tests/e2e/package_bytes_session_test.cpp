@@ -46,7 +46,7 @@ QByteArray PageWithPicture(const QColor &colour)
 {
     return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 A page:\\par "
            "{\\pict\\pngblip\\picw60\\pich40\\picwgoal900\\pichgoal600 "
-         + Png(QSize(60, 40), colour).toHex() + "}\\par}";
+           + Png(QSize(60, 40), colour).toHex() + "}\\par}";
 }
 
 using test::PixelsOf;
@@ -81,7 +81,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PackageBytesSession, NamesInUtf8Windows1252AndAnyCaseOpenAlike)
 {
@@ -107,7 +107,8 @@ TEST_F(PackageBytesSession, NamesInUtf8Windows1252AndAnyCaseOpenAlike)
     };
     // The opener: copies what it opens into opened.txt.
     const QString opened = dir.path() + "/opened.txt";
-    const QString gio = test::writeFile(dir.path() + "/tools/gio", "#!/bin/sh\ncat \"$2\" >> '" + QFile::encodeName(opened) + "'\n");
+    const QString gio =
+        test::writeFile(dir.path() + "/tools/gio", "#!/bin/sh\ncat \"$2\" >> '" + QFile::encodeName(opened) + "'\n");
     QFile::setPermissions(gio, QFile::permissions(gio) | QFileDevice::ExeOwner);
     env.insert("PATH", dir.path() + "/tools:" + env.value("PATH"));
     int n = 0;
@@ -118,7 +119,8 @@ TEST_F(PackageBytesSession, NamesInUtf8Windows1252AndAnyCaseOpenAlike)
         WriteBytes(content + row.page, PageWithPicture(red));
         QByteArray companion = row.page;
         companion.chop(3);
-        WriteBytes(content + companion + "txt", "Module One\r\nFirst topic\r\n0\r\n" + row.companionPicture + "\r\n3000\r\n3000\r\n");
+        WriteBytes(content + companion + "txt",
+                   "Module One\r\nFirst topic\r\n0\r\n" + row.companionPicture + "\r\n3000\r\n3000\r\n");
         WriteBytes(content + "000200000002SAT.rtf", test::RtfPage("The test."));
         WriteBytes(content + "000200000002SAT.txt", "");
         WriteBytes(content + "000300000003PGE.rtf", test::RtfPage("After the test."));
@@ -132,8 +134,8 @@ TEST_F(PackageBytesSession, NamesInUtf8Windows1252AndAnyCaseOpenAlike)
         // The player lists the course, shows the page and places its picture.
         const QString shot = dir.path() + QStringLiteral("/page%1.png").arg(n);
         QFile::remove(opened);
-        const Result run = Player(QByteArray(kRegisterAnn) + "geometry ContentPic(0)\ngrab " + shot.toUtf8() +
-                                  "\nclick-link page\nwait-file " + opened.toUtf8() + "\nexit ok\n");
+        const Result run = Player(QByteArray(kRegisterAnn) + "geometry ContentPic(0)\ngrab " + shot.toUtf8()
+                                  + "\nclick-link page\nwait-file " + opened.toUtf8() + "\nexit ok\n");
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(GeometryOf(run.out, "ContentPic(0)"), QRect(200, 200, 60, 40)) << run.out.toStdString();
         const QImage img(shot);
@@ -141,7 +143,8 @@ TEST_F(PackageBytesSession, NamesInUtf8Windows1252AndAnyCaseOpenAlike)
         EXPECT_GT(PixelsOf(img, Qt::blue), 60 * 40 * 3 / 4);
         // The page's link opened the repository document.
         QFile document(opened);
-        EXPECT_TRUE(document.open(QIODevice::ReadOnly) && document.readAll() == "%PDF-1.4 " + QByteArray(row.form) + "\n");
+        EXPECT_TRUE(document.open(QIODevice::ReadOnly)
+                    && document.readAll() == "%PDF-1.4 " + QByteArray(row.form) + "\n");
         // Progress went to the course's own key.
         EXPECT_EQ(Get(QString::fromLatin1(kProduct) + row.key + "\\Ann Lee\\modules", "lastpage"), "1");
 
@@ -151,7 +154,8 @@ TEST_F(PackageBytesSession, NamesInUtf8Windows1252AndAnyCaseOpenAlike)
         const QJsonObject report = QJsonDocument::fromJson(checked.out).object();
         EXPECT_EQ(report.value("pageCount").toInt(), 3);
         EXPECT_TRUE(report.value("problems").toArray().isEmpty()) << checked.out.toStdString();
-        EXPECT_TRUE(report.value("slots").toArray().at(1).toObject().value("fileFound").toBool()) << checked.out.toStdString();
+        EXPECT_TRUE(report.value("slots").toArray().at(1).toObject().value("fileFound").toBool())
+            << checked.out.toStdString();
     }
 }
 
@@ -166,7 +170,8 @@ TEST_F(PackageBytesSession, LinksOutPipesAndEndlessWordsNeitherLeakNorHang)
     // Page 1: its pictures are a pipe and a link out. Page 2: one word of a megabyte.
     // Page 3: a link to a page outside the package (the player must not count it).
     WriteBytes(content + "000100010001MOD.rtf", test::RtfPage("First page."));
-    WriteBytes(content + "000100010001MOD.txt", "Module One\r\nFirst topic\r\n0\r\npipe.png\r\n3000\r\n3000\r\n1\r\nlinked.png\r\n6000\r\n3000\r\n");
+    WriteBytes(content + "000100010001MOD.txt",
+               "Module One\r\nFirst topic\r\n0\r\npipe.png\r\n3000\r\n3000\r\n1\r\nlinked.png\r\n6000\r\n3000\r\n");
     ASSERT_EQ(::mkdir((content + "images").constData(), 0755), 0);
     ASSERT_EQ(::mkfifo((content + "images/pipe.png").constData(), 0600), 0);
     ASSERT_EQ(::symlink((outside + "/secret.png").constData(), (content + "images/linked.png").constData()), 0);
@@ -181,8 +186,10 @@ TEST_F(PackageBytesSession, LinksOutPipesAndEndlessWordsNeitherLeakNorHang)
     ASSERT_EQ(Reg({"add", QString::fromLatin1(kProduct) + "Bad_PCK", "/f"}).exitCode, 0);
 
     const QString shot = dir.path() + QStringLiteral("/page3.png");
-    const Result run = Player(QByteArray(kRegisterAnn) + "geometry ContentPic(0)\ngeometry ContentPic(1)\n"
-                              "next\nexpect-page 2\nnext\nexpect-page 2\ngrab " + shot.toUtf8() + "\nexit ok\n");
+    const Result run = Player(QByteArray(kRegisterAnn)
+                              + "geometry ContentPic(0)\ngeometry ContentPic(1)\n"
+                                "next\nexpect-page 2\nnext\nexpect-page 2\ngrab "
+                              + shot.toUtf8() + "\nexit ok\n");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     // Both holders stay empty (their design size): nothing was read from the pipe or from outside.
     const QSize empty(49, 41);
@@ -195,10 +202,14 @@ TEST_F(PackageBytesSession, LinksOutPipesAndEndlessWordsNeitherLeakNorHang)
     // lumo-check names the links out of the package and the endless word.
     const auto checked = Check({"--json", program, "Bad"});
     EXPECT_EQ(checked.exitCode, 1);
-    const QString problems = QJsonDocument(QJsonDocument::fromJson(checked.out).object().value("problems").toArray()).toJson();
-    EXPECT_TRUE(problems.contains("Content/000300010003PGE.rtf is a link that leads out of the course package")) << problems.toStdString();
-    EXPECT_TRUE(problems.contains("Content/images/linked.png is a link that leads out of the course package")) << problems.toStdString();
-    EXPECT_TRUE(problems.contains("page 2 (000200010002PGE.rtf) holds a run of 1048576 characters without a space")) << problems.toStdString();
+    const QString problems =
+        QJsonDocument(QJsonDocument::fromJson(checked.out).object().value("problems").toArray()).toJson();
+    EXPECT_TRUE(problems.contains("Content/000300010003PGE.rtf is a link that leads out of the course package"))
+        << problems.toStdString();
+    EXPECT_TRUE(problems.contains("Content/images/linked.png is a link that leads out of the course package"))
+        << problems.toStdString();
+    EXPECT_TRUE(problems.contains("page 2 (000200010002PGE.rtf) holds a run of 1048576 characters without a space"))
+        << problems.toStdString();
 }
 
 // A page of thirty pictures of 5,600 x 5,600 pixels in its text (a 6 MB page) whose companion
@@ -212,7 +223,8 @@ TEST_F(PackageBytesSession, APageOfHugePicturesStaysSmall)
     QByteArray companion = "Module One\r\nFirst topic\r\n";
     for (int i = 0; i < 30; ++i) {
         WriteBytes(content + "images/big" + QByteArray::number(i) + ".png", png);
-        companion += QByteArray::number(i % 8) + "\r\nbig" + QByteArray::number(i) + ".png\r\n" + QByteArray::number(300 * i) + "\r\n1500\r\n";
+        companion += QByteArray::number(i % 8) + "\r\nbig" + QByteArray::number(i) + ".png\r\n"
+                     + QByteArray::number(300 * i) + "\r\n1500\r\n";
     }
     QByteArray page = "{\\rtf1\\ansi Pictures: ";
     for (int i = 0; i < 30; ++i)

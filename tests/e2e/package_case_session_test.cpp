@@ -27,7 +27,7 @@ QByteArray PageWithPicture(const QColor &colour)
     img.save(&buffer, "PNG");
     return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 A page with a picture:\\par "
            "{\\pict\\pngblip\\picw60\\pich40\\picwgoal900\\pichgoal600 "
-         + png.toHex() + "}\\par}";
+           + png.toHex() + "}\\par}";
 }
 
 using test::PixelsOf;
@@ -61,7 +61,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PackageCaseSession, LowerCaseContentFolderShowsThePagePicture)
 {
@@ -103,7 +103,10 @@ TEST_F(PackageCaseSession, AbsurdCompanionNumbersLeaveTheExitButtonUsable)
     // Every frame on show lies in the page area and none covers the exit button.
     const qsizetype second = run.out.lastIndexOf("geometry Exit_Pic");
     ASSERT_GT(second, 0) << run.out.toStdString();
-    const struct { QByteArray out; std::vector<const char *> shown; } pages[] = {
+    const struct {
+        QByteArray out;
+        std::vector<const char *> shown;
+    } pages[] = {
         {run.out.left(second), {"Picture4", "ContentPic(0)", "ContentPic(1)"}},
         {run.out.mid(second), {"Picture5"}},
     };

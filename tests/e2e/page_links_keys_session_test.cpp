@@ -50,24 +50,33 @@ NewBlue BlueAdded(const QImage &before, const QImage &after)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(PageLinksKeys, TabReachesEachLinkInReadingOrderShowsItAndEnterOpensIt)
 {
     const QString shot = dir.path() + "/shot";
-    const Result r = Player(QByteArray(kRegisterAnn) + "page 4\nexpect-page 4\n"
-                            "tab-to Exit_Pic\ngrab " + shot.toUtf8() + "0.png\n"
-                            "key Tab\nexpect-focus RichTextBox1\ngrab " + shot.toUtf8() + "1.png\n"
-                            "key Tab\nexpect-focus RichTextBox1\ngrab " + shot.toUtf8() + "2.png\n"
-                            // Past the last link: the bottom row (the menus are closed).
-                            "key Tab\nexpect-focus Modules\n"
-                            "key Shift+Tab\nexpect-focus RichTextBox1\ngrab " + shot.toUtf8() + "3.png\n"
-                            "key Shift+Tab\nexpect-focus RichTextBox1\n"
-                            // Enter on the first link opens it: page 7.
-                            "key Return\nawait-page 7\n"
-                            // The page keys turn pages from the page text.
-                            "key Right\nawait-page 8\n"
-                            "quit\n");
+    const Result r = Player(QByteArray(kRegisterAnn)
+                            + "page 4\nexpect-page 4\n"
+                              "tab-to Exit_Pic\ngrab "
+                            + shot.toUtf8()
+                            + "0.png\n"
+                              "key Tab\nexpect-focus RichTextBox1\ngrab "
+                            + shot.toUtf8()
+                            + "1.png\n"
+                              "key Tab\nexpect-focus RichTextBox1\ngrab "
+                            + shot.toUtf8()
+                            + "2.png\n"
+                              // Past the last link: the bottom row (the menus are closed).
+                              "key Tab\nexpect-focus Modules\n"
+                              "key Shift+Tab\nexpect-focus RichTextBox1\ngrab "
+                            + shot.toUtf8()
+                            + "3.png\n"
+                              "key Shift+Tab\nexpect-focus RichTextBox1\n"
+                              // Enter on the first link opens it: page 7.
+                              "key Return\nawait-page 7\n"
+                              // The page keys turn pages from the page text.
+                              "key Right\nawait-page 8\n"
+                              "quit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QImage none(shot + "0.png"), first(shot + "1.png"), second(shot + "2.png"), back(shot + "3.png");
     ASSERT_FALSE(none.isNull());

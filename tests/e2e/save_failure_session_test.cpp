@@ -42,9 +42,9 @@ protected:
         InstallPlayer();
         // The player leaves its traces here, under whichever account it runs.
         ASSERT_TRUE(QDir().mkpath(hookFolder));
-        ASSERT_TRUE(QFile::setPermissions(hookFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                          | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                                          | QFileDevice::ExeOther));
+        ASSERT_TRUE(QFile::setPermissions(hookFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                          | QFileDevice::WriteOther | QFileDevice::ExeOther));
     }
 
     // The store at storeFile, with the course registered and two learners who studied before.
@@ -194,16 +194,17 @@ protected:
     std::unique_ptr<test::TinyDisk> disk;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FullDiskSession, FullDiskOnExitIsToldAndTryAgainSavesOnceThereIsRoom)
 {
     bool filled = false;
-    const Result run = PlayerWithHooks(
-        StudyThenFill(Hook("fill")) + Told(kFullSentence, "told")
-            // Trying again on the full disk fails again and says so again.
-            + "answer ok\n" + Told(kFullSentence, "told-again") + Hook("room") + "answer ok\n",
-        {{"fill", [&] { filled = disk->Fill(); }}, {"room", [&] { disk->MakeRoom(); }}});
+    const Result run =
+        PlayerWithHooks(StudyThenFill(Hook("fill"))
+                            + Told(kFullSentence, "told")
+                            // Trying again on the full disk fails again and says so again.
+                            + "answer ok\n" + Told(kFullSentence, "told-again") + Hook("room") + "answer ok\n",
+                        {{"fill", [&] { filled = disk->Fill(); }}, {"room", [&] { disk->MakeRoom(); }}});
     ASSERT_TRUE(filled);
     EXPECT_TRUE(WasTold("told"));
     EXPECT_TRUE(WasTold("told-again"));
@@ -216,9 +217,8 @@ TEST_F(FullDiskSession, FullDiskOnExitIsToldAndTryAgainSavesOnceThereIsRoom)
 
 TEST_F(FullDiskSession, EndingWithoutSavingOnAFullDiskKeepsEverythingStoredBefore)
 {
-    const Result run = PlayerWithHooks(
-        StudyThenFill(Hook("fill")) + Told(kFullSentence, "told") + "answer cancel\n",
-        {{"fill", [&] { ASSERT_TRUE(disk->Fill()); }}});
+    const Result run = PlayerWithHooks(StudyThenFill(Hook("fill")) + Told(kFullSentence, "told") + "answer cancel\n",
+                                       {{"fill", [&] { ASSERT_TRUE(disk->Fill()); }}});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(WasTold("told"));
     // The player ended on the full disk; with room again the store is as before the exit.
@@ -246,7 +246,8 @@ TEST_F(SaveFailureSession, ReadOnlyStoreFileIsToldOnExit)
         // That account reads the program folder and works in the store's folder; the store
         // file stays root's own.
         const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                          | QFileDevice::ExeOther;
         ASSERT_TRUE(QFile::setPermissions(dir.path(), open));
         ASSERT_TRUE(QFile::setPermissions(program + "/LUMO_pack", open));
         ASSERT_TRUE(QFile::setPermissions(folder, open | QFileDevice::WriteGroup | QFileDevice::WriteOther));
@@ -258,18 +259,19 @@ TEST_F(SaveFailureSession, ReadOnlyStoreFileIsToldOnExit)
         if (test::RunProgram("setpriv", {"--version"}, env).exitCode != 0)
             GTEST_SKIP() << "setpriv is not installed";
     }
-    ASSERT_TRUE(QFile::setPermissions(storePath, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(storePath, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     // Bob signs in from the list, is back on page 4, reads on to page 5 and leaves.
-    const Result run = PlayerWithHooks("type UserName_Cmb_3 Bob Ray\n"
-                                       "click SignIN_Btn_5\n"
-                                       "click Prog_Cancel\n"
-                                       "expect-page 4\n"
-                                       "next\n"
-                                       "exit ok\n"
-                                       + Told("Your progress could not be saved because the file it is kept in is read-only.",
-                                              "told")
-                                       + "answer cancel\n",
-                                       {}, launcher);
+    const Result run = PlayerWithHooks(
+        "type UserName_Cmb_3 Bob Ray\n"
+        "click SignIN_Btn_5\n"
+        "click Prog_Cancel\n"
+        "expect-page 4\n"
+        "next\n"
+        "exit ok\n"
+            + Told("Your progress could not be saved because the file it is kept in is read-only.", "told")
+            + "answer cancel\n",
+        {}, launcher);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(WasTold("told"));
     QFile::setPermissions(storePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -84,7 +84,7 @@ double ShownShare(const QImage &screen, const QImage &window, QPoint at)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ScreenStage, TheDesignFillsFullHdWhateverScaleFactorTheUserSet)
 {
@@ -120,9 +120,11 @@ TEST_F(ScreenStage, AWindowToAnswerStaysAboveTheMainWindowWhenTheFlashPlayerStar
         GTEST_SKIP() << "the demo program folder has no Flash player (Ruffle not fetched?)";
     // Page 11 lies before the course's Flash page: the Flash player starts (its web view joins
     // the main window, whose native window is made anew) while the progress view is open.
-    const QByteArray steps = QByteArray(kRegisterAnn) + "page 11\nclick toolBar_But\nclick toolBar_Slice(1)\n"
-                             "rest 8000\ngrab-window " + Shot("status").toUtf8() + "\ngrab-screen "
-                             + Shot("screen").toUtf8() + "\nclick Prog_Cancel\nexit ok\n";
+    const QByteArray steps = QByteArray(kRegisterAnn)
+                             + "page 11\nclick toolBar_But\nclick toolBar_Slice(1)\n"
+                               "rest 8000\ngrab-window "
+                             + Shot("status").toUtf8() + "\ngrab-screen " + Shot("screen").toUtf8()
+                             + "\nclick Prog_Cancel\nexit ok\n";
     const Result r = OnScreen(steps, "1920x1080");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QImage screen = QImage(Shot("screen")).convertToFormat(QImage::Format_RGB32);
@@ -144,9 +146,11 @@ TEST_F(ScreenStage, TheStockWindowsGrowWithTheDesign)
     for (const QString size : {"1024x768", "1920x1080"}) {
         FreshStore();
         const QByteArray steps = QByteArray(kRegisterAnn) + "click Exit_Pic\nrest 300\ngrab-window "
-                                 + picture("exit", size).toUtf8() + "\nanswer no\nclick toolBar_But\n"
-                                 "click toolBar_Slice(2)\nrest 300\nkey Down\nrest 300\nclick Detach_Btn\nrest 300\n"
-                                 "grab-window " + picture("folder", size).toUtf8() + "\nkey Escape\nclick Cancel_Btn\nexit ok\n";
+                                 + picture("exit", size).toUtf8()
+                                 + "\nanswer no\nclick toolBar_But\n"
+                                   "click toolBar_Slice(2)\nrest 300\nkey Down\nrest 300\nclick Detach_Btn\nrest 300\n"
+                                   "grab-window "
+                                 + picture("folder", size).toUtf8() + "\nkey Escape\nclick Cancel_Btn\nexit ok\n";
         const Result r = OnScreen(steps, size);
         ASSERT_EQ(r.exitCode, 0) << size.toStdString() << ": " << r.err.toStdString();
     }

@@ -10,8 +10,8 @@
 
 namespace {
 
-const char *const kScriptMarks[] = {"LUMO_SCRIPT", "expect-page", "movie-click", "movie-painted", "grab-window",
-                                    "expect-text", "unknown script step", "script step failed"};
+const char *const kScriptMarks[] = {"LUMO_SCRIPT", "expect-page", "movie-click",         "movie-painted",
+                                    "grab-window", "expect-text", "unknown script step", "script step failed"};
 
 QByteArray ReadProgram(const char *name)
 {
@@ -49,4 +49,4 @@ TEST(ShippedProgram, HasNoSymbolOfTheScriptHook)
     EXPECT_TRUE(scripted.contains("lumo::app::Script::Load"));
 }
 
-} // namespace
+}  // namespace

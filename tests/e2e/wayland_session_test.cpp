@@ -133,10 +133,15 @@ public:
         compositor.p->setProcessEnvironment(e);
         compositor.p->setProcessChannelMode(QProcess::MergedChannels);
         compositor.p->start(name, args);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            log += compositor.p->readAll();
-            return QFileInfo::exists(runtime + "/" + kSocket) && xDisplayLine.match(QString::fromUtf8(log)).hasMatch();
-        }, 30000)) << name.toStdString() << " did not start:\n" << log.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                log += compositor.p->readAll();
+                return QFileInfo::exists(runtime + "/" + kSocket)
+                       && xDisplayLine.match(QString::fromUtf8(log)).hasMatch();
+            },
+            30000))
+            << name.toStdString() << " did not start:\n"
+            << log.toStdString();
         xDisplay = xDisplayLine.match(QString::fromUtf8(log)).captured(1);
         // mutter's Xwayland asks for the key it wrote beside its socket.
         const QStringList keys = QDir(runtime).entryList({".mutter-Xwaylandauth.*"}, QDir::Files | QDir::Hidden);
@@ -147,8 +152,9 @@ public:
 
     void StartWeston()
     {
-        StartCompositor("weston", {"--backend=x11-backend.so", "--xwayland", "--socket=" + QString(kSocket),
-                                   "--width=1920", "--height=1080", "--idle-time=0", "--debug"},
+        StartCompositor("weston",
+                        {"--backend=x11-backend.so", "--xwayland", "--socket=" + QString(kSocket), "--width=1920",
+                         "--height=1080", "--idle-time=0", "--debug"},
                         QRegularExpression("xserver listening on display (:[0-9]+)"));
     }
 
@@ -183,10 +189,11 @@ public:
     QImage TakeScreen(const char *name)
     {
         const QString at = dir.path() + "/" + name;
-        const bool signalled = QTest::qWaitFor(
-            [&] { return QFileInfo::exists(at) || player.p->state() == QProcess::NotRunning; }, 60000);
+        const bool signalled =
+            QTest::qWaitFor([&] { return QFileInfo::exists(at) || player.p->state() == QProcess::NotRunning; }, 60000);
         if (!signalled || !QFileInfo::exists(at)) {
-            ADD_FAILURE() << "the player did not reach " << name << ": " << player.p->readAllStandardError().toStdString();
+            ADD_FAILURE() << "the player did not reach " << name << ": "
+                          << player.p->readAllStandardError().toStdString();
             return {};
         }
         const QString shot = Shot(name);
@@ -275,9 +282,10 @@ void CheckMainWindow(WaylandSession &t)
 void CheckCentredSession(WaylandSession &t, const QProcessEnvironment &playerExtra = {})
 {
     t.StartPlayer(QByteArray(WaylandSession::kRegisterAnn) + t.Pause("main")
-                      + "click toolBar_But\nclick toolBar_Slice(1)\nrest 300\ngrab-window " + t.Shot("status-window").toUtf8()
-                      + "\n" + t.Pause("status") + "click Prog_Cancel\nclick Exit_Pic\nrest 300\ngrab-window "
-                      + t.Shot("exit-window").toUtf8() + "\n" + t.Pause("exit") + "answer ok\n",
+                      + "click toolBar_But\nclick toolBar_Slice(1)\nrest 300\ngrab-window "
+                      + t.Shot("status-window").toUtf8() + "\n" + t.Pause("status")
+                      + "click Prog_Cancel\nclick Exit_Pic\nrest 300\ngrab-window " + t.Shot("exit-window").toUtf8()
+                      + "\n" + t.Pause("exit") + "answer ok\n",
                   playerExtra);
     CheckMainWindow(t);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -334,7 +342,7 @@ void CheckCentredSession(WaylandSession &t, const QProcessEnvironment &playerExt
     t.EndPlayer();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(WaylandSession, GnomesCompositorShowsTheDesignFullScreenWithItsWindowsCentred)
 {
@@ -374,17 +382,24 @@ TEST_F(WaylandSession, GnomeShellShowsTheDesignFullScreenOverItsTopBarWithItsWin
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
     const auto property = [&](const QStringList &call) {
-        return Run("gdbus", QStringList{"call", "--session", "--dest", "org.gnome.Shell", "--object-path",
-                                        "/org/gnome/Shell", "--method"} + call, e);
+        return Run("gdbus",
+                   QStringList{"call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                               "--method"}
+                       + call,
+                   e);
     };
     int outFor = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        property({"org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive", "<false>"});
-        QTest::qWait(500);
-        const QByteArray state = property({"org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive"}).out;
-        outFor = state.contains("false") ? outFor + 1 : 0;
-        return outFor >= 3;
-    }, 30000)) << "GNOME Shell did not leave its overview";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            property({"org.freedesktop.DBus.Properties.Set", "org.gnome.Shell", "OverviewActive", "<false>"});
+            QTest::qWait(500);
+            const QByteArray state =
+                property({"org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive"}).out;
+            outFor = state.contains("false") ? outFor + 1 : 0;
+            return outFor >= 3;
+        },
+        30000))
+        << "GNOME Shell did not leave its overview";
     QProcessEnvironment gnome;
     gnome.insert("XDG_CURRENT_DESKTOP", "GNOME");
     CheckCentredSession(*this, gnome);
@@ -425,9 +440,10 @@ TEST_F(WaylandSession, AsANativeWaylandClientTheWindowIsFullScreenAndCarriesTheA
     e.insert("WAYLAND_DISPLAY", kSocket);
     e.insert("XDG_RUNTIME_DIR", runtime);
     const QString scene = QString::fromUtf8(Run("timeout", {"5", "weston-debug", "scene-graph"}, e).out);
-    const QRegularExpressionMatch m
-        = QRegularExpression(R"(top-level window 'Dravix 300' of ([^,]+),[^\n]*\n\s*position: \((\d+), (\d+)\) -> \((\d+), (\d+)\))")
-              .match(scene);
+    const QRegularExpressionMatch m =
+        QRegularExpression(
+            R"(top-level window 'Dravix 300' of ([^,]+),[^\n]*\n\s*position: \((\d+), (\d+)\) -> \((\d+), (\d+)\))")
+            .match(scene);
     ASSERT_TRUE(m.hasMatch()) << scene.toStdString();
     EXPECT_EQ(m.captured(1), "org.lumo.Player");
     EXPECT_EQ(QStringList({m.captured(2), m.captured(3), m.captured(4), m.captured(5)}).join(','), "0,0,1920,1080");

@@ -9,9 +9,9 @@
 #include "support/SampleCourse.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -68,7 +68,8 @@ protected:
         wm.start("openbox", {});
         ASSERT_TRUE(wm.waitForStarted(10000));
         // openbox owns the screen once it announces itself on the root window.
-        while (!up.hasExpired() && !test::RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, e, 5000).out.contains("window id"))
+        while (!up.hasExpired()
+               && !test::RunProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, e, 5000).out.contains("window id"))
             QThread::msleep(50);
     }
 
@@ -93,7 +94,7 @@ protected:
     {
         for (int page = 1; page <= 6; ++page) {
             const QString file = program + QString("/Demo_PCK/Content/%1").arg(page, 4, 10, QChar('0'))
-                + (page == 1 ? "00010000MOD" : "00010000PGE");
+                                 + (page == 1 ? "00010000MOD" : "00010000PGE");
             test::WriteSampleFile(file + ".rtf", test::RtfPage("Page " + QByteArray::number(page) + "."));
             test::WriteSampleFile(file + ".txt", "Module One\r\nStart\r\n");
         }
@@ -137,7 +138,7 @@ protected:
 // its own time.
 constexpr const char *kPause = "rest 700\n";
 
-} // namespace
+}  // namespace
 
 TEST_F(WindowFocusSession, AfterEveryWindowOverTheMainWindowClosesTheArrowKeysTurnPages)
 {
@@ -155,14 +156,14 @@ TEST_F(WindowFocusSession, AfterEveryWindowOverTheMainWindowClosesTheArrowKeysTu
                                             "expect-enabled SignIn_Btn\n"
                                             "x-key Return\n"
                                             "expect-page 1\n")
-            + kPause + "x-key Right\nawait-page 2\n"
-            // The glossary, opened from the toolbar and closed with its button.
-            + "x-click toolBar_But\nx-click toolBar_Slice(3)\nx-click Glos_Close\n" + kPause
-            + "x-key Right\nawait-page 3\n"
-            // The exit question, answered Cancel.
-            + "x-click Exit_Pic\nexpect-enabled qt_msgbox_buttonbox\nanswer cancel\n" + kPause
-            + "x-key Left\nawait-page 2\n"
-            + "exit ok\n";
+                                 + kPause
+                                 + "x-key Right\nawait-page 2\n"
+                                 // The glossary, opened from the toolbar and closed with its button.
+                                 + "x-click toolBar_But\nx-click toolBar_Slice(3)\nx-click Glos_Close\n" + kPause
+                                 + "x-key Right\nawait-page 3\n"
+                                 // The exit question, answered Cancel.
+                                 + "x-click Exit_Pic\nexpect-enabled qt_msgbox_buttonbox\nanswer cancel\n" + kPause
+                                 + "x-key Left\nawait-page 2\n" + "exit ok\n";
         const Result a = OnScreen(first);
         ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
         // A later start: Welcome, then the progress view over the resumed page.
@@ -184,33 +185,27 @@ TEST_F(FlashPageSession, BesideAndOnAFlashPageTheKeysTurnPages)
     ASSERT_EQ(Reg({"add", kCourseKey, "/f"}).exitCode, 0);
     const Result first = OnScreen(QByteArray(kRegisterAnn) + "page 3\nexit ok\n");
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-    const int runs = qEnvironmentVariableIntValue("LUMO_FOCUS_RUNS") > 0 ? qEnvironmentVariableIntValue("LUMO_FOCUS_RUNS") : 3;
+    const int runs =
+        qEnvironmentVariableIntValue("LUMO_FOCUS_RUNS") > 0 ? qEnvironmentVariableIntValue("LUMO_FOCUS_RUNS") : 3;
     for (int run = 1; run <= runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        const Result r = OnScreen(QByteArray("x-click SignIn_Btn_2\nx-click Prog_Cancel\nexpect-page 3\n")
-                                  // The player warms 300 ms after the page is drawn.
-                                  + "rest 1500\n"
-                                  + "x-key Right\nawait-page 4\n" + kPause
-                                  + "x-key Left\nawait-page 3\n" + kPause
-                                  + "x-key Prior\nawait-page 2\nmovie-painted\n" + kPause
-                                  + "x-key Next\nawait-page 3\n" + kPause
-                                  + "x-key Left\nawait-page 2\nmovie-painted\n" + kPause
-                                  // Tab: from the window's first control (which holds the
-                                  // focus without showing it) through the top row, then the
-                                  // movie in the page.
-                                  + "expect-focus toolBar_But\n"
-                                  + "x-key Tab\nexpect-focus Exit_Pic\n"
-                                  + "x-key Tab\nexpect-focus FlashPlayer\n"
-                                  + "x-key Tab\nexpect-focus Modules\n"
-                                  + "x-key shift+Tab\nexpect-focus FlashPlayer\n"
-                                  + "x-key Right\nawait-page 3\n" + kPause
-                                  + "x-key Left\nawait-page 2\nmovie-painted\n"
-                                  // A click in the movie gives it the keyboard; Tab leaves it.
-                                  + "x-click FlashPlayer\nexpect-focus FlashPlayer\n"
-                                  + "x-key Tab\nexpect-focus Modules\n"
-                                  + "x-click FlashPlayer\nexpect-focus FlashPlayer\n"
-                                  + "x-key Next\nawait-page 3\n"
-                                  + "quit\n");
+        const Result r =
+            OnScreen(QByteArray("x-click SignIn_Btn_2\nx-click Prog_Cancel\nexpect-page 3\n")
+                     // The player warms 300 ms after the page is drawn.
+                     + "rest 1500\n" + "x-key Right\nawait-page 4\n" + kPause + "x-key Left\nawait-page 3\n" + kPause
+                     + "x-key Prior\nawait-page 2\nmovie-painted\n" + kPause + "x-key Next\nawait-page 3\n" + kPause
+                     + "x-key Left\nawait-page 2\nmovie-painted\n"
+                     + kPause
+                     // Tab: from the window's first control (which holds the
+                     // focus without showing it) through the top row, then the
+                     // movie in the page.
+                     + "expect-focus toolBar_But\n" + "x-key Tab\nexpect-focus Exit_Pic\n"
+                     + "x-key Tab\nexpect-focus FlashPlayer\n" + "x-key Tab\nexpect-focus Modules\n"
+                     + "x-key shift+Tab\nexpect-focus FlashPlayer\n" + "x-key Right\nawait-page 3\n" + kPause
+                     + "x-key Left\nawait-page 2\nmovie-painted\n"
+                     // A click in the movie gives it the keyboard; Tab leaves it.
+                     + "x-click FlashPlayer\nexpect-focus FlashPlayer\n" + "x-key Tab\nexpect-focus Modules\n"
+                     + "x-click FlashPlayer\nexpect-focus FlashPlayer\n" + "x-key Next\nawait-page 3\n" + "quit\n");
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         // The keys were pressed with the Flash player started beside the page.
         const qsizetype started = r.err.indexOf("lumo: flash-process started");

@@ -12,8 +12,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,8 +37,8 @@ protected:
     QString MakeTool(const QString &name, int exitCode, const QByteArray &err = {}, bool block = false)
     {
         const QString path = dir.filePath(name);
-        QByteArray script = "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '" +
-                            QFile::encodeName(record) + "'\n";
+        QByteArray script = "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '"
+                            + QFile::encodeName(record) + "'\n";
         if (!err.isEmpty())
             script += "echo '" + err + "' >&2\n";
         if (block)
@@ -68,7 +68,7 @@ protected:
     QString record, docs;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FakeTools, OpensDocumentsAndAddressesAsOneArgumentEach)
 {
@@ -83,11 +83,21 @@ TEST_F(FakeTools, OpensDocumentsAndAddressesAsOneArgumentEach)
     EXPECT_EQ(desk.Open("open", "MAILTO:someone@example.com", ShowMode::Normal), kStarted);
 
     const QStringList expected = {
-        QDir::currentPath(), "open", odd,
-        docs, "open", docs + "/Notes.TXT",
-        QDir::currentPath(), "open", "https://example.com/a?b=1&c=2",
-        QDir::currentPath(), "open", "http://www.example.com",
-        QDir::currentPath(), "open", "MAILTO:someone@example.com",
+        QDir::currentPath(),
+        "open",
+        odd,
+        docs,
+        "open",
+        docs + "/Notes.TXT",
+        QDir::currentPath(),
+        "open",
+        "https://example.com/a?b=1&c=2",
+        QDir::currentPath(),
+        "open",
+        "http://www.example.com",
+        QDir::currentPath(),
+        "open",
+        "MAILTO:someone@example.com",
     };
     EXPECT_EQ(Calls(), expected);
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("pwned")));
@@ -100,7 +110,8 @@ TEST_F(FakeTools, ChecksComeFirstAndProgramsAreNeverOpened)
         QString target;
         int expected;
     };
-    const QString exe = test::writeFile(docs + "/tool.bin", "\x7f" "ELF");
+    const QString exe = test::writeFile(docs + "/tool.bin", "\x7f"
+                                                            "ELF");
     QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOther);
     const Case cases[] = {
         {docs + "/missing.pdf", kFileNotFound},
@@ -142,8 +153,9 @@ TEST_F(FakeTools, UnreadableDocumentIsAccessDenied)
         ASSERT_TRUE(reachable.isValid());
         const QString self = reachable.filePath("desktop_open_test");
         ASSERT_TRUE(QFile::copy(QFileInfo("/proc/self/exe").canonicalFilePath(), self));
-        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                          | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                          | QFileDevice::ExeOther;
         ASSERT_TRUE(QFile::setPermissions(self, open) && QFile::setPermissions(reachable.path(), open));
         const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
         QProcess p;
@@ -238,8 +250,8 @@ TEST_F(FakeTools, OpenReturnsAtOnceAndAFailureComesLater)
     const QString ended = dir.filePath("ended");
     auto slowTool = [&](const QByteArray &err, int exitCode) {
         const QString path = dir.filePath("gio");
-        test::writeFile(path, "#!/bin/sh\nsleep 1\necho '" + err + "' >&2\ntouch '" + QFile::encodeName(ended) +
-                                  "'\nexit " + QByteArray::number(exitCode) + "\n");
+        test::writeFile(path, "#!/bin/sh\nsleep 1\necho '" + err + "' >&2\ntouch '" + QFile::encodeName(ended)
+                                  + "'\nexit " + QByteArray::number(exitCode) + "\n");
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         DesktopTools t;
         t.gio = path;

@@ -35,21 +35,25 @@ protected:
         for (const char *d : {"filter", "daemon", "cgi-bin", "notifier", "monitor"})
             QFile::link(QString("/usr/lib/cups/") + d, root + "/bin/" + d);
         const QByteArray out = QFile::encodeName(root + "/out");
-        const QString backend = test::writeFile(root + "/bin/backend/capture",
+        const QString backend = test::writeFile(
+            root + "/bin/backend/capture",
             "#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; }\n"
-            "cat \"${6:-/dev/stdin}\" > '" + out + "/job-'\"$1\".tmp && mv '" + out + "/job-'\"$1\".tmp '" +
-            out + "/job-'\"$1\"\n");
+            "cat \"${6:-/dev/stdin}\" > '"
+                + out + "/job-'\"$1\".tmp && mv '" + out + "/job-'\"$1\".tmp '" + out + "/job-'\"$1\"\n");
         QFile::setPermissions(backend, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QByteArray r = QFile::encodeName(root);
-        test::writeFile(root + "/cupsd.conf",
-            "Listen " + r + "/cups.sock\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-            "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n");
-        test::writeFile(root + "/cups-files.conf",
-            "ServerRoot " + r + "\nRequestRoot " + r + "/spool\nTempDir " + r + "/tmp\nCacheDir " + r +
-            "/cache\nStateDir " + r + "/state\nErrorLog " + r + "/error_log\nAccessLog " + r +
-            "/access_log\nPageLog " + r + "/page_log\nServerBin " + r + "/bin\nDataDir /usr/share/cups\n"
-            "Sandboxing Relaxed\n");
+        test::writeFile(
+            root + "/cupsd.conf",
+            "Listen " + r
+                + "/cups.sock\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                  "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n");
+        test::writeFile(root + "/cups-files.conf", "ServerRoot " + r + "\nRequestRoot " + r + "/spool\nTempDir " + r
+                                                       + "/tmp\nCacheDir " + r + "/cache\nStateDir " + r
+                                                       + "/state\nErrorLog " + r + "/error_log\nAccessLog " + r
+                                                       + "/access_log\nPageLog " + r + "/page_log\nServerBin " + r
+                                                       + "/bin\nDataDir /usr/share/cups\n"
+                                                         "Sandboxing Relaxed\n");
 
         savedServer = qgetenv("CUPS_SERVER");
         savedHome = qgetenv("HOME");
@@ -115,7 +119,7 @@ protected:
     QByteArray savedServer, savedHome;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PrivateCups, PrintsDocumentsOnTheDefaultPrinter)
 {
@@ -140,10 +144,12 @@ TEST_F(PrivateCups, OfficeDocumentsAreConvertedWithAPrivateProfileThenPrinted)
     // A stand-in for LibreOffice: records its arguments and writes "<name>.pdf" to --outdir.
     QTemporaryDir tools;
     const QString args = tools.filePath("args.txt");
-    const QString soffice = test::writeFile(tools.filePath("soffice"),
-        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + QFile::encodeName(args) + "'; done\n"
-        "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; shift; done\n"
-        "base=$(basename \"$1\"); printf '%%PDF-converted' > \"$out/${base%.*}.pdf\"\n");
+    const QString soffice =
+        test::writeFile(tools.filePath("soffice"),
+                        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + QFile::encodeName(args)
+                            + "'; done\n"
+                              "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; shift; done\n"
+                              "base=$(basename \"$1\"); printf '%%PDF-converted' > \"$out/${base%.*}.pdf\"\n");
     QFile::setPermissions(soffice, QFile::permissions(soffice) | QFileDevice::ExeOwner);
     const QString doc = test::writeFile(tools.filePath("Report 1.docx"), "PK\x03\x04");
 

@@ -1,8 +1,8 @@
 #include "platform/desktop/SoundOutput.h"
 #include "platform/desktop/SystemDesktop.h"
-#include "support/RecordingDesktop.h"
 #include "platform/files/Files.h"
 #include "support/PackageBytes.h"
+#include "support/RecordingDesktop.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -37,10 +37,9 @@ private:
     QByteArray m_old;
 };
 
-const QByteArray kRouteHeader =
-    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+const QByteArray kRouteHeader = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
 
-} // namespace
+}  // namespace
 
 TEST(DesktopOnline, DefaultRouteDecidesWithoutNetworkManager)
 {
@@ -52,13 +51,24 @@ TEST(DesktopOnline, DefaultRouteDecidesWithoutNetworkManager)
     };
     const Case cases[] = {
         {"nothing", "", "", false},
-        {"ipv4 default route", kRouteHeader + "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", "", true},
-        {"ipv4 local net only", kRouteHeader + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", "", false},
-        {"ipv4 default on loopback", kRouteHeader + "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", "", false},
-        {"ipv4 default route down", kRouteHeader + "eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", "", false},
-        {"ipv6 default route", "", v6Zero + " 00 " + v6Zero + " 00 fe800000000000000000000000000001 00000400 00000001 00000000 00000003     eth0\n", true},
-        {"ipv6 reject route on lo", "", v6Zero + " 00 " + v6Zero + " 00 " + v6Zero + " ffffffff 00000001 00000000 00200200       lo\n", false},
-        {"ipv6 link-local only", "", "fe800000000000000000000000000000 40 " + v6Zero + " 00 " + v6Zero + " 00000100 00000001 00000000 00000001     eth0\n", false},
+        {"ipv4 default route", kRouteHeader + "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", "",
+         true},
+        {"ipv4 local net only", kRouteHeader + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", "",
+         false},
+        {"ipv4 default on loopback", kRouteHeader + "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", "",
+         false},
+        {"ipv4 default route down", kRouteHeader + "eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", "",
+         false},
+        {"ipv6 default route", "",
+         v6Zero + " 00 " + v6Zero
+             + " 00 fe800000000000000000000000000001 00000400 00000001 00000000 00000003     eth0\n",
+         true},
+        {"ipv6 reject route on lo", "",
+         v6Zero + " 00 " + v6Zero + " 00 " + v6Zero + " ffffffff 00000001 00000000 00200200       lo\n", false},
+        {"ipv6 link-local only", "",
+         "fe800000000000000000000000000000 40 " + v6Zero + " 00 " + v6Zero
+             + " 00000100 00000001 00000000 00000001     eth0\n",
+         false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(detail::HasDefaultRoute(c.v4, c.v6), c.online) << c.name;

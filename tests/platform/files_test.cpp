@@ -7,14 +7,14 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <functional>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 using namespace lumo;
 
@@ -137,7 +137,7 @@ void WriteBytes(const QByteArray &path, const QByteArray &content)
     ASSERT_TRUE(test::WriteBytesFile(path, content)) << path.constData();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Files, NamesKeepTheirBytesAndMatchTheirDecodedForm)
 {
@@ -148,7 +148,8 @@ TEST(Files, NamesKeepTheirBytesAndMatchTheirDecodedForm)
     const QString folder = dir.path() + QString::fromUtf8("/Café_PCK/Content");
     // Listed, compared and found by the decoded name, in any letter case, opened by the bytes.
     EXPECT_EQ(files::Find(dir.path(), "*", files::EntryKind::Folders), QStringList{QString::fromUtf8("Café_PCK")});
-    EXPECT_EQ(files::Find(folder, "*.png"), (QStringList{QString::fromUtf8("naïve.png"), QString::fromUtf8("picé.png")}));
+    EXPECT_EQ(files::Find(folder, "*.png"),
+              (QStringList{QString::fromUtf8("naïve.png"), QString::fromUtf8("picé.png")}));
     EXPECT_EQ(files::ReadFile(folder + QString::fromUtf8("\\PICÉ.PNG")), QByteArray("windows-1252"));
     EXPECT_EQ(files::ReadFile(dir.path() + QString::fromUtf8("/CAFÉ_pck/content/NAÏVE.png")), QByteArray("utf-8"));
     EXPECT_TRUE(files::FileExists(folder + QString::fromUtf8("/picé.png")));
@@ -186,12 +187,17 @@ TEST(Files, NothingResolvesOutsideItsPackage)
     link(QFile::encodeName(program + "/Demo_PCK/Content/real.rtf"), "0006own.rtf");
     link("0007loop.rtf", "0007loop.rtf");
     // The program folder's own entries may be links: the installation's layout.
-    ASSERT_EQ(::symlink(QFile::encodeName(outside + "/Shared_PCK").constData(), QFile::encodeName(program + "/Shared_PCK").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside + "/Shared_PCK").constData(),
+                        QFile::encodeName(program + "/Shared_PCK").constData()),
+              0);
 
-    const struct { const char *name; const char *read; } cases[] = {
-        {"0001absolute.rtf", nullptr}, {"0002relative.rtf", nullptr}, {"0003sibling.rtf", nullptr},
-        {"images/secret.txt", nullptr}, {"0007loop.rtf", nullptr},
-        {"0004same.rtf", "inside"}, {"0005up.rtf", "notes"}, {"0006own.rtf", "inside"},
+    const struct {
+        const char *name;
+        const char *read;
+    } cases[] = {
+        {"0001absolute.rtf", nullptr},  {"0002relative.rtf", nullptr}, {"0003sibling.rtf", nullptr},
+        {"images/secret.txt", nullptr}, {"0007loop.rtf", nullptr},     {"0004same.rtf", "inside"},
+        {"0005up.rtf", "notes"},        {"0006own.rtf", "inside"},
     };
     for (const auto &c : cases) {
         const QString path = program + "/demo_pck/content/" + c.name;
@@ -243,11 +249,11 @@ TEST(Files, AFolderThatMayNotBeReadReportsTheAccessNotAMissingFile)
     const QByteArray repository = QFile::encodeName(dir.path() + "/Demo_PCK/Repository");
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path() + "/Demo_PCK").constData(), 0755), 0);
     ASSERT_EQ(::chmod(repository.constData(), 0), 0);
-    const int code = AsUnprivileged([&] {
-        return desktop::detail::CheckDocument(dir.path() + "/demo_pck/REPOSITORY/Guide.pdf", nullptr);
-    });
+    const int code = AsUnprivileged(
+        [&] { return desktop::detail::CheckDocument(dir.path() + "/demo_pck/REPOSITORY/Guide.pdf", nullptr); });
     ::chmod(repository.constData(), 0755);
     EXPECT_EQ(code, desktop::kAccessDenied);
     // A folder that is not there still says so.
-    EXPECT_EQ(desktop::detail::CheckDocument(dir.path() + "/Demo_PCK/Nothing/guide.pdf", nullptr), desktop::kPathNotFound);
+    EXPECT_EQ(desktop::detail::CheckDocument(dir.path() + "/Demo_PCK/Nothing/guide.pdf", nullptr),
+              desktop::kPathNotFound);
 }

@@ -12,6 +12,7 @@ inline void PrintTo(const ProgressSnapshot &s, std::ostream *os)
         << " on " << s.savedOn.toStdString() << (s.merged ? " merged" : "");
     for (const ProgressSnapshotRecord &r : s.records)
         *os << " [" << r.name.constData() << " " << r.complete.constData() << " " << r.currentTest.constData() << "/"
-            << r.highestTest.constData() << " x" << r.taken.constData() << " {" << r.topics.join(QLatin1Char(',')).toStdString() << "}]";
+            << r.highestTest.constData() << " x" << r.taken.constData() << " {"
+            << r.topics.join(QLatin1Char(',')).toStdString() << "}]";
 }
-} // namespace lumo::registry
+}  // namespace lumo::registry

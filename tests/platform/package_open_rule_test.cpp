@@ -13,8 +13,8 @@
 namespace {
 
 struct Allowed {
-    const char *file;   // relative to the source folder
-    const char *line;   // a piece of the line that opens
+    const char *file;  // relative to the source folder
+    const char *line;  // a piece of the line that opens
     const char *why;
 };
 
@@ -24,11 +24,14 @@ const Allowed kAllowed[] = {
     {"player/reference/RepositoryFiles.cpp", "QSaveFile target(", "writes the learner's copy outside the package"},
     {"platform/desktop/SystemDesktop.cpp", "QFile f(QString::fromLatin1(name))", "the kernel's route tables"},
     {"platform/desktop/SystemDesktop.cpp", "QUrl::fromLocalFile(work.", "a temporary LibreOffice profile"},
-    {"platform/desktop/SystemDesktop.cpp", "QSaveFile out(copy)", "the private copy of a sound files::ReadResolvedFile read"},
-    {"platform/desktop/sound/SoundPlugin.cpp", "effect->setSource(QUrl::fromLocalFile(path))", "the private copy of a sound SystemDesktop made"},
+    {"platform/desktop/SystemDesktop.cpp", "QSaveFile out(copy)",
+     "the private copy of a sound files::ReadResolvedFile read"},
+    {"platform/desktop/sound/SoundPlugin.cpp", "effect->setSource(QUrl::fromLocalFile(path))",
+     "the private copy of a sound SystemDesktop made"},
     {"platform/desktop/Launch.cpp", "::open(tmp.constData()", "an anonymous temporary file"},
     {"platform/desktop/Launch.cpp", "::open(\"/dev/null\"", "the null device"},
-    {"platform/text/Text.cpp", "QFile f(files::Join(dir, name))", "creates a missing file in the folder the resolver found"},
+    {"platform/text/Text.cpp", "QFile f(files::Join(dir, name))",
+     "creates a missing file in the folder the resolver found"},
     {"platform/movies/flash/FlashPlayer.cpp", "QFile channelJs(QStringLiteral(\":/", "a Qt resource"},
     {"platform/movies/flash/FlashPlayer.cpp", ".load({", "script text run by the web page"},
     {"platform/registry/SqliteStore.cpp", "QFile::copy(", "the settings store's own files"},
@@ -37,14 +40,17 @@ const Allowed kAllowed[] = {
     {"platform/movies/flash/FlashPlayer.cpp", "r.load(options)", "script text run by the web page"},
     {"platform/registry/Store.cpp", "QFile f(file)", "the settings store's configuration files"},
     {"platform/registry/ServerStore.cpp", "QFile f(QStringLiteral(\"/etc/machine-id\"))", "the machine's id"},
-    {"platform/registry/SystemDefaults.cpp", "QFile f(FilePath(folder))", "the machine's list of courses for every account"},
-    {"platform/registry/SystemDefaults.cpp", "QSaveFile f(FilePath(folder))", "the machine's list of courses for every account"},
+    {"platform/registry/SystemDefaults.cpp", "QFile f(FilePath(folder))",
+     "the machine's list of courses for every account"},
+    {"platform/registry/SystemDefaults.cpp", "QSaveFile f(FilePath(folder))",
+     "the machine's list of courses for every account"},
     {"platform/widgets/Skin.cpp", "QImageReader reader(&buffer)", "picture bytes files::ReadFile read"},
     {"tools/lumo-check/main.cpp", "QFile::copy(storePath", "a private copy of the settings store"},
-    {"tools/lumo-check/CourseCheck.cpp", "::open(packageBytes.constData(), O_PATH", "the course folder the resolver found, for walking its links"},
+    {"tools/lumo-check/CourseCheck.cpp", "::open(packageBytes.constData(), O_PATH",
+     "the course folder the resolver found, for walking its links"},
 };
 
-} // namespace
+}  // namespace
 
 TEST(PackageOpenRule, OnlyTheFilesLayerOpensPackageFiles)
 {

@@ -59,8 +59,8 @@ public:
     Holder(lumo::test::PgTestServer *pg, const QString &role, const QString &sql) : m_pg(pg), m_role(role)
     {
         m_p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                                             QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), pg->Socket(),
-                                             QStringLiteral("-U"), role, QStringLiteral("-d"), QStringLiteral("lumo")});
+                                           QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), pg->Socket(),
+                                           QStringLiteral("-U"), role, QStringLiteral("-d"), QStringLiteral("lumo")});
         m_p.waitForStarted();
         m_p.write((sql + QStringLiteral("\nSELECT pg_sleep(60);\n")).toUtf8());
         m_p.waitForBytesWritten(5000);
@@ -69,9 +69,10 @@ public:
     ~Holder()
     {
         // The server notices a gone client only after the sleep: its session is ended too.
-        m_pg->Psql(QStringLiteral("lumo_admin"), QStringLiteral(
-            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1' AND query LIKE '%pg_sleep(60)%';")
-                                                     .arg(m_role));
+        m_pg->Psql(QStringLiteral("lumo_admin"),
+                   QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1' AND "
+                                  "query LIKE '%pg_sleep(60)%';")
+                       .arg(m_role));
         m_p.kill();
         m_p.waitForFinished();
     }
@@ -81,9 +82,12 @@ public:
         for (int i = 0; i < 200; ++i) {
             if (m_p.state() != QProcess::Running)
                 return false;
-            const QString n = m_pg->Psql(QStringLiteral("lumo_admin"), QStringLiteral(
-                "SELECT count(*) FROM pg_stat_activity WHERE usename = '%1' AND query LIKE '%pg_sleep(60)%'"
-                " AND state = 'active';").arg(m_role));
+            const QString n = m_pg->Psql(
+                QStringLiteral("lumo_admin"),
+                QStringLiteral(
+                    "SELECT count(*) FROM pg_stat_activity WHERE usename = '%1' AND query LIKE '%pg_sleep(60)%'"
+                    " AND state = 'active';")
+                    .arg(m_role));
             if (n == QLatin1String("1"))
                 return true;
             QThread::msleep(50);
@@ -99,7 +103,7 @@ private:
     QProcess m_p;
 };
 
-} // namespace
+}  // namespace
 
 TEST(ServerBounds, AnotherLearnerHoldingEveryLockSheCanTakeDoesNotStallASave)
 {
@@ -113,14 +117,15 @@ TEST(ServerBounds, AnotherLearnerHoldingEveryLockSheCanTakeDoesNotStallASave)
     ASSERT_EQ(Save(s, "1"), Ok);
     // Ann takes what she can: an advisory lock named after Bob, and every row of LUMO's
     // tables she can see, for update.
-    Holder annHolds(pg, ann, QStringLiteral(
-        "BEGIN;"
-        "SELECT pg_advisory_lock(hashtextextended('%1', 7301));"
-        "SELECT pg_advisory_lock(hashtext('%1'));"
-        "INSERT INTO lumo.hives(owner) VALUES (current_user) ON CONFLICT DO NOTHING;"
-        "SELECT count(*) FROM (SELECT 1 FROM lumo.hives FOR UPDATE) a;"
-        "SELECT count(*) FROM (SELECT 1 FROM lumo.nodes FOR UPDATE) b;"
-        "SELECT count(*) FROM (SELECT 1 FROM lumo.received FOR UPDATE) c;").arg(bob));
+    Holder annHolds(pg, ann,
+                    QStringLiteral("BEGIN;"
+                                   "SELECT pg_advisory_lock(hashtextextended('%1', 7301));"
+                                   "SELECT pg_advisory_lock(hashtext('%1'));"
+                                   "INSERT INTO lumo.hives(owner) VALUES (current_user) ON CONFLICT DO NOTHING;"
+                                   "SELECT count(*) FROM (SELECT 1 FROM lumo.hives FOR UPDATE) a;"
+                                   "SELECT count(*) FROM (SELECT 1 FROM lumo.nodes FOR UPDATE) b;"
+                                   "SELECT count(*) FROM (SELECT 1 FROM lumo.received FOR UPDATE) c;")
+                        .arg(bob));
     ASSERT_TRUE(annHolds.Holding()) << annHolds.Output().toStdString();
     for (int round = 2; round <= 4; ++round)
         ASSERT_EQ(Save(s, QByteArray::number(round)), Ok);
@@ -147,8 +152,12 @@ TEST(ServerBounds, AWaitOnTheServerEndsAtItsBoundAndTheSaveIsSentAtTheNextStart)
          }},
         {"the account's own server process frozen: it neither answers nor lets the connection go",
          [&](const QString &bob) -> std::function<void()> {
-             const pid_t backend = pg->Psql(QStringLiteral("lumo_admin"), QStringLiteral(
-                 "SELECT pid FROM pg_stat_activity WHERE usename = '%1' AND application_name = 'LUMO';").arg(bob)).toInt();
+             const pid_t backend =
+                 pg->Psql(QStringLiteral("lumo_admin"),
+                          QStringLiteral(
+                              "SELECT pid FROM pg_stat_activity WHERE usename = '%1' AND application_name = 'LUMO';")
+                              .arg(bob))
+                     .toInt();
              EXPECT_GT(backend, 0);
              EXPECT_EQ(::kill(backend, SIGSTOP), 0);
              return [backend] { ::kill(backend, SIGCONT); };
@@ -207,7 +216,8 @@ TEST(ServerBounds, ASaveTheServerHasNoRoomForIsKeptAndSentLater)
     const QString user = qEnvironmentVariable("LUMO_PG_USER", QStringLiteral("nobody"));
     ASSERT_EQ(std::system(("chown " + user.toStdString() + " '" + tiny.toStdString() + "'").c_str()), 0);
     bool ok = false;
-    QString out = pg->Psql(admin, QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2';").arg(space, tiny), &ok, "postgres");
+    QString out =
+        pg->Psql(admin, QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2';").arg(space, tiny), &ok, "postgres");
     ASSERT_TRUE(ok) << out.toStdString();
     out = pg->Psql(admin, QStringLiteral("CREATE DATABASE %1;").arg(db), &ok, "postgres");
     ASSERT_TRUE(ok) << out.toStdString();
@@ -215,9 +225,11 @@ TEST(ServerBounds, ASaveTheServerHasNoRoomForIsKeptAndSentLater)
     QString message;
     ASSERT_EQ(PrepareServer(at.arg(admin), message), Ok) << message.toStdString();
     // The hive's rows live on the small file system.
-    out = pg->Psql(admin, QStringLiteral("ALTER TABLE lumo.nodes SET TABLESPACE %1;"
-                                         "ALTER INDEX lumo.nodes_pkey SET TABLESPACE %1;"
-                                         "ALTER INDEX lumo.nodes_by_parent SET TABLESPACE %1;").arg(space),
+    out = pg->Psql(admin,
+                   QStringLiteral("ALTER TABLE lumo.nodes SET TABLESPACE %1;"
+                                  "ALTER INDEX lumo.nodes_pkey SET TABLESPACE %1;"
+                                  "ALTER INDEX lumo.nodes_by_parent SET TABLESPACE %1;")
+                       .arg(space),
                    &ok, db.toLatin1().constData());
     ASSERT_TRUE(ok) << out.toStdString();
     const QString bob = pg->NewRole();

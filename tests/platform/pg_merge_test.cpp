@@ -26,7 +26,7 @@ namespace {
 
 const QStringList kLearners = {QStringLiteral("Ann Lee"), QStringLiteral("Bo Chen")};
 constexpr int kMachines = 3;
-constexpr int kSessions = 8;   // saves per learner on each machine while away
+constexpr int kSessions = 8;  // saves per learner on each machine while away
 
 QString LearnerKey(const QString &learner)
 {
@@ -58,14 +58,16 @@ int Study(Store &store, const QString &learner, int machine, int session)
         p.currentPage = 1;
         core::ModuleInfo::MarkTopicVisited(p.progress, QStringLiteral("module1"), 1);
     });
-    const QString own = QStringLiteral("module%1").arg(machine + 2);   // a module only this machine visits
+    const QString own = QStringLiteral("module%1").arg(machine + 2);  // a module only this machine visits
     core::ModuleInfo::MakeModuleCurrent(st.progress, own);
     core::ModuleInfo::MarkTopicVisited(st.progress, own, std::int16_t(50 + session));
     core::ModuleInfo::MakeModuleCurrent(st.progress, QStringLiteral("module1"));
-    core::ModuleInfo::MarkTopicVisited(st.progress, QStringLiteral("module1"), std::int16_t(10 * (machine + 1) + session));
+    core::ModuleInfo::MarkTopicVisited(st.progress, QStringLiteral("module1"),
+                                       std::int16_t(10 * (machine + 1) + session));
     ProgressRecord &r = st.progress.records[0];
     r.currentTest = Results(machine, session);
-    if (r.highestTest == QStringLiteral("-1") || r.currentTest.count(QLatin1Char('1')) > r.highestTest.count(QLatin1Char('1')))
+    if (r.highestTest == QStringLiteral("-1")
+        || r.currentTest.count(QLatin1Char('1')) > r.highestTest.count(QLatin1Char('1')))
         r.highestTest = r.currentTest;
     r.taken = QString::number(r.taken.toInt() + 1);
     st.currentPage = std::int16_t(100 * (machine + 1) + session);
@@ -97,7 +99,7 @@ int ReceivedOffline(test::PgTestServer *pg, const QString &role)
     return pg->Psql(role, QStringLiteral("SELECT count(*) FROM lumo.received WHERE machine <> 'server';")).toInt();
 }
 
-} // namespace
+}  // namespace
 
 TEST(ServerMerge, ThreeMachinesAwayReachTheServerInEveryOrder)
 {
@@ -116,13 +118,15 @@ TEST(ServerMerge, ThreeMachinesAwayReachTheServerInEveryOrder)
             QFile::remove(machineCopy(m));
         QFile::remove(tmp.path() + QStringLiteral("/seed.db"));
         // Each learner studied once on another machine; then all three machines synced.
-        ASSERT_EQ(RunMachine(tmp.path() + QStringLiteral("/seed.db"), [&] {
-                      Store s(address);
-                      int bad = !s.IsOnline();
-                      for (const QString &l : kLearners)
-                          bad += Study(s, l, 7, 0) != Ok;
-                      return bad;
-                  }), 0);
+        ASSERT_EQ(RunMachine(tmp.path() + QStringLiteral("/seed.db"),
+                             [&] {
+                                 Store s(address);
+                                 int bad = !s.IsOnline();
+                                 for (const QString &l : kLearners)
+                                     bad += Study(s, l, 7, 0) != Ok;
+                                 return bad;
+                             }),
+                  0);
         for (int m = 0; m < kMachines; ++m)
             ASSERT_EQ(RunMachine(machineCopy(m), online), 0);
         ASSERT_TRUE(pg->Stop());
@@ -186,8 +190,10 @@ TEST(ServerMerge, ThreeMachinesAwayReachTheServerInEveryOrder)
         }
         EXPECT_TRUE(merged) << "run " << runs;
         // Every offline save reached the server once and stays there, raw, for staff.
-        EXPECT_EQ(pg->Psql(role, QStringLiteral("SELECT count(*), count(DISTINCT batch) FROM lumo.received WHERE machine <> 'server';")),
-                  QStringLiteral("%1|%1").arg(kMachines * kSessions * int(kLearners.size())));
+        EXPECT_EQ(
+            pg->Psql(role, QStringLiteral(
+                               "SELECT count(*), count(DISTINCT batch) FROM lumo.received WHERE machine <> 'server';")),
+            QStringLiteral("%1|%1").arg(kMachines * kSessions * int(kLearners.size())));
         if (first.isEmpty())
             first = now;
         EXPECT_EQ(now, first) << "order " << order[0] << order[1] << order[2];
@@ -205,7 +211,8 @@ TEST(ServerMerge, ThreeMachinesAwayReachTheServerInEveryOrder)
         std::sort(modules.begin(), modules.end());
         // module9: the module of the first sitting, on the machine that was not away.
         EXPECT_EQ(modules, (QStringList{"module1", "module2", "module3", "module4", "module9"}));
-        const auto one = std::find_if(s.records.begin(), s.records.end(), [](const auto &r) { return r.name == "module1"; });
+        const auto one =
+            std::find_if(s.records.begin(), s.records.end(), [](const auto &r) { return r.name == "module1"; });
         ASSERT_NE(one, s.records.end());
         EXPECT_EQ(one->taken, QByteArray::number(1 + kMachines * kSessions));
         EXPECT_EQ(one->highestTest, "1111");
@@ -244,18 +251,20 @@ TEST(ServerMerge, OfflineSaveMeetsANewerOnlineOne)
             return bad;
         };
     };
-    ASSERT_EQ(RunMachine(away, study(0, 1, kLearners)), 0);   // both learners once, online
-    ASSERT_EQ(RunMachine(online, study(1, 1, {})), 0);        // the second machine syncs
+    ASSERT_EQ(RunMachine(away, study(0, 1, kLearners)), 0);  // both learners once, online
+    ASSERT_EQ(RunMachine(online, study(1, 1, {})), 0);       // the second machine syncs
     // The first machine loses the server (a wrong socket is as unreachable as a stopped server).
     const QString unreachable = QStringLiteral("host=%1/none dbname=lumo user=%2").arg(tmp.path(), role);
-    ASSERT_EQ(RunMachine(away, [&] {
-                  Store s(unreachable);
-                  int bad = s.IsOnline();
-                  for (int k = 2; k <= 3; ++k)
-                      for (const QString &l : kLearners)
-                          bad += Study(s, l, 0, k) != Ok;
-                  return bad;
-              }), 0);
+    ASSERT_EQ(RunMachine(away,
+                         [&] {
+                             Store s(unreachable);
+                             int bad = s.IsOnline();
+                             for (int k = 2; k <= 3; ++k)
+                                 for (const QString &l : kLearners)
+                                     bad += Study(s, l, 0, k) != Ok;
+                             return bad;
+                         }),
+              0);
     // Meanwhile Ann studies on the second machine, online, three times (its save is the later).
     for (int k = 2; k <= 4; ++k)
         ASSERT_EQ(RunMachine(online, study(1, k, {kLearners[0]})), 0);
@@ -267,20 +276,21 @@ TEST(ServerMerge, OfflineSaveMeetsANewerOnlineOne)
     const ProgressSnapshot ann = ReadProgressSnapshot(s, LearnerKey(kLearners[0]) + QStringLiteral("\\modules"));
     const ProgressSnapshot bo = ReadProgressSnapshot(s, LearnerKey(kLearners[1]) + QStringLiteral("\\modules"));
     EXPECT_TRUE(WasMerged(s, LearnerKey(kLearners[0])));
-    EXPECT_FALSE(WasMerged(s, LearnerKey(kLearners[1])));   // nobody else saved Bo: the save stands
+    EXPECT_FALSE(WasMerged(s, LearnerKey(kLearners[1])));  // nobody else saved Bo: the save stands
     ASSERT_FALSE(ann.records.isEmpty());
     EXPECT_EQ(ann.records[0].name, "module1");
-    EXPECT_EQ(ann.records[0].taken, "6");                    // 1 + 2 away + 3 online
-    EXPECT_EQ(ann.records[0].currentTest, Results(1, 4).toUtf8());   // the online save is the later
+    EXPECT_EQ(ann.records[0].taken, "6");                           // 1 + 2 away + 3 online
+    EXPECT_EQ(ann.records[0].currentTest, Results(1, 4).toUtf8());  // the online save is the later
     EXPECT_EQ(ann.lastPage, 204u);
     for (const char *t : {"1", "12", "13", "22", "23", "24"})
         EXPECT_TRUE(ann.records[0].topics.contains(QLatin1String(t))) << t;
-    EXPECT_EQ(ann.records.size(), 3);                        // module1, and each machine's own
+    EXPECT_EQ(ann.records.size(), 3);  // module1, and each machine's own
     ASSERT_FALSE(bo.records.isEmpty());
     EXPECT_EQ(bo.records[0].taken, "3");
     EXPECT_EQ(bo.lastPage, 103u);
     // The raw saves: the offline machine's four transactions, and the server's save of Ann that
     // each of its two transactions for Ann met.
-    EXPECT_EQ(pg->Psql(role, QStringLiteral("SELECT count(*) FILTER (WHERE machine <> 'server'), count(*) FILTER (WHERE machine = 'server') FROM lumo.received;")),
+    EXPECT_EQ(pg->Psql(role, QStringLiteral("SELECT count(*) FILTER (WHERE machine <> 'server'), count(*) FILTER "
+                                            "(WHERE machine = 'server') FROM lumo.received;")),
               QStringLiteral("4|2"));
 }

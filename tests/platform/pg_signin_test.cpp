@@ -84,7 +84,7 @@ void SaveSomeProgress(Store &store, const QString &course, const QString &learne
     ASSERT_EQ(ModuleInfo::SaveProgress(p, store), Ok);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ServerSignIn, EveryStepIsOneRoundTripOfFewStatementsWhateverTheHiveHolds)
 {
@@ -113,7 +113,8 @@ TEST(ServerSignIn, EveryStepIsOneRoundTripOfFewStatementsWhateverTheHiveHolds)
 
     for (int i = 0; i < kLearners; ++i) {
         ASSERT_EQ(SetNewLearner(state, Name(i).section(u' ', 0, 0), QStringLiteral("Lee"),
-                                QStringLiteral("l%1@example.org").arg(i)), LearnerOk);
+                                QStringLiteral("l%1@example.org").arg(i)),
+                  LearnerOk);
         if (i == kLearners - 1)
             count("registration", [&] { EXPECT_EQ(SaveNewLearner(state, store), Ok); });
         else
@@ -136,9 +137,8 @@ TEST(ServerSignIn, EveryStepIsOneRoundTripOfFewStatementsWhateverTheHiveHolds)
     count("a learner's account read", [&] { EXPECT_EQ(LoadLearner(signedIn, store, *key), LearnerOk); });
     EXPECT_EQ(*signedIn.learner, (LearnerRecord{Name(17), QStringLiteral("Learner17"), QStringLiteral("Lee"),
                                                 QStringLiteral("l17@example.org"), QStringLiteral("F")}));
-    count("a learner who is not there", [&] {
-        EXPECT_EQ(LoadLearner(signedIn, store, QStringLiteral("Nobody Here")), LearnerNotFound);
-    });
+    count("a learner who is not there",
+          [&] { EXPECT_EQ(LoadLearner(signedIn, store, QStringLiteral("Nobody Here")), LearnerNotFound); });
 
     signedIn.learnerKey = *key;
     LearnerRecord changed = *signedIn.learner;
@@ -151,7 +151,7 @@ TEST(ServerSignIn, EveryStepIsOneRoundTripOfFewStatementsWhateverTheHiveHolds)
         const bool save = std::string(s.what) == "registration" || std::string(s.what) == "a profile saved";
         EXPECT_EQ(s.trips, 1u) << s.what;
         EXPECT_LE(s.statements, save ? 5 : 1) << s.what;
-        EXPECT_GE(s.statements, 1) << s.what;   // the server's log was read
+        EXPECT_GE(s.statements, 1) << s.what;  // the server's log was read
     }
 
     // Everything written is on the server, as another machine reads it.
@@ -175,7 +175,8 @@ TEST(ServerSignIn, AServerLostInTheMiddleLeavesTheLearnersOnThisMachinesCopy)
     PlayerState state;
     state.courseFolderName = QStringLiteral("\\Demo_PCK");
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(SetNewLearner(state, Name(i).section(u' ', 0, 0), QStringLiteral("Lee"), QStringLiteral("a@b.c")), LearnerOk);
+        ASSERT_EQ(SetNewLearner(state, Name(i).section(u' ', 0, 0), QStringLiteral("Lee"), QStringLiteral("a@b.c")),
+                  LearnerOk);
         ASSERT_EQ(SaveNewLearner(state, store), Ok);
     }
     ASSERT_TRUE(pg->Stop());

@@ -23,7 +23,8 @@ QString Transcript(Store &s)
 {
     QStringList t;
     auto rec = [&](const QString &what, int rc, const QString &extra = QString()) {
-        t << what + QStringLiteral(" -> ") + QString::number(rc) + (extra.isEmpty() ? QString() : QStringLiteral(" ") + extra);
+        t << what + QStringLiteral(" -> ") + QString::number(rc)
+                 + (extra.isEmpty() ? QString() : QStringLiteral(" ") + extra);
     };
     auto list = [&](const QString &path) {
         QStringList keys, vals;
@@ -32,18 +33,23 @@ QString Transcript(Store &s)
             keys << n;
         for (int i = 0; s.EnumValue(path, i, n) == Ok; ++i)
             vals << n;
-        t << QStringLiteral("list %1: keys [%2] values [%3]").arg(path, keys.join(QLatin1Char('|')), vals.join(QLatin1Char('|')));
+        t << QStringLiteral("list %1: keys [%2] values [%3]")
+                 .arg(path, keys.join(QLatin1Char('|')), vals.join(QLatin1Char('|')));
     };
     auto read = [&](const QString &key, const QString &name, int max = 0) {
         Value v;
         const int rc = s.ReadValue(key, name, v, max);
         rec(QStringLiteral("read %1/%2").arg(key, name), rc,
-            QStringLiteral("type %1 text %2 number %3").arg(int(v.type)).arg(QString::fromLatin1(v.text.toHex())).arg(v.number));
+            QStringLiteral("type %1 text %2 number %3")
+                .arg(int(v.type))
+                .arg(QString::fromLatin1(v.text.toHex()))
+                .arg(v.number));
     };
     const QString base = QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package");
     rec(QStringLiteral("open missing"), s.OpenKey(base));
     rec(QStringLiteral("create"), s.CreateKey(base + QStringLiteral("\\Demo_PCK\\Ann Lee\\modules\\0\\Topics\\3")));
-    rec(QStringLiteral("create other case"), s.CreateKey(QStringLiteral("software\\lumo\\lumo_package\\DEMO_pck\\Bob")));
+    rec(QStringLiteral("create other case"),
+        s.CreateKey(QStringLiteral("software\\lumo\\lumo_package\\DEMO_pck\\Bob")));
     rec(QStringLiteral("create ü"), s.CreateKey(base + QStringLiteral("\\Kurs_PCK\\Jürgen Öz")));
     rec(QStringLiteral("open folded ü"), s.OpenKey(base + QStringLiteral("\\kurs_pck\\JÜRGEN öz")));
     rec(QStringLiteral("bad path"), s.CreateKey(QStringLiteral("a\\\\b")));
@@ -55,7 +61,8 @@ QString Transcript(Store &s)
     rec(QStringLiteral("write bytes"), s.WriteText(learner, QStringLiteral("username"), bytes));
     rec(QStringLiteral("write empty"), s.WriteText(learner, QStringLiteral("FT"), QByteArray()));
     rec(QStringLiteral("write quote name"), s.WriteText(learner, QStringLiteral("x'); DROP TABLE lumo.keys; --"), "v"));
-    rec(QStringLiteral("write number"), s.WriteNumber(learner + QStringLiteral("\\modules"), QStringLiteral("lastpage"), 4000000000u));
+    rec(QStringLiteral("write number"),
+        s.WriteNumber(learner + QStringLiteral("\\modules"), QStringLiteral("lastpage"), 4000000000u));
     rec(QStringLiteral("rewrite other case"), s.WriteText(learner, QStringLiteral("USERNAME"), "second"));
     rec(QStringLiteral("write to missing key"), s.WriteText(base + QStringLiteral("\\nope"), QStringLiteral("a"), "b"));
     list(learner);
@@ -63,7 +70,7 @@ QString Transcript(Store &s)
     read(learner, QStringLiteral("ft"));
     read(learner, QStringLiteral("x'); DROP TABLE lumo.keys; --"));
     read(learner + QStringLiteral("\\modules"), QStringLiteral("LASTPAGE"));
-    read(learner, QStringLiteral("username"), 6);   // "second" + terminator needs 7
+    read(learner, QStringLiteral("username"), 6);  // "second" + terminator needs 7
     read(learner, QStringLiteral("username"), 7);
     read(learner, QStringLiteral("missing"));
     rec(QStringLiteral("enum past end"), s.EnumKey(base, 5, *new QString));
@@ -110,7 +117,11 @@ QString Dump(const Store &s, const QString &path = QString())
     for (int i = 0; s.EnumValue(path, i, n) == Ok; ++i) {
         Value v;
         s.ReadValue(path, n, v);
-        out += QStringLiteral("  %1 = %2 %3 %4\n").arg(n).arg(int(v.type)).arg(QString::fromLatin1(v.text.toHex())).arg(v.number);
+        out += QStringLiteral("  %1 = %2 %3 %4\n")
+                   .arg(n)
+                   .arg(int(v.type))
+                   .arg(QString::fromLatin1(v.text.toHex()))
+                   .arg(v.number);
     }
     for (int i = 0; s.EnumKey(path, i, n) == Ok; ++i)
         out += Dump(s, path.isEmpty() ? n : path + QLatin1Char('\\') + n);
@@ -123,12 +134,13 @@ struct FileAndServer {
     Store sqlite, server;
     FileAndServer(lumo::test::PgTestServer *pg, const QTemporaryDir &tmp)
         : sqlite(tmp.path() + QStringLiteral("/registry.db")),
-          server((qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/copy.db")).toUtf8()), pg->Address(pg->NewRole())))
+          server((qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/copy.db")).toUtf8()),
+                  pg->Address(pg->NewRole())))
     {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ServerStore, BehavesAsTheSqliteFile)
 {
@@ -149,14 +161,16 @@ TEST(ServerStore, BehavesAsTheSqliteFile)
             t.WriteText(QStringLiteral("Keep"), QStringLiteral("A"), "1");
             t.WriteText(QStringLiteral("Keep"), QStringLiteral("B"), "2");
             return t.WriteNumber(QString(), QStringLiteral("top"), 5);
-        }), Ok);
+        }),
+                  Ok);
         ASSERT_EQ(s->Transaction([](Store &t) {
             t.DeleteTree(QStringLiteral("keep\\old"));
             t.CreateKey(QStringLiteral("KEEP\\Old\\New"));
             t.DeleteValue(QStringLiteral("keep"), QStringLiteral("a"));
             t.WriteText(QStringLiteral("keep"), QStringLiteral("b"), "3");
             return t.WriteText(QStringLiteral("keep"), QStringLiteral("C"), "4");
-        }), Ok);
+        }),
+                  Ok);
     }
     EXPECT_EQ(Dump(server), Dump(sqlite));
     Store copy(tmp.path() + QStringLiteral("/copy.db"));
@@ -222,9 +236,12 @@ TEST(StoreAddress, ChosenByEnvironmentThenUserThenSystemFile)
         const char *address;
         bool server;
     } cases[] = {
-        {"postgresql://u@host:5432/lumo", true},  {"postgres://host/lumo", true},
-        {"host=/run/lumo dbname=lumo", true},     {" dbname = lumo", true},
-        {"/home/ann/.config/LUMO/registry.db", false}, {"registry.db", false},
+        {"postgresql://u@host:5432/lumo", true},
+        {"postgres://host/lumo", true},
+        {"host=/run/lumo dbname=lumo", true},
+        {" dbname = lumo", true},
+        {"/home/ann/.config/LUMO/registry.db", false},
+        {"registry.db", false},
         {"./a=b.db", false},
     };
     for (const auto &c : cases)
@@ -244,12 +261,14 @@ TEST(ServerStore, SaysWhenTheTablesAreMissingOrNewer)
     {
         Store s(QStringLiteral("host=%1 dbname=bare user=%2").arg(pg->Socket(), role));
         EXPECT_FALSE(s.IsOnline());
-        EXPECT_TRUE(s.IsOpen());   // the learner studies on this machine's copy
-        EXPECT_TRUE(s.RecoveryMessage().contains(QStringLiteral("lumo-store init"))) << s.RecoveryMessage().toStdString();
+        EXPECT_TRUE(s.IsOpen());  // the learner studies on this machine's copy
+        EXPECT_TRUE(s.RecoveryMessage().contains(QStringLiteral("lumo-store init")))
+            << s.RecoveryMessage().toStdString();
         EXPECT_EQ(s.CreateKey(QStringLiteral("SOFTWARE\\LUMO")), Ok);
     }
     // The player never creates the tables itself.
-    EXPECT_EQ(pg->Psql(admin, QStringLiteral("\\c bare\nSELECT to_regclass('lumo.nodes') IS NULL;")), QStringLiteral("t"));
+    EXPECT_EQ(pg->Psql(admin, QStringLiteral("\\c bare\nSELECT to_regclass('lumo.nodes') IS NULL;")),
+              QStringLiteral("t"));
 
     pg->Psql(admin, QStringLiteral("UPDATE lumo.schema_version SET version = version + 1;"), &ok);
     ASSERT_TRUE(ok);
@@ -279,29 +298,37 @@ TEST(LumoStoreTool, InitMovesTheRowsOfTheFirstVersionIntoTheNewTables)
     bool ok = false;
     pg->Psql(admin, QStringLiteral("CREATE DATABASE first_version;"), &ok);
     ASSERT_TRUE(ok);
-    const auto at = [&](const QString &who) { return QStringLiteral("host=%1 dbname=first_version user=%2").arg(pg->Socket(), who); };
+    const auto at = [&](const QString &who) {
+        return QStringLiteral("host=%1 dbname=first_version user=%2").arg(pg->Socket(), who);
+    };
     QString message;
     ASSERT_EQ(PrepareServerUpTo(at(admin), 1, message), Ok) << message.toStdString();
     // A hive as the first version wrote it: a key per row, a value per row.
-    const QString rows = pg->Psql(role, QStringLiteral(
-        "INSERT INTO lumo.keys(id, parent, name, folded) VALUES (101, 0, 'SOFTWARE', 'software'),"
-        " (102, 101, 'Zeta', 'zeta'), (103, 101, 'Alpha', 'alpha');"
-        "INSERT INTO lumo.vals(key, name, folded, type, data) VALUES (102, 'Name', 'name', 1, '\\x00ff');"
-        "INSERT INTO lumo.vals(key, name, folded, type, number) VALUES (102, 'page', 'page', 2, 7);"
-        "INSERT INTO lumo.vals(key, name, folded, type, data) VALUES (0, 'top', 'top', 1, 't');"), &ok, "first_version");
+    const QString rows =
+        pg->Psql(role,
+                 QStringLiteral(
+                     "INSERT INTO lumo.keys(id, parent, name, folded) VALUES (101, 0, 'SOFTWARE', 'software'),"
+                     " (102, 101, 'Zeta', 'zeta'), (103, 101, 'Alpha', 'alpha');"
+                     "INSERT INTO lumo.vals(key, name, folded, type, data) VALUES (102, 'Name', 'name', 1, '\\x00ff');"
+                     "INSERT INTO lumo.vals(key, name, folded, type, number) VALUES (102, 'page', 'page', 2, 7);"
+                     "INSERT INTO lumo.vals(key, name, folded, type, data) VALUES (0, 'top', 'top', 1, 't');"),
+                 &ok, "first_version");
     ASSERT_TRUE(ok) << rows.toStdString();
     {
         Store old(at(role));
         EXPECT_FALSE(old.IsOnline());
-        EXPECT_TRUE(old.RecoveryMessage().contains(QStringLiteral("lumo-store init"))) << old.RecoveryMessage().toStdString();
+        EXPECT_TRUE(old.RecoveryMessage().contains(QStringLiteral("lumo-store init")))
+            << old.RecoveryMessage().toStdString();
     }
     QProcess init;
     init.start(test::binDir() + QStringLiteral("/lumo-store"), {QStringLiteral("init"), at(admin)});
     ASSERT_TRUE(init.waitForFinished(60000));
     ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
-    EXPECT_EQ(pg->Psql(admin, QStringLiteral("SELECT to_regclass('lumo.keys') IS NULL, max(version) FROM lumo.schema_version;"),
-                       nullptr, "first_version"),
-              QStringLiteral("t|2"));
+    EXPECT_EQ(
+        pg->Psql(admin,
+                 QStringLiteral("SELECT to_regclass('lumo.keys') IS NULL, max(version) FROM lumo.schema_version;"),
+                 nullptr, "first_version"),
+        QStringLiteral("t|2"));
     qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/after.db")).toUtf8());
     Store s(at(role));
     ASSERT_TRUE(s.IsOnline()) << s.RecoveryMessage().toStdString();
@@ -347,17 +374,19 @@ TEST(ServerStore, NoPasswordIsShownOrKept)
     const auto run = [&](const QString &tool, const QStringList &args) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMO_REGISTRY"), QStringLiteral("postgresql://ann:Secret99@127.0.0.1:1/lumo?connect_timeout=2"));
+        env.insert(QStringLiteral("LUMO_REGISTRY"),
+                   QStringLiteral("postgresql://ann:Secret99@127.0.0.1:1/lumo?connect_timeout=2"));
         env.insert(QStringLiteral("LUMO_LOCAL_STORE"), tmp.path() + QStringLiteral("/blocker/copy.db"));
         p.setProcessEnvironment(env);
         p.start(test::binDir() + QLatin1Char('/') + tool, args);
         p.waitForFinished(60000);
         return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
     };
-    for (const QString &said : {run(QStringLiteral("lumo-check"), {tmp.path() + QStringLiteral("/from")}),
-                                run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), tmp.path() + QStringLiteral("/dest"),
-                                                                   QStringLiteral("--from"), tmp.path() + QStringLiteral("/from")}),
-                                run(QStringLiteral("lumo-reg"), {QStringLiteral("query"), QStringLiteral("HKCU\\Software")})}) {
+    for (const QString &said :
+         {run(QStringLiteral("lumo-check"), {tmp.path() + QStringLiteral("/from")}),
+          run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), tmp.path() + QStringLiteral("/dest"),
+                                             QStringLiteral("--from"), tmp.path() + QStringLiteral("/from")}),
+          run(QStringLiteral("lumo-reg"), {QStringLiteral("query"), QStringLiteral("HKCU\\Software")})}) {
         EXPECT_TRUE(said.contains(QStringLiteral("127.0.0.1:1/lumo"))) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("Secret99"))) << said.toStdString();
     }
@@ -371,9 +400,14 @@ TEST(LumoStoreTool, CopiesAHiveToTheServerAndBack)
     const QString back = tmp.path() + QStringLiteral("/back.db");
     {
         Store s(one);
-        ASSERT_EQ(s.CreateKey(QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee\\modules\\0\\Topics\\2")), Ok);
-        ASSERT_EQ(s.WriteText(QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee"), QStringLiteral("username"), QByteArray("\xc1\x00z", 3)), Ok);
-        ASSERT_EQ(s.WriteNumber(QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee\\modules"), QStringLiteral("lastpage"), 9), Ok);
+        ASSERT_EQ(s.CreateKey(QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee\\modules\\0\\Topics\\2")),
+                  Ok);
+        ASSERT_EQ(s.WriteText(QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee"),
+                              QStringLiteral("username"), QByteArray("\xc1\x00z", 3)),
+                  Ok);
+        ASSERT_EQ(s.WriteNumber(QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee\\modules"),
+                                QStringLiteral("lastpage"), 9),
+                  Ok);
     }
     const QString server = pg->Address(pg->NewRole());
     auto run = [&](const QStringList &args) {
@@ -387,7 +421,7 @@ TEST(LumoStoreTool, CopiesAHiveToTheServerAndBack)
     };
     EXPECT_EQ(run({QStringLiteral("copy"), one, server}).first, 0);
     const auto again = run({QStringLiteral("copy"), one, server});
-    EXPECT_EQ(again.first, 1);   // the server's hive is no longer empty
+    EXPECT_EQ(again.first, 1);  // the server's hive is no longer empty
     EXPECT_TRUE(again.second.contains(QStringLiteral("--replace"))) << again.second.toStdString();
     EXPECT_EQ(run({QStringLiteral("copy"), one, server, QStringLiteral("--replace")}).first, 0);
     EXPECT_EQ(run({QStringLiteral("copy"), server, back}).first, 0);
@@ -445,9 +479,10 @@ TEST(ServerStore, ToolsUseTheServerNamedByTheAddress)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     // Written to the role's hive on the server, read back under another spelling of the key.
-    EXPECT_EQ(pg->Psql(role, QStringLiteral("SELECT position(convert_to('/opt/lumo', 'UTF8') in vals) > 0 FROM lumo.nodes"
-                                            " WHERE path = 'software\\lumo\\lumo_package';")),
-              QStringLiteral("t"));
+    EXPECT_EQ(
+        pg->Psql(role, QStringLiteral("SELECT position(convert_to('/opt/lumo', 'UTF8') in vals) > 0 FROM lumo.nodes"
+                                      " WHERE path = 'software\\lumo\\lumo_package';")),
+        QStringLiteral("t"));
     qputenv("LUMO_LOCAL_STORE", (tmp.path() + QStringLiteral("/other.db")).toUtf8());
     Store s(pg->Address(role));
     Value v;
@@ -476,13 +511,18 @@ TEST(ServerStore, ReadsABranchAsTheFileDoes)
             t.WriteText(QStringLiteral("Top\\ALPHA"), QStringLiteral("UserName"), QByteArray("\x00\xff", 2));
             t.WriteText(QStringLiteral("Top\\Zed\\Deep"), QStringLiteral("hidden"), "h");
             return t.WriteNumber(QString(), QStringLiteral("root"), 1);
-        }), Ok);
+        }),
+                  Ok);
     const auto shown = [](const Store &s, const QString &path) {
         KeyBranch b;
         QString out = QString::number(s.ReadBranch(path, b)) + QLatin1Char(':');
         const auto values = [&](const NamedValues &k) {
             for (const auto &[name, v] : k.values)
-                out += QStringLiteral(" %1=%2/%3/%4").arg(name).arg(int(v.type)).arg(QString::fromLatin1(v.text.toHex())).arg(v.number);
+                out += QStringLiteral(" %1=%2/%3/%4")
+                           .arg(name)
+                           .arg(int(v.type))
+                           .arg(QString::fromLatin1(v.text.toHex()))
+                           .arg(v.number);
         };
         values(b);
         for (const KeyBranch::SubKey &sub : b.subKeys) {
@@ -492,7 +532,8 @@ TEST(ServerStore, ReadsABranchAsTheFileDoes)
         }
         return out;
     };
-    EXPECT_EQ(shown(sqlite, QStringLiteral("Top")), QStringLiteral("0: B=1/32/0 a=2//7 [Zed] [alpha UserName=1/00ff/0] [Mid]"));
+    EXPECT_EQ(shown(sqlite, QStringLiteral("Top")),
+              QStringLiteral("0: B=1/32/0 a=2//7 [Zed] [alpha UserName=1/00ff/0] [Mid]"));
     for (const QString &path : {QStringLiteral("Top"), QStringLiteral("top\\"), QStringLiteral("\\TOP\\ZED"), QString(),
                                 QStringLiteral("Top\\Zed\\Deep"), QStringLiteral("Nope"), QStringLiteral("Top\\Nope"),
                                 QStringLiteral("Top\\\\Zed")})

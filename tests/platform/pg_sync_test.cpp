@@ -49,7 +49,8 @@ qint64 ReadRound(Store &s)
                 round = -1;
         }
         QString topic;
-        if (t.EnumKey(kKey + QStringLiteral("\\Topics"), 0, topic) != Ok || topic.toLongLong() != first.text.toLongLong()
+        if (t.EnumKey(kKey + QStringLiteral("\\Topics"), 0, topic) != Ok
+            || topic.toLongLong() != first.text.toLongLong()
             || t.EnumKey(kKey + QStringLiteral("\\Topics"), 1, topic) != NoMoreItems)
             round = -1;
         return int(Ok);
@@ -66,7 +67,7 @@ int Wait(pid_t child)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ServerSync, TwoMachinesSavingOneLearnerLeaveOneWholeSave)
 {
@@ -88,7 +89,7 @@ TEST(ServerSync, TwoMachinesSavingOneLearnerLeaveOneWholeSave)
                 if (c < 2)
                     bad += WriteRound(s, quint32(c * 1000 + r)) != Ok;
                 else
-                    bad += ReadRound(s) < 0;   // a third machine looking while they save
+                    bad += ReadRound(s) < 0;  // a third machine looking while they save
             }
             _exit(bad ? 1 : 0);
         }
@@ -121,7 +122,8 @@ TEST(ServerSync, ServerAwayAtStartWorkIsKeptAndSentLater)
         // One sentence, said once at start.
         const QString said = s.RecoveryMessage();
         EXPECT_TRUE(said.contains(QStringLiteral("cannot reach"))) << said.toStdString();
-        EXPECT_TRUE(said.endsWith(QLatin1Char('.')) && !said.contains(QStringLiteral(". ")) && !said.contains(QLatin1Char('\n')))
+        EXPECT_TRUE(said.endsWith(QLatin1Char('.')) && !said.contains(QStringLiteral(". "))
+                    && !said.contains(QLatin1Char('\n')))
             << said.toStdString();
         // The learner goes on from the last save; the queue is not part of the hive.
         EXPECT_EQ(ReadRound(s), 1);
@@ -133,7 +135,7 @@ TEST(ServerSync, ServerAwayAtStartWorkIsKeptAndSentLater)
         ASSERT_EQ(WriteRound(s, 3), Ok);
     }
     {
-        Store s(address);   // still away: the work waits, and more is added
+        Store s(address);  // still away: the work waits, and more is added
         EXPECT_EQ(ReadRound(s), 3);
         ASSERT_EQ(WriteRound(s, 4), Ok);
     }
@@ -172,9 +174,10 @@ TEST(ServerSync, ConnectionCutInTheMiddleOfASaveLosesNothing)
             ++runs;
             t.CreateKey(kKey);
             t.WriteText(kKey, QStringLiteral("v0"), "2");
-            if (runs == 1)   // the server drops this connection half-way
+            if (runs == 1)  // the server drops this connection half-way
                 pg->Psql(QStringLiteral("lumo_admin"),
-                         QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1';").arg(role));
+                         QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1';")
+                             .arg(role));
             for (int i = 1; i < kValues; ++i)
                 if (int rc = t.WriteText(kKey, QStringLiteral("v%1").arg(i), "2"))
                     return rc;
@@ -182,7 +185,7 @@ TEST(ServerSync, ConnectionCutInTheMiddleOfASaveLosesNothing)
             return t.CreateKey(kKey + QStringLiteral("\\Topics\\2"));
         });
         EXPECT_EQ(r, Ok);
-        EXPECT_EQ(runs, 2);   // once on the server, cut; again on this machine's copy
+        EXPECT_EQ(runs, 2);  // once on the server, cut; again on this machine's copy
         EXPECT_FALSE(s.IsOnline());
         EXPECT_EQ(ReadRound(s), 2);
         ASSERT_EQ(WriteRound(s, 3), Ok);

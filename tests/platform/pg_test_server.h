@@ -70,7 +70,8 @@ public:
     QString NewRole(const char *group = "lumo_learner")
     {
         const QString name = QStringLiteral("u%1_%2").arg(::getpid()).arg(++m_roles);
-        Psql(QStringLiteral("lumo_admin"), QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2;").arg(name, QLatin1String(group)));
+        Psql(QStringLiteral("lumo_admin"),
+             QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2;").arg(name, QLatin1String(group)));
         return name;
     }
     bool Stop() { return Script("stop"); }
@@ -101,7 +102,8 @@ private:
             return s;
         }
         bool ok = false;
-        QString message = s->Psql(QStringLiteral("lumo_admin"), QStringLiteral("CREATE DATABASE lumo;"), &ok, "postgres");
+        QString message =
+            s->Psql(QStringLiteral("lumo_admin"), QStringLiteral("CREATE DATABASE lumo;"), &ok, "postgres");
         if (ok && registry::PrepareServer(s->Address(QStringLiteral("lumo_admin")), message) == registry::Ok)
             s->m_ok = true;
         else
@@ -110,8 +112,8 @@ private:
     }
     int ScriptStatus(const char *command) const
     {
-        const std::string cmd = "sh '" + (sourceDir() + QStringLiteral("/scripts/pg-test-server.sh")).toStdString() + "' "
-                                + command + " '" + m_dir.toStdString() + "' >/dev/null";
+        const std::string cmd = "sh '" + (sourceDir() + QStringLiteral("/scripts/pg-test-server.sh")).toStdString()
+                                + "' " + command + " '" + m_dir.toStdString() + "' >/dev/null";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -122,12 +124,12 @@ private:
     int m_roles = 0;
 };
 
-} // namespace lumo::test
+}  // namespace lumo::test
 
-#define LUMO_NEED_PG()                                                                           \
-    auto *pg = ::lumo::test::PgTestServer::Get();                                                \
-    if (!pg) {                                                                                   \
-        if (qEnvironmentVariable("LUMO_REQUIRE_PG") == QLatin1String("1"))                       \
-            FAIL() << ::lumo::test::PgTestServer::why();                                         \
-        GTEST_SKIP() << ::lumo::test::PgTestServer::why();                                       \
+#define LUMO_NEED_PG()                                                                                                 \
+    auto *pg = ::lumo::test::PgTestServer::Get();                                                                      \
+    if (!pg) {                                                                                                         \
+        if (qEnvironmentVariable("LUMO_REQUIRE_PG") == QLatin1String("1"))                                             \
+            FAIL() << ::lumo::test::PgTestServer::why();                                                               \
+        GTEST_SKIP() << ::lumo::test::PgTestServer::why();                                                             \
     }

@@ -50,13 +50,16 @@ qint64 ReadRound(const Store &s, const QString &key)
     return first.number;
 }
 
-} // namespace
+}  // namespace
 
 TEST(StoreProcesses, TwoWritersAtOnceLoseNothing)
 {
     QTemporaryDir tmp;
     const QString path = tmp.path() + QStringLiteral("/registry.db");
-    { Store init(path); ASSERT_TRUE(init.IsOpen()); }
+    {
+        Store init(path);
+        ASSERT_TRUE(init.IsOpen());
+    }
     constexpr int kRounds = 60;
     pid_t children[2];
     for (int c = 0; c < 2; ++c) {
@@ -86,7 +89,10 @@ TEST(StoreProcesses, KilledWriterLeavesTheLastWholeTransaction)
     QTemporaryDir tmp;
     const QString path = tmp.path() + QStringLiteral("/registry.db");
     const QString key = QStringLiteral("SOFTWARE\\LUMO\\round");
-    { Store init(path); ASSERT_EQ(WriteRound(init, key, 1), Ok); }
+    {
+        Store init(path);
+        ASSERT_EQ(WriteRound(init, key, 1), Ok);
+    }
 
     std::mt19937 random(20261215);
     qint64 last = 1;
@@ -106,7 +112,7 @@ TEST(StoreProcesses, KilledWriterLeavesTheLastWholeTransaction)
         }
         close(ready[1]);
         char go = 0;
-        ASSERT_EQ(read(ready[0], &go, 1), 1);   // the child has opened the store
+        ASSERT_EQ(read(ready[0], &go, 1), 1);  // the child has opened the store
         close(ready[0]);
         usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
         kill(child, SIGKILL);
@@ -117,7 +123,7 @@ TEST(StoreProcesses, KilledWriterLeavesTheLastWholeTransaction)
         ASSERT_TRUE(s.IsOpen());
         EXPECT_EQ(s.RecoveryMessage(), QString());
         const qint64 round = ReadRound(s, key);
-        ASSERT_GE(round, last) << "attempt " << attempt;   // whole, and nothing committed was lost
+        ASSERT_GE(round, last) << "attempt " << attempt;  // whole, and nothing committed was lost
         last = round;
     }
 }

@@ -66,11 +66,14 @@ protected:
             for (int i = 0; i < 20; ++i) {
                 const QString key = QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Learner %1").arg(i);
                 ASSERT_EQ(s.CreateKey(key + QStringLiteral("\\modules\\0\\Topics\\1")), Ok);
-                ASSERT_EQ(s.WriteText(key, QStringLiteral("username"), QByteArray("learner ") + QByteArray::number(i)), Ok);
+                ASSERT_EQ(s.WriteText(key, QStringLiteral("username"), QByteArray("learner ") + QByteArray::number(i)),
+                          Ok);
             }
         }
         QFile::remove(Db() + QStringLiteral(".bak"));
-        { Store s(Db()); }   // the backup, now of the whole store
+        {
+            Store s(Db());
+        }  // the backup, now of the whole store
         ASSERT_GT(QFileInfo(Db() + QStringLiteral(".bak")).size(), 0);
         const utimbuf old{::time(nullptr) - 3 * 24 * 3600, ::time(nullptr) - 3 * 24 * 3600};
         ::utime((Db() + QStringLiteral(".bak")).toLocal8Bit().constData(), &old);
@@ -92,11 +95,15 @@ protected:
     {
         Value v;
         return s.ReadValue(QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Learner %1").arg(i),
-                           QStringLiteral("username"), v) == Ok && v.text == QByteArray("learner ") + QByteArray::number(i);
+                           QStringLiteral("username"), v)
+                   == Ok
+               && v.text == QByteArray("learner ") + QByteArray::number(i);
     }
     void Fill()
     {
-        std::system(("dd if=/dev/zero of='" + (m_disk + QStringLiteral("/filler")).toStdString() + "' bs=4k 2>/dev/null").c_str());
+        std::system(
+            ("dd if=/dev/zero of='" + (m_disk + QStringLiteral("/filler")).toStdString() + "' bs=4k 2>/dev/null")
+                .c_str());
     }
     // lumo-reg adding a value to the store, started; Said() waits for it.
     void StartReg(QProcess &reg) const
@@ -106,7 +113,8 @@ protected:
         reg.setProcessEnvironment(env);
         reg.start(lumo::test::binDir() + QStringLiteral("/lumo-reg"),
                   {QStringLiteral("add"), QStringLiteral("HKCU\\Software\\LUMO\\LUMO_Package"), QStringLiteral("/v"),
-                   QStringLiteral("path"), QStringLiteral("/d"), QString(100 * 1024, QLatin1Char('p')), QStringLiteral("/f")});
+                   QStringLiteral("path"), QStringLiteral("/d"), QString(100 * 1024, QLatin1Char('p')),
+                   QStringLiteral("/f")});
     }
     // lumo-reg's words after it failed: one line, never that the store was started empty.
     static void ExpectRegRefused(QProcess &reg)
@@ -176,7 +184,7 @@ protected:
     bool ShutDown() const
     {
         const int fd = ::open(m_disk.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
-        __u32 flags = 0;   // sync, then shut down
+        __u32 flags = 0;  // sync, then shut down
         const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_SHUTDOWN, &flags) == 0;
         if (fd >= 0)
             ::close(fd);
@@ -190,7 +198,7 @@ protected:
     QString m_image;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SmallDisk, AnEmptyFileWhereAStoreWasIsSetAsideAndTheBackupRestoredNotOverwritten)
 {
@@ -224,7 +232,9 @@ TEST_F(SmallDisk, AnEmptyStoreNeverReplacesTheBackup)
     }
     const utimbuf old{::time(nullptr) - 3 * 24 * 3600, ::time(nullptr) - 3 * 24 * 3600};
     ::utime((Db() + QStringLiteral(".bak")).toLocal8Bit().constData(), &old);
-    { Store s(Db()); }
+    {
+        Store s(Db());
+    }
     EXPECT_EQ(ReadAll(Db() + QStringLiteral(".bak")), backup);
 }
 
@@ -267,7 +277,8 @@ TEST_F(SmallDisk, AFileAnotherProgramHoldsLockedIsSaidInOneSentenceAndChangesNot
         const char *sql;
         bool readable;
     } locks[] = {
-        {"held to itself", "PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'held' FROM keys LIMIT 1;\n", false},
+        {"held to itself", "PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'held' FROM keys LIMIT 1;\n",
+         false},
         {"in the middle of writing", "BEGIN IMMEDIATE;\nSELECT 'held' FROM keys LIMIT 1;\n", true},
     };
     for (const auto &lock : locks) {

@@ -4,9 +4,9 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <functional>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace lumo::registry;
@@ -20,8 +20,7 @@ protected:
 };
 
 // Every name a listing gives, from index 0 until it fails.
-QStringList List(const Store &s, const QString &path,
-                 int (Store::*enumerate)(const QString &, int, QString &) const)
+QStringList List(const Store &s, const QString &path, int (Store::*enumerate)(const QString &, int, QString &) const)
 {
     QStringList names;
     QString n;
@@ -38,19 +37,19 @@ QStringList DamagedFiles(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("registry.db.damaged-*")}, QDir::Files);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(StoreTest, CreateKeyMakesEveryMissingKeyAndNamesIgnoreCase)
 {
     Store s(dbPath());
     ASSERT_TRUE(s.IsOpen());
-    EXPECT_TRUE(QFileInfo::exists(dbPath()));   // folders were created
+    EXPECT_TRUE(QFileInfo::exists(dbPath()));  // folders were created
     EXPECT_EQ(s.RecoveryMessage(), QString());
 
     EXPECT_EQ(s.OpenKey(QStringLiteral("SOFTWARE\\LUMO")), NotFound);
     EXPECT_EQ(s.CreateKey(QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK")), Ok);
-    for (const char *p : {"SOFTWARE", "software\\lumo", "Software\\LUMO\\lumo_package\\DEMO_pck",
-                          "\\SOFTWARE\\LUMO\\", ""})
+    for (const char *p :
+         {"SOFTWARE", "software\\lumo", "Software\\LUMO\\lumo_package\\DEMO_pck", "\\SOFTWARE\\LUMO\\", ""})
         EXPECT_EQ(s.OpenKey(QString::fromUtf8(p)), Ok) << p;
     // Opening an existing key in another case creates nothing and keeps the first spelling.
     EXPECT_EQ(s.CreateKey(QStringLiteral("software\\lumo\\lumo_package")), Ok);
@@ -67,7 +66,7 @@ TEST_F(StoreTest, MalformedPathsFail)
     for (const char *p : {"a\\\\b", "\\\\a", "a\\\\"})
         EXPECT_NE(s.CreateKey(QString::fromUtf8(p)), Ok) << p;
     EXPECT_EQ(SubKeys(s, QString()), QStringList());
-    EXPECT_NE(s.DeleteTree(QString()), Ok);   // the hive itself stays
+    EXPECT_NE(s.DeleteTree(QString()), Ok);  // the hive itself stays
 }
 
 TEST_F(StoreTest, SubKeysAndValuesAreListedInCreationOrder)
@@ -103,7 +102,10 @@ TEST_F(StoreTest, ValuesReadBackExactly)
     const QString k = QStringLiteral("SOFTWARE\\LUMO");
     ASSERT_EQ(s.CreateKey(k), Ok);
 
-    struct Case { const char *name; QByteArray bytes; };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
@@ -140,7 +142,7 @@ TEST_F(StoreTest, ValuesReadBackExactly)
     EXPECT_EQ(s.ReadValue(k, QStringLiteral("nothing"), v), NotFound);
     EXPECT_EQ(s.ReadValue(QStringLiteral("no\\key"), QStringLiteral("x"), v), NotFound);
     EXPECT_EQ(s.WriteText(QStringLiteral("no\\key"), QStringLiteral("x"), "y"), NotFound);
-    EXPECT_EQ(s.OpenKey(QStringLiteral("no")), NotFound);   // writing creates no key
+    EXPECT_EQ(s.OpenKey(QStringLiteral("no")), NotFound);  // writing creates no key
 
     EXPECT_EQ(s.DeleteValue(k, QStringLiteral("PLAIN")), Ok);
     EXPECT_EQ(s.ReadValue(k, QStringLiteral("plain"), v), NotFound);
@@ -152,10 +154,13 @@ TEST_F(StoreTest, ReadBufferHoldsTheTextAndItsTerminator)
     Store s(dbPath());
     const QString k = QStringLiteral("k");
     s.CreateKey(k);
-    struct Case { int length; int maxChars; int result; };
+    struct Case {
+        int length;
+        int maxChars;
+        int result;
+    };
     const Case cases[] = {
-        {254, 255, Ok}, {255, 255, MoreData}, {511, 512, Ok}, {512, 512, MoreData}, {5000, 0, Ok},
-        {0, 1, Ok},
+        {254, 255, Ok}, {255, 255, MoreData}, {511, 512, Ok}, {512, 512, MoreData}, {5000, 0, Ok}, {0, 1, Ok},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);
@@ -183,7 +188,7 @@ TEST_F(StoreTest, DeleteKeyOnlyWithoutSubKeysDeleteTreeEverything)
     EXPECT_EQ(s.OpenKey(QStringLiteral("p\\c\\g")), Ok);
     EXPECT_EQ(s.DeleteKey(QStringLiteral("p\\C\\G")), Ok);
     EXPECT_EQ(s.DeleteKey(QStringLiteral("p\\c\\g")), NotFound);
-    EXPECT_EQ(s.DeleteKey(QStringLiteral("p\\c")), Ok);   // values do not hold a key
+    EXPECT_EQ(s.DeleteKey(QStringLiteral("p\\c")), Ok);  // values do not hold a key
 
     s.CreateKey(QStringLiteral("p\\c\\g\\h"));
     s.WriteNumber(QStringLiteral("p\\c\\g"), QStringLiteral("n"), 3);
@@ -223,7 +228,8 @@ TEST_F(StoreTest, TransactionIsAllOrNothing)
             return int(Failed);
         });
         return int(Ok);
-    }), Ok);
+    }),
+              Ok);
     EXPECT_EQ(s.ReadValue(QStringLiteral("t"), QStringLiteral("outer"), v), Ok);
     EXPECT_EQ(s.OpenKey(QStringLiteral("t\\inner")), NotFound);
 }
@@ -271,9 +277,11 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndTheBackupRestored)
         s.CreateKey(QStringLiteral("kept"));
         s.WriteText(QStringLiteral("kept"), QStringLiteral("v"), "from backup");
     }
-    EXPECT_TRUE(QFileInfo::exists(bak));   // made when the first handle opened (then empty)
+    EXPECT_TRUE(QFileInfo::exists(bak));  // made when the first handle opened (then empty)
     QFile::remove(bak);
-    { Store s(dbPath()); }                 // the backup of the day, now with the value
+    {
+        Store s(dbPath());
+    }  // the backup of the day, now with the value
     ASSERT_TRUE(QFileInfo::exists(bak));
     {
         Store s(dbPath());
@@ -301,7 +309,10 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndTheBackupRestored)
 
 TEST_F(StoreTest, DamagedFileWithoutBackupStartsEmpty)
 {
-    struct Case { const char *what; QByteArray content; };
+    struct Case {
+        const char *what;
+        QByteArray content;
+    };
     QByteArray badPages("SQLite format 3");
     badPages.append('\0');
     badPages.append(QByteArray(4096 * 3, '\x11'));
@@ -332,8 +343,7 @@ TEST_F(StoreTest, DamagedFileWithoutBackupStartsEmpty)
 
 TEST(StoreLocation, DefaultPathFollowsTheEnvironment)
 {
-    const QByteArray oldReg = qgetenv("LUMO_REGISTRY"), oldXdg = qgetenv("XDG_CONFIG_HOME"),
-                     oldHome = qgetenv("HOME");
+    const QByteArray oldReg = qgetenv("LUMO_REGISTRY"), oldXdg = qgetenv("XDG_CONFIG_HOME"), oldHome = qgetenv("HOME");
     qputenv("LUMO_REGISTRY", "/tmp/x/reg.db");
     EXPECT_EQ(Store::DefaultPath(), QStringLiteral("/tmp/x/reg.db"));
     qunsetenv("LUMO_REGISTRY");
@@ -372,7 +382,8 @@ TEST_F(StoreTest, ListingInsideATransactionFollowsItsOwnChanges)
         t.DeleteTree(QStringLiteral("a\\3"));
         EXPECT_EQ(t.OpenKey(QStringLiteral("a\\3\\x")), NotFound);
         return int(Ok);
-    }), Ok);
+    }),
+              Ok);
     EXPECT_EQ(SubKeys(s, a), QStringList{"2"});
 }
 
@@ -409,7 +420,8 @@ TEST_F(StoreTest, TransactionsRememberOnlyWhatTheFileHolds)
         EXPECT_EQ(t.CreateKey(y), Ok);
         check(t);
         return int(Ok);
-    }), Ok);
+    }),
+              Ok);
     check(s);
     Store again(dbPath());
     check(again);
@@ -427,7 +439,8 @@ TEST_F(StoreTest, ATransactionSeesWhatAnotherHandleWroteSinceTheLast)
         EXPECT_EQ(a.Transaction([&](Store &t) {
             fn(t);
             return int(Ok);
-        }), Ok);
+        }),
+                  Ok);
     };
     inTransaction([&](Store &t) {
         EXPECT_EQ(t.CreateKey(key + QStringLiteral("\\1")), Ok);

@@ -44,7 +44,8 @@ public:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("run")));
         m_env.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_env.insert(QStringLiteral("LUMO_UNINSTALLER"), Program(QStringLiteral("lumo-setup")) + QStringLiteral(" uninstall --yes"));
+        m_env.insert(QStringLiteral("LUMO_UNINSTALLER"),
+                     Program(QStringLiteral("lumo-setup")) + QStringLiteral(" uninstall --yes"));
     }
 
     // Names in Windows-1252 bytes are beyond QTemporaryDir's own clean-up: removed here by bytes.
@@ -83,7 +84,8 @@ public:
     {
         const QString src = Path(name);
         writeFile(src + QStringLiteral("/LUMO_pack"), "#!/bin/sh\nexit 0\n");
-        QFile::setPermissions(src + QStringLiteral("/LUMO_pack"), QFile::permissions(src + QStringLiteral("/LUMO_pack")) | QFile::ExeOwner);
+        QFile::setPermissions(src + QStringLiteral("/LUMO_pack"),
+                              QFile::permissions(src + QStringLiteral("/LUMO_pack")) | QFile::ExeOwner);
         for (const char *program : {"LUMOREMOVE", "LUMOUNIST"})
             QFile::copy(Program(QString::fromLatin1(program)), src + QLatin1Char('/') + QString::fromLatin1(program));
         writeFile(src + QStringLiteral("/VB_Text.txt"), "[CourseSelection]\n");
@@ -96,7 +98,8 @@ public:
     QString Install(const QString &from)
     {
         const QString dest = Path(QStringLiteral("inst"));
-        const Ran r = Run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), dest, QStringLiteral("--from"), from});
+        const Ran r =
+            Run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), dest, QStringLiteral("--from"), from});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         return dest;
     }
@@ -106,12 +109,15 @@ public:
     static QStringList Listing(const QString &folder)
     {
         QStringList all;
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
             if (it.fileName().startsWith(QLatin1String("registry.db")))
                 continue;  // the settings store and its journal come and go
-            all << it.filePath() + (it.fileInfo().isSymLink() ? QStringLiteral(" -> ") + it.fileInfo().symLinkTarget() : QString());
+            all << it.filePath()
+                       + (it.fileInfo().isSymLink() ? QStringLiteral(" -> ") + it.fileInfo().symLinkTarget()
+                                                    : QString());
         }
         all.sort();
         return all;
@@ -123,7 +129,8 @@ public:
     {
         QStringList copies;
         for (const char *base : {"run", "tmp"})
-            for (const QString &folder : QDir(Path(QLatin1String(base))).entryList({QStringLiteral("LUMOUNIST.*")}, QDir::Dirs | QDir::Hidden))
+            for (const QString &folder :
+                 QDir(Path(QLatin1String(base))).entryList({QStringLiteral("LUMOUNIST.*")}, QDir::Dirs | QDir::Hidden))
                 copies << Path(QLatin1String(base)) + QLatin1Char('/') + folder;
         return copies;
     }
@@ -166,7 +173,8 @@ class LockHolder {
 public:
     explicit LockHolder(const QString &runtimeFolder)
     {
-        m_fd = ::open(QFile::encodeName(runtimeFolder + QStringLiteral("/Uninstall")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_fd = ::open(QFile::encodeName(runtimeFolder + QStringLiteral("/Uninstall")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd >= 0)
             ::flock(m_fd, LOCK_SH);
     }
@@ -183,4 +191,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace lumo::test
+}  // namespace lumo::test

@@ -13,13 +13,14 @@ namespace {
 // (exit code 3).
 Ran OpenCourseFromList(Installation &inst, const QString &dest, const QString &course)
 {
-    const QString script = writeFile(inst.Path(QStringLiteral("pick.txt")),
-        QStringLiteral("type CourseList %1\nclick BeginCourse\nquit\n").arg(course).toUtf8());
+    const QString script =
+        writeFile(inst.Path(QStringLiteral("pick.txt")),
+                  QStringLiteral("type CourseList %1\nclick BeginCourse\nquit\n").arg(course).toUtf8());
     inst.Env().insert(QStringLiteral("LUMO_SCRIPT"), script);
     return inst.Run(dest + QStringLiteral("/LUMO_pack"));
 }
 
-} // namespace
+}  // namespace
 
 TEST(InstallEndToEnd, InstalledPlayerListsItsCoursesAndAnAddedOne)
 {
@@ -46,7 +47,10 @@ TEST(InstallEndToEnd, InstalledPlayerListsItsCoursesAndAnAddedOne)
     // A third course, copied from one of the demo's, added beside the installed player.
     const QString extra = inst.Path(QStringLiteral("new/Wine_Tasting_PCK"));
     QDir().mkpath(extra);
-    ASSERT_EQ(inst.Run(QStringLiteral("/bin/cp"), {QStringLiteral("-R"), dest + QLatin1Char('/') + courses.first() + QStringLiteral("/."), extra}).code, 0);
+    ASSERT_EQ(inst.Run(QStringLiteral("/bin/cp"),
+                       {QStringLiteral("-R"), dest + QLatin1Char('/') + courses.first() + QStringLiteral("/."), extra})
+                  .code,
+              0);
     const Ran added = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("add-course"), extra});
     ASSERT_EQ(added.code, 0) << added.err.toStdString();
     const Ran r = OpenCourseFromList(inst, dest, QStringLiteral("Wine_Tasting"));
@@ -56,8 +60,11 @@ TEST(InstallEndToEnd, InstalledPlayerListsItsCoursesAndAnAddedOne)
     // installed with it, and the uninstaller removes them with the rest.
     for (const char *part : {"lumo_sound.so", "lumo_flash.so", "ruffle/ruffle.js"})
         EXPECT_EQ(QFileInfo::exists(dest + QLatin1Char('/') + QLatin1String(part)),
-                  QFileInfo::exists(demo + QLatin1Char('/') + QLatin1String(part))) << part;
-    const Ran removed = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")});
+                  QFileInfo::exists(demo + QLatin1Char('/') + QLatin1String(part)))
+            << part;
+    const Ran removed =
+        inst.Run(QStringLiteral("lumo-setup"),
+                 {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")});
     EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/ruffle")));
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/lumo_flash.so")));

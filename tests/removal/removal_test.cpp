@@ -26,7 +26,8 @@ void AddLearners(const Installation &inst)
 {
     registry::Store store = inst.Store();
     for (const char *course : {"Coffee_PCK", "Tea_PCK"}) {
-        const QString modules = kProduct + QLatin1Char('\\') + QLatin1String(course) + QStringLiteral("\\learner1\\modules\\module1");
+        const QString modules =
+            kProduct + QLatin1Char('\\') + QLatin1String(course) + QStringLiteral("\\learner1\\modules\\module1");
         ASSERT_EQ(store.CreateKey(modules), registry::Ok);
         ASSERT_EQ(store.WriteText(modules, QStringLiteral("complete"), "T"), registry::Ok);
     }
@@ -35,18 +36,20 @@ void AddLearners(const Installation &inst)
 // An uninstaller script that records that it ran and removes nothing.
 QString RecordingUninstaller(const Installation &inst)
 {
-    const QString script = writeFile(inst.Path(QStringLiteral("record.sh")), "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/uninstaller-ran\"\n");
+    const QString script = writeFile(inst.Path(QStringLiteral("record.sh")),
+                                     "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/uninstaller-ran\"\n");
     QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
     return script;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Removal, InstallWritesLogStoreAndCourseKeys)
 {
     Installation inst;
     const QString dest = inst.Install(inst.MakeProgramFolder());
-    for (const char *name : {"LUMO_pack", "LUMOREMOVE", "LUMOUNIST", "lumo-setup", "st6unst.log", "VB_Text.txt", "Tea_PCK/Content/0001MOD.rtf"})
+    for (const char *name : {"LUMO_pack", "LUMOREMOVE", "LUMOUNIST", "lumo-setup", "st6unst.log", "VB_Text.txt",
+                             "Tea_PCK/Content/0001MOD.rtf"})
         EXPECT_TRUE(QFileInfo::exists(dest + QLatin1Char('/') + QLatin1String(name))) << name;
     QFile log(dest + QStringLiteral("/st6unst.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -62,7 +65,8 @@ TEST(Removal, InstallWritesLogStoreAndCourseKeys)
 
     // A second install into the same, now full, folder is refused and changes nothing.
     const QStringList before = Installation::Listing(dest);
-    const Ran again = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), dest, QStringLiteral("--from"), inst.Path(QStringLiteral("source"))});
+    const Ran again = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), dest, QStringLiteral("--from"),
+                                                              inst.Path(QStringLiteral("source"))});
     EXPECT_NE(again.code, 0);
     EXPECT_EQ(Installation::Listing(dest), before);
 }
@@ -103,7 +107,9 @@ TEST(Removal, AnsweringNoLeavesEverything)
     AddLearners(inst);
     // The real uninstaller, asking on its terminal; the answer is no.
     const QString script = writeFile(inst.Path(QStringLiteral("answer-no.sh")),
-        QStringLiteral("#!/bin/sh\necho n | exec \"%1\" uninstall \"$@\"\n").arg(Installation::Program(QStringLiteral("lumo-setup"))).toUtf8());
+                                     QStringLiteral("#!/bin/sh\necho n | exec \"%1\" uninstall \"$@\"\n")
+                                         .arg(Installation::Program(QStringLiteral("lumo-setup")))
+                                         .toUtf8());
     QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
     inst.Env().insert(QStringLiteral("LUMO_UNINSTALLER"), script);
     const QStringList before = Installation::Listing(dest);
@@ -119,10 +125,14 @@ TEST(Removal, AnsweringNoLeavesEverything)
 
     // The uninstaller on its own: no removes nothing and fails; yes removes what it installed.
     const QString log = dest + QStringLiteral("/st6unst.log");
-    EXPECT_NE(inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), QStringLiteral("/n"), log}, "no\n").code, 0);
+    EXPECT_NE(
+        inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), QStringLiteral("/n"), log}, "no\n").code,
+        0);
     EXPECT_NE(inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), log}).code, 0);  // no answer at all
     EXPECT_EQ(Installation::Listing(dest), before);
-    EXPECT_EQ(inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), QStringLiteral("/n"), log}, "y\n").code, 0);
+    EXPECT_EQ(
+        inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), QStringLiteral("/n"), log}, "y\n").code,
+        0);
     EXPECT_FALSE(QFileInfo::exists(dest));
 }
 
@@ -184,7 +194,10 @@ TEST(Removal, UnsafeInstallFoldersDeleteNothing)
     inst.Env().insert(QStringLiteral("LUMO_UNINSTALLER"), RecordingUninstaller(inst));
     AddLearners(inst);
 
-    const struct { const char *label; QString path; } cases[] = {
+    const struct {
+        const char *label;
+        QString path;
+    } cases[] = {
         {"root", QStringLiteral("/")},
         {"home", home + QLatin1Char('/')},
         {"home without slash", home},
@@ -231,19 +244,24 @@ TEST(Removal, UninstallerTouchesNothingOutsideTheLogsFolder)
     ASSERT_TRUE(QFile::link(inst.Path(QStringLiteral("outside")), dest + QStringLiteral("/Linked")));
     QFile log(dest + QStringLiteral("/st6unst.log"));
     ASSERT_TRUE(log.open(QIODevice::Append));
-    log.write((outside + QLatin1Char('\n') + dest + QStringLiteral("/../outside/keep.txt\n") + dest + QStringLiteral("/Linked/keep.txt\n")
-               + inst.Path(QStringLiteral("outside")) + QLatin1Char('\n')).toUtf8());
+    log.write((outside + QLatin1Char('\n') + dest + QStringLiteral("/../outside/keep.txt\n") + dest
+               + QStringLiteral("/Linked/keep.txt\n") + inst.Path(QStringLiteral("outside")) + QLatin1Char('\n'))
+                  .toUtf8());
     log.close();
 
-    const Ran r = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")});
+    const Ran r =
+        inst.Run(QStringLiteral("lumo-setup"),
+                 {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")});
     // Skipped lines make the uninstall a failure, said as one.
     EXPECT_NE(r.code, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("4 line(s)")) && r.err.contains(QStringLiteral("not removed whole"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("4 line(s)")) && r.err.contains(QStringLiteral("not removed whole")))
+        << r.err.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("Removed the installation")));
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/LUMO_pack")));
     // The link was not in the log: it and its folder stay.
-    EXPECT_EQ(Installation::Listing(dest), QStringList{dest + QStringLiteral("/Linked -> ") + inst.Path(QStringLiteral("outside"))});
+    EXPECT_EQ(Installation::Listing(dest),
+              QStringList{dest + QStringLiteral("/Linked -> ") + inst.Path(QStringLiteral("outside"))});
 }
 
 // "path" names one installation: a second one elsewhere is refused unless forced, so that
@@ -253,7 +271,8 @@ TEST(Removal, SecondInstallElsewhereRefusedUnlessForced)
     Installation inst;
     const QString first = inst.Install(inst.MakeProgramFolder());
     const QString second = inst.Path(QStringLiteral("second"));
-    const QStringList install{QStringLiteral("install"), second, QStringLiteral("--from"), inst.Path(QStringLiteral("source"))};
+    const QStringList install{QStringLiteral("install"), second, QStringLiteral("--from"),
+                              inst.Path(QStringLiteral("source"))};
     auto path = [&] {
         registry::Value v;
         inst.Store().ReadValue(kProduct, QStringLiteral("path"), v);
@@ -262,7 +281,8 @@ TEST(Removal, SecondInstallElsewhereRefusedUnlessForced)
 
     const Ran refused = inst.Run(QStringLiteral("lumo-setup"), install);
     EXPECT_EQ(refused.code, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("already installed in ") + first) && refused.err.contains(QStringLiteral("--force")))
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("already installed in ") + first)
+                && refused.err.contains(QStringLiteral("--force")))
         << refused.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_EQ(path(), first + QLatin1Char('/'));
@@ -275,8 +295,13 @@ TEST(Removal, SecondInstallElsewhereRefusedUnlessForced)
 
     // A "path" whose installation is gone stands in no one's way.
     const QString third = inst.Path(QStringLiteral("third"));
-    ASSERT_EQ(inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), second + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")}).code, 0);
-    const Ran again = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), third, QStringLiteral("--from"), inst.Path(QStringLiteral("source"))});
+    ASSERT_EQ(inst.Run(QStringLiteral("lumo-setup"),
+                       {QStringLiteral("uninstall"), second + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")})
+                  .code,
+              0);
+    const Ran again =
+        inst.Run(QStringLiteral("lumo-setup"),
+                 {QStringLiteral("install"), third, QStringLiteral("--from"), inst.Path(QStringLiteral("source"))});
     EXPECT_EQ(again.code, 0) << again.err.toStdString();
 }
 
@@ -290,7 +315,8 @@ TEST(Removal, UninstallerRunDirectlyRefusesWhatIsNoInstallation)
         const QString victim = writeFile(folder + QStringLiteral("/.ssh/id_ed25519"), "key");
         if (withPlayer)
             writeFile(folder + QStringLiteral("/LUMO_pack"), "x");
-        writeFile(folder + QStringLiteral("/st6unst.log"), QFile::encodeName(victim) + '\n' + QFile::encodeName(folder + QStringLiteral("/LUMO_pack")) + '\n');
+        writeFile(folder + QStringLiteral("/st6unst.log"),
+                  QFile::encodeName(victim) + '\n' + QFile::encodeName(folder + QStringLiteral("/LUMO_pack")) + '\n');
         return folder + QStringLiteral("/st6unst.log");
     };
     const struct {
@@ -305,15 +331,19 @@ TEST(Removal, UninstallerRunDirectlyRefusesWhatIsNoInstallation)
     // A log not named as an installation's, beside a player.
     writeFile(inst.Path(QStringLiteral("other/LUMO_pack")), "x");
     writeFile(inst.Path(QStringLiteral("other/st6unst.log")), "");
-    const QString renamed = writeFile(inst.Path(QStringLiteral("other/notes.log")), QFile::encodeName(inst.Path(QStringLiteral("other/LUMO_pack"))) + '\n');
+    const QString renamed = writeFile(inst.Path(QStringLiteral("other/notes.log")),
+                                      QFile::encodeName(inst.Path(QStringLiteral("other/LUMO_pack"))) + '\n');
     const QStringList before = Installation::Listing(inst.Path(QString()));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        const Ran r = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), c.log, QStringLiteral("--yes")});
+        const Ran r =
+            inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), c.log, QStringLiteral("--yes")});
         EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was removed")) && r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was removed")) && r.err.contains(QLatin1String(c.says)))
+            << r.err.toStdString();
     }
-    const Ran r = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), renamed, QStringLiteral("--yes")});
+    const Ran r =
+        inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), renamed, QStringLiteral("--yes")});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("not an installation's log"))) << r.err.toStdString();
     EXPECT_EQ(Installation::Listing(inst.Path(QString())), before);
@@ -335,7 +365,10 @@ TEST(Removal, AddAndRemoveCourses)
     EXPECT_NE(inst.Run(setup, {QStringLiteral("add-course"), inst.Path(QStringLiteral("new"))}).code, 0);
 
     // Kept progress stays in the store; otherwise learners and progress go with the course.
-    EXPECT_EQ(inst.Run(setup, {QStringLiteral("remove-course"), QStringLiteral("tea"), QStringLiteral("--keep-progress")}).code, 0);
+    EXPECT_EQ(
+        inst.Run(setup, {QStringLiteral("remove-course"), QStringLiteral("tea"), QStringLiteral("--keep-progress")})
+            .code,
+        0);
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/Tea_PCK")));
     EXPECT_TRUE(KeyExists(inst, kProduct + QStringLiteral("\\Tea_PCK\\learner1\\modules")));
     EXPECT_EQ(inst.Run(setup, {QStringLiteral("remove-course"), QStringLiteral("Coffee_PCK")}).code, 0);
@@ -345,7 +378,10 @@ TEST(Removal, AddAndRemoveCourses)
         EXPECT_NE(inst.Run(setup, {QStringLiteral("remove-course"), QLatin1String(bad)}).code, 0) << bad;
 
     // The added course is in the install log: the uninstaller removes the whole folder.
-    EXPECT_EQ(inst.Run(setup, {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")}).code, 0);
+    EXPECT_EQ(
+        inst.Run(setup, {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")})
+            .code,
+        0);
     EXPECT_FALSE(QFileInfo::exists(dest));
 }
 
@@ -374,7 +410,7 @@ QList<QByteArray> ByteListing(const QByteArray &folder, const QByteArray &prefix
     return all;
 }
 
-} // namespace
+}  // namespace
 
 // A program folder made on Windows: file and folder names in Windows-1252 bytes. Every file is
 // copied and logged by its bytes, the repository shows it decoded, and the removal leaves none.
@@ -392,13 +428,15 @@ TEST(Removal, WindowsNamesInstalledListedAndRemoved)
     const QByteArray d = QFile::encodeName(dest);
 
     // Byte for byte the same tree, the log and the copy of the setup tool added.
-    QList<QByteArray> expected = ByteListing(s) << "lumo-setup" << "st6unst.log";
+    QList<QByteArray> expected = ByteListing(s) << "lumo-setup"
+                                                << "st6unst.log";
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ByteListing(d), expected);
     QFile log(dest + QStringLiteral("/st6unst.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = log.readAll().split('\n');
-    for (const QByteArray name : {"Coffee_PCK/Repository/Caf\xe9.pdf", "Notes \xe0 lire", "Notes \xe0 lire/r\xe9sum\xe9.txt"})
+    for (const QByteArray name :
+         {"Coffee_PCK/Repository/Caf\xe9.pdf", "Notes \xe0 lire", "Notes \xe0 lire/r\xe9sum\xe9.txt"})
         EXPECT_TRUE(lines.contains(d + '/' + name)) << name.constData();
 
     QStringList shown;
@@ -407,7 +445,9 @@ TEST(Removal, WindowsNamesInstalledListedAndRemoved)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Caf\u00e9.pdf"), QStringLiteral("Men\u00fc \u20ac.doc")}));
 
     // The uninstaller alone removes every file it logged: nothing is left, so the folder goes.
-    const Ran r = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")});
+    const Ran r =
+        inst.Run(QStringLiteral("lumo-setup"),
+                 {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dest)) << ByteListing(d).join(' ').constData();
 }
@@ -421,12 +461,16 @@ TEST(Removal, InstallFailuresAreReportedAndUndone)
         const char *named;
     } cases[] = {
         {"pipe", [](const QByteArray &s) { ASSERT_EQ(::mkfifo(s + "/Coffee_PCK/pi\xe9pe", 0644), 0); }, "pi\u00e9pe"},
-        {"dangling link", [](const QByteArray &s) { ASSERT_EQ(::symlink("/nowhere/at/all", s + "/Tea_PCK/gone"), 0); }, "gone"},
-        {"line break in a name", [](const QByteArray &s) { WriteBytesNamed(s + "/Tea_PCK/two\nlines.txt", "x"); }, "line break"},
-        {"unreadable file", [](const QByteArray &s) {
+        {"dangling link", [](const QByteArray &s) { ASSERT_EQ(::symlink("/nowhere/at/all", s + "/Tea_PCK/gone"), 0); },
+         "gone"},
+        {"line break in a name", [](const QByteArray &s) { WriteBytesNamed(s + "/Tea_PCK/two\nlines.txt", "x"); },
+         "line break"},
+        {"unreadable file",
+         [](const QByteArray &s) {
              WriteBytesNamed(s + "/Tea_PCK/secret\xe9.txt", "x");
              ::chmod(s + "/Tea_PCK/secret\xe9.txt", 0);
-         }, "secret\u00e9.txt"},
+         },
+         "secret\u00e9.txt"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -436,9 +480,12 @@ TEST(Removal, InstallFailuresAreReportedAndUndone)
         const QString src = inst.MakeProgramFolder();
         c.spoil(QFile::encodeName(src));
         const QString dest = inst.Path(QStringLiteral("inst"));
-        const Ran r = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), dest, QStringLiteral("--from"), src});
+        const Ran r =
+            inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), dest, QStringLiteral("--from"), src});
         EXPECT_NE(r.code, 0);
-        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.named)) && r.err.contains(QStringLiteral("nothing was installed"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.named))
+                    && r.err.contains(QStringLiteral("nothing was installed")))
+            << r.err.toStdString();
         EXPECT_FALSE(r.out.contains(QStringLiteral("Installed")));
         EXPECT_FALSE(QFileInfo::exists(dest));
         EXPECT_FALSE(KeyExists(inst, kProduct));
@@ -455,8 +502,11 @@ TEST(Removal, InstallationThroughALinkedPathIsRemovedWhole)
         QDir().mkpath(inst.Path(QStringLiteral("real")));
         ASSERT_TRUE(QFile::link(inst.Path(QStringLiteral("real")), inst.Path(QStringLiteral("linked"))));
         const QString linkedDest = inst.Path(QStringLiteral("linked/inst"));
-        const QString realDest = QFileInfo(inst.Path(QStringLiteral("real"))).canonicalFilePath() + QStringLiteral("/inst");
-        const Ran installed = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("install"), linkedDest, QStringLiteral("--from"), inst.MakeProgramFolder()});
+        const QString realDest =
+            QFileInfo(inst.Path(QStringLiteral("real"))).canonicalFilePath() + QStringLiteral("/inst");
+        const Ran installed =
+            inst.Run(QStringLiteral("lumo-setup"),
+                     {QStringLiteral("install"), linkedDest, QStringLiteral("--from"), inst.MakeProgramFolder()});
         ASSERT_EQ(installed.code, 0) << installed.err.toStdString();
         registry::Value path;
         ASSERT_EQ(inst.Store().ReadValue(kProduct, QStringLiteral("path"), path), registry::Ok);
@@ -469,10 +519,13 @@ TEST(Removal, InstallationThroughALinkedPathIsRemovedWhole)
             ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
             log.write(text);
             log.close();
-            ASSERT_EQ(inst.Store().WriteText(kProduct, QStringLiteral("path"), QFile::encodeName(linkedDest + QLatin1Char('/'))), registry::Ok);
+            ASSERT_EQ(inst.Store().WriteText(kProduct, QStringLiteral("path"),
+                                             QFile::encodeName(linkedDest + QLatin1Char('/'))),
+                      registry::Ok);
         }
         // The real uninstaller alone: every line is inside, nothing is skipped.
-        inst.Env().insert(QStringLiteral("LUMO_UNINSTALLER"), Installation::Program(QStringLiteral("lumo-setup")) + QStringLiteral(" uninstall --yes"));
+        inst.Env().insert(QStringLiteral("LUMO_UNINSTALLER"),
+                          Installation::Program(QStringLiteral("lumo-setup")) + QStringLiteral(" uninstall --yes"));
         const Ran r = inst.Run(QStringLiteral("LUMOREMOVE"));
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         ASSERT_TRUE(inst.WaitForDeleter());
@@ -497,9 +550,11 @@ TEST(Removal, FolderReplacedByALinkDuringTheQuestionDeletesNothingOutside)
     const QString moved = inst.Path(QStringLiteral("moved"));
 
     // "Answering" the question: the real uninstaller runs, then the folder is swapped.
-    const QString swap = writeFile(inst.Path(QStringLiteral("swap.sh")),
-        QStringLiteral("#!/bin/sh\n\"%1\" uninstall --yes \"$@\"\nmv \"%2\" \"%3\" && ln -s \"%4\" \"%2\"\n")
-            .arg(Installation::Program(QStringLiteral("lumo-setup")), dest, moved, victim).toUtf8());
+    const QString swap =
+        writeFile(inst.Path(QStringLiteral("swap.sh")),
+                  QStringLiteral("#!/bin/sh\n\"%1\" uninstall --yes \"$@\"\nmv \"%2\" \"%3\" && ln -s \"%4\" \"%2\"\n")
+                      .arg(Installation::Program(QStringLiteral("lumo-setup")), dest, moved, victim)
+                      .toUtf8());
     QFile::setPermissions(swap, QFile::permissions(swap) | QFile::ExeOwner);
     inst.Env().insert(QStringLiteral("LUMO_UNINSTALLER"), swap);
     writeFile(dest + QStringLiteral("/Notes/mine.txt"), "learner's own");  // left by the uninstaller
@@ -518,7 +573,8 @@ TEST(Removal, FolderReplacedByALinkDuringTheQuestionDeletesNothingOutside)
     QProcess p;
     p.setProcessEnvironment(second.Env());
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(Installation::Program(QStringLiteral("lumo-setup")), {QStringLiteral("uninstall"), dest2 + QStringLiteral("/st6unst.log")});
+    p.start(Installation::Program(QStringLiteral("lumo-setup")),
+            {QStringLiteral("uninstall"), dest2 + QStringLiteral("/st6unst.log")});
     ASSERT_TRUE(p.waitForStarted());
     QByteArray err;
     while (!err.contains("[y/N]") && p.waitForReadyRead(30000))
@@ -542,7 +598,8 @@ TEST(Removal, OnATerminalTheLauncherWaitsForTheAnswer)
         GTEST_SKIP() << "script (util-linux) is needed to give the programs a terminal";
     Installation inst;
     const QString dest = inst.Install(inst.MakeProgramFolder());
-    inst.Env().insert(QStringLiteral("LUMO_UNINSTALLER"), Installation::Program(QStringLiteral("lumo-setup")) + QStringLiteral(" uninstall"));
+    inst.Env().insert(QStringLiteral("LUMO_UNINSTALLER"),
+                      Installation::Program(QStringLiteral("lumo-setup")) + QStringLiteral(" uninstall"));
     const QString launcher = Installation::Program(QStringLiteral("LUMOREMOVE"));
     const QStringList terminal{QStringLiteral("-qec"), launcher, QStringLiteral("/dev/null")};
     const QStringList before = Installation::Listing(dest);
@@ -572,8 +629,12 @@ TEST(Removal, HelpAndVersionActOnNothing)
             SCOPED_TRACE(std::string(program) + " " + arg);
             const Ran r = inst.Run(Installation::Program(QLatin1String(program)), {QLatin1String(arg)});
             EXPECT_EQ(r.code, 0) << r.err.toStdString();
-            EXPECT_TRUE(QByteArray(arg) == "--help" ? r.out.startsWith(QStringLiteral("usage: ") + QLatin1String(program))
-                                                    : QRegularExpression(QStringLiteral("^%1 \\(LUMO\\) \\d+(\\.\\d+)+\n$").arg(QLatin1String(program))).match(r.out).hasMatch())
+            EXPECT_TRUE(
+                QByteArray(arg) == "--help"
+                    ? r.out.startsWith(QStringLiteral("usage: ") + QLatin1String(program))
+                    : QRegularExpression(QStringLiteral("^%1 \\(LUMO\\) \\d+(\\.\\d+)+\n$").arg(QLatin1String(program)))
+                          .match(r.out)
+                          .hasMatch())
                 << r.out.toStdString();
         }
     }
@@ -595,9 +656,12 @@ TEST(Removal, UninstallerReportsWhatItCouldNotRemove)
     WriteBytesNamed(QFile::encodeName(src) + "/Tea_PCK/Caf\xe9.txt", "x");
     const QString dest = inst.Install(src);
     ASSERT_EQ(::chmod(QFile::encodeName(dest + QStringLiteral("/Tea_PCK")).constData(), 0500), 0);
-    const Ran r = inst.Run(QStringLiteral("lumo-setup"), {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")});
+    const Ran r =
+        inst.Run(QStringLiteral("lumo-setup"),
+                 {QStringLiteral("uninstall"), dest + QStringLiteral("/st6unst.log"), QStringLiteral("--yes")});
     ::chmod(QFile::encodeName(dest + QStringLiteral("/Tea_PCK")).constData(), 0700);
     EXPECT_NE(r.code, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("could not remove")) && r.err.contains(QStringLiteral("Caf\u00e9.txt"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("could not remove")) && r.err.contains(QStringLiteral("Caf\u00e9.txt")))
+        << r.err.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("Removed the installation")));
 }

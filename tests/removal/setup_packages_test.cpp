@@ -20,10 +20,11 @@ const QString kProduct = QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package");
 
 void Link(const QString &target, const QString &at)
 {
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0)
+        << at.toStdString();
 }
 
-} // namespace
+}  // namespace
 
 TEST(SetupPackages, ACourseFolderNamedInWindows1252IsInstalledAndRegistered)
 {
@@ -39,9 +40,8 @@ TEST(SetupPackages, ACourseFolderNamedInWindows1252IsInstalledAndRegistered)
     registry::Store store = inst.Store();
     EXPECT_EQ(store.OpenKey(kProduct + QString::fromUtf8("\\Café_PCK")), registry::Ok);
     // The player's scan of the installation lists it under the same name.
-    const auto courses = ScanCourses(dest, [&](const QString &name) {
-        return store.OpenKey(kProduct + u'\\' + name) == registry::Ok;
-    });
+    const auto courses =
+        ScanCourses(dest, [&](const QString &name) { return store.OpenKey(kProduct + u'\\' + name) == registry::Ok; });
     QStringList listed;
     for (const CourseEntry &c : courses)
         listed << c.name;
@@ -63,12 +63,16 @@ TEST(SetupPackages, AddCourseRefusesALinkOutOfThePackageAndKeepsLinksInside)
     };
     const Case cases[] = {
         {"a page linked to a file outside", [&](const QString &p) { Link(secret, p + "/Content/0002PGE.rtf"); }, true},
-        {"a relative link climbing out", [&](const QString &p) { Link("../../../home/secret.txt", p + "/Content/0002PGE.rtf"); }, true},
-        {"a folder linked outside", [&](const QString &p) { Link(inst.Path("home/photos"), p + "/Content/images"); }, true},
-        {"links that stay inside", [&](const QString &p) {
+        {"a relative link climbing out",
+         [&](const QString &p) { Link("../../../home/secret.txt", p + "/Content/0002PGE.rtf"); }, true},
+        {"a folder linked outside", [&](const QString &p) { Link(inst.Path("home/photos"), p + "/Content/images"); },
+         true},
+        {"links that stay inside",
+         [&](const QString &p) {
              Link("0001MOD.rtf", p + "/Content/0002PGE.rtf");
              Link("../Content", p + "/Repository/pages");
-         }, false},
+         },
+         false},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -87,7 +91,8 @@ TEST(SetupPackages, AddCourseRefusesALinkOutOfThePackageAndKeepsLinksInside)
         } else {
             ASSERT_EQ(r.code, 0) << c.name << ": " << r.err.toStdString();
             // Copied as links into the copy itself, so nothing points back at the source.
-            EXPECT_EQ(QFileInfo(installed + "/Content/0002PGE.rtf").symLinkTarget(), installed + "/Content/0001MOD.rtf");
+            EXPECT_EQ(QFileInfo(installed + "/Content/0002PGE.rtf").symLinkTarget(),
+                      installed + "/Content/0001MOD.rtf");
             EXPECT_EQ(QFileInfo(installed + "/Repository/pages").symLinkTarget(), installed + "/Content");
             QFile page(installed + "/Repository/pages/0002PGE.rtf");
             ASSERT_TRUE(page.open(QIODevice::ReadOnly));
@@ -105,10 +110,12 @@ TEST(SetupPackages, AddCourseTakesAFolderNamedInWindows1252)
     // The name goes to lumo-setup as the bytes the file system holds, as a shell passes it.
     const QString script = inst.Path("add.sh");
     ASSERT_TRUE(test::WriteBytesFile(QFile::encodeName(script),
-                                     "exec \"" + QFile::encodeName(Installation::Program("lumo-setup")) + "\" add-course '" + package + "'\n"));
+                                     "exec \"" + QFile::encodeName(Installation::Program("lumo-setup"))
+                                         + "\" add-course '" + package + "'\n"));
     const Ran r = inst.Run("/bin/sh", {script});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(files::KindOf(QFile::encodeName(dest) + "/Caf\xe9_PCK/Content/0001MOD caf\xe9.rtf"), files::NodeKind::File);
+    EXPECT_EQ(files::KindOf(QFile::encodeName(dest) + "/Caf\xe9_PCK/Content/0001MOD caf\xe9.rtf"),
+              files::NodeKind::File);
     EXPECT_EQ(inst.Store().OpenKey(kProduct + QString::fromUtf8("\\Café_PCK")), registry::Ok);
     EXPECT_TRUE(r.out.contains(QString::fromUtf8("Added the course Café_PCK"))) << r.out.toStdString();
 }

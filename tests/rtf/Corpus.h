@@ -23,16 +23,15 @@ inline bool RtfCorpusPresent() { return !QDir(RtfCorpusDir()).entryList({"*.rtf"
 
 inline bool CorpusRequired() { return qEnvironmentVariable("LUMO_REQUIRE_CORPUS") == QLatin1String("1"); }
 
-} // namespace lumo::test
+}  // namespace lumo::test
 
 // In a test body: skips the test (fails it under LUMO_REQUIRE_CORPUS=1) when the corpus is absent.
-#define LUMO_NEED_RTF_CORPUS()                                                                           \
-    do {                                                                                                \
-        if (!::lumo::test::RtfCorpusPresent()) {                                                        \
-            const std::string where_ = ::lumo::test::RtfCorpusDir().toStdString();                     \
-            if (::lumo::test::CorpusRequired())                                                         \
-                FAIL() << "RTF corpus not found in " << where_ << " (LUMO_REQUIRE_CORPUS=1)";          \
-            GTEST_SKIP() << "RTF corpus not found in " << where_                                       \
-                         << " (set LUMO_CORPUS_DIR to its parent folder)";                             \
-        }                                                                                               \
+#define LUMO_NEED_RTF_CORPUS()                                                                                         \
+    do {                                                                                                               \
+        if (!::lumo::test::RtfCorpusPresent()) {                                                                       \
+            const std::string where_ = ::lumo::test::RtfCorpusDir().toStdString();                                     \
+            if (::lumo::test::CorpusRequired())                                                                        \
+                FAIL() << "RTF corpus not found in " << where_ << " (LUMO_REQUIRE_CORPUS=1)";                          \
+            GTEST_SKIP() << "RTF corpus not found in " << where_ << " (set LUMO_CORPUS_DIR to its parent folder)";     \
+        }                                                                                                              \
     } while (0)

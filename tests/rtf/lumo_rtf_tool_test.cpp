@@ -19,17 +19,18 @@ ToolRun Tool(const QStringList &args)
 {
     QProcess p;
     p.start(test::binDir() + "/lumo-rtf", args);
-    if (!p.waitForFinished(60000)) return {};
+    if (!p.waitForFinished(60000))
+        return {};
     return {p.exitCode(), p.readAllStandardOutput()};
 }
 
-} // namespace
+}  // namespace
 
 TEST(LumoRtfTool, PrintsTextHtmlAndRendersPages)
 {
     QTemporaryDir dir;
-    const QString page = test::writeFile(dir.path() + "/0001PGE.rtf",
-                                         "{\\rtf1\\ansi\\ansicpg1252 Caf\\'e9 {\\b bold}\\par second}");
+    const QString page =
+        test::writeFile(dir.path() + "/0001PGE.rtf", "{\\rtf1\\ansi\\ansicpg1252 Caf\\'e9 {\\b bold}\\par second}");
     ToolRun r = Tool({"text", page});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(QString::fromUtf8(r.out), QString::fromUtf8("Café bold\nsecond\n"));

@@ -2,13 +2,13 @@
 #include "platform/widgets/RichTextBox.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -35,7 +35,7 @@ QTextCharFormat FormatAt(RichTextBox &box, int pos)
     return c.charFormat();
 }
 
-} // namespace
+}  // namespace
 
 TEST(RichTextBox, LoadsFilesAndCountsPositions)
 {
@@ -74,12 +74,17 @@ TEST(RichTextBox, FindsWholeWordsMatchingCase)
 {
     RichTextBox box;
     box.LoadRtf("{\\rtf1\\ansi category Cat cat\\par the cat sat}");
-    struct Case { const char *what; int from; RichTextBox::FindFlags flags; int found; };
+    struct Case {
+        const char *what;
+        int from;
+        RichTextBox::FindFlags flags;
+        int found;
+    };
     const RichTextBox::FindFlags both = RichTextBox::WholeWord | RichTextBox::MatchCase;
-    for (const Case &c : {Case{"cat", 0, RichTextBox::NoFlags, 0}, Case{"cat", 0, both, 13},
-                          Case{"Cat", 0, both, 9}, Case{"cat", 14, both, 21}, Case{"cat", 22, both, -1},
-                          Case{"CAT", 0, RichTextBox::WholeWord, 9}, Case{"", 0, both, -1},
-                          Case{"cat", 999, both, -1}, Case{"cat", -1, both, -1}})
+    for (const Case &c :
+         {Case{"cat", 0, RichTextBox::NoFlags, 0}, Case{"cat", 0, both, 13}, Case{"Cat", 0, both, 9},
+          Case{"cat", 14, both, 21}, Case{"cat", 22, both, -1}, Case{"CAT", 0, RichTextBox::WholeWord, 9},
+          Case{"", 0, both, -1}, Case{"cat", 999, both, -1}, Case{"cat", -1, both, -1}})
         EXPECT_EQ(box.Find(c.what, c.from, c.flags), c.found) << c.what << " from " << c.from;
 }
 
@@ -163,7 +168,8 @@ TEST(RichTextBox, FormatsPageAfterPageFromTheFirstCharacterThatDidNotFit)
             for (int x = 0; x < page.width(); ++x)
                 if (page.pixel(x, y) != qRgb(255, 255, 255)) {
                     inked = true;
-                    if (!rect.adjusted(-1, -1, 1, 1).contains(QPointF(x, y))) outside = true;
+                    if (!rect.adjusted(-1, -1, 1, 1).contains(QPointF(x, y)))
+                        outside = true;
                 }
         EXPECT_TRUE(inked) << "page " << pages;
         EXPECT_FALSE(outside) << "page " << pages;
@@ -174,7 +180,8 @@ TEST(RichTextBox, FormatsPageAfterPageFromTheFirstCharacterThatDidNotFit)
             const QTextLayout *l = b.layout();
             bool lineStart = false;
             for (int i = 0; l && i < l->lineCount(); ++i)
-                if (b.position() + l->lineAt(i).textStart() == next) lineStart = true;
+                if (b.position() + l->lineAt(i).textStart() == next)
+                    lineStart = true;
             EXPECT_TRUE(lineStart || next == b.position()) << next;
         }
         start = next;
@@ -210,9 +217,14 @@ TEST(RichTextBox, PrintsEveryPageInsideTheMargins)
 TEST(RichTextBox, UnbrokenTextIsBrokenAtABoundedLengthAndKeepsItsCharacters)
 {
     const QString word = QStringLiteral("abcdefghij").repeated(100 * 1024);  // 1 MB, no space
-    const struct { const char *name; QString text; bool changed; } cases[] = {
+    const struct {
+        const char *name;
+        QString text;
+        bool changed;
+    } cases[] = {
         {"one word of a megabyte", word, true},
-        {"an address of a few hundred characters", QStringLiteral("www.example.org/") + QStringLiteral("path/").repeated(80), true},
+        {"an address of a few hundred characters",
+         QStringLiteral("www.example.org/") + QStringLiteral("path/").repeated(80), true},
         {"ordinary sentences", QStringLiteral("Some words to fill a line. ").repeated(2000), true},
         {"a short word", QStringLiteral("Short"), false},
         {"Chinese without spaces", QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87").repeated(500), false},
@@ -220,7 +232,8 @@ TEST(RichTextBox, UnbrokenTextIsBrokenAtABoundedLengthAndKeepsItsCharacters)
     for (const auto &c : cases) {
         QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
         for (QChar ch : c.text)
-            rtf += ch.unicode() < 128 ? QByteArray(1, char(ch.unicode())) : "\\u" + QByteArray::number(qint16(ch.unicode())) + "?";
+            rtf += ch.unicode() < 128 ? QByteArray(1, char(ch.unicode()))
+                                      : "\\u" + QByteArray::number(qint16(ch.unicode())) + "?";
         RichTextBox box;
         box.LoadRtf(rtf + "}");
         QString shown = box.Text();

@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTextDocument>
-#include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -23,20 +23,24 @@ namespace {
 // characters of a: O(len(a) * len(b) / 64).
 int EditDistance(const std::u16string &a, const std::u16string &b)
 {
-    if (a.empty()) return static_cast<int>(b.size());
-    if (b.empty()) return static_cast<int>(a.size());
+    if (a.empty())
+        return static_cast<int>(b.size());
+    if (b.empty())
+        return static_cast<int>(a.size());
     const std::size_t m = a.size();
     const std::size_t blocks = (m + 63) / 64;
     std::unordered_map<char16_t, std::vector<std::uint64_t>> peq;
     for (std::size_t i = 0; i < m; ++i) {
         auto &v = peq[a[i]];
-        if (v.empty()) v.assign(blocks, 0);
+        if (v.empty())
+            v.assign(blocks, 0);
         v[i / 64] |= std::uint64_t(1) << (i % 64);
     }
     const std::vector<std::uint64_t> none(blocks, 0);
     std::vector<std::uint64_t> pv(blocks, ~std::uint64_t(0)), mv(blocks, 0);
     std::vector<long> score(blocks);
-    for (std::size_t k = 0; k < blocks; ++k) score[k] = static_cast<long>((k + 1) * 64);
+    for (std::size_t k = 0; k < blocks; ++k)
+        score[k] = static_cast<long>((k + 1) * 64);
     const std::uint64_t high = std::uint64_t(1) << 63;
     for (char16_t c : b) {
         auto it = peq.find(c);
@@ -46,17 +50,22 @@ int EditDistance(const std::u16string &a, const std::u16string &b)
             std::uint64_t eq = eqs[k];
             const std::uint64_t p = pv[k], mm = mv[k];
             const std::uint64_t xv = eq | mm;
-            if (hin < 0) eq |= 1;
+            if (hin < 0)
+                eq |= 1;
             const std::uint64_t xh = (((eq & p) + p) ^ p) | eq;
             std::uint64_t ph = mm | ~(xh | p);
             std::uint64_t mh = p & xh;
             int hout = 0;
-            if (ph & high) hout = 1;
-            if (mh & high) hout = -1;
+            if (ph & high)
+                hout = 1;
+            if (mh & high)
+                hout = -1;
             ph <<= 1;
             mh <<= 1;
-            if (hin < 0) mh |= 1;
-            else if (hin > 0) ph |= 1;
+            if (hin < 0)
+                mh |= 1;
+            else if (hin > 0)
+                ph |= 1;
             pv[k] = mh | ~(xv | ph);
             mv[k] = ph & xv;
             score[k] += hout;
@@ -68,8 +77,10 @@ int EditDistance(const std::u16string &a, const std::u16string &b)
     const std::size_t last = blocks - 1;
     for (std::size_t row = blocks * 64; row > m; --row) {
         const std::size_t bit = row - 1 - last * 64;
-        if (pv[last] >> bit & 1) d -= 1;
-        else if (mv[last] >> bit & 1) d += 1;
+        if (pv[last] >> bit & 1)
+            d -= 1;
+        else if (mv[last] >> bit & 1)
+            d += 1;
     }
     return static_cast<int>(d);
 }
@@ -83,19 +94,24 @@ std::u16string Fold(const QString &text)
     bool space = false;
     for (QChar c : text) {
         char16_t u = c.unicode();
-        if (u == 0xFEFF || u == 0xFFFC) continue;
+        if (u == 0xFEFF || u == 0xFFFC)
+            continue;
         if (c.isSpace() || u == 0x2028 || u == 0x2029) {
             space = !out.empty();
             continue;
         }
         switch (u) {
-        case 0x25CF: case 0x25E6: case 0x2043: case 0x25AA: case 0x25A0: case 0x25CB: case 0x2013:
-            u = 0x2022;
-            break;
-        default:
-            break;
+        case 0x25CF:
+        case 0x25E6:
+        case 0x2043:
+        case 0x25AA:
+        case 0x25A0:
+        case 0x25CB:
+        case 0x2013: u = 0x2022; break;
+        default: break;
         }
-        if (space) out.push_back(u' ');
+        if (space)
+            out.push_back(u' ');
         space = false;
         out.push_back(u);
     }
@@ -105,7 +121,8 @@ std::u16string Fold(const QString &text)
 double Similarity(const std::u16string &a, const std::u16string &b)
 {
     const std::size_t len = std::max(a.size(), b.size());
-    if (len == 0) return 1.0;
+    if (len == 0)
+        return 1.0;
     return 1.0 - static_cast<double>(EditDistance(a, b)) / static_cast<double>(len);
 }
 
@@ -124,17 +141,21 @@ const std::map<QString, const char *> &Exceptions()
     return e;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RtfCorpus, EditDistanceMatchesTheDefinition)
 {
-    struct Case { const char16_t *a, *b; int d; };
+    struct Case {
+        const char16_t *a, *b;
+        int d;
+    };
     for (const Case &c : {Case{u"", u"abc", 3}, Case{u"kitten", u"sitting", 3}, Case{u"flaw", u"lawn", 2},
                           Case{u"same", u"same", 0}, Case{u"abc", u"", 3}})
         EXPECT_EQ(EditDistance(c.a, c.b), c.d) << std::u16string(c.a).size();
     // Across block boundaries: 150 characters, one changed, one removed, two added.
     std::u16string a(150, u'x'), b = a;
-    for (std::size_t i = 0; i < a.size(); ++i) a[i] = b[i] = static_cast<char16_t>(u'a' + i % 26);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] = b[i] = static_cast<char16_t>(u'a' + i % 26);
     b[70] = u'#';
     b.erase(b.begin() + 10);
     b += u"yz";
@@ -157,7 +178,8 @@ TEST(RtfCorpus, TextMatchesLibreOfficeReference)
         rtf::ReadRtf(f.readAll(), doc);  // every file, reference or not: it must not crash
         const QString base = name.chopped(4);
         QFile ref(dir.filePath("reference/" + base + ".lo.txt"));
-        if (!ref.open(QIODevice::ReadOnly)) continue;
+        if (!ref.open(QIODevice::ReadOnly))
+            continue;
         const double sim = Similarity(Fold(rtf::PlainText(doc)), Fold(QString::fromUtf8(ref.readAll())));
         if (Exceptions().count(base)) {
             ++excepted;
@@ -166,8 +188,10 @@ TEST(RtfCorpus, TextMatchesLibreOfficeReference)
         }
         ++compared;
         sum += sim;
-        if (sim >= 0.98) ++good;
-        else std::printf("  %-32s %.3f\n", qPrintable(base), sim);
+        if (sim >= 0.98)
+            ++good;
+        else
+            std::printf("  %-32s %.3f\n", qPrintable(base), sim);
     }
     const double share = compared ? static_cast<double>(good) / compared : 0;
     const double mean = compared ? sum / compared : 0;

@@ -28,7 +28,8 @@ QTextCharFormat FormatOf(const QTextDocument &doc, const QString &what)
 {
     const QTextCursor found = doc.find(what, 0, QTextDocument::FindCaseSensitively);
     EXPECT_FALSE(found.isNull()) << what.toStdString();
-    if (found.isNull()) return {};
+    if (found.isNull())
+        return {};
     QTextCursor c(const_cast<QTextDocument *>(&doc));
     c.setPosition(found.selectionStart() + 1);
     return c.charFormat();
@@ -42,8 +43,8 @@ QTextBlockFormat BlockOf(const QTextDocument &doc, const QString &what)
 }
 
 struct ImageInfo {
-    QSizeF size;      // shown size in pixels
-    QImage image;     // the picture drawn there
+    QSizeF size;   // shown size in pixels
+    QImage image;  // the picture drawn there
 };
 
 std::vector<ImageInfo> Images(const QTextDocument &doc)
@@ -52,7 +53,8 @@ std::vector<ImageInfo> Images(const QTextDocument &doc)
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
-            if (!f.isImageFormat()) continue;
+            if (!f.isImageFormat())
+                continue;
             const QTextImageFormat img = f.toImageFormat();
             out.push_back({QSizeF(img.width(), img.height()),
                            doc.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>()});
@@ -64,7 +66,8 @@ std::vector<QTextTable *> Tables(const QTextDocument &doc)
 {
     std::vector<QTextTable *> out;
     for (QTextFrame *f : doc.rootFrame()->childFrames())
-        if (auto *t = qobject_cast<QTextTable *>(f)) out.push_back(t);
+        if (auto *t = qobject_cast<QTextTable *>(f))
+            out.push_back(t);
     return out;
 }
 
@@ -86,20 +89,23 @@ QByteArray Corpus(const char *name)
     return f.readAll();
 }
 
-} // namespace
+}  // namespace
 
 TEST(RtfReader, DecodesUnicodeAndCodePages)
 {
-    struct Case { const char *rtf; const char16_t *text; };
+    struct Case {
+        const char *rtf;
+        const char16_t *text;
+    };
     const Case cases[] = {
         {R"({\rtf1\ansi caf\'e9 \'80})", u"café €"},
         {R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\'e8\'e2\'e5\'f2})", u"Привет"},
         {R"({\rtf1\ansi\uc1 A\u8364?B})", u"A€B"},
-        {R"({\rtf1\ansi\uc2 \u21487\'82\'a0!})", u"可!"},           // two fallback bytes skipped
+        {R"({\rtf1\ansi\uc2 \u21487\'82\'a0!})", u"可!"},  // two fallback bytes skipped
         {R"({\rtf1\ansi\uc0 \u8226 x})", u"•x"},
-        {R"({\rtf1\ansi \u-3913?})", u"\uf0b7"},                      // negative values wrap
-        {R"({\rtf1\ansi{\uc3 \u1071 abc}d})", u"Яd"},                  // \uc is per group
-        {R"({\rtf1\ansi \u55357?\u56489?})", u"\U0001F4A9"},           // surrogate pair
+        {R"({\rtf1\ansi \u-3913?})", u"\uf0b7"},                                       // negative values wrap
+        {R"({\rtf1\ansi{\uc3 \u1071 abc}d})", u"Яd"},                                  // \uc is per group
+        {R"({\rtf1\ansi \u55357?\u56489?})", u"\U0001F4A9"},                           // surrogate pair
         {R"({\rtf1\ansi\uc0 \u-10240 x\u-9216\u-10240 y})", u"\uFFFDx\uFFFD\uFFFDy"},  // unpaired halves
         {R"({\rtf1\ansi\deff0{\fonttbl{\f0\fcharset128 MS Mincho;}}\'82\'a0\'93\'fa})", u"あ日"},
         {R"({\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1\fcharset134 SimSun;}}\f1\'c4\'e3\f0 x})", u"你x"},
@@ -177,8 +183,7 @@ TEST(RtfReader, BuildsParagraphFormats)
     EXPECT_DOUBLE_EQ(tabs[0].position, 96);
     EXPECT_EQ(tabs[1].type, QTextOption::RightTab);
     EXPECT_EQ(BlockOf(doc, "after").pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
-    EXPECT_EQ(rtf::PlainText(doc),
-              "centred\nright\njust\nindented\nspaced\na\tb\tc\none\ntwo\nafter");
+    EXPECT_EQ(rtf::PlainText(doc), "centred\nright\njust\nindented\nspaced\na\tb\tc\none\ntwo\nafter");
     // \pard resets what the paragraph before set.
     EXPECT_DOUBLE_EQ(BlockOf(doc, "spaced").leftMargin(), 0);
 }
@@ -255,11 +260,11 @@ TEST(RtfReader, ShowsPicturesAtTheirGoalSize)
 {
     const QByteArray png = PngBytes(40, 20);
     QTextDocument doc;
-    const QByteArray rtf = "{\\rtf1\\ansi A{\\pict\\pngblip\\picw40\\pich20\\picwgoal1500\\pichgoal750 " + png.toHex() +
-                           "}B{\\pict\\pngblip\\picwgoal600\\pichgoal300\\picscalex50\\picscaley200\\bin" +
-                           QByteArray::number(png.size()) + " " + png + "}C" +
-                           "{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal2880\\pichgoal1440 0102ff}D" +
-                           "{\\pict\\emfblip\\picw5080\\pich2540 0102}E}";
+    const QByteArray rtf = "{\\rtf1\\ansi A{\\pict\\pngblip\\picw40\\pich20\\picwgoal1500\\pichgoal750 " + png.toHex()
+                           + "}B{\\pict\\pngblip\\picwgoal600\\pichgoal300\\picscalex50\\picscaley200\\bin"
+                           + QByteArray::number(png.size()) + " " + png + "}C"
+                           + "{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal2880\\pichgoal1440 0102ff}D"
+                           + "{\\pict\\emfblip\\picw5080\\pich2540 0102}E}";
     const rtf::ReadStats stats = rtf::ReadRtf(rtf, doc);
     EXPECT_EQ(stats.pictures, 2);
     EXPECT_EQ(stats.placeholders, 2);
@@ -268,9 +273,9 @@ TEST(RtfReader, ShowsPicturesAtTheirGoalSize)
     EXPECT_EQ(images[0].size, QSizeF(100, 50));
     EXPECT_EQ(images[0].image.size(), QSize(40, 20));
     EXPECT_EQ(images[0].image.pixelColor(5, 5), QColor(Qt::red));
-    EXPECT_EQ(images[1].size, QSizeF(20, 40));          // scaled 50% x 200%
-    EXPECT_EQ(images[2].size, QSizeF(192, 96));         // a metafile: a box of its goal size
-    EXPECT_EQ(images[3].size, QSizeF(192, 96));         // no goal: 50.8 x 25.4 mm
+    EXPECT_EQ(images[1].size, QSizeF(20, 40));   // scaled 50% x 200%
+    EXPECT_EQ(images[2].size, QSizeF(192, 96));  // a metafile: a box of its goal size
+    EXPECT_EQ(images[3].size, QSizeF(192, 96));  // no goal: 50.8 x 25.4 mm
     EXPECT_EQ(rtf::PlainText(doc), QString("A\uFFFCB\uFFFCC\uFFFCD\uFFFCE"));
 }
 
@@ -280,7 +285,13 @@ TEST(RtfReader, ShowsPicturesAtTheirGoalSize)
 TEST(RtfReader, KeepsPicturesAtTheSizeTheyShowWithinABoundForTheDocument)
 {
     const QByteArray huge = PngBytes(3000, 3000).toHex();
-    const struct { const char *name; QByteArray goal; QSizeF shown; int pictures; QSize keptAtMost; } cases[] = {
+    const struct {
+        const char *name;
+        QByteArray goal;
+        QSizeF shown;
+        int pictures;
+        QSize keptAtMost;
+    } cases[] = {
         {"shown small", "\\picwgoal900\\pichgoal600", QSizeF(60, 40), 12, QSize(120, 80)},
         {"shown at the page's width", "\\picwgoal14400\\pichgoal14400", QSizeF(960, 960), 12, QSize(1920, 1920)},
         {"no goal: its own size, as far as a page shows one", "", QSizeF(2112, 2112), 12, QSize(3000, 3000)},
@@ -342,8 +353,8 @@ TEST(RtfReaderFixtures, ListNumbersComeFromTheListTable)
     // picks tab, space or nothing; a paragraph's own \listtext wins; an empty paragraph and an
     // unknown list show no number.
     const QStringList lines = Text(Fixture("list_table_numbers.rtf")).split('\n');
-    const QStringList expected = {"1.\tOne", "1.a) Sub", "1.b) Sub two", "2.\tTwo", "2.a) Sub again", "",
-                                  u"\u2022Dot"_qs, "iv.\tRoman", "IX.\tOwn", "Unknown", "Plain"};
+    const QStringList expected = {"1.\tOne",       "1.a) Sub",   "1.b) Sub two", "2.\tTwo", "2.a) Sub again", "",
+                                  u"\u2022Dot"_qs, "iv.\tRoman", "IX.\tOwn",     "Unknown", "Plain"};
     ASSERT_GE(lines.size(), expected.size()) << Text(Fixture("list_table_numbers.rtf")).toStdString();
     EXPECT_EQ(lines.mid(0, expected.size()), expected);
 }
@@ -366,8 +377,8 @@ TEST(RtfReaderFixtures, DefaultTabStopsFollowTheLastSetStop)
 {
     // \tx720 puts the first stop at 48 px; after it, stops every \deftab1000 (66.7 px), and
     // every 720 twips (48 px) in a file that does not say.
-    for (const auto &[deftab, second] : {std::pair{QByteArray("\\deftab1000"), 1000 / 15.0},
-                                         std::pair{QByteArray(), 96.0}}) {
+    for (const auto &[deftab, second] :
+         {std::pair{QByteArray("\\deftab1000"), 1000 / 15.0}, std::pair{QByteArray(), 96.0}}) {
         QTextDocument doc;
         doc.setDocumentMargin(0);
         QByteArray rtf = Fixture("default_tab_stops.rtf");
@@ -388,13 +399,17 @@ TEST(RtfReaderFixtures, DefaultTabStopsFollowTheLastSetStop)
 TEST(RtfReaderFixtures, TextSinkGivesTheDocumentsText)
 {
     QByteArray longTable = "{\\rtf1 ";
-    for (int r = 0; r < 305; ++r) longTable += "\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row ";
+    for (int r = 0; r < 305; ++r)
+        longTable += "\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row ";
     longTable += "after}";
     const QByteArray cases[] = {
-        Fixture("list_table_numbers.rtf"), Fixture("macrobutton_field.rtf"), Fixture("text_box_and_frame.rtf"),
+        Fixture("list_table_numbers.rtf"),
+        Fixture("macrobutton_field.rtf"),
+        Fixture("text_box_and_frame.rtf"),
         Fixture("default_tab_stops.rtf"),
         // Merged across, merged down (the covered cells' text joins the first cell), extra cells.
-        "{\\rtf1 before\\par\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000\\intbl a\\cell b\\cell c\\cell d\\cell\\row"
+        "{\\rtf1 before\\par\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000\\intbl a\\cell b\\cell c\\cell "
+        "d\\cell\\row"
         "\\trowd\\clvmgf\\cellx1000\\cellx2000\\intbl p\\par q\\cell r\\cell\\row"
         "\\trowd\\clvmrg\\cellx1000\\cellx2000\\intbl s\\cell t\\cell\\row\\pard after\\par}",
         "{\\rtf1 \\trowd\\cellx1000\\intbl x\\cell\\row\\trowd\\cellx1000\\intbl y\\cell\\row}",
@@ -412,7 +427,10 @@ TEST(RtfReaderFixtures, TextSinkGivesTheDocumentsText)
 
 TEST(RtfReader, MalformedInputGivesWhatCouldBeRead)
 {
-    struct Case { QByteArray rtf; QString text; };
+    struct Case {
+        QByteArray rtf;
+        QString text;
+    };
     const Case cases[] = {
         {R"({\rtf1\ansi unclosed {\b group)", "unclosed group"},
         {"{\\rtf1\\ansi closed} \xEF\xBF\xBD junk after the end}", "closed"},

@@ -33,7 +33,11 @@ namespace {
 class ScriptedView : public QuestionView {
 public:
     void SetUpTest(TestKind, int) override {}
-    void SetDefaults() override { answers.clear(); choice = {}; }
+    void SetDefaults() override
+    {
+        answers.clear();
+        choice = {};
+    }
     void SetCounterText(const QString &) override {}
     void ShowQuestionText(const QString &) override {}
     void ShowAnswerChoices(const QStringList &a, bool) override { answers = a; }
@@ -93,9 +97,12 @@ private:
     int m_module;
 };
 
-QString Escaped(QString s) { return s.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n")); }
+QString Escaped(QString s)
+{
+    return s.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n"));
+}
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -113,9 +120,12 @@ int main(int argc, char **argv)
 
     const std::string kindName = argv[3];
     TestKind kind = TestKind::PreTest;
-    if (kindName == "module") kind = TestKind::Module;
-    else if (kindName == "final") kind = TestKind::Final;
-    else if (kindName == "survey") kind = TestKind::Survey;
+    if (kindName == "module")
+        kind = TestKind::Module;
+    else if (kindName == "final")
+        kind = TestKind::Final;
+    else if (kindName == "survey")
+        kind = TestKind::Survey;
     const int module = argc > 4 ? std::atoi(argv[4]) : 0;
 
     ScriptedView view;
@@ -151,7 +161,7 @@ int main(int argc, char **argv)
     out << "results " << results << "\n";
     out << "message " << Escaped(view.result) << "\n";
     if (kind == TestKind::Module)
-        out << "record " << host.record.complete << ' ' << host.record.currentTest << ' ' << host.record.highestTest << ' '
-            << host.record.taken << "\n";
+        out << "record " << host.record.complete << ' ' << host.record.currentTest << ' ' << host.record.highestTest
+            << ' ' << host.record.taken << "\n";
     return 0;
 }

@@ -77,4 +77,4 @@ inline std::string Describe(const Measured &m)
         .toStdString();
 }
 
-} // namespace lumo::test
+}  // namespace lumo::test

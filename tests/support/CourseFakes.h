@@ -2,11 +2,11 @@
 // Small fakes of what the course logic asks of the windows and the desktop, and a course
 // package with a given number of modules and topics, for the menu and link tests.
 #include "player/core/FolderCourse.h"
+#include "player/core/MessageSink.h"
 #include "player/core/PageDisplay.h"
 #include "player/core/PageView.h"
 #include "player/core/PlayerState.h"
 #include "player/core/Services.h"
-#include "player/core/MessageSink.h"
 #include "support/SampleCourse.h"
 
 #include <QString>
@@ -28,7 +28,11 @@ struct RecordingPageView : core::PageView {
     void SetHeader(const QString &t) override { header = t; }
     void SetPrevButton(bool, const QString &) override {}
     void SetNextButton(bool, const QString &) override {}
-    void SetReturnButton(bool e, const QString &p) override { returnEnabled = e; returnPicture = p; }
+    void SetReturnButton(bool e, const QString &p) override
+    {
+        returnEnabled = e;
+        returnPicture = p;
+    }
     void HideToolTip() override {}
 };
 
@@ -88,8 +92,9 @@ inline void WriteMenuCourse(const QString &programFolder, const std::vector<int>
                 title = firstModuleTitles[k];
             const QString kind = k == 0 ? QStringLiteral("MOD") : QStringLiteral("TOP");
             const QString base = pad(page) + pad(number) + pad(k) + kind;
-            const QByteArray companion = k == 0 ? (QStringLiteral("Module %1\r\n").arg(number) + title + QStringLiteral("\r\n")).toLatin1()
-                                                : (title + QStringLiteral("\r\n")).toLatin1();
+            const QByteArray companion =
+                k == 0 ? (QStringLiteral("Module %1\r\n").arg(number) + title + QStringLiteral("\r\n")).toLatin1()
+                       : (title + QStringLiteral("\r\n")).toLatin1();
             WriteSampleFile(content + base + QStringLiteral(".rtf"), RtfPage("Topic page."));
             WriteSampleFile(content + base + QStringLiteral(".txt"), companion);
             ++page;
@@ -102,4 +107,4 @@ inline void WriteMenuCourse(const QString &programFolder, const std::vector<int>
     }
 }
 
-} // namespace lumo::test
+}  // namespace lumo::test

@@ -29,8 +29,8 @@ inline void MakeForm1Session(core::Services &services, RecordingQuestionView &qu
 {
     session.reset();
     form = std::make_unique<mainwindow::Form1>(services);
-    session = std::make_unique<session::CourseSession>(services, nullptr,
-                                              session::SessionViews{*form, form->Menu(), questions, windows, *form});
+    session = std::make_unique<session::CourseSession>(
+        services, nullptr, session::SessionViews{*form, form->Menu(), questions, windows, *form});
     form->SetSession(session.get());
     mainwindow::Form1 *f = form.get();
     session::CourseSession *s = session.get();
@@ -38,4 +38,4 @@ inline void MakeForm1Session(core::Services &services, RecordingQuestionView &qu
     windows.onSignInWindow = [s] { s->StartCourseAfterSignIn(); };
 }
 
-} // namespace lumo::test
+}  // namespace lumo::test

@@ -14,9 +14,9 @@ namespace lumo::test {
 struct CourseShape {
     int modules = 3;
     int topicsPerModule = 2;
-    int pagesPerTopic = 1;        // the topic's first page included
-    int questionsAsked = 3;       // the ask count of every module test
-    int questionsInFile = 0;      // 0: as many as asked
+    int pagesPerTopic = 1;    // the topic's first page included
+    int questionsAsked = 3;   // the ask count of every module test
+    int questionsInFile = 0;  // 0: as many as asked
 };
 
 // The page count of a course of that shape.
@@ -61,4 +61,4 @@ inline QString WriteGeneratedCourse(const QString &programFolder, const QString 
     return course;
 }
 
-} // namespace lumo::test
+}  // namespace lumo::test

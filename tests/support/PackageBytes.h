@@ -22,7 +22,8 @@ inline bool WriteBytesFile(const QByteArray &path, const QByteArray &content)
     FILE *f = std::fopen(path.constData(), "wb");
     if (!f)
         return false;
-    const bool written = std::fwrite(content.constData(), 1, std::size_t(content.size()), f) == std::size_t(content.size());
+    const bool written =
+        std::fwrite(content.constData(), 1, std::size_t(content.size()), f) == std::size_t(content.size());
     return std::fclose(f) == 0 && written;
 }
 
@@ -58,4 +59,4 @@ inline int PixelsOf(const QImage &img, const QColor &colour)
     return n;
 }
 
-} // namespace lumo::test
+}  // namespace lumo::test

@@ -37,7 +37,8 @@ protected:
             const QFileInfo entry(DemoFolder() + QLatin1Char('/') + name);
             if (entry.isDir() && name.endsWith(QLatin1String("_PCK")) && !courses.contains(name))
                 continue;
-            if (name == QLatin1String("LUMO_pack") || name == QLatin1String("LUMOREMOVE") || name == QLatin1String("LUMOUNIST"))
+            if (name == QLatin1String("LUMO_pack") || name == QLatin1String("LUMOREMOVE")
+                || name == QLatin1String("LUMOUNIST"))
                 continue;
             const QString target = program + QLatin1Char('/') + name;
             ASSERT_TRUE(entry.isDir() ? CopyTree(entry.filePath(), target) : QFile::copy(entry.filePath(), target))
@@ -63,8 +64,9 @@ protected:
     // the names of its page files ("PPPPMMMMKKKKSAT.rtf").
     int FirstPageOfKind(const QString &course, const QString &kind) const
     {
-        const QStringList pages = QDir(program + QLatin1Char('/') + course + QStringLiteral("/Content"))
-                                      .entryList({QLatin1Char('*') + kind + QStringLiteral(".rtf")}, QDir::Files, QDir::Name);
+        const QStringList pages =
+            QDir(program + QLatin1Char('/') + course + QStringLiteral("/Content"))
+                .entryList({QLatin1Char('*') + kind + QStringLiteral(".rtf")}, QDir::Files, QDir::Name);
         return pages.isEmpty() ? 0 : pages.first().left(4).toInt();
     }
 
@@ -135,4 +137,4 @@ protected:
     QProcessEnvironment env;
 };
 
-} // namespace lumo::test
+}  // namespace lumo::test

@@ -79,4 +79,4 @@ public:
     void Clear() { calls.clear(); }
 };
 
-} // namespace lumo::desktop
+}  // namespace lumo::desktop

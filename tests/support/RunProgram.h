@@ -43,7 +43,7 @@ inline bool InstallPlayer(const QString &programFolder)
     const QString exe = programFolder + QStringLiteral("/LUMO_pack");
     QFile::remove(exe);
     return QFile::copy(binDir() + QStringLiteral("/LUMO_pack_scripted"), exe)
-        && QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+           && QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // The environment of a player run: this process's, with its own settings store, offscreen,
@@ -57,4 +57,4 @@ inline QProcessEnvironment PlayerEnvironment(const QString &registryFile)
     return env;
 }
 
-} // namespace lumo::test
+}  // namespace lumo::test

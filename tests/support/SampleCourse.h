@@ -38,12 +38,18 @@ inline void WriteSampleFile(const QString &path, const QByteArray &bytes)
 inline QString WriteSampleCourse(const QString &programFolder, const QString &name = QStringLiteral("Demo"))
 {
     const QString content = programFolder + QLatin1Char('/') + name + QStringLiteral("_PCK/Content/");
-    struct Page { const char *file; QByteArray text; QByteArray companion; bool hasCompanion; };
+    struct Page {
+        const char *file;
+        QByteArray text;
+        QByteArray companion;
+        bool hasCompanion;
+    };
     const Page pages[] = {
         {"000100010000MOD", "Page one: welcome.", "Module One\r\nGetting started\r\n", true},
         {"000200010000PGE", "Page two.", "movie.swf\r\n\r\n300\r\n", true},
         {"000300010000TOP", "Page three.",
-         "Details\r\n0\r\npic.jpg\r\n1500\r\n2250\r\n9\r\npic.jpg\r\n1\r\n1\r\n1\r\n..\\..\\secret.jpg\r\n1\r\n1\r\n", true},
+         "Details\r\n0\r\npic.jpg\r\n1500\r\n2250\r\n9\r\npic.jpg\r\n1\r\n1\r\n1\r\n..\\..\\secret.jpg\r\n1\r\n1\r\n",
+         true},
         {"000400010000PGE", "Page four.", "", true},
         {"000500010000PGE", "Page five.", "", true},
         {"000600010000SAT", "Module one test.", "", true},
@@ -60,4 +66,4 @@ inline QString WriteSampleCourse(const QString &programFolder, const QString &na
     return programFolder + QLatin1Char('/') + name + QStringLiteral("_PCK");
 }
 
-} // namespace lumo::test
+}  // namespace lumo::test

@@ -117,4 +117,4 @@ struct RecordingFlashFrame : navigation::FlashFrameView {
     int Picture5Top() const override { return 1480; }
 };
 
-} // namespace lumo::test
+}  // namespace lumo::test

@@ -20,8 +20,7 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     return path;
 }
 
-ScopedRegistry::ScopedRegistry(const QString &folder)
-    : m_path(folder + QStringLiteral("/registry.db"))
+ScopedRegistry::ScopedRegistry(const QString &folder) : m_path(folder + QStringLiteral("/registry.db"))
 {
     m_hadOld = qEnvironmentVariableIsSet("LUMO_REGISTRY");
     m_old = qgetenv("LUMO_REGISTRY");
@@ -36,4 +35,4 @@ ScopedRegistry::~ScopedRegistry()
         qunsetenv("LUMO_REGISTRY");
 }
 
-} // namespace lumo::test
+}  // namespace lumo::test

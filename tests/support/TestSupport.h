@@ -11,10 +11,10 @@ inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toS
 
 namespace lumo::test {
 
-QString sourceDir();   // the project's source tree
-QString binaryDir();   // the build tree
-QString binDir();      // where programs and tools are built
-QString corpusDir();   // the shared test corpus (RTF files and references)
+QString sourceDir();  // the project's source tree
+QString binaryDir();  // the build tree
+QString binDir();     // where programs and tools are built
+QString corpusDir();  // the shared test corpus (RTF files and references)
 
 // Writes a file (creating its folders) and returns its path.
 QString writeFile(const QString &path, const QByteArray &bytes);
@@ -25,10 +25,11 @@ public:
     explicit ScopedRegistry(const QString &folder);
     ~ScopedRegistry();
     QString path() const { return m_path; }
+
 private:
     QString m_path;
     QByteArray m_old;
     bool m_hadOld = false;
 };
 
-} // namespace lumo::test
+}  // namespace lumo::test

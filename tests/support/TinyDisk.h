@@ -26,9 +26,9 @@ public:
             return;
         }
         QProcess mount;
-        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                              QStringLiteral("size=%1k,mode=1777").arg(sizeKib), QStringLiteral("tmpfs"),
-                                              mountPoint});
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=%1k,mode=1777").arg(sizeKib), QStringLiteral("tmpfs"), mountPoint});
         if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0) {
             m_why = QStringLiteral("mount -t tmpfs is not allowed here: ")
                     + QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
@@ -55,8 +55,8 @@ public:
     // "no space"); true when it is full.
     bool Fill()
     {
-        const int fd = ::open(QFile::encodeName(Path(QStringLiteral("filler"))).constData(),
-                              O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const int fd =
+            ::open(QFile::encodeName(Path(QStringLiteral("filler"))).constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (fd < 0)
             return false;
         bool full = false;
@@ -82,4 +82,4 @@ private:
     bool m_mounted = false;
 };
 
-} // namespace lumo::test
+}  // namespace lumo::test

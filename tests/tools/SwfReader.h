@@ -56,7 +56,7 @@ inline int Rect(const QByteArray &b, qsizetype at, int v[4])
     return (5 + 4 * n + 7) / 8;
 }
 
-} // namespace swfdetail
+}  // namespace swfdetail
 
 inline Swf ReadSwf(const QByteArray &file)
 {
@@ -163,4 +163,4 @@ inline QStringList ButtonCommands(const Swf &swf)
     return found;
 }
 
-} // namespace lumo::test
+}  // namespace lumo::test

@@ -49,8 +49,8 @@ struct CourseSource {
 CourseSource ReadSource(const QString &course)
 {
     CourseSource src;
-    const QString text = QString::fromUtf8(ReadAll(sourceDir() + QStringLiteral("/demo/courses/") + course +
-                                                   QStringLiteral("/course.txt")));
+    const QString text = QString::fromUtf8(
+        ReadAll(sourceDir() + QStringLiteral("/demo/courses/") + course + QStringLiteral("/course.txt")));
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("=== ")))
             src.kinds << line.mid(4).trimmed();
@@ -126,7 +126,8 @@ TEST_P(DemoCourse, PagesFollowThePackageLayout)
         ASSERT_TRUE(QFileInfo::exists(content + QLatin1Char('/') + companion)) << "no companion file";
         // Every picture that a media line places exists in the images folder.
         const QStringList lines = QString::fromLatin1(ReadAll(content + QLatin1Char('/') + companion))
-                                      .remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+                                      .remove(QLatin1Char('\r'))
+                                      .split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             if (line.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)) {
                 EXPECT_TRUE(lumo::files::FileExists(content + QStringLiteral("/images/") + line)) << line.toStdString();
@@ -143,7 +144,8 @@ TEST_P(DemoCourse, PagesFollowThePackageLayout)
         const int slot = rtf.mid(4, 4).toInt() + 1;
         EXPECT_GE(slot, 1) << rtf.toStdString();
         EXPECT_LE(slot, source.modules.size()) << rtf.toStdString();
-        EXPECT_TRUE(lumo::files::FileExists(content + QStringLiteral("/Questions/Module%1.txt").arg(slot))) << rtf.toStdString();
+        EXPECT_TRUE(lumo::files::FileExists(content + QStringLiteral("/Questions/Module%1.txt").arg(slot)))
+            << rtf.toStdString();
     }
     EXPECT_TRUE(lumo::files::FileExists(content + QStringLiteral("/images/splashScreen.jpg")));
     // The pages exercise the reader: headings, bold, lists, a table, embedded pictures.
@@ -167,8 +169,8 @@ TEST_P(DemoCourse, EveryTestSlotHasAScrambledQuestionFile)
         ASSERT_FALSE(stored.isEmpty());
         EXPECT_FALSE(stored.left(3).toInt()) << "stored in plain text";
         const QByteArray plain = lumo::text::ScrambleText(stored);
-        EXPECT_EQ(plain, ReadAll(sourceDir() + QStringLiteral("/demo/courses/") + course +
-                                 QStringLiteral("/Questions/") + name));
+        EXPECT_EQ(plain, ReadAll(sourceDir() + QStringLiteral("/demo/courses/") + course + QStringLiteral("/Questions/")
+                                 + name));
         bool ok = false;
         const int askCount = plain.left(3).toInt(&ok);
         ASSERT_TRUE(ok);
@@ -184,8 +186,7 @@ TEST_P(DemoCourse, EveryTestSlotHasAScrambledQuestionFile)
             EXPECT_TRUE(plain.contains('~'));
             EXPECT_TRUE(plain.contains('|'));
             const QString text = QString::fromLatin1(plain);
-            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\^[^@]*~"))))
-                << "no free-text question";
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\^[^@]*~")))) << "no free-text question";
         }
     }
 }
@@ -193,7 +194,8 @@ TEST_P(DemoCourse, EveryTestSlotHasAScrambledQuestionFile)
 TEST_P(DemoCourse, LinksOfEveryKindOccurOnThePagesInFileOrder)
 {
     const QStringList lines = QString::fromLatin1(ReadAll(lumo::files::Resolve(content + QStringLiteral("/Links.txt"))))
-                                  .remove(QLatin1Char('\r')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                                  .remove(QLatin1Char('\r'))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5);
     int pdf = 0, address = 0, jump = 0, window = 0, lastPage = 0;
     for (const QString &line : lines) {
@@ -211,8 +213,10 @@ TEST_P(DemoCourse, LinksOfEveryKindOccurOnThePagesInFileOrder)
         } else if (number) {
             ++jump;
             // Characters 1-4 name the module before the target's, 5-8 the page's link key.
-            const QString key = QStringLiteral("%1").arg(target.left(4).toInt() + 1, 4, 10, QLatin1Char('0')) + target.mid(4);
-            EXPECT_FALSE(lumo::files::FindFirst(content, QStringLiteral("????") + key + QStringLiteral("*.rtf")).isEmpty())
+            const QString key =
+                QStringLiteral("%1").arg(target.left(4).toInt() + 1, 4, 10, QLatin1Char('0')) + target.mid(4);
+            EXPECT_FALSE(
+                lumo::files::FindFirst(content, QStringLiteral("????") + key + QStringLiteral("*.rtf")).isEmpty())
                 << "jump to no page: " << target.toStdString();
         } else {
             ++window;
@@ -317,9 +321,10 @@ TEST_P(DemoCourse, TheFlashPageShowsABuiltMovieThatNamesItsModule)
     QString movie, module;
     for (int page = 1; page <= source.kinds.size() && movie.isEmpty(); ++page) {
         const QString rtf = PageFile(page, QStringLiteral("rtf"));
-        const QStringList lines = QString::fromLatin1(ReadAll(content + QLatin1Char('/') + rtf.left(rtf.size() - 3) +
-                                                              QStringLiteral("txt")))
-                                      .remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+        const QStringList lines =
+            QString::fromLatin1(ReadAll(content + QLatin1Char('/') + rtf.left(rtf.size() - 3) + QStringLiteral("txt")))
+                .remove(QLatin1Char('\r'))
+                .split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             if (line.contains(QLatin1String(".swf"))) {
                 movie = line;
@@ -368,4 +373,4 @@ TEST_P(DemoCourse, TheFlashPageShowsABuiltMovieThatNamesItsModule)
 
 INSTANTIATE_TEST_SUITE_P(BothCourses, DemoCourse, ::testing::Values("Coffee_Brewing", "Tea_Brewing"));
 
-} // namespace
+}  // namespace

@@ -1,16 +1,16 @@
 // The built demo program folder (build/demo): skin pictures, sounds, interface text, glossary,
 // help pages and the registration script.
 #include "platform/files/Files.h"
+#include "platform/skin/PictureNames.h"
 #include "platform/text/Text.h"
 #include "player/core/InterfaceText.h"
-#include "platform/skin/PictureNames.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -48,7 +48,8 @@ std::optional<QSize> JpegSize(const QByteArray &jpeg)
         const uchar marker = uchar(jpeg[i + 1]);
         const int length = (uchar(jpeg[i + 2]) << 8) | uchar(jpeg[i + 3]);
         if (marker >= 0xC0 && marker <= 0xC3)
-            return QSize((uchar(jpeg[i + 7]) << 8) | uchar(jpeg[i + 8]), (uchar(jpeg[i + 5]) << 8) | uchar(jpeg[i + 6]));
+            return QSize((uchar(jpeg[i + 7]) << 8) | uchar(jpeg[i + 8]),
+                         (uchar(jpeg[i + 5]) << 8) | uchar(jpeg[i + 6]));
         i += 2 + length;
     }
     return std::nullopt;
@@ -119,8 +120,8 @@ TEST_F(DemoFolder, ButtonStatesAreToldApartAtAGlance)
     int pairs = 0;
     for (const Loaded &a : pictures) {
         for (const Loaded &b : pictures) {
-            if (a.info->role != b.info->role || a.image.size() != b.image.size() ||
-                int(a.info->state) >= int(b.info->state) || std::strcmp(a.info->window, b.info->window) != 0)
+            if (a.info->role != b.info->role || a.image.size() != b.image.size()
+                || int(a.info->state) >= int(b.info->state) || std::strcmp(a.info->window, b.info->window) != 0)
                 continue;
             double sum = 0;
             for (int y = 0; y < a.image.height(); ++y)
@@ -198,8 +199,8 @@ std::vector<Entry> ReadInterfaceText(const QByteArray &bytes)
         if (line.startsWith(QLatin1Char('-')) && close > 2)
             section = line.mid(2, close - 2).toStdString();
         else if (line.startsWith(QLatin1Char('~')) && close > 2)
-            entries.push_back({section, line.mid(2, close - 2).toStdString(),
-                               line.mid(line.indexOf(QLatin1Char('=')) + 1)});
+            entries.push_back(
+                {section, line.mid(2, close - 2).toStdString(), line.mid(line.indexOf(QLatin1Char('=')) + 1)});
     }
     return entries;
 }
@@ -232,11 +233,13 @@ TEST_F(DemoFolder, InterfaceTextSetsEveryKnownSectionAndKeyInAscii)
     const char *toolbarKeys[] = {"PP", "CkProg", "Rep", "Glossary", "EP", "ChC", "ATC"};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(text.toolBar[i], set["Form1"][toolbarKeys[i]]) << "toolbar entry " << i;
-    EXPECT_EQ(text.Question + QStringLiteral(" 3 ") + text.Of + QStringLiteral(" 10"), QStringLiteral("Question 3 of 10"));
+    EXPECT_EQ(text.Question + QStringLiteral(" 3 ") + text.Of + QStringLiteral(" 10"),
+              QStringLiteral("Question 3 of 10"));
     EXPECT_EQ(text.Test_Results1.count(QLatin1Char('#')), 3);
     EXPECT_EQ(text.Test_Results2.count(QLatin1Char('#')), 1);
     EXPECT_EQ(text.Test_Results3.count(QLatin1Char('#')), 1);
-    const QString filled = lumo::core::FillPlaceholders(text.Test_Results1, QStringLiteral("4 of 5,Coffee Beans,Coffee Beans"));
+    const QString filled =
+        lumo::core::FillPlaceholders(text.Test_Results1, QStringLiteral("4 of 5,Coffee Beans,Coffee Beans"));
     EXPECT_FALSE(filled.contains(QLatin1Char('#')));
     EXPECT_EQ(filled.count(QLatin1String("Coffee Beans")), 2);
     EXPECT_GE(set["About"]["Message"].count(QLatin1Char('>')), 2) << "the about text has several lines";
@@ -318,13 +321,14 @@ TEST_F(DemoFolder, RegisterScriptRegistersBothCoursesAndThePath)
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
     int code = -1;
-    EXPECT_EQ(RunLumoReg({QStringLiteral("get"), QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package"), QStringLiteral("path")},
-                         &code),
-              QDir(DemoDir()).canonicalPath() + QLatin1Char('/'));
+    EXPECT_EQ(
+        RunLumoReg({QStringLiteral("get"), QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package"), QStringLiteral("path")},
+                   &code),
+        QDir(DemoDir()).canonicalPath() + QLatin1Char('/'));
     EXPECT_EQ(code, 0);
     const QString listing = RunLumoReg({QStringLiteral("query"), QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package")});
     EXPECT_TRUE(listing.contains(QLatin1String("Coffee_Brewing_PCK"))) << listing.toStdString();
     EXPECT_TRUE(listing.contains(QLatin1String("Tea_Brewing_PCK"))) << listing.toStdString();
 }
 
-} // namespace
+}  // namespace

@@ -57,7 +57,9 @@ TEST_F(SkinTool, BadArgumentsAndUnknownIllustrationsAreRefused)
     EXPECT_EQ(RunSkinTool({}), 2);
     EXPECT_EQ(RunSkinTool({QStringLiteral("--skin")}), 2);
     EXPECT_EQ(RunSkinTool({QStringLiteral("--paint"), tmp.path()}), 2);
-    EXPECT_EQ(RunSkinTool({QStringLiteral("--illustration"), QStringLiteral("no_such_picture"), tmp.filePath(QStringLiteral("x.png"))}), 2);
+    EXPECT_EQ(RunSkinTool({QStringLiteral("--illustration"), QStringLiteral("no_such_picture"),
+                           tmp.filePath(QStringLiteral("x.png"))}),
+              2);
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("x.png"))));
     // A folder that cannot be written is a failure, not a success.
     EXPECT_EQ(RunSkinTool({QStringLiteral("--sounds"), QStringLiteral("/proc/lumo-no-such-folder")}), 1);
@@ -75,8 +77,8 @@ TEST_F(SkinTool, ScramblesWithThePlayersScrambler)
 
 TEST_F(SkinTool, RendersAPdfWithTitleTableAndBullets)
 {
-    const QString src = lumo::test::writeFile(tmp.filePath(QStringLiteral("doc.txt")),
-                                              "Guide\nSome words.\nA | B\n1 | 2\n- a point\n");
+    const QString src =
+        lumo::test::writeFile(tmp.filePath(QStringLiteral("doc.txt")), "Guide\nSome words.\nA | B\n1 | 2\n- a point\n");
     const QString pdf = tmp.filePath(QStringLiteral("doc.pdf"));
     ASSERT_EQ(RunSkinTool({QStringLiteral("--pdf"), src, pdf}), 0);
     const QByteArray bytes = ReadAll(pdf);
@@ -107,7 +109,6 @@ TEST_F(SkinTool, MainWindowsBottomRuleLiesAboveTheButtons)
     }
 }
 
-
 TEST_F(SkinTool, EveryPictureHasATwiceAsLargeTwinWithTheSameLook)
 {
     const QString dir = tmp.filePath(QStringLiteral("GUIimages"));
@@ -135,7 +136,7 @@ TEST_F(SkinTool, EveryPictureHasATwiceAsLargeTwinWithTheSameLook)
     }
 }
 
-} // namespace
+}  // namespace
 
 // Only a module entry opens a menu of its own: its lit picture carries the arrow that says so,
 // the lit topic and toolbar entries carry none.

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,7 +86,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(LumoCheck, ReportsTheIndexAndSlotsOfAGoodCourse)
 {
@@ -110,7 +110,8 @@ TEST_F(LumoCheck, ReportsTheIndexAndSlotsOfAGoodCourse)
     // Slots: pre-test, module 1, module 2, final assessment, survey.
     const QJsonArray testSlots = c.value("slots").toArray();
     ASSERT_EQ(testSlots.size(), 5);
-    EXPECT_EQ(testSlots[1].toObject(), (QJsonObject{{"slot", 1}, {"fileFound", true}, {"askCount", 2}, {"questionCount", 2}}));
+    EXPECT_EQ(testSlots[1].toObject(),
+              (QJsonObject{{"slot", 1}, {"fileFound", true}, {"askCount", 2}, {"questionCount", 2}}));
     EXPECT_EQ(testSlots[4].toObject().value("fileFound").toBool(), false);
     EXPECT_TRUE(problems(c).isEmpty()) << problems(c).join("\n").toStdString();
 
@@ -155,7 +156,8 @@ TEST_F(LumoCheck, ListsWhatTheAuthorShouldFix)
         "page 4: the media line \"9\" in 000400010004SAT.txt is neither",
     };
     for (const char *e : expected)
-        EXPECT_TRUE(found.filter(QString::fromUtf8(e)).size() == 1) << "missing: " << e << "\nin:\n" << found.join("\n").toStdString();
+        EXPECT_TRUE(found.filter(QString::fromUtf8(e)).size() == 1) << "missing: " << e << "\nin:\n"
+                                                                    << found.join("\n").toStdString();
     EXPECT_TRUE(found.filter("w\u00f6rds").isEmpty()) << "a link text on a page was reported";
 }
 
@@ -175,7 +177,11 @@ TEST_F(LumoCheck, ArgumentsAndEmptyProgramFolders)
 {
     const QString empty = dir.path() + "/empty";
     test::writeFile(empty + "/readme.txt", "");
-    const struct { QStringList args; int exitCode; const char *message; } cases[] = {
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char *message;
+    } cases[] = {
         {{}, 2, "usage"},
         {{"--bogus", empty}, 2, "unknown option"},
         {{empty, "a", "b"}, 2, "usage"},
@@ -199,7 +205,7 @@ TEST_F(LumoCheck, PagesThePlayerWouldShowEmptyAreReported)
     test::writeFile(low + "000100010001MOD.rtf", "{\\rtf1 Welcome.}");
     test::writeFile(low + "000100010001MOD.txt", "Basics\r\nStart\r\n");
     test::writeFile(low + "000200010002PGE.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}} }");
-    ASSERT_TRUE(QFile::link(low + "gone.rtf", low + "000300010003PGE.rtf"));  // a file that cannot be read
+    ASSERT_TRUE(QFile::link(low + "gone.rtf", low + "000300010003PGE.rtf"));             // a file that cannot be read
     test::writeFile(low + "000400010004PGE.rtf", "{\\rtf1{\\pict\\pngblip 89504e47}}");  // a picture only
     for (const char *stem : {"000200010002PGE", "000300010003PGE", "000400010004PGE"})
         test::writeFile(low + stem + ".txt", "");
@@ -207,19 +213,21 @@ TEST_F(LumoCheck, PagesThePlayerWouldShowEmptyAreReported)
     EXPECT_EQ(r.exitCode, 1) << r.err.constData();
     const QJsonObject c = QJsonDocument::fromJson(r.out).object();
     EXPECT_EQ(c.value("pageCount").toInt(), 4);
-    EXPECT_EQ(problems(c), (QStringList{
-        "page 2 (000200010002PGE.rtf) holds no text and no picture: the player shows an empty page",
-        "page 3 (000300010003PGE.rtf) cannot be read: the player shows an empty page"}));
+    EXPECT_EQ(problems(c),
+              (QStringList{"page 2 (000200010002PGE.rtf) holds no text and no picture: the player shows an empty page",
+                           "page 3 (000300010003PGE.rtf) cannot be read: the player shows an empty page"}));
 }
 
 TEST_F(LumoCheck, AbsurdMediaNumbersAreReported)
 {
     goodCourse("Num_PCK");
-    test::writeFile(content("Num_PCK") + "000200000002TOP.txt", "Going further\r\n0\r\nmap.jpg\r\n-100\r\n99999999999\r\n");
+    test::writeFile(content("Num_PCK") + "000200000002TOP.txt",
+                    "Going further\r\n0\r\nmap.jpg\r\n-100\r\n99999999999\r\n");
     const Outcome r = run({"--json", program, "Num"});
     const QStringList p = problems(QJsonDocument::fromJson(r.out).object());
-    EXPECT_EQ(p, (QStringList{"page 2: 000200000002TOP.txt places \"map.jpg\" outside the window or larger than the page; "
-                              "the player moves it into the page area"}));
+    EXPECT_EQ(p,
+              (QStringList{"page 2: 000200000002TOP.txt places \"map.jpg\" outside the window or larger than the page; "
+                           "the player moves it into the page area"}));
 }
 
 TEST_F(LumoCheck, ReadsTheSettingsStoreWithoutChangingIt)
@@ -244,7 +252,8 @@ TEST_F(LumoCheck, ReadsTheSettingsStoreWithoutChangingIt)
     const auto snapshot = [&] {
         QStringList files;
         for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
-            files << f.fileName() + ":" + QString::number(f.size()) + ":" + f.lastModified().toString(Qt::ISODateWithMs);
+            files << f.fileName() + ":" + QString::number(f.size()) + ":"
+                         + f.lastModified().toString(Qt::ISODateWithMs);
         return files;
     };
     const QStringList before = snapshot();
@@ -270,9 +279,12 @@ TEST_F(LumoCheck, LinksOutOfThePackageAndUnbrokenLinesAreReported)
     EXPECT_EQ(r.exitCode, 1) << r.err.constData();
     const QJsonObject c = QJsonDocument::fromJson(r.out).object();
     EXPECT_EQ(c.value("pageCount").toInt(), 6);  // the page linked out is missing
-    EXPECT_EQ(problems(c), (QStringList{
-        "Content/000700010007PGE.rtf is a link that leads out of the course package: the player treats it as missing",
-        "Content/Gallery is a link that leads out of the course package: the player treats it as missing",
-        "page 5 (000500010005PGE.rtf) holds a run of 65536 characters without a space: the player breaks it into lines every 200 characters"}))
+    EXPECT_EQ(
+        problems(c),
+        (QStringList{"Content/000700010007PGE.rtf is a link that leads out of the course package: the player treats it "
+                     "as missing",
+                     "Content/Gallery is a link that leads out of the course package: the player treats it as missing",
+                     "page 5 (000500010005PGE.rtf) holds a run of 65536 characters without a space: the player breaks "
+                     "it into lines every 200 characters"}))
         << r.out.constData();
 }

@@ -84,17 +84,17 @@ test::ProgramResult Export(const QStringList &args, const QString &scratch, cons
 QStringList Unzip(const QString &zip, const QString &into)
 {
     QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, zipfile\n"
-                            "z = zipfile.ZipFile(sys.argv[1])\n"
-                            "bad = z.testzip()\n"
-                            "if bad: sys.exit('bad entry ' + bad)\n"
-                            "z.extractall(sys.argv[2])\n"
-                            "print('\\n'.join(z.namelist()))\n"),
-             zip, into});
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                        QStringLiteral("import sys, zipfile\n"
+                                                       "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                       "bad = z.testzip()\n"
+                                                       "if bad: sys.exit('bad entry ' + bad)\n"
+                                                       "z.extractall(sys.argv[2])\n"
+                                                       "print('\\n'.join(z.namelist()))\n"),
+                                        zip, into});
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "python3 could not read " << zip.toStdString() << ": " << p.readAllStandardError().toStdString();
+        ADD_FAILURE() << "python3 could not read " << zip.toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
         return {};
     }
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -121,14 +121,14 @@ QString SchemaDir()
 
 bool SchemasPresent() { return QFile::exists(SchemaDir() + QStringLiteral("/12/scorm12.xsd")); }
 
-#define LUMO_NEED_SCHEMAS()                                                                                 \
-    do {                                                                                                    \
-        if (!SchemasPresent()) {                                                                            \
-            if (qEnvironmentVariable("LUMO_REQUIRE_CORPUS") == QLatin1String("1"))                          \
-                FAIL() << "SCORM schemas not found in " << SchemaDir().toStdString() << " (LUMO_REQUIRE_CORPUS=1)"; \
-            GTEST_SKIP() << "SCORM schemas not found in " << SchemaDir().toStdString()                      \
-                         << " (set LUMO_CORPUS_DIR to the shared corpus beside them)";                      \
-        }                                                                                                   \
+#define LUMO_NEED_SCHEMAS()                                                                                            \
+    do {                                                                                                               \
+        if (!SchemasPresent()) {                                                                                       \
+            if (qEnvironmentVariable("LUMO_REQUIRE_CORPUS") == QLatin1String("1"))                                     \
+                FAIL() << "SCORM schemas not found in " << SchemaDir().toStdString() << " (LUMO_REQUIRE_CORPUS=1)";    \
+            GTEST_SKIP() << "SCORM schemas not found in " << SchemaDir().toStdString()                                 \
+                         << " (set LUMO_CORPUS_DIR to the shared corpus beside them)";                                 \
+        }                                                                                                              \
     } while (0)
 
 // xmllint's verdict on a manifest: empty when valid, else its messages.
@@ -209,7 +209,8 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
 {
     const QRegularExpression allowed(QStringLiteral(
         "^(imsmanifest\\.xml|index\\.html|lumo/course\\.js|lumo/pages/\\d{4}\\.js|lumo/skin/[a-z0-9._-]+\\.png"
-        "|lumo/files/(images|movies|pages|help|repository|documents|sounds)/[a-z0-9._-]+|lumo/ruffle/.+|lumo/[^/]+\\.(js|css))$"));
+        "|lumo/files/(images|movies|pages|help|repository|documents|sounds)/[a-z0-9._-]+|lumo/ruffle/.+|lumo/[^/"
+        "]+\\.(js|css))$"));
     // Besides these, the web player's own files, as its folder holds them.
     QStringList web;
     const QString webRoot = test::sourceDir() + QStringLiteral("/tools/lumo-export/web");
@@ -269,7 +270,8 @@ TEST_F(DemoPackages, HoldExactlyTheFilesOfThePackageLayoutEachListedInTheManifes
                 flash = flash || p.toObject().value(QStringLiteral("flash")).toBool();
             QStringList flashMovies;
             for (int n = 1; n <= pages; ++n) {
-                const QJsonObject page = ScriptJson(u.folder + QStringLiteral("/lumo/pages/%1.js").arg(n, 4, 10, QChar(u'0')));
+                const QJsonObject page =
+                    ScriptJson(u.folder + QStringLiteral("/lumo/pages/%1.js").arg(n, 4, 10, QChar(u'0')));
                 for (const QJsonValue p : page.value(QStringLiteral("pictures")).toArray())
                     pictures << p.toObject().value(QStringLiteral("src")).toString();
                 for (const QJsonValue v : page.value(QStringLiteral("movies")).toArray()) {
@@ -477,15 +479,16 @@ TEST(LumoExport, EveryPageOfTheRtfCorpusExportsWithThePlayersText)
     const QString content = folder + QStringLiteral("/Corpus_PCK/Content/");
     QDir().mkpath(content);
     for (int i = 0; i < rtf.size(); ++i) {
-        const QString stem = QStringLiteral("%1%2").arg(i + 1, 4, 10, QChar(u'0')).arg(i == 0 ? QStringLiteral("00000000MOD")
-                                                                                             : QStringLiteral("00000000PGE"));
+        const QString stem = QStringLiteral("%1%2")
+                                 .arg(i + 1, 4, 10, QChar(u'0'))
+                                 .arg(i == 0 ? QStringLiteral("00000000MOD") : QStringLiteral("00000000PGE"));
         ASSERT_TRUE(QFile::copy(corpus + u'/' + rtf[i], content + stem + QStringLiteral(".rtf")));
         test::writeFile(content + stem + QStringLiteral(".txt"), i == 0 ? "Corpus\r\nEvery file\r\n" : "");
     }
     const QString zip = dir.filePath(QStringLiteral("corpus.zip"));
-    const test::ProgramResult r = Export({QStringLiteral("-o"), zip, QStringLiteral("--program-folder=") + folder,
-                                          QStringLiteral("Corpus")},
-                                         dir.path());
+    const test::ProgramResult r =
+        Export({QStringLiteral("-o"), zip, QStringLiteral("--program-folder=") + folder, QStringLiteral("Corpus")},
+               dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString out = dir.filePath(QStringLiteral("corpus"));
     ASSERT_FALSE(Unzip(zip, out).isEmpty());
@@ -498,8 +501,9 @@ TEST_F(DemoPackages, LinksAreResolvedAtExport)
     ASSERT_FALSE(u.names.isEmpty());
     std::map<QString, QJsonObject> byTarget;
     for (int n = 1; n <= 30; ++n)
-        for (const QJsonValue l :
-             ScriptJson(u.folder + QStringLiteral("/lumo/pages/%1.js").arg(n, 4, 10, QChar(u'0'))).value(QStringLiteral("links")).toArray())
+        for (const QJsonValue l : ScriptJson(u.folder + QStringLiteral("/lumo/pages/%1.js").arg(n, 4, 10, QChar(u'0')))
+                                      .value(QStringLiteral("links"))
+                                      .toArray())
             byTarget[l.toObject().value(QStringLiteral("target")).toString()] = l.toObject();
     // "grind size topic <00000001": module 0 + 1 = 0001, key 0001: the page 0010000100001MOD.
     ASSERT_TRUE(byTarget.count(QStringLiteral("00000001")));
@@ -514,8 +518,10 @@ TEST_F(DemoPackages, LinksAreResolvedAtExport)
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), b.readAll());
     ASSERT_TRUE(byTarget.count(QStringLiteral("https://sca.coffee")));
-    EXPECT_EQ(byTarget[QStringLiteral("https://sca.coffee")].value(QStringLiteral("kind")).toString(), QStringLiteral("address"));
-    EXPECT_EQ(byTarget[QStringLiteral("https://sca.coffee")].value(QStringLiteral("href")).toString(), QStringLiteral("https://sca.coffee"));
+    EXPECT_EQ(byTarget[QStringLiteral("https://sca.coffee")].value(QStringLiteral("kind")).toString(),
+              QStringLiteral("address"));
+    EXPECT_EQ(byTarget[QStringLiteral("https://sca.coffee")].value(QStringLiteral("href")).toString(),
+              QStringLiteral("https://sca.coffee"));
 }
 
 // ---- generated courses ----
@@ -556,9 +562,9 @@ TEST(LumoExport, ARecordOfAHundredModulesOfTwentyTopicsFitsScorm12AndALargerCour
     test::WriteGeneratedCourse(folder, QStringLiteral("Larger"), tooBig);
 
     const QString zip = dir.filePath(QStringLiteral("hundred.zip"));
-    const test::ProgramResult ok = Export({QStringLiteral("-o"), zip, QStringLiteral("--program-folder=") + folder,
-                                           QStringLiteral("Hundred")},
-                                          dir.path());
+    const test::ProgramResult ok =
+        Export({QStringLiteral("-o"), zip, QStringLiteral("--program-folder=") + folder, QStringLiteral("Hundred")},
+               dir.path());
     ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     const QStringList names = Unzip(zip, dir.filePath(QStringLiteral("hundred")));
     const QJsonObject c = ScriptJson(dir.filePath(QStringLiteral("hundred/lumo/course.js")));
@@ -575,9 +581,9 @@ TEST(LumoExport, ARecordOfAHundredModulesOfTwentyTopicsFitsScorm12AndALargerCour
     // 100 questions a test: the record could outgrow SCORM 1.2's 4,096 characters.
     EXPECT_GT(WorstCaseSuspendData(tooBig), 4096);
     const QString refused = dir.filePath(QStringLiteral("larger.zip"));
-    const test::ProgramResult no = Export({QStringLiteral("-o"), refused, QStringLiteral("--program-folder=") + folder,
-                                           QStringLiteral("Larger")},
-                                          dir.path());
+    const test::ProgramResult no =
+        Export({QStringLiteral("-o"), refused, QStringLiteral("--program-folder=") + folder, QStringLiteral("Larger")},
+               dir.path());
     EXPECT_EQ(no.exitCode, 1);
     EXPECT_TRUE(no.err.contains("suspend_data") && no.err.contains("4096") && no.err.contains("scorm2004"))
         << no.err.toStdString();
@@ -589,7 +595,10 @@ TEST(LumoExport, ARecordOfAHundredModulesOfTwentyTopicsFitsScorm12AndALargerCour
     EXPECT_EQ(v2004.exitCode, 0) << v2004.err.toStdString();
     Unzip(refused, dir.filePath(QStringLiteral("larger")));
     EXPECT_GE(ScriptJson(dir.filePath(QStringLiteral("larger/lumo/course.js")))
-                  .value(QStringLiteral("record")).toObject().value(QStringLiteral("maxLength")).toInt(),
+                  .value(QStringLiteral("record"))
+                  .toObject()
+                  .value(QStringLiteral("maxLength"))
+                  .toInt(),
               WorstCaseSuspendData(tooBig));
 }
 
@@ -606,7 +615,8 @@ TEST(LumoExport, FilesAreFoundWithoutRegardToCaseByTheirBytesAndNeverOutsideTheP
     ASSERT_TRUE(picture.save(folder + QStringLiteral("/secret.jpg"), "JPG"));
     ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("outside.jpg")), "JPG"));
     // A movie that is a link to a file outside the package is not taken either.
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside.jpg")), course + QStringLiteral("/Content/IMAGES/movie.swf")));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("outside.jpg")), course + QStringLiteral("/Content/IMAGES/movie.swf")));
 
     // A document named in Windows-1252 bytes, and a second course whose Repository is a link
     // to a folder outside its package.
@@ -624,9 +634,9 @@ TEST(LumoExport, FilesAreFoundWithoutRegardToCaseByTheirBytesAndNeverOutsideTheP
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), other + QStringLiteral("/Repository")));
 
     const QString zip = dir.filePath(QStringLiteral("sample.zip"));
-    const test::ProgramResult r = Export({QStringLiteral("-o"), zip, QStringLiteral("--program-folder=") + folder,
-                                          QStringLiteral("sample")},
-                                         dir.path());
+    const test::ProgramResult r =
+        Export({QStringLiteral("-o"), zip, QStringLiteral("--program-folder=") + folder, QStringLiteral("sample")},
+               dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString out = dir.filePath(QStringLiteral("sample"));
     const QStringList names = Unzip(zip, out);
@@ -641,7 +651,8 @@ TEST(LumoExport, FilesAreFoundWithoutRegardToCaseByTheirBytesAndNeverOutsideTheP
     EXPECT_EQ(p.value(QStringLiteral("height")).toInt(), 30 * 15);
     EXPECT_EQ(QImage(out + QStringLiteral("/lumo/files/images/pic.png")).size(), QSize(40, 30));
 
-    const QJsonArray movies = ScriptJson(out + QStringLiteral("/lumo/pages/0002.js")).value(QStringLiteral("movies")).toArray();
+    const QJsonArray movies =
+        ScriptJson(out + QStringLiteral("/lumo/pages/0002.js")).value(QStringLiteral("movies")).toArray();
     ASSERT_EQ(movies.size(), 1);
     EXPECT_EQ(movies[0].toObject().value(QStringLiteral("src")).toString(), QString());
     EXPECT_EQ(movies[0].toObject().value(QStringLiteral("left")).toInt(), 220);
@@ -651,18 +662,20 @@ TEST(LumoExport, FilesAreFoundWithoutRegardToCaseByTheirBytesAndNeverOutsideTheP
             << n.toStdString();
     EXPECT_TRUE(r.err.contains("movie.swf")) << "the missing movie is named: " << r.err.toStdString();
 
-    const QJsonArray documents = ScriptJson(out + QStringLiteral("/lumo/course.js")).value(QStringLiteral("repository")).toArray();
+    const QJsonArray documents =
+        ScriptJson(out + QStringLiteral("/lumo/course.js")).value(QStringLiteral("repository")).toArray();
     ASSERT_EQ(documents.size(), 1);
     EXPECT_EQ(documents[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Caf\u00e9.pdf"));
-    EXPECT_EQ(documents[0].toObject().value(QStringLiteral("href")).toString(), QStringLiteral("lumo/files/repository/cafe.pdf"));
+    EXPECT_EQ(documents[0].toObject().value(QStringLiteral("href")).toString(),
+              QStringLiteral("lumo/files/repository/cafe.pdf"));
     QFile cafe(out + QStringLiteral("/lumo/files/repository/cafe.pdf"));
     ASSERT_TRUE(cafe.open(QIODevice::ReadOnly));
     EXPECT_EQ(cafe.readAll(), QByteArray("%PDF-1.4 cafe"));
 
     const QString otherZip = dir.filePath(QStringLiteral("other.zip"));
-    const test::ProgramResult o = Export({QStringLiteral("-o"), otherZip, QStringLiteral("--program-folder=") + folder,
-                                          QStringLiteral("Other")},
-                                         dir.path());
+    const test::ProgramResult o =
+        Export({QStringLiteral("-o"), otherZip, QStringLiteral("--program-folder=") + folder, QStringLiteral("Other")},
+               dir.path());
     ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
     for (const QString &n : Unzip(otherZip, dir.filePath(QStringLiteral("other"))))
         EXPECT_FALSE(n.contains(QStringLiteral("private"))) << n.toStdString();
@@ -717,14 +730,21 @@ TEST(LumoExport, ClearErrorsAndExitStatus)
         {"version", {QStringLiteral("--version")}, 0, ""},
         {"no course", {pf}, 2, "which course"},
         {"two courses", {pf, QStringLiteral("A"), QStringLiteral("B")}, 2, "one COURSE only"},
-        {"unknown format", {pf, QStringLiteral("--format=scorm3"), QStringLiteral("Sample")}, 2, "unknown format scorm3"},
+        {"unknown format",
+         {pf, QStringLiteral("--format=scorm3"), QStringLiteral("Sample")},
+         2,
+         "unknown format scorm3"},
         {"unknown option", {pf, QStringLiteral("--colour"), QStringLiteral("Sample")}, 2, "colour"},
         {"unknown course", {pf, QStringLiteral("Wine")}, 1, "no course \"Wine\""},
-        {"missing program folder", {QStringLiteral("--program-folder=") + dir.filePath(QStringLiteral("none")), QStringLiteral("Sample")},
-         1, "does not exist"},
+        {"missing program folder",
+         {QStringLiteral("--program-folder=") + dir.filePath(QStringLiteral("none")), QStringLiteral("Sample")},
+         1,
+         "does not exist"},
         {"no recorded installation", {QStringLiteral("Sample")}, 1, "--program-folder"},
-        {"output in a file", {pf, QStringLiteral("-o"), dir.filePath(QStringLiteral("a-file/out.zip")), QStringLiteral("Sample")},
-         1, "cannot write"},
+        {"output in a file",
+         {pf, QStringLiteral("-o"), dir.filePath(QStringLiteral("a-file/out.zip")), QStringLiteral("Sample")},
+         1,
+         "cannot write"},
         {"output a folder", {pf, QStringLiteral("-o"), dir.path(), QStringLiteral("Sample")}, 1, "is a folder"},
     };
     for (const Case &c : cases) {
@@ -733,7 +753,8 @@ TEST(LumoExport, ClearErrorsAndExitStatus)
         EXPECT_EQ(r.exitCode, c.exit) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
         if (c.exit == 0)
-            EXPECT_TRUE(r.out.startsWith(c.args.front() == QLatin1String("--help") ? "usage: lumo-export" : "lumo-export (LUMO) "));
+            EXPECT_TRUE(r.out.startsWith(c.args.front() == QLatin1String("--help") ? "usage: lumo-export"
+                                                                                   : "lumo-export (LUMO) "));
     }
     // Nothing was left behind by the failures.
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
@@ -746,7 +767,7 @@ TEST(LumoExport, AFlashCourseWithoutRuffleIsWrittenAndTheExitStatusSaysSo)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("program"));
-    test::WriteSampleCourse(folder, QStringLiteral("Sample"));   // page 2 plays a Flash movie
+    test::WriteSampleCourse(folder, QStringLiteral("Sample"));  // page 2 plays a Flash movie
     // The exporter alone in a folder of its own: no Ruffle beside it, none named.
     const QString exporter = dir.filePath(QStringLiteral("tool/bin/lumo-export"));
     QDir().mkpath(dir.filePath(QStringLiteral("tool/bin")));
@@ -755,7 +776,8 @@ TEST(LumoExport, AFlashCourseWithoutRuffleIsWrittenAndTheExitStatusSaysSo)
     env.remove(QStringLiteral("LUMO_RUFFLE_DIR"));
     const QString zip = dir.filePath(QStringLiteral("sample.zip"));
     const test::ProgramResult r = test::RunProgram(
-        exporter, {QStringLiteral("-o"), zip, QStringLiteral("--program-folder=") + folder, QStringLiteral("Sample")}, env);
+        exporter, {QStringLiteral("-o"), zip, QStringLiteral("--program-folder=") + folder, QStringLiteral("Sample")},
+        env);
     EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("Ruffle")) << r.err.toStdString();
     const QStringList names = Unzip(zip, dir.filePath(QStringLiteral("sample")));
@@ -790,7 +812,8 @@ TEST(LumoExport, AWriteThatFailsHalfwayLeavesTheOldPackageAndNoPartOfTheNewOne)
     QFile old(zip);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("the package of yesterday"));
-    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("coffee.zip")});
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("coffee.zip")});
 }
 
-} // namespace
+}  // namespace

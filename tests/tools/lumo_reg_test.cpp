@@ -64,8 +64,9 @@ QStringList Dump(const Store &s, const QString &path = QString())
         registry::Value v;
         s.ReadValue(path, name, v);
         lines << path + QStringLiteral(" | ") + name + QStringLiteral(" = ")
-                     + (v.type == registry::ValueType::Number ? QStringLiteral("dword ") + QString::number(v.number)
-                                                              : QStringLiteral("text ") + QString::fromLatin1(v.text.toHex()));
+                     + (v.type == registry::ValueType::Number
+                            ? QStringLiteral("dword ") + QString::number(v.number)
+                            : QStringLiteral("text ") + QString::fromLatin1(v.text.toHex()));
     }
     for (int i = 0; s.EnumKey(path, i, name) == registry::Ok; ++i) {
         const QString sub = path.isEmpty() ? name : path + QLatin1Char('\\') + name;
@@ -100,7 +101,7 @@ void Fill(const QString &path)
     s.WriteText(kLearner + QStringLiteral("\\modules\\0"), QStringLiteral("name"), "module1");
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(LumoReg, ExportThenImportGivesBackTheSameKeysAndValues)
 {
@@ -114,7 +115,8 @@ TEST_F(LumoReg, ExportThenImportGivesBackTheSameKeysAndValues)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray exported = f.readAll();
     EXPECT_TRUE(exported.startsWith("Windows Registry Editor Version 5.00\r\n"));
-    EXPECT_TRUE(exported.contains("[HKEY_CURRENT_USER\\SOFTWARE\\LUMO\\LUMO_Package]\r\n\"path\"=\"C:\\\\Program Files\\\\LUMO\"\r\n"));
+    EXPECT_TRUE(exported.contains(
+        "[HKEY_CURRENT_USER\\SOFTWARE\\LUMO\\LUMO_Package]\r\n\"path\"=\"C:\\\\Program Files\\\\LUMO\"\r\n"));
     EXPECT_TRUE(exported.contains("\"lastpage\"=dword:0000000a\r\n"));
     EXPECT_TRUE(exported.contains("\"quote \\\"and\\\" back\\\\slash\"=\"say \\\"hi\\\" \\\\ there\""));
     EXPECT_TRUE(exported.contains("\"username\"=hex:" + QByteArray(text::ScrambleText("Ann Lee").toHex(','))));
@@ -133,8 +135,12 @@ TEST_F(LumoReg, BadArgumentsAndBadFilesChangeNothing)
 {
     Fill(storePath());
     const QStringList before = DumpFile(storePath());
-    const QString good = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\New]\r\n\"a\"=\"1\"\r\n");
-    struct FileCase { const char *what; QByteArray content; };
+    const QString good =
+        QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\New]\r\n\"a\"=\"1\"\r\n");
+    struct FileCase {
+        const char *what;
+        QByteArray content;
+    };
     const FileCase files[] = {
         {"no version line", "[HKEY_CURRENT_USER\\New]\r\n\"a\"=\"1\"\r\n"},
         {"empty file", ""},
@@ -206,7 +212,11 @@ TEST_F(LumoReg, AddQueryGetAndDelete)
     EXPECT_TRUE(r.out.contains("    userfname    REG_SZ    hex:" + text::ScrambleText("Ann").toHex(',')));
     EXPECT_TRUE(r.out.contains("Ann Lee\\modules\n"));
 
-    struct GetCase { QStringList args; int status; QByteArray out; };
+    struct GetCase {
+        QStringList args;
+        int status;
+        QByteArray out;
+    };
     const GetCase gets[] = {
         {{"get", kLearner, "USERNAME"}, 0, "Ann Lee\n"},
         {{"get", kLearner, "userfname", "--unscramble"}, 0, "Ann\n"},
@@ -240,15 +250,15 @@ TEST_F(LumoReg, ImportDeletesWhatTheFileSaysAndReadsOtherForms)
     Fill(storePath());
     // UTF-16 with a byte-order mark (as Windows' editor writes it), continued hex lines,
     // a deleting section and a deleted value.
-    const QString text = QStringLiteral(
-        "Windows Registry Editor Version 5.00\r\n"
-        "; a comment\r\n"
-        "[-HKEY_CURRENT_USER\\SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee\\modules]\r\n"
-        "[HKCU\\SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee]\r\n"
-        "\"FT\"=-\r\n"
-        "\"long\"=hex:41,42,\\\r\n"
-        "  43\r\n"
-        "\"Zoë\"=\"Zoë\"\r\n");
+    const QString text =
+        QStringLiteral("Windows Registry Editor Version 5.00\r\n"
+                       "; a comment\r\n"
+                       "[-HKEY_CURRENT_USER\\SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee\\modules]\r\n"
+                       "[HKCU\\SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee]\r\n"
+                       "\"FT\"=-\r\n"
+                       "\"long\"=hex:41,42,\\\r\n"
+                       "  43\r\n"
+                       "\"Zoë\"=\"Zoë\"\r\n");
     QByteArray utf16("\xFF\xFE");
     utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     const QString file = test::writeFile(tmp.path() + QStringLiteral("/u16.reg"), utf16);

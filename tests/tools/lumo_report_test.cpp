@@ -2,6 +2,7 @@
 // code: the values of its CSV and JSON reports, its percentages against the progress view's for
 // the same learners, several stores in one report, stores it must not change, its errors, and
 // its HTML page in a real browser (headless Chromium).
+#include "platform/pg_test_server.h"
 #include "platform/registry/Registry.h"
 #include "player/assessment/ProgressView.h"
 #include "player/assessment/TestEngine.h"
@@ -12,7 +13,6 @@
 #include "support/RunProgram.h"
 #include "support/SampleCourse.h"
 #include "support/TestSupport.h"
-#include "platform/pg_test_server.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -142,9 +142,9 @@ struct OpenCourse {
 class LumoReport : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
-    QString program;      // the program folder with the sample course
-    QString storeA;       // one machine's store
-    QString storeB;       // another machine's store
+    QString program;  // the program folder with the sample course
+    QString storeA;   // one machine's store
+    QString storeB;   // another machine's store
 
     void SetUp() override
     {
@@ -163,7 +163,7 @@ protected:
             c.Study(a, 8, {{"module1", {0, 1}, {"1111", "1101"}}, {"module2", {0}, {}}});
             // The profile window changed her first name; the key keeps the registered name.
             learners::LearnerRecord renamed{QStringLiteral("Anne Lee"), QStringLiteral("Anne"), QStringLiteral("Lee"),
-                                  QStringLiteral("anne@example.org"), QStringLiteral("F")};
+                                            QStringLiteral("anne@example.org"), QStringLiteral("F")};
             ASSERT_EQ(learners::UserInfo::SaveProfile(c.state, a, renamed), 0);
             // A name a spreadsheet would take for a formula, with a comma and a quote in it.
             c.Register(a, QStringLiteral("@Eve"), QStringLiteral("O\"Neil, Jr."));
@@ -183,7 +183,8 @@ protected:
     test::ProgramResult Report(const QStringList &args, const QString &ownStore = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMO_REGISTRY"), ownStore.isEmpty() ? tmp.filePath(QStringLiteral("own.db")) : ownStore);
+        env.insert(QStringLiteral("LUMO_REGISTRY"),
+                   ownStore.isEmpty() ? tmp.filePath(QStringLiteral("own.db")) : ownStore);
         // A server store's local copy stays in the test's folder.
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
         return test::RunProgram(ReportProgram(), args, env, 60000);
@@ -259,8 +260,10 @@ TEST_F(LumoReport, JsonHoldsEveryLearnersProgressAndTheProgressViewsPercent)
 
     // The percentages are the progress view's for the same learners: 3 of 3, 1 of 3, none,
     // 2 of 3 (module 9's topic does not count).
-    const std::map<QString, int> expected{{QStringLiteral("Anne Lee"), 100}, {QStringLiteral("@Eve O\"Neil, Jr."), 33},
-                                          {QStringLiteral("Cy Park"), 0}, {QStringLiteral("Dee Roe"), 67}};
+    const std::map<QString, int> expected{{QStringLiteral("Anne Lee"), 100},
+                                          {QStringLiteral("@Eve O\"Neil, Jr."), 33},
+                                          {QStringLiteral("Cy Park"), 0},
+                                          {QStringLiteral("Dee Roe"), 67}};
     for (const QJsonValue v : learners) {
         const QString name = v[QStringLiteral("name")].toString();
         Store store(v[QStringLiteral("source")].toString());
@@ -273,7 +276,8 @@ TEST_F(LumoReport, JsonHoldsEveryLearnersProgressAndTheProgressViewsPercent)
 
 TEST_F(LumoReport, CsvIsOneQuotedRowPerLearnerForSpreadsheets)
 {
-    const auto r = Report(QStringList{QStringLiteral("-p"), program} + Stores({storeA, storeB}) + QStringList{QStringLiteral("demo_pck")});
+    const auto r = Report(QStringList{QStringLiteral("-p"), program} + Stores({storeA, storeB})
+                          + QStringList{QStringLiteral("demo_pck")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     ASSERT_TRUE(r.out.startsWith("\xEF\xBB\xBF")) << "UTF-8 byte-order mark";
     const QString text = QString::fromUtf8(r.out.mid(3));
@@ -358,7 +362,8 @@ TEST_F(LumoReport, OwnStoreAndTheInstalledProgramFolderAreTheDefaults)
     {
         Store a(storeA);
         ASSERT_EQ(a.WriteText(QString::fromLatin1(registry::kProductKey), QStringLiteral("path"),
-                              QFile::encodeName(program + QLatin1Char('/'))), 0);
+                              QFile::encodeName(program + QLatin1Char('/'))),
+                  0);
     }
     const auto r = Report({QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("DEMO")}, storeA);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -389,16 +394,28 @@ TEST_F(LumoReport, BadArgumentsAndMissingPiecesAreRefusedClearly)
         {{QStringLiteral("A"), QStringLiteral("B")}, 2, "one COURSE only"},
         {{QStringLiteral("--format=pdf"), QStringLiteral("Demo")}, 2, "unknown format pdf"},
         {{QStringLiteral("--bogus"), QStringLiteral("Demo")}, 2, "bogus"},
-        {{QStringLiteral("-s"), storeA, QStringLiteral("-p"), program, QStringLiteral("Physics")}, 1,
+        {{QStringLiteral("-s"), storeA, QStringLiteral("-p"), program, QStringLiteral("Physics")},
+         1,
          "no course \"Physics\""},
-        {{QStringLiteral("-s"), storeA, QStringLiteral("-p"), tmp.filePath(QStringLiteral("nowhere")), QStringLiteral("Demo")}, 1,
+        {{QStringLiteral("-s"), storeA, QStringLiteral("-p"), tmp.filePath(QStringLiteral("nowhere")),
+          QStringLiteral("Demo")},
+         1,
          "does not exist"},
         // No "path" recorded in the store: the program folder must be named.
         {{QStringLiteral("-s"), storeA, QStringLiteral("Demo")}, 1, "--program-folder"},
-        {{QStringLiteral("-s"), QStringLiteral("postgresql:///lumo?host=/nonexistent-lumo-socket&user=staff"), QStringLiteral("Demo")}, 1, "cannot read the store /nonexistent-lumo-socket/lumo"},
+        {{QStringLiteral("-s"), QStringLiteral("postgresql:///lumo?host=/nonexistent-lumo-socket&user=staff"),
+          QStringLiteral("Demo")},
+         1,
+         "cannot read the store /nonexistent-lumo-socket/lumo"},
         // A password in a store address is never shown.
-        {{QStringLiteral("-s"), QStringLiteral("postgresql://ann:secret@/lumo?host=/nonexistent-lumo-socket"), QStringLiteral("Demo")}, 1, "cannot read the store /nonexistent-lumo-socket/lumo"},
-        {{QStringLiteral("-s"), QStringLiteral("host=/nonexistent-lumo-socket dbname=lumo password=secret"), QStringLiteral("Demo")}, 1, "cannot read the store /nonexistent-lumo-socket/lumo"},
+        {{QStringLiteral("-s"), QStringLiteral("postgresql://ann:secret@/lumo?host=/nonexistent-lumo-socket"),
+          QStringLiteral("Demo")},
+         1,
+         "cannot read the store /nonexistent-lumo-socket/lumo"},
+        {{QStringLiteral("-s"), QStringLiteral("host=/nonexistent-lumo-socket dbname=lumo password=secret"),
+          QStringLiteral("Demo")},
+         1,
+         "cannot read the store /nonexistent-lumo-socket/lumo"},
         // The own store does not exist: nothing is created.
         {{QStringLiteral("Demo")}, 1, "no such store file"},
     };
@@ -417,13 +434,15 @@ TEST_F(LumoReport, HelpAndVersion)
     const auto help = Report({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("usage: lumo-report [OPTION]... COURSE\n"));
-    for (const char *part : {"--store=ADDRESS", "--program-folder=DIR", "--format=FORMAT", "--output=FILE", "Exit status:", "Examples:"})
+    for (const char *part :
+         {"--store=ADDRESS", "--program-folder=DIR", "--format=FORMAT", "--output=FILE", "Exit status:", "Examples:"})
         EXPECT_TRUE(help.out.contains(part)) << part;
 
     // The version is the project's.
     QFile cmake(test::sourceDir() + QStringLiteral("/CMakeLists.txt"));
     ASSERT_TRUE(cmake.open(QIODevice::ReadOnly));
-    const auto m = QRegularExpression(QStringLiteral("project\\(LUMO VERSION ([0-9.]+)")).match(QString::fromUtf8(cmake.readAll()));
+    const auto m = QRegularExpression(QStringLiteral("project\\(LUMO VERSION ([0-9.]+)"))
+                       .match(QString::fromUtf8(cmake.readAll()));
     ASSERT_TRUE(m.hasMatch());
     const auto version = Report({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
@@ -465,14 +484,16 @@ TEST_F(LumoReport, DemoCourseModulesAndPercentsAreThePlayersOwn)
             steps[i].module = names[i].constData();
         c.Study(store, 1, steps);
     }
-    const auto r = Report({QStringLiteral("--format=json"), QStringLiteral("-p"), demo, QStringLiteral("-s"), file, course});
+    const auto r =
+        Report({QStringLiteral("--format=json"), QStringLiteral("-p"), demo, QStringLiteral("-s"), file, course});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject report = QJsonDocument::fromJson(r.out).object();
     const QJsonArray modules = report[QStringLiteral("course")][QStringLiteral("modules")].toArray();
     ASSERT_EQ(modules.size(), index.moduleUpper + 1);
     for (int m = 0; m <= index.moduleUpper; ++m) {
         EXPECT_EQ(modules[m][QStringLiteral("title")].toString(), index.modules[size_t(m)].title);
-        EXPECT_EQ(modules[m][QStringLiteral("topics")].toArray().size(), qsizetype(index.modules[size_t(m)].topics.size()));
+        EXPECT_EQ(modules[m][QStringLiteral("topics")].toArray().size(),
+                  qsizetype(index.modules[size_t(m)].topics.size()));
     }
     Store store(file);
     for (const QJsonValue v : report[QStringLiteral("learners")].toArray()) {
@@ -529,10 +550,15 @@ protected:
     test::ProgramResult Browser(const QStringList &args)
     {
         QTemporaryDir profile;
-        const QStringList common{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                                 QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
-                                 QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-                                 QStringLiteral("--disable-sync"), QStringLiteral("--user-data-dir=") + profile.path()};
+        const QStringList common{QStringLiteral("--headless"),
+                                 QStringLiteral("--no-sandbox"),
+                                 QStringLiteral("--disable-gpu"),
+                                 QStringLiteral("--disable-quic"),
+                                 QStringLiteral("--no-first-run"),
+                                 QStringLiteral("--disable-background-networking"),
+                                 QStringLiteral("--disable-component-update"),
+                                 QStringLiteral("--disable-sync"),
+                                 QStringLiteral("--user-data-dir=") + profile.path()};
         return test::RunProgram(Chromium(), common + args, QProcessEnvironment::systemEnvironment(), 120000);
     }
 
@@ -545,7 +571,8 @@ protected:
             // Browsers write attribute values back with their own choice of entities.
             QString n = it.next().captured(1);
             n.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-            n.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+            n.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                .replace(QStringLiteral("&#39;"), QStringLiteral("'"));
             names << n.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         }
         return names;
@@ -563,8 +590,9 @@ TEST_F(LumoReportPage, IsSelfContainedWithEscapedNamesAndMakesSenseWithoutScript
     EXPECT_TRUE(text.contains(QStringLiteral("&lt;b&gt;Bo&lt;/b&gt; Ray&amp;Co")));
     // One chart per module, and the rows already in name order in the page as written.
     EXPECT_EQ(text.count(QStringLiteral("<svg xmlns=")), 2);
-    EXPECT_EQ(RowOrder(text), (QStringList{QStringLiteral("<b>bo</b> ray&co"), QStringLiteral("@eve o\"neil, jr."),
-                                           QStringLiteral("anne lee"), QStringLiteral("cy park"), QStringLiteral("dee roe")}));
+    EXPECT_EQ(RowOrder(text),
+              (QStringList{QStringLiteral("<b>bo</b> ray&co"), QStringLiteral("@eve o\"neil, jr."),
+                           QStringLiteral("anne lee"), QStringLiteral("cy park"), QStringLiteral("dee roe")}));
     EXPECT_TRUE(text.contains(QStringLiteral("not recorded")));
 }
 
@@ -573,7 +601,8 @@ TEST_F(LumoReportPage, RendersAndSortsInARealBrowser)
     if (Chromium().isEmpty()) {
         if (qEnvironmentVariable("LUMO_REQUIRE_CHROMIUM") == QLatin1String("1"))
             FAIL() << "chromium is not installed (scripts/deps.sh installs it)";
-        GTEST_SKIP() << "chromium is not installed (scripts/deps.sh installs it); set LUMO_REQUIRE_CHROMIUM=1 to fail instead";
+        GTEST_SKIP()
+            << "chromium is not installed (scripts/deps.sh installs it); set LUMO_REQUIRE_CHROMIUM=1 to fail instead";
     }
     const QString url = QUrl::fromLocalFile(page).toString();
 
@@ -605,8 +634,9 @@ TEST_F(LumoReportPage, RendersAndSortsInARealBrowser)
     ASSERT_EQ(byPercent.exitCode, 0) << byPercent.err.toStdString();
     const QString dom = QString::fromUtf8(byPercent.out);
     EXPECT_TRUE(dom.contains(QStringLiteral("data-sorted=\"-percent\""))) << "the script ran";
-    EXPECT_EQ(RowOrder(dom), (QStringList{QStringLiteral("anne lee"), QStringLiteral("<b>bo</b> ray&co"),
-                                          QStringLiteral("dee roe"), QStringLiteral("@eve o\"neil, jr."), QStringLiteral("cy park")}));
+    EXPECT_EQ(RowOrder(dom),
+              (QStringList{QStringLiteral("anne lee"), QStringLiteral("<b>bo</b> ray&co"), QStringLiteral("dee roe"),
+                           QStringLiteral("@eve o\"neil, jr."), QStringLiteral("cy park")}));
     EXPECT_TRUE(dom.contains(QStringLiteral("aria-sort=\"descending\"")));
     const auto byName = Browser({QStringLiteral("--dump-dom"), url + QStringLiteral("#sort=-name")});
     ASSERT_EQ(byName.exitCode, 0);
@@ -628,7 +658,8 @@ TEST_F(LumoReport, StaffOnTheServerSeeEveryAccountsLearnersAndALearnerOnlyTheirO
         c.Study(a, 8, {{"module1", {0, 1}, {"1111"}}});
         // As the server marks a learner whose offline and online saves met and were merged.
         ASSERT_EQ(a.WriteNumber(QStringLiteral("SOFTWARE\\LUMO\\LUMO_Package\\Demo_PCK\\Ann Lee\\modules"),
-                                QStringLiteral("merged"), 1), registry::Ok);
+                                QStringLiteral("merged"), 1),
+                  registry::Ok);
     }
     {
         Store d(server.Address(dee));
@@ -653,4 +684,4 @@ TEST_F(LumoReport, StaffOnTheServerSeeEveryAccountsLearnersAndALearnerOnlyTheirO
     EXPECT_EQ(names, QStringList{QStringLiteral("Dee Roe")});
 }
 
-} // namespace
+}  // namespace

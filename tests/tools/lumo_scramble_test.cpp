@@ -37,7 +37,7 @@ QByteArray ReadBack(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-} // namespace
+}  // namespace
 
 TEST(LumoScramble, FilesRoundTripAndMatchThePlayersScrambler)
 {

@@ -50,8 +50,7 @@ TEST(LumoSwf, FramesSendTheCommandsInOrderAndTheLastFrameStops)
     EXPECT_EQ(swf.width, 640);
     EXPECT_EQ(swf.height, 480);
     // A movie that did not stop would loop and send its commands again and again.
-    EXPECT_EQ(FrameCommands(swf),
-              (QList<QStringList>{{"ModuleCode module2"}, {"startTest 1"}, {"quit ", "stop"}}));
+    EXPECT_EQ(FrameCommands(swf), (QList<QStringList>{{"ModuleCode module2"}, {"startTest 1"}, {"quit ", "stop"}}));
     EXPECT_EQ(swf.frameCount, 3u);
     EXPECT_EQ(swf.Frames(), 3);
 }
@@ -66,8 +65,8 @@ TEST(LumoSwf, TheDefaultMovieTellsItsSizeFirst)
 TEST(LumoSwf, APageMovieDrawsItsPartsAndItsButtonsSendTheirCommands)
 {
     const Swf swf = ReadSwf(MakeMovie({"640x480", "--title", "Grinding", "--text", "Burrs crush, blades chop.",
-                                       "--button", "Test|startTest|1", "--button", "Glossary|glossary",
-                                       "size=640x480", "--pause", "5", "compleFlag="}));
+                                       "--button", "Test|startTest|1", "--button", "Glossary|glossary", "size=640x480",
+                                       "--pause", "5", "compleFlag="}));
     ASSERT_TRUE(swf.valid);
     EXPECT_EQ(ButtonCommands(swf), (QStringList{"startTest 1", "glossary "}));
     // The pause frames move the progress bar and send nothing; the last frame stops.
@@ -101,4 +100,4 @@ TEST(LumoSwf, RefusesWhatItCannotMake)
     }
 }
 
-} // namespace
+}  // namespace

@@ -67,13 +67,12 @@ Answer RunProgram(const QString &program, const QString &option, const QString &
 
 TEST(ProgramOptions, EveryProgramAnswersHelpAndVersionWithoutActing)
 {
-    const QStringList programs = {QStringLiteral("LUMO_pack"),     QStringLiteral("LUMOREMOVE"),
-                                  QStringLiteral("LUMOUNIST"),     QStringLiteral("lumo-setup"),
-                                  QStringLiteral("lumo-report"),   QStringLiteral("lumo-store"),
-                                  QStringLiteral("lumo-reg"),      QStringLiteral("lumo-check"),
-                                  QStringLiteral("lumo-rtf"),      QStringLiteral("lumo-rtf-render"),
-                                  QStringLiteral("lumo-scramble"), QStringLiteral("lumo-skin"),
-                                  QStringLiteral("lumo-swf"),      QStringLiteral("lumo-export")};
+    const QStringList programs = {
+        QStringLiteral("LUMO_pack"),       QStringLiteral("LUMOREMOVE"),    QStringLiteral("LUMOUNIST"),
+        QStringLiteral("lumo-setup"),      QStringLiteral("lumo-report"),   QStringLiteral("lumo-store"),
+        QStringLiteral("lumo-reg"),        QStringLiteral("lumo-check"),    QStringLiteral("lumo-rtf"),
+        QStringLiteral("lumo-rtf-render"), QStringLiteral("lumo-scramble"), QStringLiteral("lumo-skin"),
+        QStringLiteral("lumo-swf"),        QStringLiteral("lumo-export")};
     const QRegularExpression version(QStringLiteral("^(\\S+) \\(LUMO\\) (\\d+\\.\\d+(\\.\\d+)*)\n$"));
     for (const QString &name : programs) {
         SCOPED_TRACE(name.toStdString());
@@ -97,7 +96,8 @@ TEST(ProgramOptions, EveryProgramAnswersHelpAndVersionWithoutActing)
                 ASSERT_TRUE(m.hasMatch()) << a.out.toStdString();
                 EXPECT_EQ(m.captured(1), name);
             } else {
-                EXPECT_TRUE(a.out.startsWith("usage: " + name.toUtf8() + ' ') || a.out.startsWith("usage: " + name.toUtf8() + '\n'))
+                EXPECT_TRUE(a.out.startsWith("usage: " + name.toUtf8() + ' ')
+                            || a.out.startsWith("usage: " + name.toUtf8() + '\n'))
                     << a.out.toStdString();
                 EXPECT_TRUE(a.out.endsWith("  --help       show this help and exit\n"
                                            "  --version    show the version and exit\n"))
@@ -138,7 +138,8 @@ TEST(ProgramOptions, ThePlayerRefusesWhatItDoesNotTake)
     } cases[] = {
         {{QStringLiteral("--bogus")}, "LUMO_pack: unknown option --bogus"},
         {{QStringLiteral("course.txt")}, "LUMO_pack: unknown argument course.txt"},
-        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")}, "LUMO_pack: unknown option --bogus"},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")},
+         "LUMO_pack: unknown option --bogus"},
         {{QStringLiteral("-platform")}, "LUMO_pack: the option -platform needs a value"},
     };
     for (const Case &c : cases) {
@@ -232,7 +233,7 @@ TEST(ProgramOptions, TheStarterAnswersByItsOwnName)
     EXPECT_TRUE(bogus.err.startsWith("lumo: unknown option --bogus\nusage: lumo\n")) << bogus.err.toStdString();
 }
 
-} // namespace
+}  // namespace
 
 // The tools on the PATH are installed by one rule, each with its own manual page (not a page
 // that only points at --help).
@@ -259,11 +260,14 @@ TEST(ProgramOptions, InstalledToolsHaveTheirOwnManualPages)
             continue;  // run by lumo-rtf, whose page it shares
         SCOPED_TRACE(tool.toStdString());
         QProcess gunzip;
-        gunzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), root.path() + QStringLiteral("/usr/share/man/man1/") + tool + QStringLiteral(".1.gz")});
+        gunzip.start(QStringLiteral("gzip"),
+                     {QStringLiteral("-dc"),
+                      root.path() + QStringLiteral("/usr/share/man/man1/") + tool + QStringLiteral(".1.gz")});
         ASSERT_TRUE(gunzip.waitForFinished(30000));
         const QByteArray page = gunzip.readAllStandardOutput();
         EXPECT_EQ(gunzip.exitCode(), 0) << "no manual page";
-        EXPECT_TRUE(page.contains(".SH OPTIONS") || page.contains(".SH DESCRIPTION\n.TP")) << page.left(400).toStdString();
+        EXPECT_TRUE(page.contains(".SH OPTIONS") || page.contains(".SH DESCRIPTION\n.TP"))
+            << page.left(400).toStdString();
         EXPECT_FALSE(page.contains("for its commands")) << "a page that only points at --help";
     }
 }

@@ -40,7 +40,10 @@ protected:
     }
     void TearDown() override { qputenv("LUMO_SYSTEM_DIR", oldSystemDir); }
 
-    QString account(const QString &name) const { return tmp.path() + QStringLiteral("/home/") + name + QStringLiteral("/registry.db"); }
+    QString account(const QString &name) const
+    {
+        return tmp.path() + QStringLiteral("/home/") + name + QStringLiteral("/registry.db");
+    }
 
     QString pathPrefix;  // folders put before the PATH of lumo-setup
 
@@ -83,8 +86,13 @@ TEST_F(SystemCourses, ASecondAccountSeesTheCoursesWithItsOwnStore)
     const QString admin = account(QStringLiteral("admin"));
     // A course already in the program folder (as the package installs it) is only listed; one
     // from elsewhere is copied in.
-    EXPECT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")}, admin), 0);
-    EXPECT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), outside + QStringLiteral("/Extra_PCK")}, admin), 0);
+    EXPECT_EQ(
+        setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")},
+              admin),
+        0);
+    EXPECT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), outside + QStringLiteral("/Extra_PCK")},
+                    admin),
+              0);
     EXPECT_TRUE(QFileInfo::exists(programFolder + QStringLiteral("/Extra_PCK/Content/0001.rtf")));
     EXPECT_FALSE(QFileInfo::exists(admin)) << "a system course is not written in the installer's own store";
     EXPECT_TRUE(QFile::permissions(SystemDefaults::FilePath(systemDir)) & QFileDevice::ReadOther);
@@ -96,14 +104,19 @@ TEST_F(SystemCourses, ASecondAccountSeesTheCoursesWithItsOwnStore)
     // The second account's learners go to its own store; the first account's stays empty.
     {
         registry::Store second(account(QStringLiteral("second")));
-        ASSERT_EQ(second.CreateKey(QString::fromLatin1(registry::kProductKey) + QStringLiteral("\\Coffee_PCK\\Ann")), registry::Ok);
+        ASSERT_EQ(second.CreateKey(QString::fromLatin1(registry::kProductKey) + QStringLiteral("\\Coffee_PCK\\Ann")),
+                  registry::Ok);
     }
     registry::Store first(account(QStringLiteral("first")));
-    EXPECT_NE(first.OpenKey(QString::fromLatin1(registry::kProductKey) + QStringLiteral("\\Coffee_PCK\\Ann")), registry::Ok);
+    EXPECT_NE(first.OpenKey(QString::fromLatin1(registry::kProductKey) + QStringLiteral("\\Coffee_PCK\\Ann")),
+              registry::Ok);
     EXPECT_EQ(listed(programFolder, account(QStringLiteral("first"))), expected);
 
     // Adding a course again changes nothing; the list keeps each course once.
-    EXPECT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")}, admin), 0);
+    EXPECT_EQ(
+        setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")},
+              admin),
+        0);
     EXPECT_EQ(SystemDefaults::Load().courses, expected);
 }
 
@@ -111,7 +124,10 @@ TEST_F(SystemCourses, ASecondAccountSeesTheCoursesWithItsOwnStore)
 // own), sees the courses installed for every account as the player does, and creates no store.
 TEST_F(SystemCourses, LumoCheckOfAFreshAccountSeesTheSystemCourses)
 {
-    ASSERT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")}, account(QStringLiteral("admin"))), 0);
+    ASSERT_EQ(
+        setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")},
+              account(QStringLiteral("admin"))),
+        0);
     const QString fresh = account(QStringLiteral("fresh"));
     QProcess check;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -129,7 +145,10 @@ TEST_F(SystemCourses, LumoCheckOfAFreshAccountSeesTheSystemCourses)
 
 TEST_F(SystemCourses, SystemCoursesCountOnlyInTheSystemProgramFolder)
 {
-    ASSERT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")}, account(QStringLiteral("admin"))), 0);
+    ASSERT_EQ(
+        setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")},
+              account(QStringLiteral("admin"))),
+        0);
     // A user's own installation with a package of the same name does not inherit the listing.
     const QString own = tmp.path() + QStringLiteral("/home/user/lumo");
     test::writeFile(own + QStringLiteral("/Coffee_PCK/Content/0001.rtf"), "{\\rtf1 page}");
@@ -170,7 +189,10 @@ TEST_F(SystemCourses, RefusalsLeaveNothingBehind)
     QFile::remove(SystemDefaults::FilePath(systemDir));
     if (!QFileInfo::exists(QString::fromLatin1(registry::kSystemProgramFolder))) {
         QByteArray err;
-        EXPECT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), outside + QStringLiteral("/Extra_PCK")}, admin, &err), 1);
+        EXPECT_EQ(
+            setup({QStringLiteral("add-course"), QStringLiteral("--system"), outside + QStringLiteral("/Extra_PCK")},
+                  admin, &err),
+            1);
         EXPECT_TRUE(err.contains("does not exist")) << err.toStdString();
     }
 }
@@ -180,8 +202,13 @@ TEST_F(SystemCourses, RefusalsLeaveNothingBehind)
 TEST_F(SystemCourses, RemoveCourseSystemUndoesAddCourseSystem)
 {
     const QString admin = account(QStringLiteral("admin"));
-    ASSERT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")}, admin), 0);
-    ASSERT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), outside + QStringLiteral("/Extra_PCK")}, admin), 0);
+    ASSERT_EQ(
+        setup({QStringLiteral("add-course"), QStringLiteral("--system"), programFolder + QStringLiteral("/Coffee_PCK")},
+              admin),
+        0);
+    ASSERT_EQ(setup({QStringLiteral("add-course"), QStringLiteral("--system"), outside + QStringLiteral("/Extra_PCK")},
+                    admin),
+              0);
 
     // Without a user installation of its own, the plain command points at --system.
     QByteArray err;
@@ -189,7 +216,8 @@ TEST_F(SystemCourses, RemoveCourseSystemUndoesAddCourseSystem)
     EXPECT_TRUE(err.contains("remove-course --system Extra")) << err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(programFolder + QStringLiteral("/Extra_PCK")));
 
-    EXPECT_EQ(setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QStringLiteral("extra")}, admin, &err), 0)
+    EXPECT_EQ(
+        setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QStringLiteral("extra")}, admin, &err), 0)
         << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("/Extra_PCK")));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/Extra_PCK/Content/0001.rtf"))) << "the source stays";
@@ -198,10 +226,12 @@ TEST_F(SystemCourses, RemoveCourseSystemUndoesAddCourseSystem)
     EXPECT_TRUE(QFile::permissions(SystemDefaults::FilePath(systemDir)) & QFileDevice::ReadOther);
 
     // Nothing of that name is installed any more.
-    EXPECT_EQ(setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QStringLiteral("Extra")}, admin, &err), 1);
+    EXPECT_EQ(
+        setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QStringLiteral("Extra")}, admin, &err), 1);
     EXPECT_TRUE(err.contains("no course Extra_PCK")) << err.toStdString();
     for (const char *bad : {"..", "a/b", "*"}) {
-        EXPECT_EQ(setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QLatin1String(bad)}, admin), 1) << bad;
+        EXPECT_EQ(setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QLatin1String(bad)}, admin), 1)
+            << bad;
     }
 
     // A course whose folder belongs to a Debian package (dpkg-query says so) is refused whole.
@@ -210,7 +240,8 @@ TEST_F(SystemCourses, RemoveCourseSystemUndoesAddCourseSystem)
                     "#!/bin/sh\ncase \"$2\" in */Coffee_PCK) echo \"lumo-demo-courses: $2\"; exit 0;; esac\nexit 1\n");
     QFile::setPermissions(bin + QStringLiteral("/dpkg-query"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     pathPrefix = bin;
-    EXPECT_EQ(setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QStringLiteral("Coffee")}, admin, &err), 1);
+    EXPECT_EQ(
+        setup({QStringLiteral("remove-course"), QStringLiteral("--system"), QStringLiteral("Coffee")}, admin, &err), 1);
     EXPECT_TRUE(err.contains("belongs to the package lumo-demo-courses")) << err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(programFolder + QStringLiteral("/Coffee_PCK/Content/0001.rtf")));
     EXPECT_EQ(SystemDefaults::Load().courses, QStringList{QStringLiteral("Coffee_PCK")});
@@ -219,21 +250,21 @@ TEST_F(SystemCourses, RemoveCourseSystemUndoesAddCourseSystem)
 TEST(SystemDefaultsFile, ReadsCoursesAndSkipsWhatItDoesNotKnow)
 {
     QTemporaryDir tmp;
-    test::writeFile(SystemDefaults::FilePath(tmp.path()),
-                    "# written by hand\r\n"
-                    "path=/srv/lumo//\r\n"
-                    "course=Coffee_PCK\n"
-                    "course=../Escape_PCK\n"
-                    "course=\n"
-                    "colour=blue\n"
-                    "course=Caf\xc3\xa9_PCK\n");
+    test::writeFile(SystemDefaults::FilePath(tmp.path()), "# written by hand\r\n"
+                                                          "path=/srv/lumo//\r\n"
+                                                          "course=Coffee_PCK\n"
+                                                          "course=../Escape_PCK\n"
+                                                          "course=\n"
+                                                          "colour=blue\n"
+                                                          "course=Caf\xc3\xa9_PCK\n");
     const SystemDefaults d = SystemDefaults::Load(tmp.path());
     EXPECT_EQ(d.programFolder, QStringLiteral("/srv/lumo"));
     EXPECT_EQ(d.courses, (QStringList{QStringLiteral("Coffee_PCK"), QString::fromUtf8("Caf\xc3\xa9_PCK")}));
     EXPECT_TRUE(d.HasCourse(QStringLiteral("COFFEE_pck")));
     EXPECT_FALSE(d.HasCourse(QStringLiteral("Escape_PCK")));
     EXPECT_FALSE(d.HasCourse(QString()));
-    EXPECT_EQ(SystemDefaults::Load(tmp.path() + QStringLiteral("/none")).ProgramFolderOrDefault(), QStringLiteral("/opt/lumo"));
+    EXPECT_EQ(SystemDefaults::Load(tmp.path() + QStringLiteral("/none")).ProgramFolderOrDefault(),
+              QStringLiteral("/opt/lumo"));
 }
 
-} // namespace
+}  // namespace

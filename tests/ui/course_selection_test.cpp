@@ -1,20 +1,20 @@
+#include "platform/program/ProgramInfo.h"
+#include "platform/widgets/Skin.h"
 #include "player/core/windows/About.h"
 #include "player/core/windows/CourseSelection.h"
 #include "player/core/windows/Help.h"
-#include "platform/program/ProgramInfo.h"
-#include "platform/widgets/Skin.h"
 
-#include <QTemporaryDir>
 #include "support/Contrast.h"
 #include "support/TestSupport.h"
+#include <QTemporaryDir>
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileInfo>
-#include <cmath>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -83,7 +83,8 @@ TEST(AboutWindow, ShowsTheVersionAndTheLicence)
     EXPECT_FALSE(w.Version->geometry().intersects(w.Label1->geometry()));
     EXPECT_FALSE(w.Version->geometry().intersects(w.Picture1->geometry()));
     EXPECT_LE(w.Version->sizeHint().height(), w.Version->height());
-    const test::Measured m = test::MeasureText(&w, w.Version->geometry(), [&](bool on) { w.Version->setText(on ? text : QString()); });
+    const test::Measured m =
+        test::MeasureText(&w, w.Version->geometry(), [&](bool on) { w.Version->setText(on ? text : QString()); });
     ASSERT_GT(m.textPixels, 50);
     EXPECT_GE(m.worst, 4.5) << test::Describe(m);
     // The file of the licence texts is named only when it is there.
@@ -131,7 +132,7 @@ double RowContrast(const QImage &img, const QRect &row)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 // Every row of the opened course list reads, not only the one under the pointer or chosen:
 // the list's rows once painted white on white.

@@ -1,7 +1,7 @@
 #include "platform/files/Files.h"
+#include "platform/registry/Registry.h"
 #include "platform/widgets/PictureButton.h"
 #include "platform/widgets/Skin.h"
-#include "platform/registry/Registry.h"
 #include "player/core/PlayerState.h"
 #include "player/core/ProgressStore.h"
 #include "player/mainwindow/windows/DialogMessages.h"
@@ -14,23 +14,23 @@
 #include "support/SessionFakes.h"
 #include "support/TestSupport.h"
 
-#include <QCursor>
-#include <QDir>
-#include <QImage>
-#include <QMouseEvent>
-#include <QTextCursor>
+#include "platform/skin/PictureNames.h"
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QDir>
+#include <QImage>
 #include <QKeyEvent>
-#include <QAbstractButton>
 #include <QMessageBox>
-#include <QTimer>
-#include "platform/skin/PictureNames.h"
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QTextCursor>
+#include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace lumo;
 using namespace lumo::session;
@@ -111,7 +111,7 @@ protected:
     bool unloaded = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Form1Test, SignInShowsTheResumePageAndALaterStartResumesThere)
 {
@@ -389,9 +389,8 @@ TEST_F(Form1Test, TitleAndFooterTextsReadOnWhatLiesBehindThem)
 {
     for (QLabel *label : {form->Label1, form->Label4, form->CourseNameLbl}) {
         const QString text = label->text().isEmpty() ? QStringLiteral("Water safety") : label->text();
-        const test::Measured m = test::MeasureText(form.get(), label->geometry(), [&](bool on) {
-            label->setText(on ? text : QString());
-        });
+        const test::Measured m =
+            test::MeasureText(form.get(), label->geometry(), [&](bool on) { label->setText(on ? text : QString()); });
         ASSERT_GT(m.textPixels, 20) << label->objectName().toStdString();
         EXPECT_GE(m.worst, 4.5) << label->objectName().toStdString() << ": " << test::Describe(m);
     }
@@ -408,9 +407,9 @@ TEST_F(Form1Test, PageKeysActAsTheButtonsOnlyWhereTheMouseCould)
         Qt::Key key;
         int page;
     } steps[] = {
-        {Qt::Key_Left, 1}, {Qt::Key_PageUp, 1},  // Previous is disabled on the first page
-        {Qt::Key_Right, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_Left, 2}, {Qt::Key_PageUp, 1},
-        {Qt::Key_Up, 1}, {Qt::Key_Space, 1},     // no page keys
+        {Qt::Key_Left, 1},   {Qt::Key_PageUp, 1},  // Previous is disabled on the first page
+        {Qt::Key_Right, 2},  {Qt::Key_PageDown, 3}, {Qt::Key_Left, 2},
+        {Qt::Key_PageUp, 1}, {Qt::Key_Up, 1},       {Qt::Key_Space, 1},  // no page keys
     };
     for (const Step &s : steps) {
         QTest::keyClick(form.get(), s.key);
@@ -501,5 +500,6 @@ TEST_F(Form1Test, TabGoesRoundTheButtonsInTheOrderTheyStand)
     EXPECT_EQ(round(), (QStringList{"toolBar_But", "Exit_Pic", "Modules", "Prev", "NextBtn"}));
     emit form->Modules->clicked();
     ASSERT_FALSE(form->MenuFrame->isHidden());
-    EXPECT_EQ(round(), (QStringList{"toolBar_But", "Exit_Pic", "MenuSlice(0)", "MenuSlice(1)", "Modules", "Prev", "NextBtn"}));
+    EXPECT_EQ(round(),
+              (QStringList{"toolBar_But", "Exit_Pic", "MenuSlice(0)", "MenuSlice(1)", "Modules", "Prev", "NextBtn"}));
 }

@@ -1,7 +1,7 @@
 // The glossary window: rows from the glossary file and the letter index's looks and scrolling.
+#include "platform/widgets/Twips.h"
 #include "player/core/PlayerState.h"
 #include "player/reference/windows/Glossary.h"
-#include "platform/widgets/Twips.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -140,7 +140,7 @@ TEST(GlossaryWindowEmpty, MissingFileGivesEmptyListAndIndex)
     EXPECT_EQ(w.SelectedLetter(), 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -156,7 +156,7 @@ TEST_F(GlossaryWindow, ScreenshotWithLetterClicked)
     EXPECT_TRUE(w->grab().save(dir + "/glossary.png"));
 }
 
-} // namespace
+}  // namespace
 
 // The letters by keyboard: Left and Right point at a letter as the mouse does (highlighted),
 // Enter or Space goes to it as a click does; the list and the letters are reached by Tab.

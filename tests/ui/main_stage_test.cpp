@@ -1,8 +1,8 @@
 // The main window on a screen larger than its design: the stage around it, the window manager's
 // close acting as the exit button, and the windows a learner must answer kept above it.
+#include "platform/registry/Registry.h"
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/SkinnedDialog.h"
-#include "platform/registry/Registry.h"
 #include "player/core/PlayerState.h"
 #include "player/core/ProgressStore.h"
 #include "player/mainwindow/windows/DialogMessages.h"
@@ -94,7 +94,7 @@ protected:
     int unloads = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MainStageTest, TheStageCentresTheDesignAndPaintsTheMarginInTheBandColour)
 {
@@ -211,13 +211,13 @@ TEST(AnswerWindows, RaisedAboveTheMainWindowWithTheOneOnShowLast)
     QWidget main;
     main.resize(200, 100);
     main.show();
-    QDialog plain(&main);        // a window shown without holding the others
-    QDialog signIn(&main);       // a modal window over the main window
-    QDialog hidden(&main);       // not on show: left where it is
+    QDialog plain(&main);   // a window shown without holding the others
+    QDialog signIn(&main);  // a modal window over the main window
+    QDialog hidden(&main);  // not on show: left where it is
     plain.show();
     signIn.setModal(true);
     signIn.show();
-    QDialog message(&signIn);    // a message box over the sign-in window
+    QDialog message(&signIn);  // a message box over the sign-in window
     message.setModal(true);
     message.show();
     ASSERT_EQ(QApplication::activeModalWidget(), &message);

@@ -12,20 +12,20 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMouseEvent>
-#include <QTextCursor>
 #include <QFileInfo>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QTextCursor>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace lumo;
 using namespace lumo::session;
 using lumo::mainwindow::Form1;
-using lumo::widgets::LabelLook;
 using lumo::mainwindow::MenuBar;
+using lumo::widgets::LabelLook;
 
 namespace {
 
@@ -61,18 +61,22 @@ protected:
         widgets::Skin::ClearCache();
         state.programFolder = dir.path();
         form = std::make_unique<Form1>(services);
-        session = std::make_unique<CourseSession>(
-            services, &desktop, SessionViews{*form, form->Menu(), questions, windows, *form});
+        session = std::make_unique<CourseSession>(services, &desktop,
+                                                  SessionViews{*form, form->Menu(), questions, windows, *form});
         form->SetSession(session.get());
         bar = &form->Menu();
         session->Menu().SetToolbarAction([this](int p) { actions.push_back(p); });
         OpenCourse(dir.path(), QStringLiteral("Menu"));
-        state.text.toolBar = QStringList{"Print page", "Progress", "Documents", "Glossary", "Profile", "Change course", "About"};
+        state.text.toolBar =
+            QStringList{"Print page", "Progress", "Documents", "Glossary", "Profile", "Change course", "About"};
         form->show();
         session->Pages().ShowPage(1);
     }
 
-    void Save(const QString &name) { form->grab().save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png")); }
+    void Save(const QString &name)
+    {
+        form->grab().save(ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
     QStringList ModuleCaptions(int n) const
     {
         QStringList out;
@@ -97,7 +101,7 @@ protected:
     std::vector<int> actions;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MenusWidgetTest, ModuleMenuRisesFromModulesAndTopicsOpenBesideTheRestedSlot)
 {

@@ -5,8 +5,8 @@
 
 #include "platform/movies/FlashControl.h"
 
-#include <QSignalSpy>
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -19,9 +19,18 @@ namespace {
 class RecordingPlayer : public FlashControl {
 public:
     using FlashControl::FlashControl;
-    void SetMovieFile(const QString &path) override { calls << "movie " + path; m_movie = path; }
+    void SetMovieFile(const QString &path) override
+    {
+        calls << "movie " + path;
+        m_movie = path;
+    }
     QString MovieFile() const override { return m_movie; }
-    void Clear() override { calls << "clear"; m_movie.clear(); hide(); }
+    void Clear() override
+    {
+        calls << "clear";
+        m_movie.clear();
+        hide();
+    }
     void SetContentFolder(const QString &folder) override { calls << "content " + folder; }
     void Warm() override { calls << "warm"; }
     void CommandDone() override { calls << "done"; }
@@ -34,7 +43,10 @@ TEST(FlashFrame, NamesItsMovieWhenNoPlayerCanBeMade)
     QWidget page;
     FlashFrame frame(&page);
     int asked = 0;
-    frame.SetPlayerFactory([&](QWidget *) -> FlashControl * { ++asked; return nullptr; });
+    frame.SetPlayerFactory([&](QWidget *) -> FlashControl * {
+        ++asked;
+        return nullptr;
+    });
     frame.SetMovieFile(QStringLiteral("/c/Course_PCK/Content/images/Intro.swf"));
     frame.SetMovieFile(QStringLiteral("C:\\Course_PCK\\Content\\images\\Next.swf"));
     EXPECT_EQ(asked, 1);  // a player that cannot be made is not asked for on every page
@@ -61,7 +73,8 @@ TEST(FlashFrame, MakesItsPlayerOnTheFirstMovieAndRelaysItsCommands)
     frame.Clear();
     frame.SetMovieFile(QStringLiteral("/c/images/b.swf"));
     frame.Warm();
-    EXPECT_EQ(player->calls, (QStringList{"content /c/images", "movie /c/images/a.swf", "clear", "movie /c/images/b.swf", "warm"}));
+    EXPECT_EQ(player->calls,
+              (QStringList{"content /c/images", "movie /c/images/a.swf", "clear", "movie /c/images/b.swf", "warm"}));
 
     QSignalSpy commands(&frame, &FlashControl::Command);
     emit player->Command(QStringLiteral("ModuleCode"), QStringLiteral("module3"));
@@ -102,7 +115,8 @@ TEST(FlashFrame, CommandsWaitForTheActionBeforeThem)
     QTRY_COMPARE(log.size(), 6);
     EXPECT_EQ(log, (QStringList{"begin startTest 1", "end startTest", "begin ModuleCode module2", "end ModuleCode",
                                 "begin quit ", "end quit"}));
-    EXPECT_EQ(player->calls, (QStringList{"(startTest over)", "done", "(ModuleCode over)", "done", "(quit over)", "done"}));
+    EXPECT_EQ(player->calls,
+              (QStringList{"(startTest over)", "done", "(ModuleCode over)", "done", "(quit over)", "done"}));
 
     // Left while a window of its command is open: what it sent meanwhile never runs.
     log.clear();
@@ -172,7 +186,7 @@ TEST(FlashFrame, WarmsItsPlayerForAJumpThatStaysOpen)
     ahead = true;
     frame.LookAhead();  // the pointer reaches a link to a Flash page...
     QTest::qWait(100);
-    ahead = false;      // ...and leaves it without another look (the menu closed under it)
+    ahead = false;  // ...and leaves it without another look (the menu closed under it)
     QTest::qWait(600);
     EXPECT_EQ(player, nullptr) << "warmed for a jump no longer open";
 
@@ -182,13 +196,10 @@ TEST(FlashFrame, WarmsItsPlayerForAJumpThatStaysOpen)
     EXPECT_EQ(player->calls.filter("warm").size(), 1);
 }
 
-} // namespace
+}  // namespace
 
 #ifndef LUMO_HAVE_MOVIES
-TEST(FlashPlayer, CommandsArrive)
-{
-    GTEST_SKIP() << "the Flash player is not built (Qt WebEngine missing)";
-}
+TEST(FlashPlayer, CommandsArrive) { GTEST_SKIP() << "the Flash player is not built (Qt WebEngine missing)"; }
 #else
 #include "platform/movies/FlashProcess.h"
 #include "platform/movies/flash/FlashPlayer.h"
@@ -199,11 +210,11 @@ TEST(FlashPlayer, CommandsArrive)
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
@@ -243,7 +254,10 @@ protected:
     }
     bool MakeMovie(const char *name, const QStringList &commands)
     {
-        return QProcess::execute(swfTool, QStringList{images.filePath(QString::fromLatin1(name)), QStringLiteral("200x100")} + commands) == 0;
+        return QProcess::execute(swfTool,
+                                 QStringList{images.filePath(QString::fromLatin1(name)), QStringLiteral("200x100")}
+                                     + commands)
+               == 0;
     }
 
     const QString ruffle = QStringLiteral(LUMO_BINARY_DIR "/ruffle");
@@ -268,7 +282,7 @@ TEST(FlashPlayer, ServesOnlyFilesOfItsFolder)
         QString expected;
     } cases[] = {
         {"Intro.swf", intro},
-        {"intro.SWF", intro},      // course names ignore case
+        {"intro.SWF", intro},  // course names ignore case
         {"sub/part.swf", part},
         {"../secret.txt", {}},
         {"Sub/../../secret.txt", {}},
@@ -276,8 +290,8 @@ TEST(FlashPlayer, ServesOnlyFilesOfItsFolder)
         {"/etc/passwd", {}},
         {"C:\\Windows\\win.ini", {}},
         {"..\\secret.txt", {}},
-        {"link.swf", {}},           // a link out of the folder
-        {"Sub", {}},                // a folder is not a file
+        {"link.swf", {}},  // a link out of the folder
+        {"Sub", {}},       // a folder is not a file
         {"missing.swf", {}},
         {"", {}},
     };
@@ -351,7 +365,8 @@ TEST_F(FlashPlayerMovies, AMovieWaitsUntilItsCommandIsAnswered)
     page.resize(400, 300);
     FlashPlayer player(ruffle, &page);
     QStringList commands;
-    QObject::connect(&player, &FlashPlayer::Command, [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
+    QObject::connect(&player, &FlashPlayer::Command,
+                     [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
     player.SetContentFolder(images.path());
     player.SetSize(200, 100);
     page.show();
@@ -385,9 +400,8 @@ TEST_F(FlashPlayerMovies, LetsItsPageGoWithoutAMovieAndLoadsItAgainForTheNext)
     FlashPlayer player(ruffle, &page);
     player.SetIdleRelease(300);
     QStringList commands;
-    QObject::connect(&player, &FlashPlayer::Command, [&](const QString &c, const QString &a) {
-        commands << c + u' ' + a;
-    });
+    QObject::connect(&player, &FlashPlayer::Command,
+                     [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
     player.SetContentFolder(images.path());
     player.SetSize(200, 100);
     page.show();
@@ -472,7 +486,8 @@ TEST_F(FlashPlayerMovies, AMovieLeftWhileItStartsGoesQuietly)
     page.resize(400, 300);
     FlashPlayer player(ruffle, &page);
     QStringList commands;
-    QObject::connect(&player, &FlashPlayer::Command, [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
+    QObject::connect(&player, &FlashPlayer::Command,
+                     [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
     player.SetContentFolder(images.path());
     player.SetSize(200, 100);
     page.show();
@@ -522,7 +537,8 @@ TEST_F(FlashPlayerMovies, AMovieLeftWhileItStartsGoesQuietly)
 TEST_F(FlashPlayerMovies, PlaysInAProcessOfItsOwnAndEndsItWithoutAMovie)
 {
     const QString bin = qEnvironmentVariable("LUMO_BIN_DIR");
-    if (!QFileInfo::exists(bin + QStringLiteral("/LUMO_pack")) || !QFileInfo::exists(bin + QStringLiteral("/lumo_flash.so")))
+    if (!QFileInfo::exists(bin + QStringLiteral("/LUMO_pack"))
+        || !QFileInfo::exists(bin + QStringLiteral("/lumo_flash.so")))
         GTEST_SKIP() << "LUMO_pack or lumo_flash.so is not built";
     ASSERT_TRUE(MakeMovie("Go.swf", {QStringLiteral("--button"), QStringLiteral("Go|glossary|"),
                                      QStringLiteral("ModuleCode=module1"), QStringLiteral("toggleWin"),
@@ -534,7 +550,8 @@ TEST_F(FlashPlayerMovies, PlaysInAProcessOfItsOwnAndEndsItWithoutAMovie)
     EXPECT_FALSE(player.Running());  // nothing before the first movie
     player.SetIdleRelease(500);
     QStringList commands;
-    QObject::connect(&player, &FlashControl::Command, [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
+    QObject::connect(&player, &FlashControl::Command,
+                     [&](const QString &c, const QString &a) { commands << c + u' ' + a; });
     int ended = 0;
     QObject::connect(&player, &lumo::movies::FlashProcess::ProcessEnded, [&] { ++ended; });
     player.SetContentFolder(images.path());
@@ -584,18 +601,20 @@ TEST_F(FlashPlayerMovies, PlaysInAProcessOfItsOwnAndEndsItWithoutAMovie)
     ASSERT_TRUE(WaitFor([&] { return ended == 1; }, 30000));
     EXPECT_FALSE(player.Running());
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
-    ASSERT_TRUE(WaitFor([&] {
-        // No process of the run's is left whose parent was the player process.
-        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == pid)
-                return false;
-        }
-        return true;
-    }, 10000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            // No process of the run's is left whose parent was the player process.
+            for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+                if (!stat.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray line = stat.readAll();
+                if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == pid)
+                    return false;
+            }
+            return true;
+        },
+        10000));
 
     // The next movie starts another process.
     commands.clear();
@@ -616,5 +635,5 @@ TEST_F(FlashPlayerMovies, PlaysInAProcessOfItsOwnAndEndsItWithoutAMovie)
     qunsetenv("LUMO_RUFFLE_DIR");
 }
 
-} // namespace
+}  // namespace
 #endif

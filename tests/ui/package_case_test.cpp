@@ -3,6 +3,7 @@
 // player's own loader and the path as the player writes it.
 #include "platform/desktop/SystemDesktop.h"
 #include "platform/files/Files.h"
+#include "platform/text/Text.h"
 #include "platform/widgets/RichTextBox.h"
 #include "platform/widgets/Skin.h"
 #include "player/assessment/QuestionFile.h"
@@ -14,7 +15,6 @@
 #include "player/core/windows/Help.h"
 #include "player/reference/GlossyParser.h"
 #include "player/reference/RepositoryFiles.h"
-#include "platform/text/Text.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -39,7 +39,8 @@ struct Spelling {
 const Spelling kSpellings[] = {
     {"lower", [](const QString &s) { return s.toLower(); }},
     {"upper", [](const QString &s) { return s.toUpper(); }},
-    {"alternating", [](const QString &s) {
+    {"alternating",
+     [](const QString &s) {
          QString out = s;
          for (qsizetype i = 0; i < out.size(); ++i)
              out[i] = i % 2 ? out[i].toLower() : out[i].toUpper();
@@ -87,7 +88,9 @@ std::vector<FileKind> Kinds()
 {
     return {
         {"page text",
-         [](const QString &p, const Spell &s) { Write(p, s, {"Demo_PCK", "Content", "000100010000MOD.rtf"}, kPage); },
+         [](const QString &p, const Spell &s) {
+             Write(p, s, {"Demo_PCK", "Content", "000100010000MOD.rtf"}, kPage);
+         },
          [](const QString &, const QString &course) {
              // Page display opens the course's "\Content" and the page's name.
              widgets::RichTextBox box;
@@ -105,27 +108,30 @@ std::vector<FileKind> Kinds()
              state.courseFolderName = "\\Demo_PCK";
              core::ModuleInfo::ResetCourseTables(state);
              return state.content.modules[0].title == "Module title"
-                 && core::ModuleInfo::ReadPageText(state.content, 1).value_or("") == kPage;
+                    && core::ModuleInfo::ReadPageText(state.content, 1).value_or("") == kPage;
          }},
         {"page picture",
-         [](const QString &p, const Spell &s) { Write(p, s, {"Demo_PCK", "Content", "images", "pic.jpg"}, Jpeg()); },
+         [](const QString &p, const Spell &s) {
+             Write(p, s, {"Demo_PCK", "Content", "images", "pic.jpg"}, Jpeg());
+         },
          [](const QString &, const QString &course) {
-             return !widgets::Skin::PictureAt(files::Join(files::Join(course, "\\Content\\images"), "\\pic.jpg")).isNull();
+             return !widgets::Skin::PictureAt(files::Join(files::Join(course, "\\Content\\images"), "\\pic.jpg"))
+                         .isNull();
          }},
         {"skin picture",
-         [](const QString &p, const Spell &s) { Write(p, s, {"GUIimages", "nextOff.jpg"}, Jpeg()); },
+         [](const QString &p, const Spell &s) {
+             Write(p, s, {"GUIimages", "nextOff.jpg"}, Jpeg());
+         },
          [](const QString &program, const QString &) {
              widgets::Skin::SetProgramFolder(program);
              return !widgets::Skin::Picture("\\nextOff.jpg").isNull();
          }},
-        {"help file",
-         [](const QString &p, const Spell &s) { Write(p, s, {"StatusHelp.rtf"}, "{\\rtf1 Help text.}"); },
+        {"help file", [](const QString &p, const Spell &s) { Write(p, s, {"StatusHelp.rtf"}, "{\\rtf1 Help text.}"); },
          [](const QString &program, const QString &) {
              Help help;
              return help.LoadHelpFile(program + "\\StatusHelp.rtf") && help.RichTextBox1->Text().contains("Help text.");
          }},
-        {"glossary",
-         [](const QString &p, const Spell &s) { Write(p, s, {"Glossary.txt"}, "^A%Apple~A fruit."); },
+        {"glossary", [](const QString &p, const Spell &s) { Write(p, s, {"Glossary.txt"}, "^A%Apple~A fruit."); },
          [](const QString &program, const QString &) {
              return !reference::GlossyParser::LoadGlossary(program, Measure()).rows.empty();
          }},
@@ -139,20 +145,27 @@ std::vector<FileKind> Kinds()
              return slot && slot->fileFound && slot->questionCount() == 1;
          }},
         {"link file",
-         [](const QString &p, const Spell &s) { Write(p, s, {"Demo_PCK", "Content", "Links.txt"}, "the page <00000001\r\n"); },
+         [](const QString &p, const Spell &s) {
+             Write(p, s, {"Demo_PCK", "Content", "Links.txt"}, "the page <00000001\r\n");
+         },
          [](const QString &, const QString &course) {
              CHyperlinks links;
              links.LoadLinkFile(course);
              return links.Count() == 1;
          }},
         {"link target and repository document",
-         [](const QString &p, const Spell &s) { Write(p, s, {"Repository", "Guide.pdf"}, "%PDF-1.4"); },
+         [](const QString &p, const Spell &s) {
+             Write(p, s, {"Repository", "Guide.pdf"}, "%PDF-1.4");
+         },
          [](const QString &program, const QString &) {
              QString real;
-             return desktop::detail::CheckDocument(program + "\\Repository\\Guide.pdf", &real) == 0 && QFileInfo(real).isFile();
+             return desktop::detail::CheckDocument(program + "\\Repository\\Guide.pdf", &real) == 0
+                    && QFileInfo(real).isFile();
          }},
         {"course repository",
-         [](const QString &p, const Spell &s) { Write(p, s, {"Demo_PCK", "Repository", "Notes.txt"}, "notes"); },
+         [](const QString &p, const Spell &s) {
+             Write(p, s, {"Demo_PCK", "Repository", "Notes.txt"}, "notes");
+         },
          [](const QString &program, const QString &course) {
              const QString folder = reference::RepositoryFolder(course);
              const QStringList docs = reference::ListDocuments(folder);
@@ -160,7 +173,7 @@ std::vector<FileKind> Kinds()
                  return false;
              QTemporaryDir out;
              return reference::DetachDocument(folder, docs[0], out.path(), [] { return true; }).result
-                 == reference::DetachResult::Copied;
+                    == reference::DetachResult::Copied;
          }},
         {"interface text",
          [](const QString &p, const Spell &s) { Write(p, s, {"VB_Text.txt"}, "-<Form1>\r\n~<PP>=Print\r\n"); },
@@ -170,8 +183,7 @@ std::vector<FileKind> Kinds()
              LoadInterfaceText(state);
              return state.text.toolBar.contains("Print");
          }},
-        {"sound",
-         [](const QString &p, const Spell &s) { Write(p, s, {"clickfast.wav"}, "RIFF"); },
+        {"sound", [](const QString &p, const Spell &s) { Write(p, s, {"clickfast.wav"}, "RIFF"); },
          [](const QString &program, const QString &) {
              // The desktop plays the file the resolver finds for the path the player gives.
              return QFileInfo(files::Resolve(files::Join(program, "\\clickfast.wav"))).isFile();
@@ -179,7 +191,7 @@ std::vector<FileKind> Kinds()
     };
 }
 
-} // namespace
+}  // namespace
 
 TEST(PackageCase, EveryKindOfFileOpensWhateverItsLetterCase)
 {

@@ -2,13 +2,13 @@
 // file: what arrives is checked with poppler's pdfinfo and pdftoppm.
 #include "platform/desktop/SystemDesktop.h"
 #include "platform/print/Print.h"
+#include "platform/widgets/RichTextBox.h"
 #include "player/core/InterfaceText.h"
 #include "player/core/MessageSink.h"
 #include "player/core/PlayerState.h"
 #include "player/mainwindow/windows/PrinterDialog.h"
 #include "player/reference/windows/Glossary.h"
 #include "player/reference/windows/Repository.h"
-#include "platform/widgets/RichTextBox.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -332,9 +332,9 @@ TEST_F(CupsServer, GlossaryPrintArrivesWithItsPagesAndHalfInchMargins)
     state.programFolder = Scratch("glossary");
     QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
     for (int i = 0; i < 120; ++i)
-        rtf += "\\b Term " + QByteArray::number(i) +
-               "\\b0  a definition of the term that runs on long enough to fill a whole line of the "
-               "page and wrap onto the next one.\\par ";
+        rtf += "\\b Term " + QByteArray::number(i)
+               + "\\b0  a definition of the term that runs on long enough to fill a whole line of the "
+                 "page and wrap onto the next one.\\par ";
     rtf += "}";
     test::writeFile(state.programFolder + "/ACEGLOSSARY.RTF", rtf);
 
@@ -405,9 +405,11 @@ TEST_F(CupsServer, OfficeDocumentGoesToThePrinterChosenEvenWhenConvertedAfterThe
     // stays the default, then writes its PDF.
     const QString converted = Scratch("converted.pdf");
     WritePdf(converted);
-    const QString soffice = test::writeFile(Scratch("slow-office/soffice"),
-        "#!/bin/sh\nsleep 5\nwhile [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; shift; done\n"
-        "base=$(basename \"$1\"); cp '" + QFile::encodeName(converted) + "' \"$out/${base%.*}.pdf\"\n");
+    const QString soffice =
+        test::writeFile(Scratch("slow-office/soffice"),
+                        "#!/bin/sh\nsleep 5\nwhile [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; shift; done\n"
+                        "base=$(basename \"$1\"); cp '"
+                            + QFile::encodeName(converted) + "' \"$out/${base%.*}.pdf\"\n");
     QFile::setPermissions(soffice, QFile::permissions(soffice) | QFileDevice::ExeOwner);
     const QString doc = test::writeFile(Scratch("office/Minutes.docx"), "PK\x03\x04");
     desktop::DesktopTools tools;
@@ -537,4 +539,4 @@ TEST_F(CupsServer, WithNoDefaultPrinterADocumentPrintLeavesNoDefault)
     ASSERT_TRUE(Lpadmin({"-d", "LumoPdfA"}));  // as the other tests expect the server
 }
 
-} // namespace
+}  // namespace

@@ -1,15 +1,15 @@
 // The printer dialog: its list, the default printer and its return, page prints of a window.
-#include "player/mainwindow/windows/PrinterDialog.h"
 #include "platform/desktop/SystemDesktop.h"
 #include "player/core/InterfaceText.h"
 #include "player/core/MessageSink.h"
+#include "player/mainwindow/windows/PrinterDialog.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -23,10 +23,12 @@ namespace {
 
 TEST(FitPicture, ShapeKeptFullWidthOrFullHeight)
 {
-    struct Case { double pw, ph, W, H, w, h; } cases[] = {
-        {1024, 768, 1000, 700, 933.33, 700},   // area wider than 4:3: full height
-        {1024, 768, 1000, 800, 1000, 750},     // narrower: full width
-        {768, 1024, 700, 1000, 700, 933.33},   // portrait picture on portrait area
+    struct Case {
+        double pw, ph, W, H, w, h;
+    } cases[] = {
+        {1024, 768, 1000, 700, 933.33, 700},  // area wider than 4:3: full height
+        {1024, 768, 1000, 800, 1000, 750},    // narrower: full width
+        {768, 1024, 700, 1000, 700, 933.33},  // portrait picture on portrait area
         {0, 768, 1000, 800, 0, 0},
     };
     for (const Case &c : cases) {
@@ -57,7 +59,10 @@ protected:
                                                    {"Upstairs", "cups-pdf:/up", false},
                                                    {"NoPort", "", false}};
         };
-        dlg.setUserDefault = [this](const QString &n) { defaults << n; return true; };
+        dlg.setUserDefault = [this](const QString &n) {
+            defaults << n;
+            return true;
+        };
         dlg.printDocument = [this](const QString &p) { documents << p; };
         dlg.printPdf = [this](const QString &printer, const QString &pdf) {
             const QString kept = tmp.filePath(QString("page%1.pdf").arg(pdfs.size()));
@@ -178,7 +183,9 @@ TEST(PrinterDialogDocuments, FailuresAreToldInTheInterfaceTextsWords)
     dlg.listPrinters = [] { return std::vector<print::Destination>{{"Office", "cups-pdf:/", true}}; };
     dlg.setUserDefault = [](const QString &) { return true; };
     dlg.PrintDocumentsWith(desk, messages, text);
-    struct Case { QString path, said; } cases[] = {
+    struct Case {
+        QString path, said;
+    } cases[] = {
         {docs.filePath("missing.pdf"), "Documents|The file was not found."},
         {binary, "Documents|No program prints this file."},
     };
@@ -223,4 +230,4 @@ TEST_F(PrinterDialogTest, Screenshot)
     EXPECT_TRUE(dlg.grab().save(dir + "/printer-dialog.png"));
 }
 
-} // namespace
+}  // namespace

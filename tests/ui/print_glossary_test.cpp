@@ -1,7 +1,7 @@
 // Printing the glossary: the ready-made rich-text file goes to the printer page after page.
+#include "platform/widgets/RichTextBox.h"
 #include "player/core/PlayerState.h"
 #include "player/reference/windows/Glossary.h"
-#include "platform/widgets/RichTextBox.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -113,4 +113,4 @@ TEST(GlossaryWithoutPrintServer, PrintSaysNoPrinterIsSetUp)
     EXPECT_TRUE(w.isVisible());
 }
 
-} // namespace
+}  // namespace

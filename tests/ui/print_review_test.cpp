@@ -56,8 +56,8 @@ TEST_F(Review, GlossaryWithLetterClicked)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_GT(w.MSFlexGrid2->columnCount(), 2) << "the demo glossary has letters";
     const int column = w.MSFlexGrid2->columnWidth(0);
-    w.IndexClicked(column * 2 + column / 2);     // the third letter, selected
-    w.IndexMouseMove(column * 4 + column / 2);   // the fifth, under the pointer
+    w.IndexClicked(column * 2 + column / 2);    // the third letter, selected
+    w.IndexMouseMove(column * 4 + column / 2);  // the fifth, under the pointer
     Save(w, "glossary.png");
 }
 
@@ -87,4 +87,4 @@ TEST_F(Review, PrinterDialogForADocument)
     Save(w, "printer-dialog.png");
 }
 
-} // namespace
+}  // namespace

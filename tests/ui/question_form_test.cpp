@@ -6,19 +6,19 @@
 #include "support/Contrast.h"
 #include "support/TestSupport.h"
 
+#include "platform/widgets/Twips.h"
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QTest>
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include "platform/widgets/Twips.h"
 #include <QRadioButton>
-#include <QImage>
-#include <QAbstractButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -44,7 +44,8 @@ public:
     void EditCurrentModuleRecord(const std::function<void(ModuleTestRecord &)> &edit) override { edit(record); }
 
     std::map<QString, QString> texts{
-        {"Of", "of"}, {"Question", "Question"},
+        {"Of", "of"},
+        {"Question", "Question"},
         {"Test_Results1", "You scored #. Module: # (#)."},
         {"Test_Results2", "Not yet: #. Study the course first."},
         {"Test_Results3", "Well done: #. You may skip ahead."},
@@ -54,8 +55,8 @@ public:
     std::function<void(int)> onShowPage;  // the page's own test, as page display starts it
 };
 
-QuestionRecord Question(const QString &text, QStringList answers, int correct = 0,
-                        const QString &feedback = {}, const QString &remark = {})
+QuestionRecord Question(const QString &text, QStringList answers, int correct = 0, const QString &feedback = {},
+                        const QString &remark = {})
 {
     QuestionRecord q;
     q.text = text;
@@ -96,7 +97,7 @@ struct Fixture {
 
 bool Visible(const QWidget *w) { return !w->isHidden(); }
 
-} // namespace
+}  // namespace
 
 TEST(QuestionForm, WrappedLinesAndCarriageReturnsSizeTheControls)
 {
@@ -154,7 +155,7 @@ int Ink(QWidget *control)
     return ink;
 }
 
-} // namespace
+}  // namespace
 
 TEST(QuestionForm, FittedAnswersShowEveryLineWhole)
 {
@@ -180,7 +181,8 @@ TEST(QuestionForm, FittedAnswersShowEveryLineWhole)
     };
     QuestionForm form;
     form.show();
-    for (QAbstractButton *control : {static_cast<QAbstractButton *>(form.Option[1]), static_cast<QAbstractButton *>(form.Check[1])}) {
+    for (QAbstractButton *control :
+         {static_cast<QAbstractButton *>(form.Option[1]), static_cast<QAbstractButton *>(form.Check[1])}) {
         for (const auto &a : answers) {
             SCOPED_TRACE(std::string(a.name) + " in " + control->objectName().toStdString());
             form.FitText(a.text, control);
@@ -232,7 +234,9 @@ TEST(QuestionForm, TenAnswersShowEightControls)
 TEST(QuestionForm, ScrollBarFollowsTheContentHeight)
 {
     QuestionForm form;
-    struct Case { int layoutTop, maximum, large, small; };
+    struct Case {
+        int layoutTop, maximum, large, small;
+    };
     for (const Case c : {Case{400, 0, -1, -1}, Case{5024, 0, -1, -1}, Case{5025, 100, 10, 1}, Case{5030, 105, 10, 1},
                          Case{10000, 5075, 507, 50}, Case{40000, 27375, 2737, 273}}) {
         form.layoutTop = c.layoutTop;
@@ -309,7 +313,8 @@ TEST(QuestionForm, ButtonTextsKeepTheLabelLook)
         f.form.ApplyText(key, QStringLiteral("label of %1").arg(key));
     for (widgets::PictureButton *b : {f.form.Submit_Btn, f.form.Command3, f.form.Next_Btn, f.form.Exit_Btn}) {
         EXPECT_EQ(b->Label()->palette().color(QPalette::Window), QColor(Qt::white)) << b->objectName().toStdString();
-        EXPECT_EQ(b->Label()->palette().color(QPalette::WindowText), widgets::Bgr(0x00A6620D)) << b->objectName().toStdString();
+        EXPECT_EQ(b->Label()->palette().color(QPalette::WindowText), widgets::Bgr(0x00A6620D))
+            << b->objectName().toStdString();
     }
     EXPECT_EQ(f.form.Command1->Label()->palette().color(QPalette::WindowText), widgets::Bgr(0x00876955));
     EXPECT_EQ(f.form.Submit_Btn->LabelText(), "label of Submit_Btn");
@@ -494,8 +499,13 @@ TEST(QuestionForm, ScreensForReview)
     QDir().mkpath(out);
     if (qEnvironmentVariableIsSet("LUMO_SKIN_FOLDER"))
         widgets::Skin::SetProgramFolder(qEnvironmentVariable("LUMO_SKIN_FOLDER"));
-    const struct { TestKind kind; const char *name; } kinds[] = {
-        {TestKind::PreTest, "pretest"}, {TestKind::Module, "module"}, {TestKind::Final, "final"}, {TestKind::Survey, "survey"}};
+    const struct {
+        TestKind kind;
+        const char *name;
+    } kinds[] = {{TestKind::PreTest, "pretest"},
+                 {TestKind::Module, "module"},
+                 {TestKind::Final, "final"},
+                 {TestKind::Survey, "survey"}};
     const char *questions[] = {"single", "multiple", "freetext"};
     for (const auto &k : kinds) {
         Fixture f;
@@ -535,7 +545,8 @@ TEST(QuestionForm, ScreensForReview)
     }
     // Twelve right answers: the pre-test's other message.
     Fixture f(12);
-    f.state.questions->testSlots[0].questions = {Question("Which water temperature suits green tea?", {"80 degrees", "100 degrees"})};
+    f.state.questions->testSlots[0].questions = {
+        Question("Which water temperature suits green tea?", {"80 degrees", "100 degrees"})};
     f.form.show();
     ASSERT_TRUE(f.engine.StartTest(TestKind::PreTest));
     f.engine.PresentNextQuestion();
@@ -567,7 +578,8 @@ TEST(QuestionForm, CounterAndDisabledCaptionRead)
     for (auto [label, text] : {std::pair{form.Label4, counterText}, std::pair{caption, captionText}}) {
         ASSERT_FALSE(text.isEmpty());
         const QRect area(label->mapTo(&form, QPoint(0, 0)), label->size());
-        const test::Measured m = test::MeasureText(&form, area, [&](bool on) { label->setText(on ? text : QString()); });
+        const test::Measured m =
+            test::MeasureText(&form, area, [&](bool on) { label->setText(on ? text : QString()); });
         ASSERT_GT(m.textPixels, 20) << label->objectName().toStdString();
         EXPECT_GE(m.worst, 4.5) << label->objectName().toStdString() << ": " << test::Describe(m);
     }
@@ -597,7 +609,8 @@ TEST(QuestionForm, LockedAnswersReadAfterSubmit)
             ASSERT_FALSE(b->isEnabled());
             const QString text = b->text();
             const QRect area(b->mapTo(&form, QPoint(0, 0)), b->size());
-            const test::Measured m = test::MeasureText(&form, area, [&](bool on) { b->setText(on ? text : QString()); });
+            const test::Measured m =
+                test::MeasureText(&form, area, [&](bool on) { b->setText(on ? text : QString()); });
             ASSERT_GT(m.textPixels, 20) << b->objectName().toStdString();
             EXPECT_GE(m.worst, 4.5) << b->objectName().toStdString() << ": " << test::Describe(m);
             ++measured;
@@ -632,8 +645,8 @@ TEST(QuestionForm, ArrowsMoveBetweenTheVisibleAnswersOnly)
         Qt::Key key;
         int focused;  // the option with the focus and chosen after the key
     } steps[] = {
-        {Qt::Key_Up, 1}, {Qt::Key_Left, 1},  // nothing above the first
-        {Qt::Key_Down, 2}, {Qt::Key_Right, 3},
+        {Qt::Key_Up, 1},    {Qt::Key_Left, 1},  // nothing above the first
+        {Qt::Key_Down, 2},  {Qt::Key_Right, 3},
         {Qt::Key_Right, 3}, {Qt::Key_Down, 3},  // the last on show: neither the hidden fourth nor the ninth
         {Qt::Key_Left, 2},
     };

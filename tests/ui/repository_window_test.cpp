@@ -1,8 +1,8 @@
 // The repository window: its list, the button timer, opening, detaching and a change of course.
 #include "platform/desktop/SystemDesktop.h"
+#include "platform/widgets/PictureButton.h"
 #include "player/core/PlayerState.h"
 #include "player/reference/windows/Repository.h"
-#include "platform/widgets/PictureButton.h"
 #include "support/PackageBytes.h"
 #include "support/TestSupport.h"
 
@@ -237,8 +237,8 @@ TEST_F(RepositoryWindow, WindowsNamedDocumentShownOpenedPrintedAndDetached)
 {
     const struct {
         const char *form;
-        QByteArray folder;          // on disk
-        QString courseFolderName;   // as the player names the course
+        QByteArray folder;         // on disk
+        QString courseFolderName;  // as the player names the course
     } rows[] = {
         {"UTF-8 course folder", "Demo_PCK", "\\Demo_PCK"},
         {"Windows-1252 course folder", "Th\xe9_PCK", QString::fromUtf8("\\Th\xc3\xa9_PCK")},
@@ -248,7 +248,8 @@ TEST_F(RepositoryWindow, WindowsNamedDocumentShownOpenedPrintedAndDetached)
     const QString cafe = QStringLiteral("Caf\u00e9.pdf");
     for (const auto &row : rows) {
         SCOPED_TRACE(row.form);
-        ASSERT_TRUE(test::WriteBytesFile(QFile::encodeName(tmp.path()) + '/' + row.folder + "/Repository/Caf\xe9.pdf", "cafe"));
+        ASSERT_TRUE(
+            test::WriteBytesFile(QFile::encodeName(tmp.path()) + '/' + row.folder + "/Repository/Caf\xe9.pdf", "cafe"));
         state.courseFolderName = row.courseFolderName;
         w->InitRepository();
         ASSERT_EQ(Names().filter(cafe), QStringList{cafe});
@@ -297,7 +298,8 @@ TEST_F(RepositoryWindow, DocumentNamedWithABackslashOpensAndDetachesAsListed)
     desktop::SystemDesktop system(CopyingOpener(copied));
     int failures = 0;
     w->openDocument = [&](const QString &path, bool) {
-        if (!desktop::Succeeded(system.Open("open", path, desktop::ShowMode::Maximized, "", "", [&](int) { ++failures; })))
+        if (!desktop::Succeeded(
+                system.Open("open", path, desktop::ShowMode::Maximized, "", "", [&](int) { ++failures; })))
             ++failures;
     };
     Choose(row);
@@ -326,7 +328,7 @@ TEST_F(RepositoryWindow, ChangeOfCourseRefillsList)
     EXPECT_TRUE(Names().isEmpty());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -341,4 +343,4 @@ TEST_F(RepositoryWindow, ScreenshotWithEntryChosen)
     EXPECT_TRUE(w->grab().save(dir + "/repository.png"));
 }
 
-} // namespace
+}  // namespace

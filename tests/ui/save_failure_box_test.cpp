@@ -55,7 +55,7 @@ QAbstractButton *ButtonOf(QMessageBox &box, const QString &text)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SaveFailureBox, OnlyItsOwnButtonsAnswerAndTryAgainIsTheDefault)
 {
@@ -70,7 +70,8 @@ TEST(SaveFailureBox, OnlyItsOwnButtonsAnswerAndTryAgainIsTheDefault)
         },
         &caption);
     EXPECT_TRUE(again);
-    EXPECT_TRUE(caption.startsWith("LUMO|Your progress could not be saved because the disk is full.|")) << caption.toStdString();
+    EXPECT_TRUE(caption.startsWith("LUMO|Your progress could not be saved because the disk is full.|"))
+        << caption.toStdString();
     EXPECT_TRUE(caption.contains("Try again,")) << caption.toStdString();
     EXPECT_TRUE(caption.contains("End without saving,")) << caption.toStdString();
 

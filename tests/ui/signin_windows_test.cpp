@@ -1,10 +1,10 @@
+#include "platform/widgets/Skin.h"
 #include "player/core/PlayerState.h"
 #include "player/core/windows/CourseSelection.h"
 #include "player/learners/windows/NewUserLogin.h"
 #include "player/learners/windows/ProfileBox.h"
 #include "player/learners/windows/UserLogin.h"
 #include "player/learners/windows/Welcome.h"
-#include "platform/widgets/Skin.h"
 #include "support/Contrast.h"
 #include "support/TestSupport.h"
 
@@ -13,8 +13,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -68,7 +68,7 @@ struct FakeHost : SignInHost, MessageBoxes {
     }
 };
 
-} // namespace
+}  // namespace
 
 // "Not Ann Smith" on the painted window: between the word and the name lies about one blank,
 // whichever comes first, the word of the interface text file or the learner's name.
@@ -193,7 +193,7 @@ TEST(SignInWindows, RegistrationTrimsAndChecks)
     EXPECT_FALSE(w.SignIn_Btn->isEnabled());  // e-mail still empty
     w.EMailBox->setText("ann@lee.com");
     w.TimerTick();
-    EXPECT_TRUE(w.SignIn_Btn->isEnabled());   // an empty last name is allowed
+    EXPECT_TRUE(w.SignIn_Btn->isEnabled());  // an empty last name is allowed
 
     w.EMailBox->setText("annlee.com");
     w.SignInClicked();
@@ -240,7 +240,8 @@ TEST(SignInWindows, ProfileFieldsHaveVisibleNames)
         EXPECT_LE(l->fontMetrics().horizontalAdvance(text), l->width());
         ASSERT_TRUE(l->buddy());
         EXPECT_EQ(l->buddy()->accessibleName(), text);
-        const test::Measured m = test::MeasureText(&w, l->geometry(), [&](bool on) { l->setText(on ? text : QString()); });
+        const test::Measured m =
+            test::MeasureText(&w, l->geometry(), [&](bool on) { l->setText(on ? text : QString()); });
         ASSERT_GT(m.textPixels, 20);
         EXPECT_GE(m.worst, 4.5) << test::Describe(m);
     }
@@ -317,7 +318,7 @@ QString LabelOf(QWidget *w)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 // Each sign-in window and the course list by keyboard: the window opens with the focus on its
 // field or list, Tab goes round its controls in the order they stand (top to bottom, left to
@@ -342,18 +343,30 @@ TEST(SignInWindows, KeyboardOrderDefaultButtonAndNames)
         widgets::PictureButton *defaultButton;
         std::function<void()> ready;  // what makes the default button usable
     } cases[] = {
-        {&courses, "Courses", {"CourseList", "BeginCourse", "Cancel", "Exit_Btn"}, courses.BeginCourse,
+        {&courses,
+         "Courses",
+         {"CourseList", "BeginCourse", "Cancel", "Exit_Btn"},
+         courses.BeginCourse,
          [&] { courses.CourseList->setCurrentIndex(0); }},
-        {&login, "sign in", {"UserName_Cmb_3", "SignIN_Btn_5", "exit_Btn", "Here_Btn_5"}, login.SignIN_Btn_5,
+        {&login,
+         "sign in",
+         {"UserName_Cmb_3", "SignIN_Btn_5", "exit_Btn", "Here_Btn_5"},
+         login.SignIN_Btn_5,
          [&] { login.UserName_Cmb_3->setCurrentIndex(0); }},
-        {&registration, "first-time registration", {"LoginBox", "LastNameBox", "EMailBox", "SignIn_Btn", "Cancel_Btn"},
-         registration.SignIn_Btn, [&] {
+        {&registration,
+         "first-time registration",
+         {"LoginBox", "LastNameBox", "EMailBox", "SignIn_Btn", "Cancel_Btn"},
+         registration.SignIn_Btn,
+         [&] {
              registration.LoginBox->setText("Ann");
              registration.LastNameBox->setText("Lee");
              registration.EMailBox->setText("ann@example.org");
          }},
-        {&profile, "edit user's profile", {"FirstNameField", "LastNameField", "EmailField", "OkayBut", "CancelBut"},
-         profile.OkayBut, [] {}},
+        {&profile,
+         "edit user's profile",
+         {"FirstNameField", "LastNameField", "EmailField", "OkayBut", "CancelBut"},
+         profile.OkayBut,
+         [] {}},
         {&welcome, "welcome", {"SignIn_Btn_2", "New_Btn_3", "Exit_btn"}, welcome.SignIn_Btn_2, [] {}},
     };
     for (Case &c : cases) {

@@ -55,7 +55,7 @@ void Course(PlayerState &state)
     state.progress.progressUpper = 1;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Status, FillsModulesAndTheCoursePercentage)
 {
@@ -195,10 +195,20 @@ TEST(Status, ScreenForReview)
     PlayerState state;
     Course(state);
     Status status(state);
-    const struct { const char *key, *text; } texts[] = {
-        {"Label1", "Check your progress"}, {"Label2", "Module test scores"}, {"Label3", "Best:"},
-        {"Label4", "Last:"}, {"Label5", "Course progress"}, {"Label6", "visited"}, {"Label7", "not yet visited"},
-        {"Label8", "Key"}, {"ModStatus", "Modules"}, {"TopStatus", "Topics"}, {"Command1", "close"}, {"Command2", "help"}};
+    const struct {
+        const char *key, *text;
+    } texts[] = {{"Label1", "Check your progress"},
+                 {"Label2", "Module test scores"},
+                 {"Label3", "Best:"},
+                 {"Label4", "Last:"},
+                 {"Label5", "Course progress"},
+                 {"Label6", "visited"},
+                 {"Label7", "not yet visited"},
+                 {"Label8", "Key"},
+                 {"ModStatus", "Modules"},
+                 {"TopStatus", "Topics"},
+                 {"Command1", "close"},
+                 {"Command2", "help"}};
     for (const auto &t : texts)
         status.ApplyText(t.key, t.text);
     status.Clear_Form();

@@ -40,7 +40,7 @@ private:
     std::vector<Saved> m_saved;
 };
 
-} // namespace
+}  // namespace
 
 TEST(WindowSystem, XwaylandInAWaylandSessionThatHasItElseTheChoiceStands)
 {

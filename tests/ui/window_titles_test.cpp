@@ -13,8 +13,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace lumo;
@@ -53,7 +53,7 @@ int BrightestInside(QWidget &window, const QString &labelName)
     return brightest;
 }
 
-} // namespace
+}  // namespace
 
 // The skins put window titles on a deep-coloured band (and the about window is black): a title
 // in dark grey there cannot be read. Every background picture here is the deep navy of such a band.

@@ -29,7 +29,7 @@ QAccessibleInterface *Of(QWidget *w)
     return i;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Accessibility, PictureButtonsArePushButtonsNamedByCaptionElseToolTip)
 {
@@ -147,7 +147,7 @@ TEST(Accessibility, PageTextListsItsLinksWithAPressThatOpensThem)
     page->LoadRtf(QByteArrayLiteral(R"({\rtf1\ansi Read the brewing guide, then the grind size topic.})"));
     page->setAccessibleName(QStringLiteral("Brewing: Ratios"));
     std::vector<widgets::RichTextBox::Link> links{{9, 22, QStringLiteral("brewing guide")},
-                                                 {33, 49, QStringLiteral("grind size topic")}};
+                                                  {33, 49, QStringLiteral("grind size topic")}};
     QStringList opened;
     page->SetScreenReaderLinks([&links] { return links; },
                                [&opened](const widgets::RichTextBox::Link &l) { opened << l.text; });

@@ -2,11 +2,11 @@
 // The colours are measured on what the widgets draw: a widget is grabbed with its text and
 // without it; the pixels that change are the text's, and the strongest of them (a glyph's
 // core) is compared with each pixel that lies behind the text.
+#include "platform/skin/PictureNames.h"
 #include "platform/widgets/PictureButton.h"
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/SkinLabel.h"
 #include "platform/widgets/SkinnedDialog.h"
-#include "platform/skin/PictureNames.h"
 #include "player/assessment/windows/Status.h"
 #include "player/core/PlayerState.h"
 #include "support/Contrast.h"
@@ -28,7 +28,6 @@ using namespace lumo::core;
 using namespace lumo::test;
 
 namespace {
-
 
 // A program folder with the demo skin: the built demo's, else one drawn now by the skin tool.
 QString DemoSkinFolder(QTemporaryDir &scratch, std::string *why)
@@ -61,7 +60,7 @@ struct DemoSkin {
     ~DemoSkin() { widgets::Skin::SetProgramFolder(QString()); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Contrast, PictureButtonCaptionsInEveryLook)
 {
@@ -72,12 +71,15 @@ TEST(Contrast, PictureButtonCaptionsInEveryLook)
     const struct {
         widgets::LabelLook look;
         const char *name;
-    } looks[] = {{widgets::LabelLook::Rest, "rest"}, {widgets::LabelLook::Hover, "hover"}, {widgets::LabelLook::Disabled, "disabled"}};
+    } looks[] = {{widgets::LabelLook::Rest, "rest"},
+                 {widgets::LabelLook::Hover, "hover"},
+                 {widgets::LabelLook::Disabled, "disabled"}};
     for (const auto &l : looks) {
         if (l.look == widgets::LabelLook::Disabled)
             b.setEnabled(false);
         b.SetLabelLook(l.look);
-        const Measured m = MeasureText(&b, b.rect(), [&](bool on) { b.SetLabelText(on ? QStringLiteral("Wg OK") : QString()); });
+        const Measured m =
+            MeasureText(&b, b.rect(), [&](bool on) { b.SetLabelText(on ? QStringLiteral("Wg OK") : QString()); });
         ASSERT_GT(m.textPixels, 30) << l.name;
         EXPECT_GE(m.worst, 4.5) << l.name << ": " << Describe(m);
     }
@@ -93,14 +95,16 @@ TEST(Contrast, TitlesOnTheDemoSkinsBands)
 
     const struct Title {
         const char *picture;
-        int width, height;            // the window, twips
-        int x, y, w, h;               // the label, twips
+        int width, height;  // the window, twips
+        int x, y, w, h;     // the label, twips
         double points;
         Qt::Alignment align;
         const char *text;
     } titles[] = {
-        {skin::kForm1_Background, 15360, 11520, 210, 120, 13095, 375, 14.25, Qt::AlignLeft, "Brewing basics: Water temperature"},
-        {skin::kForm1_Background, 15360, 11520, 2160, 11145, 9255, 315, 11.25, Qt::AlignLeft, "Coffee, from bean to cup"},
+        {skin::kForm1_Background, 15360, 11520, 210, 120, 13095, 375, 14.25, Qt::AlignLeft,
+         "Brewing basics: Water temperature"},
+        {skin::kForm1_Background, 15360, 11520, 2160, 11145, 9255, 315, 11.25, Qt::AlignLeft,
+         "Coffee, from bean to cup"},
         {skin::kForm1_Background, 15360, 11520, 1515, 11145, 450, 255, 11.25, Qt::AlignLeft, "for"},
         {skin::kCS_Background, 8700, 4815, 2370, 300, 2055, 255, 11.25, Qt::AlignLeft, "choose a course"},
         {skin::kUL_Background, 8760, 4815, 2400, 240, 3990, 375, 11.25, Qt::AlignLeft, "sign in"},
@@ -115,10 +119,9 @@ TEST(Contrast, TitlesOnTheDemoSkinsBands)
         widgets::SkinnedDialog window(nullptr, QStringLiteral("Window"), t.width, t.height);
         window.SetBackgroundPicture(QString::fromLatin1(t.picture));
         QLabel *label = widgets::MakeLabel(&window, QStringLiteral("Title"), t.x, t.y, t.w, t.h, t.points, Qt::white,
-                                      t.align | Qt::AlignVCenter);
-        const Measured m = MeasureText(&window, label->geometry(), [&](bool on) {
-            label->setText(on ? QString::fromUtf8(t.text) : QString());
-        });
+                                           t.align | Qt::AlignVCenter);
+        const Measured m = MeasureText(&window, label->geometry(),
+                                       [&](bool on) { label->setText(on ? QString::fromUtf8(t.text) : QString()); });
         ASSERT_GT(m.textPixels, 10) << t.picture << " " << t.text;
         EXPECT_GE(m.worst, 4.5) << t.picture << " \"" << t.text << "\": " << Describe(m);
     }
@@ -148,7 +151,8 @@ TEST(Contrast, ProgressViewTitleBoxLiesOnThePaper)
                 where = QPoint(x, y);
             }
     EXPECT_LT(worst, 1.25) << "behind the title's white box at " << where.x() << "," << where.y() << ": #"
-                           << QString::number(bare.pixel(where) & 0xFFFFFF, 16).toStdString() << ", " << worst << " : 1 against white";
+                           << QString::number(bare.pixel(where) & 0xFFFFFF, 16).toStdString() << ", " << worst
+                           << " : 1 against white";
 }
 
 // Labels that paint their own background, as the main and question windows' titles, footers
@@ -190,9 +194,8 @@ TEST(Contrast, TypedTextInTheSignInFields)
     QWidget window;
     window.resize(400, 60);
     QLineEdit *field = widgets::MakeField(&window, QStringLiteral("LoginBox"), 0, 0, 4185, 450);
-    const Measured m = MeasureText(&window, field->geometry(), [&](bool on) {
-        field->setText(on ? QStringLiteral("Wilhelmina") : QString());
-    });
+    const Measured m = MeasureText(&window, field->geometry(),
+                                   [&](bool on) { field->setText(on ? QStringLiteral("Wilhelmina") : QString()); });
     ASSERT_GT(m.textPixels, 30);
     EXPECT_GE(m.worst, 4.5) << Describe(m);
 }

@@ -49,7 +49,7 @@ int ChangedPixels(const QImage &a, const QImage &b)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(KeyboardAccess, TabVisitsEnabledVisibleButtonsAndSkipsDisabledOrHiddenOnes)
 {

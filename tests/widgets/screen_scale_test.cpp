@@ -4,8 +4,8 @@
 #include "platform/widgets/ScreenScale.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace lumo;
 
@@ -39,7 +39,8 @@ TEST(ScreenScale, FitsTheDesignWholeAndCentredOnEveryScreen)
         EXPECT_EQ(s.Rect(), c.design) << c.what;
         if (!c.area.isEmpty()) {
             EXPECT_TRUE(c.area.contains(s.Rect())) << c.what << ": the design spills off the screen";
-            EXPECT_TRUE(c.area.contains(s.Map(QPoint(widgets::kDesignWidth - 1, widgets::kDesignHeight - 1)))) << c.what;
+            EXPECT_TRUE(c.area.contains(s.Map(QPoint(widgets::kDesignWidth - 1, widgets::kDesignHeight - 1))))
+                << c.what;
             // Aspect kept: the sides differ from 4:3 by less than a pixel's rounding.
             EXPECT_NEAR(s.size.width() * 3.0, s.size.height() * 4.0, 4.0) << c.what;
         }
@@ -57,12 +58,8 @@ TEST(ScreenScale, TheCoveringScaleLeavesNoDevicePixelOfTheScreenBare)
     } cases[] = {
         {{2560, 1440}, 1.875},    // 1365.33 logical columns: 1365 fall 0.6 of a pixel short
         {{1920, 1080}, 1.40625},  // 1365.33 columns, yet 1365 x 1.40625 rounds up to 1920
-        {{2048, 1536}, 2.0},
-        {{1024, 768}, 1.0},
-        {{3840, 2160}, 2.8125},
-        {{1366, 768}, 1.0},
-        {{1280, 1024}, 1.25},
-        {{1600, 900}, 1.171875},
+        {{2048, 1536}, 2.0},     {{1024, 768}, 1.0},   {{3840, 2160}, 2.8125},
+        {{1366, 768}, 1.0},      {{1280, 1024}, 1.25}, {{1600, 900}, 1.171875},
     };
     for (const Case &c : cases) {
         const double f = widgets::CoveringScale(c.device, c.factor);

@@ -28,20 +28,54 @@ namespace {
 
 using namespace ModuleInfo;
 
-constexpr int kMaxLinks = 100;      // link lines the player reads
+constexpr int kMaxLinks = 100;  // link lines the player reads
 
 QString quoted(const QString &s) { return u'"' + s + u'"'; }
 
 // Control words whose group holds no page text.
 bool isSkippedDestination(const QByteArray &word)
 {
-    static const QSet<QByteArray> skipped = {
-        "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "header", "headerl",
-        "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "fldinst", "listtable",
-        "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "themedata", "datastore",
-        "latentstyles", "colorschememapping", "filetbl", "revtbl", "pgdsctbl", "bkmkstart",
-        "bkmkend", "field_inst", "nonshppict", "shpinst", "userprops", "template", "title",
-        "author", "operator", "subject", "keywords", "comment", "doccomm"};
+    static const QSet<QByteArray> skipped = {"fonttbl",
+                                             "colortbl",
+                                             "stylesheet",
+                                             "info",
+                                             "pict",
+                                             "object",
+                                             "header",
+                                             "headerl",
+                                             "headerr",
+                                             "headerf",
+                                             "footer",
+                                             "footerl",
+                                             "footerr",
+                                             "footerf",
+                                             "fldinst",
+                                             "listtable",
+                                             "listoverridetable",
+                                             "rsidtbl",
+                                             "generator",
+                                             "xmlnstbl",
+                                             "themedata",
+                                             "datastore",
+                                             "latentstyles",
+                                             "colorschememapping",
+                                             "filetbl",
+                                             "revtbl",
+                                             "pgdsctbl",
+                                             "bkmkstart",
+                                             "bkmkend",
+                                             "field_inst",
+                                             "nonshppict",
+                                             "shpinst",
+                                             "userprops",
+                                             "template",
+                                             "title",
+                                             "author",
+                                             "operator",
+                                             "subject",
+                                             "keywords",
+                                             "comment",
+                                             "doccomm"};
     return skipped.contains(word);
 }
 
@@ -63,7 +97,8 @@ void CheckLinks(int packageFd, const QByteArray &folder, const QByteArray &insid
             if (fd >= 0)
                 ::close(fd);
             else if (errno == EXDEV || errno == ELOOP)
-                problems << QStringLiteral("%1 is a link that leads out of the course package: the player treats it as missing")
+                problems << QStringLiteral(
+                                "%1 is a link that leads out of the course package: the player treats it as missing")
                                 .arg(files::DisplayName(at));
         }
     }
@@ -80,13 +115,14 @@ qsizetype LongestUnbrokenRun(const QString &text)
     return longest;
 }
 
-} // namespace
+}  // namespace
 
 QuestionCount CountQuestions(const QByteArray &storedBytes)
 {
     QuestionCount q;
     const QByteArray head = text::ScrambleText(storedBytes.left(3));
-    q.askCountValid = head.size() == 3 && std::all_of(head.begin(), head.end(), [](char c) { return c >= '0' && c <= '9'; });
+    q.askCountValid =
+        head.size() == 3 && std::all_of(head.begin(), head.end(), [](char c) { return c >= '0' && c <= '9'; });
     const QFileParser::ParsedQuestionFile parsed = QFileParser::ParseQuestionFile(storedBytes);
     q.askCount = parsed.askCount;
     q.questionCount = int(parsed.questions.size());
@@ -96,7 +132,10 @@ QuestionCount CountQuestions(const QByteArray &storedBytes)
 
 QString PlainTextOfRtf(const QByteArray &rtf)
 {
-    struct Group { bool skip = false; int uc = 1; };
+    struct Group {
+        bool skip = false;
+        int uc = 1;
+    };
     std::vector<Group> groups{Group{}};
     QString out;
     int pendingSkip = 0;  // characters still to drop after a \u
@@ -241,7 +280,9 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
     for (const auto &[page, names] : pageFiles)
         if (names.size() > 1)
             problems << QStringLiteral("page %1 has %2 page files (%3); the player shows only %4")
-                            .arg(page).arg(names.size()).arg(names.join(QStringLiteral(", ")), names.front());
+                            .arg(page)
+                            .arg(names.size())
+                            .arg(names.join(QStringLiteral(", ")), names.front());
     const int lastFile = pageFiles.empty() ? 0 : pageFiles.rbegin()->first;
     if (r.pageCount < 0)
         problems << QStringLiteral("there is no page 1 (no file \"0001*.rtf\"): the course shows no page");
@@ -249,7 +290,9 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
         problems << QStringLiteral("page %1 is missing: page %2 is not counted").arg(r.pageCount + 1).arg(lastFile);
     else if (lastFile > r.pageCount)
         problems << QStringLiteral("page %1 is missing: pages %2 to %3 are not counted")
-                        .arg(r.pageCount + 1).arg(r.pageCount + 2).arg(lastFile);
+                        .arg(r.pageCount + 1)
+                        .arg(r.pageCount + 2)
+                        .arg(lastFile);
 
     // Links inside the package that lead out of it: the player reads nothing through them.
     const QByteArray packageBytes = files::PathBytes(files::Resolve(state.CourseFolder()));
@@ -270,10 +313,16 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
         }
         pageTexts[std::size_t(n)] = PlainTextOfRtf(*bytes);
         if (const qsizetype run = LongestUnbrokenRun(pageTexts[std::size_t(n)]); run > rtf::kMaxUnbrokenRun)
-            problems << QStringLiteral("page %1 (%2) holds a run of %3 characters without a space: the player breaks it into lines every %4 characters")
-                            .arg(n).arg(page).arg(run).arg(rtf::kMaxUnbrokenRun);
+            problems << QStringLiteral("page %1 (%2) holds a run of %3 characters without a space: the player breaks "
+                                       "it into lines every %4 characters")
+                            .arg(n)
+                            .arg(page)
+                            .arg(run)
+                            .arg(rtf::kMaxUnbrokenRun);
         if (pageTexts[std::size_t(n)].trimmed().isEmpty() && !bytes->contains("\\pict"))
-            problems << QStringLiteral("page %1 (%2) holds no text and no picture: the player shows an empty page").arg(n).arg(page);
+            problems << QStringLiteral("page %1 (%2) holds no text and no picture: the player shows an empty page")
+                            .arg(n)
+                            .arg(page);
     }
 
     // Companion files and the kinds the index reads from them.
@@ -283,8 +332,10 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
         const QString page = PageFileName(ix, n);
         const QString companion = CompanionFileName(ix, n);
         if (companion.isEmpty()) {
-            problems << QStringLiteral("page %1 (%2) has no companion file %3%4").arg(n).arg(page, CompanionNameOf(page),
-                         indexStopped ? QString() : QStringLiteral(": the content index stops before it"));
+            problems << QStringLiteral("page %1 (%2) has no companion file %3%4")
+                            .arg(n)
+                            .arg(page, CompanionNameOf(page),
+                                 indexStopped ? QString() : QStringLiteral(": the content index stops before it"));
             indexStopped = true;
             continue;
         }
@@ -296,12 +347,15 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
             firstMarkerSeen = true;
             if (top)
                 problems << QStringLiteral("the first MOD or TOP page, page %1 (%2), is a TOP page: it starts no topic")
-                                .arg(n).arg(companion);
+                                .arg(n)
+                                .arg(companion);
         }
         const PageKind kind = PageKindOfName(page);
         if ((kind == PageKind::MOD && !mod) || (kind == PageKind::TOP && !top && !mod))
-            problems << QStringLiteral("page %1: the companion file %2 does not carry \"%3\" in capitals, so it starts no %4")
-                            .arg(n).arg(companion, PageKindCode(kind),
+            problems << QStringLiteral(
+                            "page %1: the companion file %2 does not carry \"%3\" in capitals, so it starts no %4")
+                            .arg(n)
+                            .arg(companion, PageKindCode(kind),
                                  kind == PageKind::MOD ? QStringLiteral("module") : QStringLiteral("topic"));
     }
     // Media the companion files place: the files must be in "\Content\images".
@@ -315,15 +369,19 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
         QStringList bounded;
         BoundToPageArea(f.media, &bounded);
         for (const QString &file : bounded)
-            problems << QStringLiteral("page %1: %2 places %3 outside the window or larger than the page; the player moves it into the page area")
-                            .arg(n).arg(companion, quoted(file));
+            problems << QStringLiteral("page %1: %2 places %3 outside the window or larger than the page; the player "
+                                       "moves it into the page area")
+                            .arg(n)
+                            .arg(companion, quoted(file));
         for (const QString &entry : f.rejected)
             problems << QStringLiteral("page %1: the media line %2 in %3 is neither a movie nor a picture holder 0-7")
-                            .arg(n).arg(quoted(entry), companion);
+                            .arg(n)
+                            .arg(quoted(entry), companion);
         for (const MediaEntry &m : f.media)
             if (m.file.isEmpty() || !files::FileExists(files::Join(images, u'\\' + m.file)))
                 problems << QStringLiteral("page %1: %2 names %3, which is not in \"Content\\images\"")
-                                .arg(n).arg(companion, quoted(m.file));
+                                .arg(n)
+                                .arg(companion, quoted(m.file));
     }
     if (r.pageCount > 0 && r.modules.empty())
         problems << QStringLiteral("the course has no module (no companion file with \"MOD\" before the index stops)");
@@ -332,8 +390,11 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
     QSet<int> numbersSeen;
     for (const ModuleEntry &m : r.modules) {
         if (numbersSeen.contains(m.number))
-            problems << QStringLiteral("module %1 (page %2) repeats the number of an earlier module: lookups by number never reach it")
-                            .arg(m.number).arg(m.firstPage);
+            problems
+                << QStringLiteral(
+                       "module %1 (page %2) repeats the number of an earlier module: lookups by number never reach it")
+                       .arg(m.number)
+                       .arg(m.firstPage);
         numbersSeen.insert(m.number);
     }
     for (int n = 1; n <= r.pageCount && !r.modules.empty(); ++n) {
@@ -348,8 +409,13 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
         }
         const int number = ModuleNumberOfPageFile(page);
         if (number != owner->number)
-            problems << QStringLiteral("page %1 (%2) has module number %3 in characters 5-8, but lies in module %4 (page %5)")
-                            .arg(n).arg(page).arg(number).arg(owner->number).arg(owner->firstPage);
+            problems << QStringLiteral(
+                            "page %1 (%2) has module number %3 in characters 5-8, but lies in module %4 (page %5)")
+                            .arg(n)
+                            .arg(page)
+                            .arg(number)
+                            .arg(owner->number)
+                            .arg(owner->firstPage);
     }
 
     // Question files by test slot.
@@ -358,10 +424,10 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
     for (int slot = 0; slot <= modules + 2; ++slot) {
         SlotReport s;
         s.slot = slot;
-        s.file = slot == 0 ? QStringLiteral("PreTestQuestions.txt")
-               : slot <= modules ? QStringLiteral("Module%1.txt").arg(slot)
-               : slot == modules + 1 ? QStringLiteral("FinalQuestions.txt")
-                                     : QStringLiteral("SurveyQuestions.txt");
+        s.file = slot == 0             ? QStringLiteral("PreTestQuestions.txt")
+                 : slot <= modules     ? QStringLiteral("Module%1.txt").arg(slot)
+                 : slot == modules + 1 ? QStringLiteral("FinalQuestions.txt")
+                                       : QStringLiteral("SurveyQuestions.txt");
         const QString path = files::Join(questions, u'\\' + s.file);
         if (const auto bytes = files::FileExists(path) ? files::ReadFile(path) : std::nullopt) {
             s.fileFound = true;
@@ -371,14 +437,19 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
             if (!q.askCountValid)
                 problems << QStringLiteral("%1: the first three characters are not an ask count").arg(s.file);
             else if (q.askCount < 1)
-                problems << QStringLiteral("%1: the ask count is %2, the test does not start").arg(s.file).arg(q.askCount);
+                problems
+                    << QStringLiteral("%1: the ask count is %2, the test does not start").arg(s.file).arg(q.askCount);
             if (q.questionCount == 0)
                 problems << QStringLiteral("%1: no question").arg(s.file);
             else if (q.questionCount < q.askCount)
                 problems << QStringLiteral("%1: asks %2 questions but holds %3; questions will repeat")
-                                .arg(s.file).arg(q.askCount).arg(q.questionCount);
+                                .arg(s.file)
+                                .arg(q.askCount)
+                                .arg(q.questionCount);
             if (q.truncated)
-                problems << QStringLiteral("%1: more than %2 questions; the rest are never asked").arg(s.file).arg(QFileParser::kMaxQuestions);
+                problems << QStringLiteral("%1: more than %2 questions; the rest are never asked")
+                                .arg(s.file)
+                                .arg(QFileParser::kMaxQuestions);
         }
         r.testSlots.push_back(s);
     }
@@ -397,10 +468,13 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
             continue;
         if (slot > modules + 2 || (PageKindOfName(page) == PageKind::SAT && slot > modules))
             problems << QStringLiteral("page %1 (%2) starts the test of slot %3, which the course does not have")
-                            .arg(n).arg(page).arg(slot);
+                            .arg(n)
+                            .arg(page)
+                            .arg(slot);
         else if (!r.testSlots[std::size_t(slot)].fileFound)
             problems << QStringLiteral("page %1 (%2) starts a test without question file (%3)")
-                            .arg(n).arg(page, r.testSlots[std::size_t(slot)].file);
+                            .arg(n)
+                            .arg(page, r.testSlots[std::size_t(slot)].file);
     }
 
     // Links: every link text should occur on some page, every page target should exist.
@@ -426,22 +500,27 @@ CourseReport CheckCourse(const QString &programFolder, const CourseEntry &course
         const std::vector<QString> &pages = pageTexts;
         for (const LinkEntry &link : entries) {
             const auto onPage = [&](qsizetype from) {
-                return std::any_of(pages.begin(), pages.end(), [&](const QString &p) { return FindLinkText(p, link.text, from) >= 0; });
+                return std::any_of(pages.begin(), pages.end(),
+                                   [&](const QString &p) { return FindLinkText(p, link.text, from) >= 0; });
             };
             if (onPage(0) && !onPage(1))
-                problems << QStringLiteral("link text %1 stands only at the very start of a page, where it is not made a link")
+                problems << QStringLiteral(
+                                "link text %1 stands only at the very start of a page, where it is not made a link")
                                 .arg(quoted(link.text));
             else if (!onPage(1))
                 problems << QStringLiteral("link text %1 occurs on no page").arg(quoted(link.text));
             const QString &t = link.target;
             if (t.contains(u'.') && t.endsWith(QLatin1String(".pdf"))) {
                 if (!files::FileExists(files::Join(programFolder, QStringLiteral("\\Repository\\") + t)))
-                    problems << QStringLiteral("link %1: the document %2 is not in the program folder's \"Repository\" folder")
+                    problems << QStringLiteral(
+                                    "link %1: the document %2 is not in the program folder's \"Repository\" folder")
                                     .arg(quoted(link.text), t);
-            } else if (!t.contains(u'.') && t.size() >= 8 && std::all_of(t.begin(), t.begin() + 8, [](QChar c) { return c.isDigit(); })) {
+            } else if (!t.contains(u'.') && t.size() >= 8
+                       && std::all_of(t.begin(), t.begin() + 8, [](QChar c) { return c.isDigit(); })) {
                 const QString key = PadPageNumber(t.left(4).toInt() + 1) + t.mid(4, 4);
                 if (ix.listing.FindFirst(QStringLiteral("????") + key + QStringLiteral("*.rtf")).isEmpty())
-                    problems << QStringLiteral("link %1: no page file has %2 in characters 5-12").arg(quoted(link.text), key);
+                    problems << QStringLiteral("link %1: no page file has %2 in characters 5-12")
+                                    .arg(quoted(link.text), key);
             }
         }
     }
@@ -455,13 +534,18 @@ QJsonObject ToJson(const CourseReport &r)
         QJsonArray topics;
         for (const TopicEntry &t : m.topics)
             topics.append(QJsonObject{{"number", t.number}, {"title", t.title}, {"firstPage", t.firstPage}});
-        modules.append(QJsonObject{{"number", m.number}, {"title", m.title}, {"firstPage", m.firstPage}, {"topics", topics}});
+        modules.append(
+            QJsonObject{{"number", m.number}, {"title", m.title}, {"firstPage", m.firstPage}, {"topics", topics}});
     }
     QJsonArray testSlots;
     for (const SlotReport &s : r.testSlots)
-        testSlots.append(QJsonObject{{"slot", s.slot}, {"fileFound", s.fileFound}, {"askCount", s.askCount},
-                                 {"questionCount", s.questionCount}});
-    return QJsonObject{{"pageCount", r.pageCount}, {"modules", modules}, {"slots", testSlots},
+        testSlots.append(QJsonObject{{"slot", s.slot},
+                                     {"fileFound", s.fileFound},
+                                     {"askCount", s.askCount},
+                                     {"questionCount", s.questionCount}});
+    return QJsonObject{{"pageCount", r.pageCount},
+                       {"modules", modules},
+                       {"slots", testSlots},
                        {"problems", QJsonArray::fromStringList(r.problems)}};
 }
 
@@ -474,12 +558,19 @@ QString ToText(const CourseReport &r)
     for (const ModuleEntry &m : r.modules) {
         out += QStringLiteral("    module %1 %2, first page %3\n").arg(m.number).arg(quoted(m.title)).arg(m.firstPage);
         for (const TopicEntry &t : m.topics)
-            out += QStringLiteral("      topic %1 %2, first page %3\n").arg(t.number).arg(quoted(t.title)).arg(t.firstPage);
+            out += QStringLiteral("      topic %1 %2, first page %3\n")
+                       .arg(t.number)
+                       .arg(quoted(t.title))
+                       .arg(t.firstPage);
     }
     out += QStringLiteral("  test slots:\n");
     for (const SlotReport &s : r.testSlots) {
         if (s.fileFound)
-            out += QStringLiteral("    %1 %2: ask %3, %4 questions\n").arg(s.slot).arg(s.file).arg(s.askCount).arg(s.questionCount);
+            out += QStringLiteral("    %1 %2: ask %3, %4 questions\n")
+                       .arg(s.slot)
+                       .arg(s.file)
+                       .arg(s.askCount)
+                       .arg(s.questionCount);
         else
             out += QStringLiteral("    %1 %2: no file\n").arg(s.slot).arg(s.file);
     }
@@ -493,4 +584,4 @@ QString ToText(const CourseReport &r)
     return out;
 }
 
-} // namespace lumo::check
+}  // namespace lumo::check

@@ -14,7 +14,7 @@ namespace lumo::check {
 
 struct SlotReport {
     int slot = 0;
-    QString file;           // the file's name inside "\Content\Questions"
+    QString file;  // the file's name inside "\Content\Questions"
     bool fileFound = false;
     int askCount = 0;
     int questionCount = 0;
@@ -23,7 +23,7 @@ struct SlotReport {
 struct CourseReport {
     core::CourseEntry course;
     int pageCount = -1;
-    std::vector<core::ModuleEntry> modules;   // only the modules found (none when the index is empty)
+    std::vector<core::ModuleEntry> modules;  // only the modules found (none when the index is empty)
     std::vector<SlotReport> testSlots;
     QStringList problems;
 };
@@ -32,10 +32,10 @@ struct CourseReport {
 // first three characters) and its number of questions, from the file's bytes as stored
 // (scrambled).
 struct QuestionCount {
-    bool askCountValid = false;   // the first three characters are digits
+    bool askCountValid = false;  // the first three characters are digits
     int askCount = 0;
     int questionCount = 0;
-    bool truncated = false;       // more questions than the player's table holds
+    bool truncated = false;  // more questions than the player's table holds
 };
 QuestionCount CountQuestions(const QByteArray &storedBytes);
 
@@ -52,4 +52,4 @@ CourseReport CheckCourse(const QString &programFolder, const core::CourseEntry &
 QJsonObject ToJson(const CourseReport &report);
 QString ToText(const CourseReport &report);
 
-} // namespace lumo::check
+}  // namespace lumo::check

@@ -9,14 +9,14 @@
 #include "CourseCheck.h"
 
 #include "platform/files/Files.h"
-#include "platform/registry/Registry.h"
 #include "platform/program/ProgramInfo.h"
+#include "platform/registry/Registry.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <memory>
@@ -38,7 +38,7 @@ int usage(QTextStream &err)
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -92,12 +92,13 @@ int main(int argc, char **argv)
         const QString wanted = positional[1];
         std::vector<CourseEntry> chosen;
         for (const CourseEntry &c : courses)
-            if (c.name.compare(wanted, Qt::CaseInsensitive) == 0 || c.folderName.compare(wanted, Qt::CaseInsensitive) == 0)
+            if (c.name.compare(wanted, Qt::CaseInsensitive) == 0
+                || c.folderName.compare(wanted, Qt::CaseInsensitive) == 0)
                 chosen.push_back(c);
         if (chosen.empty()) {
             err << "lumo-check: no registered course " << wanted << " in " << programFolder
-                << " (a course is a folder whose name contains \"_PCK\", registered under "
-                << registry::kProductKey << "\\<folder name>)\n";
+                << " (a course is a folder whose name contains \"_PCK\", registered under " << registry::kProductKey
+                << "\\<folder name>)\n";
             if (!store)
                 err << "lumo-check: there is no settings store at " << registry::Store::ShownAddress(storePath) << "\n";
             return 2;

@@ -27,8 +27,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,7 +50,7 @@ namespace MI = ::lumo::core::ModuleInfo;
 
 namespace {
 
-constexpr qint64 kMaxPageBytes = 64 * 1024 * 1024;   // what the page area loads at most
+constexpr qint64 kMaxPageBytes = 64 * 1024 * 1024;  // what the page area loads at most
 
 // ---- reading files of the package ----
 
@@ -232,8 +232,8 @@ private:
     const ExportRequest &m_request;
     PlayerState &m_state;
     ExportedCourse &m_out;
-    QHash<QString, QSize> m_pictureSizes;   // by path in the package
-    QStringList m_flashMovies;              // the Flash movies' paths in the package, in page order
+    QHash<QString, QSize> m_pictureSizes;  // by path in the package
+    QStringList m_flashMovies;             // the Flash movies' paths in the package, in page order
 };
 
 QString Builder::AddPackageFile(const QString &folder, const QString &path, const QString &within, bool asPng)
@@ -254,7 +254,8 @@ QString Builder::AddPackageFile(const QString &folder, const QString &path, cons
     const QImage image = ReadPicture(*bytes);
     if (image.isNull())
         return QString();
-    const QString added = m_out.files.AddUnique(folder, WithExtension(name, QStringLiteral(".png")), Png(image), source);
+    const QString added =
+        m_out.files.AddUnique(folder, WithExtension(name, QStringLiteral(".png")), Png(image), source);
     m_pictureSizes.insert(added, image.size());
     return added;
 }
@@ -276,7 +277,7 @@ void Builder::AddWebPlayer()
     });
     for (const QString &name : names) {
         if (name.startsWith(QLatin1String("lumo/course.js")) || name.startsWith(QLatin1String("lumo/pages/")))
-            continue;   // the exporter's own
+            continue;  // the exporter's own
         QFile f(root + u'/' + name);
         if (f.open(QIODevice::ReadOnly))
             m_out.files.AddFixed(name, f.readAll());
@@ -293,14 +294,15 @@ void Builder::AddWebPlayer()
 
 QJsonArray Builder::Toolbar()
 {
-    static const char *const kActions[] = {"print", "progress", "repository", "glossary", "profile", "changeCourse", "about"};
+    static const char *const kActions[] = {"print",   "progress",     "repository", "glossary",
+                                           "profile", "changeCourse", "about"};
     QJsonArray out;
-    const std::vector<ToolbarSlot> entries = ToolbarSlots(m_state.text.toolBar, false);   // one course per package
+    const std::vector<ToolbarSlot> entries = ToolbarSlots(m_state.text.toolBar, false);  // one course per package
     for (size_t i = 0; i < entries.size(); ++i) {
-        out.append(QJsonObject{{QStringLiteral("caption"), entries[i].text},
-                               {QStringLiteral("action"), i < std::size(kActions) ? QLatin1String(kActions[i])
-                                                                                  : QLatin1String("none")},
-                               {QStringLiteral("enabled"), entries[i].enabled}});
+        out.append(QJsonObject{
+            {QStringLiteral("caption"), entries[i].text},
+            {QStringLiteral("action"), i < std::size(kActions) ? QLatin1String(kActions[i]) : QLatin1String("none")},
+            {QStringLiteral("enabled"), entries[i].enabled}});
     }
     return out;
 }
@@ -349,7 +351,7 @@ QJsonObject Builder::Skin()
     });
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (png[size_t(i)].isEmpty())
-            continue;   // not a picture
+            continue;  // not a picture
         const QString path = QStringLiteral("lumo/skin/") + SafeFileName(keys[i]) + QStringLiteral(".png");
         m_out.files.AddFixed(path, std::move(png[size_t(i)]));
         skin.insert(keys[i], path);
@@ -383,8 +385,8 @@ QJsonArray Builder::Tests()
     const QuestionTables &tables = *m_state.questions;
     for (int s = 0; s < int(tables.testSlots.size()); ++s) {
         const QuestionSlot &slot = tables.testSlots[size_t(s)];
-        const char *kind = s == tables.PreTestSlot() ? "pretest"
-                           : s == tables.FinalSlot() ? "final"
+        const char *kind = s == tables.PreTestSlot()  ? "pretest"
+                           : s == tables.FinalSlot()  ? "final"
                            : s == tables.SurveySlot() ? "survey"
                                                       : "module";
         QJsonArray questions;
@@ -413,7 +415,8 @@ public:
 QJsonArray Builder::Glossary()
 {
     const NoWrap measure;
-    const reference::GlossyParser::GlossaryData data = reference::GlossyParser::LoadGlossary(m_state.programFolder, measure);
+    const reference::GlossyParser::GlossaryData data =
+        reference::GlossyParser::LoadGlossary(m_state.programFolder, measure);
     QJsonArray out;
     QJsonObject heading;
     QJsonArray entries;
@@ -453,10 +456,10 @@ QJsonArray Builder::Glossary()
             break;
         case reference::GlossyParser::RowKind::DefinitionLine:
             if (haveEntry)
-                entry.insert(QStringLiteral("definition"), entry.value(QStringLiteral("definition")).toString() + row.second);
+                entry.insert(QStringLiteral("definition"),
+                             entry.value(QStringLiteral("definition")).toString() + row.second);
             break;
-        case reference::GlossyParser::RowKind::Spacer:
-            break;
+        case reference::GlossyParser::RowKind::Spacer: break;
         }
     }
     closeHeading();
@@ -498,8 +501,8 @@ QString Builder::HelpPage(const QString &file, const QString &name)
     return DocumentFragment(
         document, {},
         [&](int k, const QImage &image) {
-            return m_out.files.AddUnique(QStringLiteral("lumo/files/help"), QStringLiteral("%1-%2.png").arg(name).arg(k),
-                                         Png(image), QString());
+            return m_out.files.AddUnique(QStringLiteral("lumo/files/help"),
+                                         QStringLiteral("%1-%2.png").arg(name).arg(k), Png(image), QString());
         },
         QStringLiteral("Help"));
 }
@@ -547,11 +550,11 @@ QJsonObject Builder::Link(const CHyperlink &link)
         // A document named by its path opens where the player runs: the program folder. Only
         // files inside it go into the package.
         const QString t = target.trimmed();
-        const bool safe = !t.contains(QLatin1String("..")) && !t.startsWith(u'/') && !t.startsWith(u'\\')
-                          && !t.contains(u':');
-        const QString href = safe ? AddPackageFile(docs, DocumentFile(m_state.programFolder, t),
-                                                   m_state.programFolder, false)
-                                  : QString();
+        const bool safe =
+            !t.contains(QLatin1String("..")) && !t.startsWith(u'/') && !t.startsWith(u'\\') && !t.contains(u':');
+        const QString href =
+            safe ? AddPackageFile(docs, DocumentFile(m_state.programFolder, t), m_state.programFolder, false)
+                 : QString();
         if (href.isEmpty()) {
             error(m_state.text.NOAsoc, m_state.text.RepyErrHdr);
         } else {
@@ -570,9 +573,7 @@ QJsonObject Builder::Link(const CHyperlink &link)
         }
         break;
     }
-    case LinkTargetKind::RepositoryWindow:
-        out.insert(QStringLiteral("kind"), QStringLiteral("repository"));
-        break;
+    case LinkTargetKind::RepositoryWindow: out.insert(QStringLiteral("kind"), QStringLiteral("repository")); break;
     }
     return out;
 }
@@ -605,7 +606,8 @@ QJsonObject Builder::PageData(int page, RecordingView &view, const QString &file
                     document, located,
                     [&](int k, const QImage &image) {
                         return m_out.files.AddUnique(QStringLiteral("lumo/files/pages"),
-                                                     QStringLiteral("%1-%2.png").arg(number).arg(k), Png(image), QString());
+                                                     QStringLiteral("%1-%2.png").arg(number).arg(k), Png(image),
+                                                     QString());
                     },
                     alt));
 
@@ -614,7 +616,8 @@ QJsonObject Builder::PageData(int page, RecordingView &view, const QString &file
         const QString src = AddPackageFile(QStringLiteral("lumo/files/images"), p.path, m_state.CourseFolder(), true);
         if (src.isEmpty()) {
             Warn(QStringLiteral("page %1 (%2) places the picture %3, which the package lacks or cannot show")
-                     .arg(page).arg(file, QFileInfo(p.path).fileName()));
+                     .arg(page)
+                     .arg(file, QFileInfo(p.path).fileName()));
             continue;
         }
         // A holder takes the size of its picture.
@@ -637,13 +640,14 @@ QJsonObject Builder::PageData(int page, RecordingView &view, const QString &file
             Warn(QStringLiteral("page %1 (%2) plays the movie %3, which the package lacks").arg(page).arg(file, name));
         else if (m.flash && !m_flashMovies.contains(src))
             m_flashMovies << src;
-        movies.append(QJsonObject{{QStringLiteral("kind"), m.flash ? QStringLiteral("flash") : QStringLiteral("director")},
-                                  {QStringLiteral("src"), src},
-                                  {QStringLiteral("name"), name},
-                                  {QStringLiteral("left"), m.left},
-                                  {QStringLiteral("top"), m.top},
-                                  {QStringLiteral("width"), m.width},
-                                  {QStringLiteral("height"), m.height}});
+        movies.append(
+            QJsonObject{{QStringLiteral("kind"), m.flash ? QStringLiteral("flash") : QStringLiteral("director")},
+                        {QStringLiteral("src"), src},
+                        {QStringLiteral("name"), name},
+                        {QStringLiteral("left"), m.left},
+                        {QStringLiteral("top"), m.top},
+                        {QStringLiteral("width"), m.width},
+                        {QStringLiteral("height"), m.height}});
     }
     data.insert(QStringLiteral("movies"), movies);
     data.insert(QStringLiteral("links"), links);
@@ -663,7 +667,9 @@ QJsonArray Builder::Pages()
     display.SetLinkLocator([this] { m_state.links.LinkPostion(); });
 
     const ContentIndex &index = m_state.content;
-    auto has = [](const QString &name, const char *code) { return name.contains(QLatin1String(code), Qt::CaseInsensitive); };
+    auto has = [](const QString &name, const char *code) {
+        return name.contains(QLatin1String(code), Qt::CaseInsensitive);
+    };
     QJsonArray pages;
     for (int n = 1; n <= m_state.pageCount; ++n) {
         const QString file = MI::PageFileName(index, n);
@@ -674,8 +680,11 @@ QJsonArray Builder::Pages()
         const int module = MI::ModuleNumberOfPageFile(file);
         const QString topicTitle = MI::TopicTitleOfPage(index, n);
         const int topic = MI::TopicIndexOf(index, module, topicTitle);
-        const char *test = has(file, "PRT") ? "pretest" : has(file, "SUR") ? "survey" : has(file, "FIN") ? "final"
-                           : has(file, "SAT") ? "module" : nullptr;
+        const char *test = has(file, "PRT")   ? "pretest"
+                           : has(file, "SUR") ? "survey"
+                           : has(file, "FIN") ? "final"
+                           : has(file, "SAT") ? "module"
+                                              : nullptr;
         const bool flash = IsFlashPage(index, n);
         m_out.hasFlash = m_out.hasFlash || flash;
         pages.append(QJsonObject{
@@ -690,12 +699,13 @@ QJsonArray Builder::Pages()
             {QStringLiteral("ordinary"), has(file, "PGE") || has(file, "MOD") || has(file, "TOP")},
             {QStringLiteral("startsTopic"), has(file, "TOP") || has(file, "MOD")},
             {QStringLiteral("test"), test ? QJsonValue(QLatin1String(test)) : QJsonValue()},
-            {QStringLiteral("returnText"), QStringLiteral("Return to: Module %1 - Topic %2: %3").arg(module).arg(topic + 1).arg(topicTitle)},
+            {QStringLiteral("returnText"),
+             QStringLiteral("Return to: Module %1 - Topic %2: %3").arg(module).arg(topic + 1).arg(topicTitle)},
         });
 
         const QJsonObject data = PageData(n, view, file, topicTitle);
-        const QByteArray js = "LUMO_PAGE(" + QByteArray::number(n) + ", "
-                              + QJsonDocument(data).toJson(QJsonDocument::Compact) + ");\n";
+        const QByteArray js =
+            "LUMO_PAGE(" + QByteArray::number(n) + ", " + QJsonDocument(data).toJson(QJsonDocument::Compact) + ");\n";
         m_out.files.AddFixed(QStringLiteral("lumo/pages/%1.js").arg(PadPageNumber(n)), js);
     }
     m_state.links.SetRichTextBox(nullptr);
@@ -717,7 +727,7 @@ void Builder::AddRuffle()
     names.sort();
     for (const QString &name : names) {
         if (name.endsWith(QLatin1String(".map")))
-            continue;   // source maps: for debugging Ruffle only
+            continue;  // source maps: for debugging Ruffle only
         QFile f(root.filePath(name));
         if (!f.open(QIODevice::ReadOnly))
             continue;
@@ -763,8 +773,8 @@ void Builder::Build()
     AddWebPlayer();
     QJsonObject &c = m_out.course;
     c.insert(QStringLiteral("format"), 1);
-    c.insert(QStringLiteral("scorm"), m_request.version == ScormVersion::Scorm12 ? QStringLiteral("scorm12")
-                                                                                  : QStringLiteral("scorm2004"));
+    c.insert(QStringLiteral("scorm"),
+             m_request.version == ScormVersion::Scorm12 ? QStringLiteral("scorm12") : QStringLiteral("scorm2004"));
     c.insert(QStringLiteral("name"), m_out.name);
     c.insert(QStringLiteral("title"), m_out.name);
     c.insert(QStringLiteral("pageCount"), std::max<int>(0, m_state.pageCount));
@@ -775,9 +785,10 @@ void Builder::Build()
     // The button sounds of the program folder, as the player plays them.
     QJsonObject sounds;
     for (const char *sound : {"clickfast", "click", "menu"}) {
-        const QString href = AddPackageFile(QStringLiteral("lumo/files/sounds"),
-                                            files::Join(m_state.programFolder, QStringLiteral("\\%1.wav").arg(QLatin1String(sound))),
-                                            m_state.programFolder, false);
+        const QString href =
+            AddPackageFile(QStringLiteral("lumo/files/sounds"),
+                           files::Join(m_state.programFolder, QStringLiteral("\\%1.wav").arg(QLatin1String(sound))),
+                           m_state.programFolder, false);
         if (!href.isEmpty())
             sounds.insert(QLatin1String(sound), href);
     }
@@ -793,10 +804,14 @@ void Builder::Build()
     c.insert(QStringLiteral("glossary"), Glossary());
     c.insert(QStringLiteral("repository"), Repository());
     c.insert(QStringLiteral("help"),
-             QJsonObject{{QStringLiteral("repository"), HelpPage(QStringLiteral("\\RepositoryHelp.rtf"), QStringLiteral("repository"))},
-                         {QStringLiteral("status"), HelpPage(QStringLiteral("\\StatusHelp.rtf"), QStringLiteral("status"))}});
+             QJsonObject{
+                 {QStringLiteral("repository"),
+                  HelpPage(QStringLiteral("\\RepositoryHelp.rtf"), QStringLiteral("repository"))},
+                 {QStringLiteral("status"), HelpPage(QStringLiteral("\\StatusHelp.rtf"), QStringLiteral("status"))}});
     QString about = texts.value(QStringLiteral("About.Label1")).toString().toHtmlEscaped();
-    about.replace(QLatin1String("\r\n"), QLatin1String("<br>")).replace(u'\r', QLatin1String("<br>")).replace(u'\n', QLatin1String("<br>"));
+    about.replace(QLatin1String("\r\n"), QLatin1String("<br>"))
+        .replace(u'\r', QLatin1String("<br>"))
+        .replace(u'\n', QLatin1String("<br>"));
     c.insert(QStringLiteral("about"), about);
     c.insert(QStringLiteral("record"), QJsonObject{{QStringLiteral("maxLength"), m_out.recordMaxLength},
                                                    {QStringLiteral("limit"), m_out.recordLimit}});
@@ -806,7 +821,7 @@ void Builder::Build()
                          "window.LUMO_COURSE = " + QJsonDocument(c).toJson(QJsonDocument::Compact) + ";\n");
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ExportedCourse> BuildPackage(const ExportRequest &request, QString &error)
 {
@@ -834,8 +849,8 @@ std::optional<ExportedCourse> BuildPackage(const ExportRequest &request, QString
         error = QStringLiteral("the course %1 cannot be exported as %2: its learner's record (suspend_data) may "
                                "take %3 characters, more than the %4 the LMS keeps. Export it as scorm2004, or "
                                "split it into smaller courses")
-                    .arg(out.name,
-                         request.version == ScormVersion::Scorm12 ? QStringLiteral("scorm12") : QStringLiteral("scorm2004"))
+                    .arg(out.name, request.version == ScormVersion::Scorm12 ? QStringLiteral("scorm12")
+                                                                            : QStringLiteral("scorm2004"))
                     .arg(out.recordMaxLength)
                     .arg(out.recordLimit);
         return std::nullopt;
@@ -882,4 +897,4 @@ bool WritePackage(const ExportedCourse &course, ScormVersion version, const QStr
     return true;
 }
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

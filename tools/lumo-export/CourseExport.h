@@ -15,22 +15,22 @@ namespace lumo::exporter {
 
 struct ExportRequest {
     ScormVersion version = ScormVersion::Scorm12;
-    QString programFolder;   // must be set
-    QString course;          // as the player lists it, or its package folder name
-    QString ruffleFolder;    // Ruffle's package; empty: none is found (Flash pages then name their movie)
+    QString programFolder;  // must be set
+    QString course;         // as the player lists it, or its package folder name
+    QString ruffleFolder;   // Ruffle's package; empty: none is found (Flash pages then name their movie)
 };
 
 // What reading a course gives: every file of the package but the manifest, and what the
 // caller reports.
 struct ExportedCourse {
-    QString name;                 // the course as the player lists it
-    PackageFiles files;           // index.html, lumo/..., in zip order
-    QJsonObject course;           // the data of lumo/course.js
-    int recordMaxLength = 0;      // worst-case suspend_data length
+    QString name;             // the course as the player lists it
+    PackageFiles files;       // index.html, lumo/..., in zip order
+    QJsonObject course;       // the data of lumo/course.js
+    int recordMaxLength = 0;  // worst-case suspend_data length
     int recordLimit = 0;
     bool hasFlash = false;
     bool ruffleIncluded = false;
-    QStringList warnings;         // files the package names but lacks, and the like
+    QStringList warnings;  // files the package names but lacks, and the like
 };
 
 // Reads the course and builds the package's files. nullopt, with error set, when the program
@@ -42,4 +42,4 @@ std::optional<ExportedCourse> BuildPackage(const ExportRequest &request, QString
 bool WritePackage(const ExportedCourse &course, ScormVersion version, const QString &output, QString &error,
                   qint64 *bytes = nullptr);
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

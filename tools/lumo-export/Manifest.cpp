@@ -46,7 +46,8 @@ QByteArray WriteManifest(ScormVersion version, const QString &courseName, const 
 
     w.writeStartElement(QStringLiteral("metadata"));
     w.writeTextElement(QStringLiteral("schema"), QStringLiteral("ADL SCORM"));
-    w.writeTextElement(QStringLiteral("schemaversion"), v12 ? QStringLiteral("1.2") : QStringLiteral("2004 4th Edition"));
+    w.writeTextElement(QStringLiteral("schemaversion"),
+                       v12 ? QStringLiteral("1.2") : QStringLiteral("2004 4th Edition"));
     w.writeEndElement();
 
     const QString org = QStringLiteral("ORG-1"), item = QStringLiteral("ITEM-1"), res = QStringLiteral("SCO-1");
@@ -59,25 +60,26 @@ QByteArray WriteManifest(ScormVersion version, const QString &courseName, const 
     w.writeAttribute(QStringLiteral("identifier"), item);
     w.writeAttribute(QStringLiteral("identifierref"), res);
     w.writeTextElement(QStringLiteral("title"), courseName);
-    w.writeEndElement();   // item
-    w.writeEndElement();   // organization
-    w.writeEndElement();   // organizations
+    w.writeEndElement();  // item
+    w.writeEndElement();  // organization
+    w.writeEndElement();  // organizations
 
     w.writeStartElement(QStringLiteral("resources"));
     w.writeStartElement(QStringLiteral("resource"));
     w.writeAttribute(QStringLiteral("identifier"), res);
     w.writeAttribute(QStringLiteral("type"), QStringLiteral("webcontent"));
-    w.writeAttribute(v12 ? QStringLiteral("adlcp:scormtype") : QStringLiteral("adlcp:scormType"), QStringLiteral("sco"));
+    w.writeAttribute(v12 ? QStringLiteral("adlcp:scormtype") : QStringLiteral("adlcp:scormType"),
+                     QStringLiteral("sco"));
     w.writeAttribute(QStringLiteral("href"), QStringLiteral("index.html"));
     for (const QString &f : files) {
         w.writeEmptyElement(QStringLiteral("file"));
         w.writeAttribute(QStringLiteral("href"), f);
     }
-    w.writeEndElement();   // resource
-    w.writeEndElement();   // resources
-    w.writeEndElement();   // manifest
+    w.writeEndElement();  // resource
+    w.writeEndElement();  // resources
+    w.writeEndElement();  // manifest
     w.writeEndDocument();
     return out;
 }
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

@@ -17,4 +17,4 @@ QByteArray WriteManifest(ScormVersion version, const QString &courseName, const 
 // else "_", prefixed so that it starts with a letter.
 QString XmlIdentifier(const QString &prefix, const QString &text);
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

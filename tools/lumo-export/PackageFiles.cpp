@@ -66,4 +66,4 @@ qint64 PackageFiles::TotalBytes() const
     return n;
 }
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

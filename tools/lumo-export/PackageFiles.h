@@ -11,7 +11,7 @@
 namespace lumo::exporter {
 
 struct PackageFile {
-    QString path;   // inside the zip, "/" separators
+    QString path;  // inside the zip, "/" separators
     QByteArray data;
 };
 
@@ -40,4 +40,4 @@ private:
     QHash<QString, QString> m_bySource;
 };
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

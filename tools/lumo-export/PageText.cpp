@@ -48,7 +48,7 @@ void RemoveAnchors(QTextDocument &document)
     }
 }
 
-} // namespace
+}  // namespace
 
 QString DocumentFragment(QTextDocument &document, const std::vector<LocatedLink> &links, const PictureStore &store,
                          const QString &altBase)
@@ -110,11 +110,12 @@ QString DocumentFragment(QTextDocument &document, const std::vector<LocatedLink>
                                                : QStringLiteral("%1, picture %2").arg(altBase).arg(k + 1))
                                 .toHtmlEscaped();
         const QString from = QStringLiteral("<img src=\"%1\"").arg(order[k].toHtmlEscaped());
-        const QString to = QStringLiteral("<img src=\"%1\" alt=\"%2\"").arg(pictures.value(order[k]).toHtmlEscaped(), alt);
+        const QString to =
+            QStringLiteral("<img src=\"%1\" alt=\"%2\"").arg(pictures.value(order[k]).toHtmlEscaped(), alt);
         inner.replace(from, to);
     }
     return QStringLiteral("<div class=\"lumo-page\" style=\"white-space: pre-wrap;%1%2\">%3</div>")
         .arg(style.isEmpty() ? QString() : QStringLiteral(" "), style, inner);
 }
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

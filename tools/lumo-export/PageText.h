@@ -25,7 +25,7 @@ using PictureStore = std::function<QString(int k, const QImage &picture)>;
 // Anchors the RTF carries become plain text (the player's page area follows none); each located
 // link i becomes <a class="lumo-link" data-link="i" href="#">. Pictures are stored through
 // store and shown with alt texts "altBase, picture k". The document is changed (anchors).
-QString DocumentFragment(QTextDocument &document, const std::vector<LocatedLink> &links,
-                         const PictureStore &store, const QString &altBase);
+QString DocumentFragment(QTextDocument &document, const std::vector<LocatedLink> &links, const PictureStore &store,
+                         const QString &altBase);
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

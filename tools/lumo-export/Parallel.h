@@ -26,4 +26,4 @@ void ParallelFor(size_t n, F fn)
         t.join();
 }
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

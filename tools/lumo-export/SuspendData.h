@@ -14,9 +14,9 @@
 namespace lumo::exporter {
 
 struct RecordModule {
-    int number = 0;      // the module number
-    int topics = 0;      // topics of the module
-    int questions = 0;   // questions one run of its test grades (the results text's length)
+    int number = 0;     // the module number
+    int topics = 0;     // topics of the module
+    int questions = 0;  // questions one run of its test grades (the results text's length)
 };
 
 // Characters of a non-negative number written in base 36 ("0" has one).
@@ -29,4 +29,4 @@ int WorstCaseRecordLength(int pageCount, const std::vector<RecordModule> &module
 inline constexpr int kScorm12SuspendLimit = 4096;
 inline constexpr int kScorm2004SuspendLimit = 64000;
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

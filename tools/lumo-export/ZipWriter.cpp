@@ -13,8 +13,8 @@ namespace {
 constexpr quint32 kLocalSignature = 0x04034b50;
 constexpr quint32 kCentralSignature = 0x02014b50;
 constexpr quint32 kEndSignature = 0x06054b50;
-constexpr quint16 kVersionNeeded = 20;   // deflate
-constexpr quint16 kVersionMadeBy = (3 << 8) | 20;   // Unix, spec 2.0
+constexpr quint16 kVersionNeeded = 20;             // deflate
+constexpr quint16 kVersionMadeBy = (3 << 8) | 20;  // Unix, spec 2.0
 constexpr quint16 kMethodStored = 0;
 constexpr quint16 kMethodDeflated = 8;
 constexpr qint64 kLimit = std::numeric_limits<quint32>::max();
@@ -31,7 +31,7 @@ void Put32(QByteArray &b, quint32 v)
     Put16(b, quint16(v >> 16));
 }
 
-} // namespace
+}  // namespace
 
 QByteArray Deflate(const QByteArray &data)
 {
@@ -68,7 +68,7 @@ ZipWriter::ZipWriter(QIODevice &out, const QDateTime &modified) : m_out(out)
 void ZipWriter::PutEntryFields(QByteArray &b, const Entry &e) const
 {
     Put16(b, kVersionNeeded);
-    Put16(b, 0);   // flags
+    Put16(b, 0);  // flags
     Put16(b, e.method);
     Put16(b, m_dosTime);
     Put16(b, m_dosDate);
@@ -76,7 +76,7 @@ void ZipWriter::PutEntryFields(QByteArray &b, const Entry &e) const
     Put32(b, e.compressedSize);
     Put32(b, e.size);
     Put16(b, quint16(e.name.size()));
-    Put16(b, 0);   // extra field
+    Put16(b, 0);  // extra field
 }
 
 bool ZipWriter::Write(const QByteArray &bytes)
@@ -95,8 +95,9 @@ ZipWriter::Prepared ZipWriter::Prepare(const QString &name, const QByteArray &da
     p.crc = quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
     // Pictures and archives are compressed already: deflating them costs time and gains nothing.
     static const char *const kPacked[] = {".png", ".jpg", ".jpeg", ".gif", ".zip", ".gz", ".mp3", ".mp4"};
-    const bool packed = std::any_of(std::begin(kPacked), std::end(kPacked),
-                                    [&](const char *ext) { return name.endsWith(QLatin1String(ext), Qt::CaseInsensitive); });
+    const bool packed = std::any_of(std::begin(kPacked), std::end(kPacked), [&](const char *ext) {
+        return name.endsWith(QLatin1String(ext), Qt::CaseInsensitive);
+    });
     if (!packed && !data.isEmpty()) {
         QByteArray deflated = Deflate(data);
         if (!deflated.isEmpty() && deflated.size() < data.size())
@@ -108,7 +109,8 @@ ZipWriter::Prepared ZipWriter::Prepare(const QString &name, const QByteArray &da
 bool ZipWriter::Add(const QString &name, const QByteArray &data, const Prepared &prepared)
 {
     if (m_entries.size() >= 0xffff || data.size() >= kLimit || m_offset >= kLimit) {
-        m_error = QStringLiteral("the package would grow beyond what a zip file without zip64 holds (4 GiB, 65,535 files)");
+        m_error =
+            QStringLiteral("the package would grow beyond what a zip file without zip64 holds (4 GiB, 65,535 files)");
         return false;
     }
     Entry e;
@@ -142,10 +144,10 @@ bool ZipWriter::Finish()
         Put32(dir, kCentralSignature);
         Put16(dir, kVersionMadeBy);
         PutEntryFields(dir, e);
-        Put16(dir, 0);   // comment
-        Put16(dir, 0);   // disk
-        Put16(dir, 0);   // internal attributes
-        Put32(dir, quint32(0100644) << 16);   // a plain file, rw-r--r--
+        Put16(dir, 0);                       // comment
+        Put16(dir, 0);                       // disk
+        Put16(dir, 0);                       // internal attributes
+        Put32(dir, quint32(0100644) << 16);  // a plain file, rw-r--r--
         Put32(dir, e.offset);
         dir += e.name;
     }
@@ -165,4 +167,4 @@ bool ZipWriter::Finish()
     return Write(dir) && Write(end);
 }
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

@@ -58,4 +58,4 @@ private:
 // Raw deflate (no zlib header), as zip entries hold it; empty on failure.
 QByteArray Deflate(const QByteArray &data);
 
-} // namespace lumo::exporter
+}  // namespace lumo::exporter

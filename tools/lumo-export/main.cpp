@@ -58,15 +58,9 @@ const char *const kHelp =
     "  lumo-export Coffee_Brewing\n"
     "  lumo-export --format=scorm2004 -o tea.zip --program-folder=/opt/lumo Tea_Brewing\n";
 
-void Err(const QString &message)
-{
-    program::PrintError("lumo-export", message.toLocal8Bit().constData());
-}
+void Err(const QString &message) { program::PrintError("lumo-export", message.toLocal8Bit().constData()); }
 
-int Usage(const QString &message)
-{
-    return program::UsageHint("lumo-export", message.toLocal8Bit().constData());
-}
+int Usage(const QString &message) { return program::UsageHint("lumo-export", message.toLocal8Bit().constData()); }
 
 // The program folder the installation recorded: the user's store ("path" of the product key),
 // else the system installation's file. Both are only read.
@@ -91,7 +85,7 @@ void Messages(QtMsgType type, const QMessageLogContext &context, const QString &
     std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -106,7 +100,8 @@ int main(int argc, char **argv)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
-    const QCommandLineOption folder({QStringLiteral("p"), QStringLiteral("program-folder")}, QString(), QStringLiteral("DIR"));
+    const QCommandLineOption folder({QStringLiteral("p"), QStringLiteral("program-folder")}, QString(),
+                                    QStringLiteral("DIR"));
     parser.addOptions({format, output, folder});
     if (!parser.parse(app.arguments()))
         return Usage(parser.errorText());

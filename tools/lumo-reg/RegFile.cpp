@@ -13,7 +13,7 @@ using registry::Store;
 const QString kHive = QStringLiteral("HKEY_CURRENT_USER");
 const QString kHiveShort = QStringLiteral("HKCU");
 const char *const kOtherHives[] = {"HKLM", "HKEY_LOCAL_MACHINE", "HKCR", "HKEY_CLASSES_ROOT",
-                                   "HKU", "HKEY_USERS", "HKCC", "HKEY_CURRENT_CONFIG"};
+                                   "HKU",  "HKEY_USERS",         "HKCC", "HKEY_CURRENT_CONFIG"};
 
 // The part after a leading hive name (HKCU, HKEY_CURRENT_USER); nullopt when key does not start
 // with one.
@@ -39,10 +39,7 @@ QByteArray Quoted(const QString &s)
     return out + '"';
 }
 
-QByteArray QuotedName(const QString &name)
-{
-    return name.isEmpty() ? QByteArray("@") : Quoted(name);
-}
+QByteArray QuotedName(const QString &name) { return name.isEmpty() ? QByteArray("@") : Quoted(name); }
 
 int ExportKey(const Store &store, const QString &path, QByteArray &out)
 {
@@ -178,7 +175,7 @@ QString DecodeFile(const QByteArray &file)
     return text::DecodeText(file);
 }
 
-} // namespace
+}  // namespace
 
 bool ToStorePath(const QString &key, QString &path)
 {
@@ -199,10 +196,7 @@ bool ToStorePath(const QString &key, QString &path)
     return true;
 }
 
-QString DisplayPath(const QString &path)
-{
-    return path.isEmpty() ? kHive : kHive + QLatin1Char('\\') + path;
-}
+QString DisplayPath(const QString &path) { return path.isEmpty() ? kHive : kHive + QLatin1Char('\\') + path; }
 
 bool IsPrintable(const QByteArray &bytes)
 {
@@ -240,7 +234,7 @@ bool Parse(const QByteArray &file, QList<Change> &changes, QString &error)
     changes.clear();
     const QStringList lines = DecodeFile(file).split(QLatin1Char('\n'));
     bool sawHeader = false;
-    std::optional<QString> key;   // the current section; none after a deleting section
+    std::optional<QString> key;  // the current section; none after a deleting section
     bool inDeletedSection = false;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const qsizetype lineNo = n + 1;
@@ -314,7 +308,7 @@ int Apply(Store &store, const QList<Change> &changes)
             case Change::DeleteKey:
                 r = s.DeleteTree(c.key);
                 if (r == registry::NotFound)
-                    r = registry::Ok;   // already gone
+                    r = registry::Ok;  // already gone
                 break;
             case Change::SetText: r = s.WriteText(c.key, c.name, c.text); break;
             case Change::SetNumber: r = s.WriteNumber(c.key, c.name, c.number); break;
@@ -331,4 +325,4 @@ int Apply(Store &store, const QList<Change> &changes)
     });
 }
 
-} // namespace lumo::reg
+}  // namespace lumo::reg

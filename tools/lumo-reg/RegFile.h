@@ -39,4 +39,4 @@ bool Parse(const QByteArray &file, QList<Change> &changes, QString &error);
 // Applies parsed changes in one transaction: all of them, or none.
 int Apply(registry::Store &store, const QList<Change> &changes);
 
-} // namespace lumo::reg
+}  // namespace lumo::reg

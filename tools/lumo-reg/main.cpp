@@ -4,9 +4,9 @@
 // changed).
 #include "RegFile.h"
 
+#include "platform/program/ProgramInfo.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
-#include "platform/program/ProgramInfo.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -21,25 +21,18 @@ namespace {
 
 enum Exit { kDone = 0, kFailed = 1, kUsage = 2 };
 
-const char *const kUsageText =
-    "usage: lumo-reg query KEY\n"
-    "       lumo-reg add KEY [/v NAME | /ve] [/t REG_SZ|REG_DWORD] [/d DATA] [/f]\n"
-    "       lumo-reg delete KEY [/v NAME | /ve] [/f]\n"
-    "       lumo-reg export KEY FILE\n"
-    "       lumo-reg import FILE\n"
-    "       lumo-reg get KEY NAME [--unscramble]\n"
-    "KEY is a key of the current user's hive, bare or after HKCU\\ or HKEY_CURRENT_USER\\.\n"
-    "The store is $LUMO_REGISTRY, else $XDG_CONFIG_HOME/LUMO/registry.db.\n";
+const char *const kUsageText = "usage: lumo-reg query KEY\n"
+                               "       lumo-reg add KEY [/v NAME | /ve] [/t REG_SZ|REG_DWORD] [/d DATA] [/f]\n"
+                               "       lumo-reg delete KEY [/v NAME | /ve] [/f]\n"
+                               "       lumo-reg export KEY FILE\n"
+                               "       lumo-reg import FILE\n"
+                               "       lumo-reg get KEY NAME [--unscramble]\n"
+                               "KEY is a key of the current user's hive, bare or after HKCU\\ or HKEY_CURRENT_USER\\.\n"
+                               "The store is $LUMO_REGISTRY, else $XDG_CONFIG_HOME/LUMO/registry.db.\n";
 
-void Out(const QByteArray &bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-}
+void Out(const QByteArray &bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout); }
 
-void Err(const QString &message)
-{
-    std::fprintf(stderr, "lumo-reg: %s\n", message.toLocal8Bit().constData());
-}
+void Err(const QString &message) { std::fprintf(stderr, "lumo-reg: %s\n", message.toLocal8Bit().constData()); }
 
 int Usage(const QString &message)
 {
@@ -146,18 +139,15 @@ bool ParseNumber(const QString &text, quint32 &out)
 {
     bool ok = false;
     const QString t = text.trimmed();
-    const qulonglong v = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toULongLong(&ok, 16)
-                                                                                 : t.toULongLong(&ok, 10);
+    const qulonglong v =
+        t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toULongLong(&ok, 16) : t.toULongLong(&ok, 10);
     if (!ok || v > 0xffffffffULL)
         return false;
     out = quint32(v);
     return true;
 }
 
-QByteArray ShownText(const QByteArray &bytes)
-{
-    return reg::IsPrintable(bytes) ? bytes : "hex:" + reg::HexList(bytes);
-}
+QByteArray ShownText(const QByteArray &bytes) { return reg::IsPrintable(bytes) ? bytes : "hex:" + reg::HexList(bytes); }
 
 // The path of an existing key spelt as its keys were created.
 QString StoredSpelling(const Store &store, const QString &path)
@@ -296,7 +286,7 @@ int Get(Store &store, const QString &path, const QString &name, bool unscramble)
     return kDone;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -1,7 +1,7 @@
 #include "ReportModel.h"
 
-#include "platform/registry/ProgressMerge.h"
 #include "platform/files/Files.h"
+#include "platform/registry/ProgressMerge.h"
 #include "platform/text/Text.h"
 #include "player/assessment/ProgressView.h"
 #include "player/assessment/TestEngine.h"
@@ -53,7 +53,7 @@ QString WithoutPckSuffix(const QString &name)
     return name.endsWith(QLatin1String("_PCK"), Qt::CaseInsensitive) ? name.left(name.size() - 4) : name;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<Course> ReadCourse(const QString &programFolder, const QString &courseName, QString &error)
 {
@@ -77,10 +77,9 @@ std::optional<Course> ReadCourse(const QString &programFolder, const QString &co
         QStringList names;
         for (const CourseEntry &c : courses)
             names << c.name;
-        error = names.isEmpty()
-                    ? QStringLiteral("no course package in %1").arg(programFolder)
-                    : QStringLiteral("no course \"%1\" in %2 (courses there: %3)")
-                          .arg(courseName, programFolder, names.join(QStringLiteral(", ")));
+        error = names.isEmpty() ? QStringLiteral("no course package in %1").arg(programFolder)
+                                : QStringLiteral("no course \"%1\" in %2 (courses there: %3)")
+                                      .arg(courseName, programFolder, names.join(QStringLiteral(", ")));
         return std::nullopt;
     }
 
@@ -203,14 +202,15 @@ CourseReport BuildReport(const Course &course, const std::vector<ReportHive> &hi
     state.learnerKey.clear();
     MI::ResetProgress(state.progress);
 
-    std::stable_sort(report.learners.begin(), report.learners.end(), [](const LearnerReport &a, const LearnerReport &b) {
-        if (int c = QString::compare(a.name, b.name, Qt::CaseInsensitive))
-            return c < 0;
-        if (int c = QString::compare(a.name, b.name))
-            return c < 0;
-        return QString::compare(a.owner, b.owner) < 0;
-    });
+    std::stable_sort(report.learners.begin(), report.learners.end(),
+                     [](const LearnerReport &a, const LearnerReport &b) {
+                         if (int c = QString::compare(a.name, b.name, Qt::CaseInsensitive))
+                             return c < 0;
+                         if (int c = QString::compare(a.name, b.name))
+                             return c < 0;
+                         return QString::compare(a.owner, b.owner) < 0;
+                     });
     return report;
 }
 
-} // namespace lumo::report
+}  // namespace lumo::report

@@ -10,12 +10,14 @@
 #include <optional>
 #include <vector>
 
-namespace lumo::core { struct PlayerState; }
+namespace lumo::core {
+struct PlayerState;
+}
 
 namespace lumo::report {
 
 struct CourseTopic {
-    int number = 0;   // 0-based within its module
+    int number = 0;  // 0-based within its module
     QString title;
 };
 
@@ -27,8 +29,8 @@ struct CourseModule {
 };
 
 struct CourseInfo {
-    QString name;            // as listed ("Demo")
-    QString folderName;      // the package folder's real name ("Demo_PCK")
+    QString name;        // as listed ("Demo")
+    QString folderName;  // the package folder's real name ("Demo_PCK")
     QString programFolder;
     int pageCount = 0;
     std::vector<CourseModule> modules;
@@ -39,32 +41,32 @@ struct CourseInfo {
 struct Score {
     int correct = 0;
     int questions = 0;
-    int percent = 0;   // the test engine's own score percent
-    QString text;      // "3 of 4"
+    int percent = 0;  // the test engine's own score percent
+    QString text;     // "3 of 4"
 };
 
 struct ModuleProgress {
-    bool visited = false;              // the learner has a progress record for the module
-    std::vector<int> topicsVisited;    // topic numbers, in course order
-    int taken = 0;                     // tests taken ("taken"; -1 is a module marked complete by a movie)
-    bool complete = false;             // "complete" is "T"
-    std::optional<Score> best;         // only when a test was taken, as the progress view shows
+    bool visited = false;            // the learner has a progress record for the module
+    std::vector<int> topicsVisited;  // topic numbers, in course order
+    int taken = 0;                   // tests taken ("taken"; -1 is a module marked complete by a movie)
+    bool complete = false;           // "complete" is "T"
+    std::optional<Score> best;       // only when a test was taken, as the progress view shows
     std::optional<Score> latest;
 };
 
 struct LearnerReport {
-    QString owner;        // the hive the learner was read from
-    QString key;          // the learner key (the name given at registration)
-    QString name;         // the display name, unscrambled
-    bool progressRecorded = false;   // the learner has stored progress in this course
+    QString owner;                  // the hive the learner was read from
+    QString key;                    // the learner key (the name given at registration)
+    QString name;                   // the display name, unscrambled
+    bool progressRecorded = false;  // the learner has stored progress in this course
     int lastPage = 0;
-    QString lastPageModule;          // title of the module of the last page
-    QString lastPageTopic;           // title of the topic of the last page
-    std::vector<ModuleProgress> modules;   // parallel to CourseInfo::modules
-    QStringList otherRecords;        // progress records of modules the course no longer has
+    QString lastPageModule;               // title of the module of the last page
+    QString lastPageTopic;                // title of the topic of the last page
+    std::vector<ModuleProgress> modules;  // parallel to CourseInfo::modules
+    QStringList otherRecords;             // progress records of modules the course no longer has
     int modulesVisited = 0;
     int topicsVisited = 0;
-    int percent = 0;                 // the progress view's overall percent
+    int percent = 0;  // the progress view's overall percent
     // The final assessment is not graded and its answers are not stored by the player: there
     // is never a result to report, and the report says so.
     bool finalAssessmentRecorded = false;
@@ -74,10 +76,10 @@ struct LearnerReport {
 
 struct CourseReport {
     CourseInfo course;
-    QString generatedAt;             // UTC, ISO 8601
-    QStringList owners;              // every hive read, in the order given
+    QString generatedAt;  // UTC, ISO 8601
+    QStringList owners;   // every hive read, in the order given
     std::vector<SourceFailure> failures;
-    std::vector<LearnerReport> learners;   // by name, then owner
+    std::vector<LearnerReport> learners;  // by name, then owner
 };
 
 // An open course: what the report tells of it, and the player's own state record with the
@@ -102,4 +104,4 @@ CourseReport BuildReport(const Course &course, const std::vector<ReportHive> &hi
 // show; nullopt when it marks nothing. Stores of this build keep no such mark.
 std::optional<QString> ReadMergeNote(const registry::Store &store, const QString &learnerKeyPath);
 
-} // namespace lumo::report
+}  // namespace lumo::report

@@ -55,8 +55,7 @@ QString Snapshot(const QString &path, const QString &target)
         error = QStringLiteral("damaged (%1)").arg(check);
     QString table;
     if (error.isEmpty()
-        && Run(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('keys','vals')",
-               error, &table)
+        && Run(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('keys','vals')", error, &table)
         && table != QLatin1String("2"))
         error = QStringLiteral("not a LUMO settings store");
     if (error.isEmpty()) {
@@ -75,7 +74,7 @@ QString Snapshot(const QString &path, const QString &target)
     return error;
 }
 
-} // namespace
+}  // namespace
 
 bool IsServerAddress(const QString &address)
 {
@@ -142,4 +141,4 @@ QString OwnAccountName()
     return user.isEmpty() ? QString::number(::getuid()) : user;
 }
 
-} // namespace lumo::report
+}  // namespace lumo::report

@@ -50,4 +50,4 @@ OpenedSource OpenServerHives(const QString &address);
 QString OwnStoreAddress();
 QString OwnAccountName();
 
-} // namespace lumo::report
+}  // namespace lumo::report

@@ -31,7 +31,7 @@ QString ScoreCell(const std::optional<Score> &s) { return s ? s->text : QString(
 
 QString SourcesText(const CourseReport &r) { return r.owners.join(QStringLiteral(", ")); }
 
-} // namespace
+}  // namespace
 
 // --- CSV -------------------------------------------------------------------------------------
 
@@ -137,7 +137,7 @@ QJsonValue ScoreJson(const std::optional<Score> &s)
                        {QStringLiteral("text"), s->text}};
 }
 
-} // namespace
+}  // namespace
 
 QByteArray WriteJson(const CourseReport &report)
 {
@@ -171,34 +171,34 @@ QByteArray WriteJson(const CourseReport &report)
             QJsonArray numbers;
             for (int n : p.topicsVisited)
                 numbers.append(n);
-            lm.append(QJsonObject{{QStringLiteral("number"), c.modules[i].number},
-                                  {QStringLiteral("visited"), p.visited},
-                                  {QStringLiteral("topicsVisited"), numbers},
-                                  {QStringLiteral("topicTitlesVisited"), QJsonArray::fromStringList(VisitedTitles(c.modules[i], p))},
-                                  {QStringLiteral("testsTaken"), std::max(0, p.taken)},
-                                  {QStringLiteral("complete"), p.complete},
-                                  {QStringLiteral("best"), ScoreJson(p.best)},
-                                  {QStringLiteral("latest"), ScoreJson(p.latest)}});
+            lm.append(QJsonObject{
+                {QStringLiteral("number"), c.modules[i].number},
+                {QStringLiteral("visited"), p.visited},
+                {QStringLiteral("topicsVisited"), numbers},
+                {QStringLiteral("topicTitlesVisited"), QJsonArray::fromStringList(VisitedTitles(c.modules[i], p))},
+                {QStringLiteral("testsTaken"), std::max(0, p.taken)},
+                {QStringLiteral("complete"), p.complete},
+                {QStringLiteral("best"), ScoreJson(p.best)},
+                {QStringLiteral("latest"), ScoreJson(p.latest)}});
         }
         const QJsonValue none = QJsonValue::Null;
-        learners.append(QJsonObject{
-            {QStringLiteral("name"), l.name},
-            {QStringLiteral("key"), l.key},
-            {QStringLiteral("source"), l.owner},
-            {QStringLiteral("progressRecorded"), l.progressRecorded},
-            {QStringLiteral("lastPage"), l.progressRecorded ? QJsonValue(l.lastPage) : none},
-            {QStringLiteral("lastPageModule"), l.lastPageModule},
-            {QStringLiteral("lastPageTopic"), l.lastPageTopic},
-            {QStringLiteral("modulesVisited"), l.modulesVisited},
-            {QStringLiteral("topicsVisited"), l.topicsVisited},
-            {QStringLiteral("percent"), l.percent},
-            {QStringLiteral("finalAssessment"),
-             QJsonObject{{QStringLiteral("recorded"), l.finalAssessmentRecorded},
-                         {QStringLiteral("result"), none},
-                         {QStringLiteral("note"), QString::fromLatin1(kFinalNotRecorded)}}},
-            {QStringLiteral("mergedSaves"), l.mergedSaves ? QJsonValue(*l.mergedSaves) : none},
-            {QStringLiteral("otherRecords"), QJsonArray::fromStringList(l.otherRecords)},
-            {QStringLiteral("modules"), lm}});
+        learners.append(QJsonObject{{QStringLiteral("name"), l.name},
+                                    {QStringLiteral("key"), l.key},
+                                    {QStringLiteral("source"), l.owner},
+                                    {QStringLiteral("progressRecorded"), l.progressRecorded},
+                                    {QStringLiteral("lastPage"), l.progressRecorded ? QJsonValue(l.lastPage) : none},
+                                    {QStringLiteral("lastPageModule"), l.lastPageModule},
+                                    {QStringLiteral("lastPageTopic"), l.lastPageTopic},
+                                    {QStringLiteral("modulesVisited"), l.modulesVisited},
+                                    {QStringLiteral("topicsVisited"), l.topicsVisited},
+                                    {QStringLiteral("percent"), l.percent},
+                                    {QStringLiteral("finalAssessment"),
+                                     QJsonObject{{QStringLiteral("recorded"), l.finalAssessmentRecorded},
+                                                 {QStringLiteral("result"), none},
+                                                 {QStringLiteral("note"), QString::fromLatin1(kFinalNotRecorded)}}},
+                                    {QStringLiteral("mergedSaves"), l.mergedSaves ? QJsonValue(*l.mergedSaves) : none},
+                                    {QStringLiteral("otherRecords"), QJsonArray::fromStringList(l.otherRecords)},
+                                    {QStringLiteral("modules"), lm}});
     }
 
     const QJsonObject root{{QStringLiteral("course"), course},
@@ -297,13 +297,11 @@ const char *const kScript = R"(
 
 QString Bar(int percent)
 {
-    return QStringLiteral("<span class=\"bar\" aria-hidden=\"true\"><span style=\"width:%1%\"></span></span>").arg(percent);
+    return QStringLiteral("<span class=\"bar\" aria-hidden=\"true\"><span style=\"width:%1%\"></span></span>")
+        .arg(percent);
 }
 
-QString Shorten(const QString &s, int max)
-{
-    return s.size() <= max ? s : s.left(max - 1) + QChar(0x2026);
-}
+QString Shorten(const QString &s, int max) { return s.size() <= max ? s : s.left(max - 1) + QChar(0x2026); }
 
 // One module's chart: per learner, the best score (full bar) and the latest (thin bar below).
 QString ModuleChart(const CourseReport &r, size_t moduleIndex, int chartNumber)
@@ -320,43 +318,61 @@ QString ModuleChart(const CourseReport &r, size_t moduleIndex, int chartNumber)
     QString s;
     s += QStringLiteral("<figure>\n<figcaption id=\"chart%1\">%2 &mdash; best and latest test score per learner "
                         "(%3 of %4 tested)</figcaption>\n")
-             .arg(QString::number(chartNumber), Esc(caption), QString::number(tested), QString::number(r.learners.size()));
+             .arg(QString::number(chartNumber), Esc(caption), QString::number(tested),
+                  QString::number(r.learners.size()));
     s += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
                         "role=\"img\" aria-labelledby=\"chart%3\">\n")
-             .arg(width).arg(height).arg(chartNumber);
+             .arg(width)
+             .arg(height)
+             .arg(chartNumber);
     // Scale: 0, 50 and 100 percent.
     for (int p : {0, 50, 100}) {
         const int x = labelWidth + barWidth * p / 100;
         s += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#ccc\"/>"
                             "<text x=\"%1\" y=\"14\" text-anchor=\"middle\">%4%</text>\n")
-                 .arg(x).arg(top - 6).arg(height - 4).arg(p);
+                 .arg(x)
+                 .arg(top - 6)
+                 .arg(height - 4)
+                 .arg(p);
     }
     if (r.learners.empty())
         s += QStringLiteral("<text x=\"%1\" y=\"%2\">no learners</text>\n").arg(labelWidth + 8).arg(top + 18);
     int y = top;
     for (const LearnerReport &l : r.learners) {
         const ModuleProgress &p = l.modules[moduleIndex];
-        s += QStringLiteral("<g><title>%1</title>").arg(Esc(l.name + (r.owners.size() > 1 ? QStringLiteral(" (") + l.owner + u')' : QString())));
+        s += QStringLiteral("<g><title>%1</title>")
+                 .arg(Esc(l.name + (r.owners.size() > 1 ? QStringLiteral(" (") + l.owner + u')' : QString())));
         s += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\">%3</text>")
-                 .arg(labelWidth - 8).arg(y + 15).arg(Esc(Shorten(l.name, 28)));
+                 .arg(labelWidth - 8)
+                 .arg(y + 15)
+                 .arg(Esc(Shorten(l.name, 28)));
         QString note;
         if (p.best && p.latest) {
             s += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"13\" fill=\"%4\"/>")
-                     .arg(labelWidth).arg(y + 4).arg(barWidth * p.best->percent / 100).arg(QLatin1String(kBest));
+                     .arg(labelWidth)
+                     .arg(y + 4)
+                     .arg(barWidth * p.best->percent / 100)
+                     .arg(QLatin1String(kBest));
             s += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"7\" fill=\"%4\"/>")
-                     .arg(labelWidth).arg(y + 19).arg(barWidth * p.latest->percent / 100).arg(QLatin1String(kLatest));
+                     .arg(labelWidth)
+                     .arg(y + 19)
+                     .arg(barWidth * p.latest->percent / 100)
+                     .arg(QLatin1String(kLatest));
             note = QStringLiteral("best %1, latest %2").arg(p.best->text, p.latest->text);
         } else {
             note = p.visited ? QStringLiteral("no test taken") : QStringLiteral("not visited");
         }
-        s += QStringLiteral("<text x=\"%1\" y=\"%2\">%3</text></g>\n").arg(labelWidth + barWidth + 8).arg(y + 15).arg(Esc(note));
+        s += QStringLiteral("<text x=\"%1\" y=\"%2\">%3</text></g>\n")
+                 .arg(labelWidth + barWidth + 8)
+                 .arg(y + 15)
+                 .arg(Esc(note));
         y += rowHeight;
     }
     s += QStringLiteral("</svg>\n</figure>\n");
     return s;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray WriteHtml(const CourseReport &report)
 {
@@ -372,12 +388,15 @@ QByteArray WriteHtml(const CourseReport &report)
     h += QStringLiteral("<h1>Progress report: %1</h1>\n").arg(Esc(c.name));
     h += QStringLiteral("<p class=\"meta\">%1 learners &middot; %2 modules, %3 topics &middot; course folder %4 "
                         "&middot; generated %5 UTC</p>\n")
-             .arg(report.learners.size()).arg(c.modules.size()).arg(c.TopicCount())
+             .arg(report.learners.size())
+             .arg(c.modules.size())
+             .arg(c.TopicCount())
              .arg(Esc(c.programFolder + u'/' + c.folderName), Esc(report.generatedAt));
     h += QStringLiteral("<p class=\"meta\">Read from: %1</p>\n")
              .arg(report.owners.isEmpty() ? QStringLiteral("no store") : Esc(SourcesText(report)));
     if (!report.failures.empty()) {
-        h += QStringLiteral("<p class=\"note\">These stores could not be read; their learners are missing:</p>\n<ul class=\"warn\">\n");
+        h += QStringLiteral(
+            "<p class=\"note\">These stores could not be read; their learners are missing:</p>\n<ul class=\"warn\">\n");
         for (const SourceFailure &f : report.failures)
             h += QStringLiteral("<li>%1: %2</li>\n").arg(Esc(f.address), Esc(f.reason));
         h += QStringLiteral("</ul>\n");
@@ -385,7 +404,8 @@ QByteArray WriteHtml(const CourseReport &report)
     h += QStringLiteral("<p class=\"note\">Final assessment: %1. %2</p>\n")
              .arg(QLatin1String(kFinalNotRecorded), QLatin1String(kFinalNotRecordedWhy));
 
-    h += QStringLiteral("<h2>Learners</h2>\n<div class=\"wide\">\n<table id=\"learners\" data-sorted=\"name\">\n<thead>\n<tr>");
+    h += QStringLiteral(
+        "<h2>Learners</h2>\n<div class=\"wide\">\n<table id=\"learners\" data-sorted=\"name\">\n<thead>\n<tr>");
     h += QStringLiteral("<th scope=\"col\" data-sort=\"name\" aria-sort=\"ascending\">Learner</th>");
     h += QStringLiteral("<th scope=\"col\">Source</th><th scope=\"col\">Last page</th>");
     h += QStringLiteral("<th scope=\"col\">Modules visited</th><th scope=\"col\">Topics visited</th>");
@@ -408,19 +428,25 @@ QByteArray WriteHtml(const CourseReport &report)
             h += QStringLiteral("<td class=\"none\">no progress recorded</td>");
         } else {
             QString where = QString::number(l.lastPage);
-            const QString place = QStringList{l.lastPageModule, l.lastPageTopic}.filter(QRegularExpression(QStringLiteral("."))).join(QStringLiteral(" / "));
+            const QString place = QStringList{l.lastPageModule, l.lastPageTopic}
+                                      .filter(QRegularExpression(QStringLiteral(".")))
+                                      .join(QStringLiteral(" / "));
             if (!place.isEmpty())
                 where += QStringLiteral("<br><small>%1</small>").arg(Esc(place));
             h += QStringLiteral("<td>%1</td>").arg(where);
         }
         h += QStringLiteral("<td class=\"num\">%1 of %2</td><td class=\"num\">%3 of %4</td>")
-                 .arg(l.modulesVisited).arg(c.modules.size()).arg(l.topicsVisited).arg(c.TopicCount());
+                 .arg(l.modulesVisited)
+                 .arg(c.modules.size())
+                 .arg(l.topicsVisited)
+                 .arg(c.TopicCount());
         for (size_t i = 0; i < c.modules.size(); ++i) {
             const ModuleProgress &p = l.modules[i];
             if (p.best && p.latest)
                 h += QStringLiteral("<td class=\"num\">%1 / %2</td>").arg(Esc(p.best->text), Esc(p.latest->text));
             else
-                h += QStringLiteral("<td class=\"none\">%1</td>").arg(p.visited ? QStringLiteral("no test") : QStringLiteral("not visited"));
+                h += QStringLiteral("<td class=\"none\">%1</td>")
+                         .arg(p.visited ? QStringLiteral("no test") : QStringLiteral("not visited"));
         }
         h += QStringLiteral("<td class=\"none\">%1</td>").arg(QLatin1String(kFinalNotRecorded));
         h += QStringLiteral("<td class=\"num\">%1%2%</td></tr>\n").arg(Bar(l.percent), QString::number(l.percent));
@@ -433,8 +459,10 @@ QByteArray WriteHtml(const CourseReport &report)
     h += QStringLiteral("<h2>Module tests</h2>\n");
     if (c.modules.empty())
         h += QStringLiteral("<p class=\"note\">The course has no modules.</p>\n");
-    h += QStringLiteral("<p class=\"note\"><svg width=\"14\" height=\"10\" aria-hidden=\"true\"><rect width=\"14\" height=\"10\" fill=\"%1\"/></svg> best score "
-                        "&nbsp; <svg width=\"14\" height=\"10\" aria-hidden=\"true\"><rect width=\"14\" height=\"10\" fill=\"%2\"/></svg> latest score</p>\n")
+    h += QStringLiteral("<p class=\"note\"><svg width=\"14\" height=\"10\" aria-hidden=\"true\"><rect width=\"14\" "
+                        "height=\"10\" fill=\"%1\"/></svg> best score "
+                        "&nbsp; <svg width=\"14\" height=\"10\" aria-hidden=\"true\"><rect width=\"14\" height=\"10\" "
+                        "fill=\"%2\"/></svg> latest score</p>\n")
              .arg(QLatin1String(kBest), QLatin1String(kLatest));
     for (size_t i = 0; i < c.modules.size(); ++i)
         h += ModuleChart(report, i, int(i) + 1);
@@ -442,4 +470,4 @@ QByteArray WriteHtml(const CourseReport &report)
     return h.toUtf8();
 }
 
-} // namespace lumo::report
+}  // namespace lumo::report

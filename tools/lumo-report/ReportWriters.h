@@ -23,4 +23,4 @@ QString CsvField(const QString &text);
 QByteArray WriteJson(const CourseReport &report);
 QByteArray WriteHtml(const CourseReport &report);
 
-} // namespace lumo::report
+}  // namespace lumo::report

@@ -65,17 +65,11 @@ const char *const kHelp =
     "  lumo-report Coffee_Brewing\n"
     "  lumo-report --format=html -o coffee.html --store=room1.db --store=room2.db Coffee_Brewing";
 
-void Err(const QString &message)
-{
-    program::PrintError("lumo-report", message.toLocal8Bit().constData());
-}
+void Err(const QString &message) { program::PrintError("lumo-report", message.toLocal8Bit().constData()); }
 
-int Usage(const QString &message)
-{
-    return program::UsageHint("lumo-report", message.toLocal8Bit().constData());
-}
+int Usage(const QString &message) { return program::UsageHint("lumo-report", message.toLocal8Bit().constData()); }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -84,10 +78,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption format({QStringLiteral("f"), QStringLiteral("format")}, QString(), QStringLiteral("FORMAT"));
+    const QCommandLineOption format({QStringLiteral("f"), QStringLiteral("format")}, QString(),
+                                    QStringLiteral("FORMAT"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
-    const QCommandLineOption folder({QStringLiteral("p"), QStringLiteral("program-folder")}, QString(), QStringLiteral("DIR"));
-    const QCommandLineOption store({QStringLiteral("s"), QStringLiteral("store")}, QString(), QStringLiteral("ADDRESS"));
+    const QCommandLineOption folder({QStringLiteral("p"), QStringLiteral("program-folder")}, QString(),
+                                    QStringLiteral("DIR"));
+    const QCommandLineOption store({QStringLiteral("s"), QStringLiteral("store")}, QString(),
+                                   QStringLiteral("ADDRESS"));
     parser.addOptions({format, output, folder, store});
     if (!parser.parse(app.arguments()))
         return Usage(parser.errorText());
@@ -100,7 +97,7 @@ int main(int argc, char **argv)
     QString kind = parser.value(format).toLower();
     if (kind.isEmpty()) {
         const QString suffix = QFileInfo(outPath).suffix().toLower();
-        kind = suffix == QLatin1String("json") ? QStringLiteral("json")
+        kind = suffix == QLatin1String("json")                                       ? QStringLiteral("json")
                : (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) ? QStringLiteral("html")
                                                                                      : QStringLiteral("csv");
     }
@@ -117,8 +114,9 @@ int main(int argc, char **argv)
     QStringList seen;
     for (const QString &address : addresses) {
         const QString canonical = report::IsServerAddress(address) ? address
-                                  : QFileInfo(address).canonicalFilePath().isEmpty() ? QFileInfo(address).absoluteFilePath()
-                                                                                     : QFileInfo(address).canonicalFilePath();
+                                  : QFileInfo(address).canonicalFilePath().isEmpty()
+                                      ? QFileInfo(address).absoluteFilePath()
+                                      : QFileInfo(address).canonicalFilePath();
         if (seen.contains(canonical))
             continue;
         seen << canonical;

@@ -6,8 +6,8 @@
 // The text comes from the reader's core alone (no Qt, no display), so the program starts as fast
 // as a small C tool. html and png need the page's document: lumo-rtf-render, installed beside
 // this program, does them.
-#include "platform/rtf/core/RtfTextSink.h"
 #include "platform/program/ProgramInfo.h"
+#include "platform/rtf/core/RtfTextSink.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -34,22 +34,26 @@ bool ReadAll(const char *path, std::string *out)
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
         std::fprintf(stderr, "lumo-rtf: cannot read %s\n", path);
         return false;
     }
     out->resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
     for (;;) {
-        if (got == out->size()) out->resize(out->size() * 2 + 4096);  // a file still growing
+        if (got == out->size())
+            out->resize(out->size() * 2 + 4096);  // a file still growing
         const ssize_t n = read(fd, out->data() + got, out->size() - got);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             close(fd);
             std::fprintf(stderr, "lumo-rtf: cannot read %s\n", path);
             return false;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         got += static_cast<std::size_t>(n);
     }
     out->resize(got);
@@ -74,17 +78,19 @@ int Render(char **argv)
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
     if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-rtf", kUsageText); answered >= 0)
         return answered;
-    if (argc < 3) return Usage();
+    if (argc < 3)
+        return Usage();
     const std::string command = argv[1];
     if (command == "text") {
         std::string data;
-        if (!ReadAll(argv[2], &data)) return 1;
+        if (!ReadAll(argv[2], &data))
+            return 1;
         std::string out = lumo::rtf::ToUtf8(lumo::rtf::RtfToText(data));
         out.push_back('\n');
         if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
@@ -93,6 +99,7 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    if (command == "html" || command == "png") return Render(argv);
+    if (command == "html" || command == "png")
+        return Render(argv);
     return Usage();
 }

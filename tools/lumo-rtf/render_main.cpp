@@ -33,18 +33,21 @@ bool ReadAll(const char *path, QByteArray *out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
     if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-rtf-render", kUsage); answered >= 0)
         return answered;
-    if (argc < 3) return Usage();
+    if (argc < 3)
+        return Usage();
     const QByteArray command = argv[1];
     if (command == "html") {
         QByteArray data;
-        if (!ReadAll(argv[2], &data)) return 1;
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!ReadAll(argv[2], &data))
+            return 1;
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);  // fonts for the document
         QTextDocument doc;
         lumo::rtf::ReadRtf(data, doc);
@@ -53,11 +56,14 @@ int main(int argc, char **argv)
         return 0;
     }
     if (command == "png") {
-        if (argc < 4) return Usage();
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (argc < 4)
+            return Usage();
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         const int width = argc > 4 ? QByteArray(argv[4]).toInt() : 996;  // the main window's page area
-        if (width < 50 || width > 10000) return Usage();
+        if (width < 50 || width > 10000)
+            return Usage();
         lumo::widgets::RichTextBox box;
         if (!box.LoadFile(QString::fromLocal8Bit(argv[2]))) {
             std::fprintf(stderr, "lumo-rtf: cannot read %s\n", argv[2]);

@@ -3,8 +3,8 @@
 // scrambler is its own inverse, so running it twice gives the file back. "-" reads standard
 // input or writes standard output; without OUT the result goes to standard output. OUT is
 // replaced whole or not at all, so IN and OUT may be the same file.
-#include "platform/text/Text.h"
 #include "platform/program/ProgramInfo.h"
+#include "platform/text/Text.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -15,11 +15,10 @@
 
 namespace {
 
-constexpr const char *kUsage =
-    "usage: lumo-scramble IN [OUT]\n"
-    "Scrambles IN with the player's text scrambler (or unscrambles a scrambled file) and\n"
-    "writes the result to OUT, or to standard output when OUT is missing. \"-\" stands for\n"
-    "standard input or standard output.\n";
+constexpr const char *kUsage = "usage: lumo-scramble IN [OUT]\n"
+                               "Scrambles IN with the player's text scrambler (or unscrambles a scrambled file) and\n"
+                               "writes the result to OUT, or to standard output when OUT is missing. \"-\" stands for\n"
+                               "standard input or standard output.\n";
 
 int Fail(const QString &message, int code)
 {
@@ -62,7 +61,7 @@ bool WriteAll(const QString &name, const QByteArray &bytes, QString &error)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -29,7 +29,11 @@ namespace {
 
 const QString kProduct = QString::fromLatin1(registry::kProductKey);
 
-void Say(const QString &text) { std::fprintf(stdout, "%s\n", qPrintable(text)); std::fflush(stdout); }
+void Say(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
 int Fail(const QString &text)
 {
     std::fprintf(stderr, "lumo-setup: %s\n", qPrintable(text));
@@ -121,7 +125,8 @@ bool CopyLinkInPackage(int packageFd, const QByteArray &inside, const QByteArray
             relative += "../";
     relative += beneath.isEmpty() ? QByteArray(".") : beneath;
     if (::symlink(relative.constData(), target.constData()) != 0) {
-        error = QStringLiteral("cannot create the link %1: %2").arg(Shown(target), QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("cannot create the link %1: %2")
+                    .arg(Shown(target), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return true;
@@ -140,7 +145,8 @@ bool CopyInto(const QByteArray &from, const QByteArray &to, QList<QByteArray> &c
 {
     std::vector<files::DirEntry> entries;
     if (!files::ListEntries(from, entries)) {
-        error = QStringLiteral("cannot read the folder %1: %2").arg(Shown(from), QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("cannot read the folder %1: %2")
+                    .arg(Shown(from), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     for (const files::DirEntry &entry : entries) {
@@ -165,23 +171,26 @@ bool CopyInto(const QByteArray &from, const QByteArray &to, QList<QByteArray> &c
                 error = QStringLiteral("%1 is a link to nothing").arg(Shown(source));
                 return false;
             }
-            kind = S_ISDIR(st.st_mode) ? files::NodeKind::Folder
+            kind = S_ISDIR(st.st_mode)   ? files::NodeKind::Folder
                    : S_ISREG(st.st_mode) ? files::NodeKind::File
                                          : files::NodeKind::Other;
         }
         if (kind == files::NodeKind::Folder) {
             if (::mkdir(target.constData(), 0755) != 0) {
-                error = QStringLiteral("cannot create the folder %1: %2").arg(Shown(target), QString::fromLocal8Bit(std::strerror(errno)));
+                error = QStringLiteral("cannot create the folder %1: %2")
+                            .arg(Shown(target), QString::fromLocal8Bit(std::strerror(errno)));
                 return false;
             }
             created << target;
             bool copied = false;
             if (packageFd >= 0) {
-                copied = CopyInto(source, target, created, error, {}, packageFd, inside.isEmpty() ? entry.name : inside + '/' + entry.name);
+                copied = CopyInto(source, target, created, error, {}, packageFd,
+                                  inside.isEmpty() ? entry.name : inside + '/' + entry.name);
             } else {
                 const int package = ::open(source.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
                 if (package < 0) {
-                    error = QStringLiteral("cannot read the folder %1: %2").arg(Shown(source), QString::fromLocal8Bit(std::strerror(errno)));
+                    error = QStringLiteral("cannot read the folder %1: %2")
+                                .arg(Shown(source), QString::fromLocal8Bit(std::strerror(errno)));
                     return false;
                 }
                 copied = CopyInto(source, target, created, error, {}, package, {});
@@ -229,8 +238,7 @@ bool AskYesNo(const QString &question)
     return answer[0] == 'y' || answer[0] == 'Y';
 }
 
-
-} // namespace
+}  // namespace
 
 int Install(const QString &destArg, const Options &options)
 {
@@ -248,7 +256,9 @@ int Install(const QString &destArg, const Options &options)
     if (dest == from || dest.startsWith(from + QLatin1Char('/')) || from.startsWith(dest + QLatin1Char('/')))
         return Fail(QStringLiteral("cannot install %1 into %2").arg(from, dest));
     const QFileInfo destInfo(dest);
-    if (destInfo.exists() && (!destInfo.isDir() || !QDir(dest).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)))
+    if (destInfo.exists()
+        && (!destInfo.isDir()
+            || !QDir(dest).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)))
         return Fail(QStringLiteral("%1 exists and is not an empty folder; nothing was installed").arg(dest));
     QString unsafe, unused;
     if (destInfo.exists() && !(unsafe = install::UnsafeFolderReason(dest, unused)).isEmpty())
@@ -309,7 +319,8 @@ int Install(const QString &destArg, const Options &options)
     for (const files::DirEntry &entry : installed)
         if (entry.kind == files::NodeKind::Folder && IsCoursePackage(files::DisplayName(entry.name)))
             courses << files::DisplayName(entry.name);
-    std::sort(courses.begin(), courses.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(courses.begin(), courses.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     registry::Store store;
     const int result = store.Transaction([&](registry::Store &s) {
         int r = s.CreateKey(kProduct);
@@ -323,12 +334,18 @@ int Install(const QString &destArg, const Options &options)
     if (result != registry::Ok) {
         QFile::remove(log);
         Undo(created);
-        return Fail(QStringLiteral("cannot write the settings store %1 (result %2); nothing was installed").arg(registry::Store::ShownAddress(registry::Store::DefaultPath())).arg(result));
+        return Fail(QStringLiteral("cannot write the settings store %1 (result %2); nothing was installed")
+                        .arg(registry::Store::ShownAddress(registry::Store::DefaultPath()))
+                        .arg(result));
     }
-    Say(QStringLiteral("Installed the player in %1 with %2 course(s): %3").arg(dest).arg(courses.size()).arg(courses.join(QStringLiteral(", "))));
+    Say(QStringLiteral("Installed the player in %1 with %2 course(s): %3")
+            .arg(dest)
+            .arg(courses.size())
+            .arg(courses.join(QStringLiteral(", "))));
     if (!earlier.isEmpty())
         Say(QStringLiteral("The settings store now names this installation; the one in %1 stays, and its LUMOREMOVE "
-                           "would remove this one").arg(earlier));
+                           "would remove this one")
+                .arg(earlier));
     return 0;
 }
 
@@ -385,7 +402,7 @@ bool CopyCoursePackage(const QString &from, const QString &install, QList<QByteA
     return copied;
 }
 
-} // namespace
+}  // namespace
 
 int AddCourse(const QString &folderArg)
 {
@@ -408,7 +425,8 @@ int AddCourse(const QString &folderArg)
     registry::Store store;
     if (ok && store.CreateKey(kProduct + QLatin1Char('\\') + name) != registry::Ok) {
         ok = false;
-        error = QStringLiteral("cannot write the settings store %1").arg(registry::Store::ShownAddress(registry::Store::DefaultPath()));
+        error = QStringLiteral("cannot write the settings store %1")
+                    .arg(registry::Store::ShownAddress(registry::Store::DefaultPath()));
     }
     if (!ok) {
         Undo(created);
@@ -482,14 +500,16 @@ int RemoveSystemCourse(const QString &nameArg)
     for (const QString &c : defaults.courses)
         if (c.compare(name, Qt::CaseInsensitive) == 0)
             listed = c;
-    const QString found = QFileInfo(install).isDir() ? files::FindFirst(install, name, files::EntryKind::Folders) : QString();
+    const QString found =
+        QFileInfo(install).isDir() ? files::FindFirst(install, name, files::EntryKind::Folders) : QString();
     if (listed.isEmpty() && found.isEmpty())
         return Fail(QStringLiteral("no course %1 is installed for every account in %2").arg(name, install));
     const QString folder = found.isEmpty() ? QString() : QDir(install).filePath(found);
     // A course that a Debian package installed goes with its package, never behind dpkg's back.
     if (!folder.isEmpty())
         if (const QString package = OwningPackage(folder); !package.isEmpty())
-            return Fail(QStringLiteral("%1 belongs to the package %2: remove the package instead").arg(folder, package));
+            return Fail(
+                QStringLiteral("%1 belongs to the package %2: remove the package instead").arg(folder, package));
 
     QString error;
     if (!listed.isEmpty() && !registry::SystemDefaults::RemoveCourse(listed, error))
@@ -505,7 +525,7 @@ int RemoveSystemCourse(const QString &nameArg)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int RemoveCourse(const QString &nameArg, const Options &options)
 {
@@ -517,8 +537,9 @@ int RemoveCourse(const QString &nameArg, const Options &options)
     const QString install = InstalledFolder();
     if (install.isEmpty()) {
         if (registry::SystemDefaults::Load().HasCourse(name))
-            std::fprintf(stderr, "lumo-setup: %s is installed for every account: remove it with "
-                                 "lumo-setup remove-course --system %s (as root)\n",
+            std::fprintf(stderr,
+                         "lumo-setup: %s is installed for every account: remove it with "
+                         "lumo-setup remove-course --system %s (as root)\n",
                          qPrintable(name), qPrintable(nameArg));
         return 1;
     }
@@ -536,17 +557,19 @@ int RemoveCourse(const QString &nameArg, const Options &options)
         const QString log = LogPath(install);
         const QByteArray course = QFile::encodeName(folder);
         QList<QByteArray> lines = ReadLog(log);
-        lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QByteArray &line) {
-                        return line == course || line.startsWith(course + '/');
-                    }),
-                    lines.end());
+        lines.erase(
+            std::remove_if(lines.begin(), lines.end(),
+                           [&](const QByteArray &line) { return line == course || line.startsWith(course + '/'); }),
+            lines.end());
         if (!WriteLog(log, lines))
             return Fail(QStringLiteral("removed the course folder %1, but could not update %2").arg(folder, log));
     }
     if (!options.keepProgress && store.DeleteTree(key) != registry::Ok && store.OpenKey(key) == registry::Ok)
         return Fail(QStringLiteral("could not delete the settings of %1").arg(name));
-    Say(options.keepProgress ? QStringLiteral("Removed the course %1; its learners and progress are kept").arg(found.isEmpty() ? name : found)
-                             : QStringLiteral("Removed the course %1 with its learners and progress").arg(found.isEmpty() ? name : found));
+    Say(options.keepProgress ? QStringLiteral("Removed the course %1; its learners and progress are kept")
+                                   .arg(found.isEmpty() ? name : found)
+                             : QStringLiteral("Removed the course %1 with its learners and progress")
+                                   .arg(found.isEmpty() ? name : found));
     return 0;
 }
 
@@ -589,7 +612,9 @@ int Uninstall(const QString &logArg, const Options &options)
         return 1;
     }
     if (!handle.StillAtPath())
-        return Fail(QStringLiteral("the folder %1 was moved or replaced while waiting for the answer; nothing was removed").arg(base));
+        return Fail(
+            QStringLiteral("the folder %1 was moved or replaced while waiting for the answer; nothing was removed")
+                .arg(base));
 
     // Only what lies inside the installation is touched, reached through no link; lines naming
     // anything else are skipped.
@@ -623,17 +648,14 @@ int Uninstall(const QString &logArg, const Options &options)
         }
         switch (handle.RemoveRelative(rel)) {
         case files::FolderHandle::Removed::Done:
-        case files::FolderHandle::Removed::Missing:
-            break;
-        case files::FolderHandle::Removed::Outside:
-            ++skipped;
-            break;
-        default:
-            failed << line;
+        case files::FolderHandle::Removed::Missing: break;
+        case files::FolderHandle::Removed::Outside: ++skipped; break;
+        default: failed << line;
         }
     }
     // Deepest first; a folder that still holds something stays.
-    std::sort(folders.begin(), folders.end(), [](const QByteArray &a, const QByteArray &b) { return a.count('/') > b.count('/'); });
+    std::sort(folders.begin(), folders.end(),
+              [](const QByteArray &a, const QByteArray &b) { return a.count('/') > b.count('/'); });
     for (const QByteArray &folder : folders) {
         const auto r = handle.RemoveRelative(folder);
         if (r == files::FolderHandle::Removed::Failed)
@@ -646,11 +668,12 @@ int Uninstall(const QString &logArg, const Options &options)
     for (const QByteArray &path : failed)
         std::fprintf(stderr, "lumo-setup: could not remove %s\n", qPrintable(files::DisplayName(path)));
     if (skipped)
-        std::fprintf(stderr, "lumo-setup: %d line(s) of the log named something outside %s and were skipped\n", skipped, qPrintable(base));
+        std::fprintf(stderr, "lumo-setup: %d line(s) of the log named something outside %s and were skipped\n", skipped,
+                     qPrintable(base));
     if (!failed.isEmpty() || skipped)
         return Fail(QStringLiteral("the installation in %1 was not removed whole").arg(base));
     Say(QStringLiteral("Removed the installation in %1").arg(base));
     return 0;
 }
 
-} // namespace lumo::setup
+}  // namespace lumo::setup

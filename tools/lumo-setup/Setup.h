@@ -7,11 +7,11 @@
 namespace lumo::setup {
 
 struct Options {
-    QString from;            // install: the program folder to copy
-    bool yes = false;        // uninstall: no question asked
-    bool keepProgress = false; // remove-course: the course's learners and progress stay
-    bool system = false;     // add-course, remove-course: for every account of the machine
-    bool force = false;      // install: even while "path" names another installation
+    QString from;               // install: the program folder to copy
+    bool yes = false;           // uninstall: no question asked
+    bool keepProgress = false;  // remove-course: the course's learners and progress stay
+    bool system = false;        // add-course, remove-course: for every account of the machine
+    bool force = false;         // install: even while "path" names another installation
 };
 
 // Each returns the process exit code (0 done, 1 refused or failed, 2 usage) after telling the
@@ -26,4 +26,4 @@ int AddSystemCourse(const QString &folder);
 int RemoveCourse(const QString &name, const Options &options);
 int Uninstall(const QString &log, const Options &options);
 
-} // namespace lumo::setup
+}  // namespace lumo::setup

@@ -17,8 +17,8 @@
 //                                                (each account's learners and progress stay)
 //   lumo-setup uninstall [/n] LOG [--yes]        remove what the install log lists, after asking
 #include "platform/files/Files.h"
-#include "platform/program/ProgramInfo.h"
 #include "platform/install/Installation.h"
+#include "platform/program/ProgramInfo.h"
 #include "tools/lumo-setup/Setup.h"
 
 #include <QApplication>
@@ -26,12 +26,11 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: lumo-setup install DEST [--from FOLDER] [--force]\n"
-    "       lumo-setup add-course [--system] FOLDER\n"
-    "       lumo-setup remove-course NAME [--keep-progress]\n"
-    "       lumo-setup remove-course --system NAME\n"
-    "       lumo-setup uninstall [/n] LOG [--yes]\n";
+const char kUsage[] = "usage: lumo-setup install DEST [--from FOLDER] [--force]\n"
+                      "       lumo-setup add-course [--system] FOLDER\n"
+                      "       lumo-setup remove-course NAME [--keep-progress]\n"
+                      "       lumo-setup remove-course --system NAME\n"
+                      "       lumo-setup uninstall [/n] LOG [--yes]\n";
 
 int Usage()
 {
@@ -39,7 +38,7 @@ int Usage()
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -68,7 +67,8 @@ int main(int argc, char **argv)
             options.force = true;
         else if (a == QLatin1String("--keep-progress"))
             options.keepProgress = true;
-        else if (a == QLatin1String("--system") && (command == QLatin1String("add-course") || command == QLatin1String("remove-course")))
+        else if (a == QLatin1String("--system")
+                 && (command == QLatin1String("add-course") || command == QLatin1String("remove-course")))
             options.system = true;
         else if (a.compare(QLatin1String("/n"), Qt::CaseInsensitive) == 0 && command == QLatin1String("uninstall"))
             continue;  // the uninstaller's switch for a log named on the command line

@@ -47,7 +47,10 @@ QImage Canvas(int w, int h, const QString &title, QPainter &p, QRectF &body)
     return img;
 }
 
-struct Bar { QString label; double value; };
+struct Bar {
+    QString label;
+    double value;
+};
 
 QImage BarChart(const QString &title, const std::vector<Bar> &bars, const QString &unit, QColor colour)
 {
@@ -83,7 +86,11 @@ QImage BarChart(const QString &title, const std::vector<Bar> &bars, const QStrin
     return img;
 }
 
-struct Swatch { QString label; QColor colour; qreal size; };
+struct Swatch {
+    QString label;
+    QColor colour;
+    qreal size;
+};
 
 // Round swatches side by side, each with its label; size scales the circle (0..1).
 QImage Swatches(const QString &title, const std::vector<Swatch> &items)
@@ -199,47 +206,57 @@ const std::vector<Illustration> &Illustrations()
         {"coffee_cup", [] { return Cup(false); }},
         {"tea_cup", [] { return Cup(true); }},
         {"teapot", [] { return Teapot(); }},
-        {"brew_ratio", [] {
+        {"brew_ratio",
+         [] {
              return BarChart(QStringLiteral("Coffee for 250 ml of water"),
                              {{"Pour-over", 15}, {"French press", 16}, {"AeroPress", 15}, {"Moka pot", 18}},
                              QStringLiteral(" g"), QColor(140, 90, 60));
          }},
-        {"grind_sizes", [] {
-             return Swatches(QStringLiteral("Grind sizes"),
-                             {{"Extra fine", QColor(120, 84, 60), 0.35}, {"Fine", QColor(120, 84, 60), 0.55},
-                              {"Medium", QColor(120, 84, 60), 0.75}, {"Coarse", QColor(120, 84, 60), 1.0}});
+        {"grind_sizes",
+         [] {
+             return Swatches(QStringLiteral("Grind sizes"), {{"Extra fine", QColor(120, 84, 60), 0.35},
+                                                             {"Fine", QColor(120, 84, 60), 0.55},
+                                                             {"Medium", QColor(120, 84, 60), 0.75},
+                                                             {"Coarse", QColor(120, 84, 60), 1.0}});
          }},
-        {"roast_levels", [] {
-             return Swatches(QStringLiteral("Roast levels"),
-                             {{"Light", QColor(176, 124, 76), 1}, {"Medium", QColor(132, 86, 50), 1},
-                              {"Medium-dark", QColor(92, 58, 34), 1}, {"Dark", QColor(54, 34, 22), 1}});
+        {"roast_levels",
+         [] {
+             return Swatches(QStringLiteral("Roast levels"), {{"Light", QColor(176, 124, 76), 1},
+                                                              {"Medium", QColor(132, 86, 50), 1},
+                                                              {"Medium-dark", QColor(92, 58, 34), 1},
+                                                              {"Dark", QColor(54, 34, 22), 1}});
          }},
-        {"extraction", [] {
+        {"extraction",
+         [] {
              return BarChart(QStringLiteral("Brewing time in minutes"),
-                             {{"Espresso", 0.5}, {"AeroPress", 2}, {"Pour-over", 3.5}, {"French press", 4}},
-                             QString(), QColor(102, 102, 255));
+                             {{"Espresso", 0.5}, {"AeroPress", 2}, {"Pour-over", 3.5}, {"French press", 4}}, QString(),
+                             QColor(102, 102, 255));
          }},
-        {"tea_types", [] {
-             return Swatches(QStringLiteral("From leaf to cup: oxidation"),
-                             {{"White", QColor(226, 222, 170), 1}, {"Green", QColor(130, 170, 80), 1},
-                              {"Oolong", QColor(190, 140, 60), 1}, {"Black", QColor(120, 60, 30), 1},
-                              {"Pu-erh", QColor(70, 40, 30), 1}});
+        {"tea_types",
+         [] {
+             return Swatches(QStringLiteral("From leaf to cup: oxidation"), {{"White", QColor(226, 222, 170), 1},
+                                                                             {"Green", QColor(130, 170, 80), 1},
+                                                                             {"Oolong", QColor(190, 140, 60), 1},
+                                                                             {"Black", QColor(120, 60, 30), 1},
+                                                                             {"Pu-erh", QColor(70, 40, 30), 1}});
          }},
-        {"water_temperature", [] {
+        {"water_temperature",
+         [] {
              return BarChart(QStringLiteral("Water temperature (\u00B0C)"),
-                             {{"White", 80}, {"Green", 75}, {"Oolong", 90}, {"Black", 95}, {"Pu-erh", 98}},
-                             QString(), QColor(86, 150, 190));
+                             {{"White", 80}, {"Green", 75}, {"Oolong", 90}, {"Black", 95}, {"Pu-erh", 98}}, QString(),
+                             QColor(86, 150, 190));
          }},
-        {"steep_times", [] {
+        {"steep_times",
+         [] {
              return BarChart(QStringLiteral("Steeping time in minutes"),
-                             {{"White", 4}, {"Green", 2}, {"Oolong", 3}, {"Black", 4}, {"Herbal", 6}},
-                             QString(), QColor(120, 170, 150));
+                             {{"White", 4}, {"Green", 2}, {"Oolong", 3}, {"Black", 4}, {"Herbal", 6}}, QString(),
+                             QColor(120, 170, 150));
          }},
     };
     return list;
 }
 
-} // namespace
+}  // namespace
 
 QStringList IllustrationNames()
 {
@@ -353,8 +370,8 @@ bool WritePdf(const QString &sourcePath, const QString &pdfPath, QString *error)
         const QString text = bullet ? line.mid(2) : line;
         p.setFont(ArtFont(12));
         const qreal indent = bullet ? 18 : 0;
-        QRectF bounds = QFontMetricsF(p.font()).boundingRect(QRectF(0, 0, width - indent, 1000),
-                                                             Qt::TextWordWrap, text);
+        QRectF bounds =
+            QFontMetricsF(p.font()).boundingRect(QRectF(0, 0, width - indent, 1000), Qt::TextWordWrap, text);
         ensureRoom(bounds.height() + 6);
         p.setPen(kInk);
         if (bullet)
@@ -365,4 +382,4 @@ bool WritePdf(const QString &sourcePath, const QString &pdfPath, QString *error)
     return p.end();
 }
 
-} // namespace lumo::skintool
+}  // namespace lumo::skintool

@@ -18,4 +18,4 @@ QImage DrawCourseSplash(const QString &title, const QString &motif);
 // lines paragraphs. False when the source cannot be read or the PDF cannot be written.
 bool WritePdf(const QString &sourcePath, const QString &pdfPath, QString *error);
 
-} // namespace lumo::skintool
+}  // namespace lumo::skintool

@@ -25,7 +25,7 @@ const QColor kOutlineHover(40, 44, 102);
 const QColor kDisabledFill(226, 226, 230);
 const QColor kDisabledLine(176, 176, 182);
 const QColor kExitHover(222, 86, 86);
-const QColor kNight(8, 8, 20);  // the about window's black
+const QColor kNight(8, 8, 20);           // the about window's black
 const QColor kTestFrame(134, 175, 200);  // &H00C8AF86&, the question window's frame
 
 // A rounded button body in the look of its state; the window's label covers the middle.
@@ -56,8 +56,7 @@ void ButtonBody(QPainter &p, const QRectF &r, PictureState s, qreal radius)
     if (s == PictureState::Off) {
         // A soft sheen on the upper edge.
         p.setPen(QPen(QColor(255, 255, 255, 90), 1));
-        p.drawLine(QPointF(body.left() + radius, body.top() + 1.5),
-                   QPointF(body.right() - radius, body.top() + 1.5));
+        p.drawLine(QPointF(body.left() + radius, body.top() + 1.5), QPointF(body.right() - radius, body.top() + 1.5));
     }
     if (s == PictureState::On) {
         // An accent bar on the left edge marks the button under the mouse.
@@ -99,10 +98,26 @@ void Chevron(QPainter &p, QPointF c, qreal size, int dir, const QColor &colour, 
     QPainterPath path;
     qreal a = size / 2;
     switch (dir) {
-    case 1: path.moveTo(c.x() - a / 2, c.y() - a); path.lineTo(c.x() + a / 2, c.y()); path.lineTo(c.x() - a / 2, c.y() + a); break;
-    case -1: path.moveTo(c.x() + a / 2, c.y() - a); path.lineTo(c.x() - a / 2, c.y()); path.lineTo(c.x() + a / 2, c.y() + a); break;
-    case 2: path.moveTo(c.x() - a, c.y() + a / 2); path.lineTo(c.x(), c.y() - a / 2); path.lineTo(c.x() + a, c.y() + a / 2); break;
-    default: path.moveTo(c.x() - a, c.y() - a / 2); path.lineTo(c.x(), c.y() + a / 2); path.lineTo(c.x() + a, c.y() - a / 2); break;
+    case 1:
+        path.moveTo(c.x() - a / 2, c.y() - a);
+        path.lineTo(c.x() + a / 2, c.y());
+        path.lineTo(c.x() - a / 2, c.y() + a);
+        break;
+    case -1:
+        path.moveTo(c.x() + a / 2, c.y() - a);
+        path.lineTo(c.x() - a / 2, c.y());
+        path.lineTo(c.x() + a / 2, c.y() + a);
+        break;
+    case 2:
+        path.moveTo(c.x() - a, c.y() + a / 2);
+        path.lineTo(c.x(), c.y() - a / 2);
+        path.lineTo(c.x() + a, c.y() + a / 2);
+        break;
+    default:
+        path.moveTo(c.x() - a, c.y() - a / 2);
+        path.lineTo(c.x(), c.y() + a / 2);
+        path.lineTo(c.x() + a, c.y() - a / 2);
+        break;
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -246,8 +261,7 @@ void Emblem(QPainter &p, QPointF c, qreal size, qreal alpha)
         QColor col = shades[i];
         col.setAlphaF(alpha);
         p.setBrush(col);
-        QRectF bar(c.x() - size / 2 + i * size * 0.12, c.y() - size / 2 + i * size * 0.34, size * 0.76,
-                   size * 0.24);
+        QRectF bar(c.x() - size / 2 + i * size * 0.12, c.y() - size / 2 + i * size * 0.34, size * 0.76, size * 0.24);
         p.drawRoundedRect(bar, size * 0.08, size * 0.08);
     }
 }
@@ -282,16 +296,16 @@ void DeepArea(QPainter &p, const QRectF &r, bool vertical, int seed)
 
 struct BackgroundPlan {
     const char *window;
-    int header;    // height of the deep band at the top (pixels), 0 for none
-    int sidebar;   // width of the deep column at the left (pixels), 0 for none
+    int header;   // height of the deep band at the top (pixels), 0 for none
+    int sidebar;  // width of the deep column at the left (pixels), 0 for none
 };
 
 // Where each window keeps its titles (on the deep band, in white) and its content (on paper).
 // The progress view's title has a white box of its own that starts 27 pixels down: its band
 // stays a strip above it.
 constexpr BackgroundPlan kPlans[] = {
-    {"CourseSelection", 48, 140}, {"Help", 100, 136},      {"Glossary", 56, 145},
-    {"Repository", 52, 0},        {"Status", 16, 0},       {"Welcome", 0, 220},
+    {"CourseSelection", 48, 140}, {"Help", 100, 136},        {"Glossary", 56, 145},
+    {"Repository", 52, 0},        {"Status", 16, 0},         {"Welcome", 0, 220},
     {"UserLogin", 44, 140},       {"NewUserLogin", 64, 110}, {"ProfileBox", 62, 140},
 };
 
@@ -342,11 +356,11 @@ void QuestionBackground(QPainter &p, const QRectF &r, const char *name)
 {
     QColor accent = kDeep;
     if (std::strncmp(name, "PT_", 3) == 0)
-        accent = QColor(20, 96, 110);   // pre-test: teal
+        accent = QColor(20, 96, 110);  // pre-test: teal
     else if (std::strncmp(name, "MR_", 3) == 0)
-        accent = QColor(32, 72, 130);   // module test: steel blue
+        accent = QColor(32, 72, 130);  // module test: steel blue
     else if (std::strncmp(name, "SV_", 3) == 0)
-        accent = QColor(44, 104, 72);   // survey: green
+        accent = QColor(44, 104, 72);  // survey: green
     p.fillRect(r, kPaper);
     QRectF head(0, 0, r.width(), 80);
     // The kind's colour fades into the deep colour on the right, under the exit button.
@@ -426,12 +440,11 @@ void SplashPicture(QPainter &p, const QRectF &r, const char *text)
     f.setLetterSpacing(QFont::PercentageSpacing, 115);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRectF(0, r.height() * 0.58, r.width(), r.height() * 0.16), Qt::AlignCenter,
-               QString::fromLatin1(text));
+    p.drawText(QRectF(0, r.height() * 0.58, r.width(), r.height() * 0.16), Qt::AlignCenter, QString::fromLatin1(text));
     p.fillRect(QRectF(r.width() * 0.3, r.height() * 0.76, r.width() * 0.4, 3), C(kRestBack));
 }
 
-} // namespace
+}  // namespace
 
 QImage DrawPicture(const PictureInfo &info, int scale)
 {
@@ -485,12 +498,10 @@ QImage DrawPicture(const PictureInfo &info, int scale)
             p.drawText(r, Qt::AlignCenter, QString::fromLatin1(info.text));
         }
         break;
-    case PictureRole::Illustration:
-        QuestionIllustration(p, r);
-        break;
+    case PictureRole::Illustration: QuestionIllustration(p, r); break;
     case PictureRole::CloseButton: {
-        bool onDeep = std::strcmp(info.window, "Form1") == 0 || std::strcmp(info.window, "QuestionForm") == 0 ||
-                      std::strcmp(info.window, "CourseSelection") == 0 || std::strcmp(info.window, "UserLogin") == 0;
+        bool onDeep = std::strcmp(info.window, "Form1") == 0 || std::strcmp(info.window, "QuestionForm") == 0
+                      || std::strcmp(info.window, "CourseSelection") == 0 || std::strcmp(info.window, "UserLogin") == 0;
         img.fill(onDeep ? kDeep : kPaper);
         CloseButton(p, r, info.state);
         break;
@@ -507,20 +518,14 @@ QImage DrawPicture(const PictureInfo &info, int scale)
         img.fill(kDeep);
         ReturnButton(p, r.adjusted(1, 1, -1, -1), info.state);
         break;
-    case PictureRole::MenuSlot:
-        MenuSlot(p, r, info.state, std::strcmp(info.name, skin::kModuleMenu_ON) == 0);
-        break;
+    case PictureRole::MenuSlot: MenuSlot(p, r, info.state, std::strcmp(info.name, skin::kModuleMenu_ON) == 0); break;
     case PictureRole::ArrowUp:
-    case PictureRole::ArrowDown:
-        ArrowBar(p, r, info.state, info.role == PictureRole::ArrowUp);
-        break;
+    case PictureRole::ArrowDown: ArrowBar(p, r, info.state, info.role == PictureRole::ArrowUp); break;
     case PictureRole::TitleBar:
         img.fill(kDeep);
         TitleBar(p, r, info.text ? info.text : "");
         break;
-    case PictureRole::Splash:
-        SplashPicture(p, r, info.text ? info.text : "");
-        break;
+    case PictureRole::Splash: SplashPicture(p, r, info.text ? info.text : ""); break;
     }
     p.end();
     return img;
@@ -532,4 +537,4 @@ QString DoubleSizeName(const QString &fileName)
     return dot < 0 ? fileName + QStringLiteral("@2x") : fileName.left(dot) + QStringLiteral("@2x") + fileName.mid(dot);
 }
 
-} // namespace lumo::skintool
+}  // namespace lumo::skintool

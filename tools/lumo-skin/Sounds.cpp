@@ -12,8 +12,8 @@ namespace {
 struct Tone {
     double freqStart, freqEnd;  // Hz, glides linearly
     double startMs, lengthMs;
-    double amplitude;           // 0..1 of full scale
-    double decay;               // exponential decay rate per second
+    double amplitude;  // 0..1 of full scale
+    double decay;      // exponential decay rate per second
 };
 
 std::vector<Tone> TonesOf(SoundKind kind)
@@ -21,18 +21,28 @@ std::vector<Tone> TonesOf(SoundKind kind)
     switch (kind) {
     case SoundKind::ClickFast:  // a crisp, very short tick
         return {{2400, 1800, 0, 18, 0.22, 260}};
-    case SoundKind::Click:      // a soft, rounder tick for menu highlights
+    case SoundKind::Click:  // a soft, rounder tick for menu highlights
         return {{1250, 1000, 0, 35, 0.16, 120}};
-    case SoundKind::Menu:       // a gentle two-note chime before the exit question
+    case SoundKind::Menu:  // a gentle two-note chime before the exit question
         return {{660, 660, 0, 140, 0.18, 18}, {880, 880, 90, 200, 0.16, 14}};
     }
     return {};
 }
 
-void PutLe16(QByteArray &b, quint16 v) { char c[2]; qToLittleEndian(v, c); b.append(c, 2); }
-void PutLe32(QByteArray &b, quint32 v) { char c[4]; qToLittleEndian(v, c); b.append(c, 4); }
+void PutLe16(QByteArray &b, quint16 v)
+{
+    char c[2];
+    qToLittleEndian(v, c);
+    b.append(c, 2);
+}
+void PutLe32(QByteArray &b, quint32 v)
+{
+    char c[4];
+    qToLittleEndian(v, c);
+    b.append(c, 4);
+}
 
-} // namespace
+}  // namespace
 
 QByteArray SynthesiseWav(SoundKind kind)
 {
@@ -51,8 +61,8 @@ QByteArray SynthesiseWav(SoundKind kind)
             double sec = double(i) / kSampleRate;
             double f = t.freqStart + (t.freqEnd - t.freqStart) * double(i) / n;
             phase += 2 * M_PI * f / kSampleRate;
-            double attack = std::min(1.0, i / (0.002 * kSampleRate));      // 2 ms fade in
-            double release = std::min(1.0, (n - i) / (0.004 * kSampleRate)); // 4 ms fade out
+            double attack = std::min(1.0, i / (0.002 * kSampleRate));         // 2 ms fade in
+            double release = std::min(1.0, (n - i) / (0.004 * kSampleRate));  // 4 ms fade out
             mix[size_t(first + i)] += t.amplitude * std::exp(-t.decay * sec) * attack * release * std::sin(phase);
         }
     }
@@ -67,12 +77,12 @@ QByteArray SynthesiseWav(SoundKind kind)
     PutLe32(wav, quint32(36 + pcm.size()));
     wav.append("WAVEfmt ");
     PutLe32(wav, 16);
-    PutLe16(wav, 1);                     // PCM
-    PutLe16(wav, 1);                     // mono
+    PutLe16(wav, 1);  // PCM
+    PutLe16(wav, 1);  // mono
     PutLe32(wav, kSampleRate);
-    PutLe32(wav, kSampleRate * 2);       // bytes per second
-    PutLe16(wav, 2);                     // block align
-    PutLe16(wav, 16);                    // bits per sample
+    PutLe32(wav, kSampleRate * 2);  // bytes per second
+    PutLe16(wav, 2);                // block align
+    PutLe16(wav, 16);               // bits per sample
     wav.append("data");
     PutLe32(wav, quint32(pcm.size()));
     wav.append(pcm);
@@ -81,7 +91,10 @@ QByteArray SynthesiseWav(SoundKind kind)
 
 bool WriteSounds(const QString &folder, QString *error)
 {
-    const struct { const char *name; SoundKind kind; } sounds[] = {
+    const struct {
+        const char *name;
+        SoundKind kind;
+    } sounds[] = {
         {"clickfast.wav", SoundKind::ClickFast}, {"click.wav", SoundKind::Click}, {"menu.wav", SoundKind::Menu}};
     QDir().mkpath(folder);
     for (const auto &s : sounds) {
@@ -95,4 +108,4 @@ bool WriteSounds(const QString &folder, QString *error)
     return true;
 }
 
-} // namespace lumo::skintool
+}  // namespace lumo::skintool

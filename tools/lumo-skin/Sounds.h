@@ -16,4 +16,4 @@ bool WriteSounds(const QString &folder, QString *error);
 inline constexpr int kSampleRate = 22050;
 inline constexpr int kTrailingSilenceMs = 250;
 
-} // namespace lumo::skintool
+}  // namespace lumo::skintool

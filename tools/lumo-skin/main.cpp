@@ -10,12 +10,12 @@
 //   lumo-skin --scramble IN OUT                a file through the player's text scrambler
 //
 // Exit status 0 on success, 1 when a file cannot be written, 2 on bad arguments.
+#include "platform/program/ProgramInfo.h"
 #include "platform/skin/PictureNames.h"
 #include "platform/text/Text.h"
 #include "tools/lumo-skin/DemoArt.h"
 #include "tools/lumo-skin/SkinPainter.h"
 #include "tools/lumo-skin/Sounds.h"
-#include "platform/program/ProgramInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,8 +101,10 @@ int WriteContactSheet(const QString &out)
         p.drawRect(target.adjusted(-1, -1, 0, 0));
         p.setPen(Qt::black);
         p.drawText(QRect(x, y + thumbH + 2, cell, captionH), Qt::AlignHCenter | Qt::AlignTop,
-                   QStringLiteral("%1\n%2 x %3 px").arg(QString::fromLatin1(info.name))
-                       .arg(info.WidthPixels()).arg(info.HeightPixels()));
+                   QStringLiteral("%1\n%2 x %3 px")
+                       .arg(QString::fromLatin1(info.name))
+                       .arg(info.WidthPixels())
+                       .arg(info.HeightPixels()));
     }
     p.end();
     return SaveImage(sheet, out) ? 0 : Fail(QStringLiteral("cannot write %1").arg(out));
@@ -120,7 +122,7 @@ int Scramble(const QString &in, const QString &out)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -150,7 +152,8 @@ int main(int argc, char **argv)
     }
     if (cmd == QLatin1String("--splash") && args.size() == 4)
         return SaveImage(DrawCourseSplash(args[2], args[3]), args[1])
-                   ? 0 : Fail(QStringLiteral("cannot write %1").arg(args[1]));
+                   ? 0
+                   : Fail(QStringLiteral("cannot write %1").arg(args[1]));
     if (cmd == QLatin1String("--pdf") && args.size() == 3)
         return WritePdf(args[1], args[2], &error) ? 0 : Fail(error);
     if (cmd == QLatin1String("--scramble") && args.size() == 3)

@@ -47,10 +47,7 @@ const char *const kHelpText =
     "\n"
     "Exit status: 0 done, 1 failed, 2 bad arguments.";
 
-void Say(FILE *to, const QString &message)
-{
-    std::fprintf(to, "lumo-store: %s\n", message.toLocal8Bit().constData());
-}
+void Say(FILE *to, const QString &message) { std::fprintf(to, "lumo-store: %s\n", message.toLocal8Bit().constData()); }
 
 int Usage(const QString &message)
 {
@@ -59,7 +56,7 @@ int Usage(const QString &message)
     return kUsage;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -96,7 +93,8 @@ int main(int argc, char **argv)
             Say(stderr, message);
             return kFailed;
         }
-        Say(stdout, QStringLiteral("copied the hive of %1 to %2").arg(from.Owner(), to.IsServer() ? to.Owner() + QStringLiteral(" on the server") : args[1]));
+        Say(stdout, QStringLiteral("copied the hive of %1 to %2")
+                        .arg(from.Owner(), to.IsServer() ? to.Owner() + QStringLiteral(" on the server") : args[1]));
         return kDone;
     }
     if (command == QLatin1String("status")) {
@@ -105,7 +103,9 @@ int main(int argc, char **argv)
         const QString address = args.isEmpty() ? Store::DefaultPath() : args.first();
         Store s(address);
         if (!s.IsServer()) {
-            Say(stdout, QStringLiteral("an SQLite file (%1) of %2: %3").arg(address, s.Owner(), s.IsOpen() ? QStringLiteral("open") : QStringLiteral("cannot be opened")));
+            Say(stdout,
+                QStringLiteral("an SQLite file (%1) of %2: %3")
+                    .arg(address, s.Owner(), s.IsOpen() ? QStringLiteral("open") : QStringLiteral("cannot be opened")));
             return s.IsOpen() ? kDone : kFailed;
         }
         if (s.IsOnline())

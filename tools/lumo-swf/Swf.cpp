@@ -9,9 +9,21 @@ namespace lumo::swf {
 namespace {
 
 void U8(Bytes &b, unsigned v) { b.push_back(std::uint8_t(v)); }
-void U16(Bytes &b, unsigned v) { b.push_back(v & 0xff); b.push_back((v >> 8) & 0xff); }
-void U32(Bytes &b, std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xff); }
-void Str(Bytes &b, const std::string &s) { b.insert(b.end(), s.begin(), s.end()); b.push_back(0); }
+void U16(Bytes &b, unsigned v)
+{
+    b.push_back(v & 0xff);
+    b.push_back((v >> 8) & 0xff);
+}
+void U32(Bytes &b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back((v >> (8 * i)) & 0xff);
+}
+void Str(Bytes &b, const std::string &s)
+{
+    b.insert(b.end(), s.begin(), s.end());
+    b.push_back(0);
+}
 void Colour(Bytes &b, Rgba c) { b.insert(b.end(), {c.r, c.g, c.b, c.a}); }
 
 // Bit fields, most significant bit first, padded to a whole byte by Align().
@@ -23,11 +35,22 @@ public:
     {
         for (int i = int(width) - 1; i >= 0; --i) {
             acc_ = std::uint8_t((acc_ << 1) | ((value >> i) & 1u));
-            if (++count_ == 8) { out_.push_back(acc_); acc_ = 0; count_ = 0; }
+            if (++count_ == 8) {
+                out_.push_back(acc_);
+                acc_ = 0;
+                count_ = 0;
+            }
         }
     }
-    void Signed(int value, unsigned width) { Put(std::uint32_t(value) & ((width >= 32) ? ~0u : ((1u << width) - 1)), width); }
-    void Align() { if (count_) Put(0, 8 - count_); }
+    void Signed(int value, unsigned width)
+    {
+        Put(std::uint32_t(value) & ((width >= 32) ? ~0u : ((1u << width) - 1)), width);
+    }
+    void Align()
+    {
+        if (count_)
+            Put(0, 8 - count_);
+    }
 
 private:
     Bytes &out_;
@@ -80,7 +103,7 @@ void Matrix(Bytes &b, int x, int y, double scaleX = 1.0)
     }
 }
 
-} // namespace
+}  // namespace
 
 Path Path::Rect(int x, int y, int w, int h)
 {
@@ -159,11 +182,11 @@ std::uint16_t Movie::DefineDeviceFont(const std::string &name, bool bold)
     Bytes b;
     U16(b, id);
     U8(b, 0x04 | (bold ? 0x01 : 0x00));  // wide codes, as from SWF 6 on; bold
-    U8(b, 1);                             // Latin
+    U8(b, 1);                            // Latin
     U8(b, unsigned(name.size() + 1));
     Str(b, name);
-    U16(b, 0);  // no glyphs: the player draws the text with its own font of that name
-    U16(b, 0);  // code table offset
+    U16(b, 0);   // no glyphs: the player draws the text with its own font of that name
+    U16(b, 0);   // code table offset
     Tag(48, b);  // DefineFont2
     return id;
 }
@@ -257,10 +280,10 @@ std::uint16_t Movie::DefineText(const std::string &text, std::uint16_t font, int
     U16(b, unsigned(heightTwips));
     Colour(b, colour);
     U8(b, unsigned(align));
-    U16(b, 0);  // left margin
-    U16(b, 0);  // right margin
-    U16(b, 0);  // indent
-    U16(b, 0);  // leading
+    U16(b, 0);   // left margin
+    U16(b, 0);   // right margin
+    U16(b, 0);   // indent
+    U16(b, 0);   // leading
     Str(b, "");  // no variable
     Str(b, text);
     Tag(37, b);  // DefineEditText
@@ -287,11 +310,11 @@ std::uint16_t Movie::DefineButton(std::uint16_t up, std::uint16_t over, std::uin
 
     Bytes b;
     U16(b, id);
-    U8(b, 0);  // not a menu button
+    U8(b, 0);                              // not a menu button
     U16(b, unsigned(2 + records.size()));  // from this field to the first condition
     b.insert(b.end(), records.begin(), records.end());
-    U16(b, 0);     // the last (only) condition
-    U8(b, 0x08);   // released over the button
+    U16(b, 0);    // the last (only) condition
+    U8(b, 0x08);  // released over the button
     U8(b, 0x00);
     b.insert(b.end(), actions.begin(), actions.end());
     Tag(34, b);  // DefineButton2
@@ -339,4 +362,4 @@ Bytes Movie::Finish()
     return file;
 }
 
-} // namespace lumo::swf
+}  // namespace lumo::swf

@@ -71,4 +71,4 @@ private:
     unsigned frames_ = 0;
 };
 
-} // namespace lumo::swf
+}  // namespace lumo::swf

@@ -56,7 +56,8 @@ constexpr Rgba kTitleText{0xff, 0xff, 0xff};
 constexpr Rgba kBodyText{0x3a, 0x3a, 0x3a};
 constexpr Rgba kTrack{0xe6, 0xdc, 0xcf};
 constexpr Rgba kBar{0xc8, 0x6b, 0x2a};
-constexpr Rgba kDiscs[] = {{0x6f, 0x3b, 0x1e}, {0xa8, 0x62, 0x2f}, {0xd9, 0xa4, 0x41}, {0x7a, 0x9a, 0x4b}, {0x3f, 0x6e, 0x9e}};
+constexpr Rgba kDiscs[] = {
+    {0x6f, 0x3b, 0x1e}, {0xa8, 0x62, 0x2f}, {0xd9, 0xa4, 0x41}, {0x7a, 0x9a, 0x4b}, {0x3f, 0x6e, 0x9e}};
 constexpr Rgba kButtonUp{0x2f, 0x5d, 0x8a};
 constexpr Rgba kButtonOver{0x44, 0x7b, 0xb3};
 constexpr Rgba kButtonDown{0x1f, 0x40, 0x62};
@@ -76,12 +77,13 @@ Bytes BuildMovie(const MovieLayout &layout)
         movie.Place(movie.DefineShape(Path::Rect(0, 0, w, band), kBand), depth++, 0, 0);
         if (!layout.title.empty()) {
             const int size = band * 45 / 100;
-            movie.Place(movie.DefineText(layout.title, bold, size, kTitleText, w - 600, band, Align::Left), depth++, 300,
-                        (band - size * 13 / 10) / 2);
+            movie.Place(movie.DefineText(layout.title, bold, size, kTitleText, w - 600, band, Align::Left), depth++,
+                        300, (band - size * 13 / 10) / 2);
         }
         int y = band + 300;
         if (!layout.text.empty()) {
-            movie.Place(movie.DefineText(layout.text, font, 320, kBodyText, w - 600, 900, Align::Left), depth++, 300, y);
+            movie.Place(movie.DefineText(layout.text, font, 320, kBodyText, w - 600, 900, Align::Left), depth++, 300,
+                        y);
             y += 900;
         }
         // A row of coloured discs.
@@ -110,7 +112,7 @@ Bytes BuildMovie(const MovieLayout &layout)
                 const std::uint16_t over = movie.DefineShape(Path::RoundRect(0, 0, bw, bh, 200), kButtonOver);
                 const std::uint16_t down = movie.DefineShape(Path::RoundRect(0, 0, bw, bh, 200), kButtonDown);
                 const std::uint16_t id = movie.DefineButton(up, over, down, label, (bh - 300 * 13 / 10) / 2,
-                                                           FsCommandAction(b.command, b.argument));
+                                                            FsCommandAction(b.command, b.argument));
                 movie.Place(id, depth++, left + i * (bw + gap), h - bh - 400);
             }
         }
@@ -152,11 +154,12 @@ int Usage()
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
-    if (const int answered = lumo::program::AnswerHelpOrVersion(argc, argv, "lumo-swf",
+    if (const int answered = lumo::program::AnswerHelpOrVersion(
+            argc, argv, "lumo-swf",
             "usage: lumo-swf OUT.swf [WIDTHxHEIGHT] [command=argument | --pause N | --title TEXT |\n"
             "                --text TEXT | --button LABEL|command|argument | --loop ...]\n"
             "Writes a small Flash movie that sends player commands from its frames and buttons.\n");
@@ -204,7 +207,7 @@ int main(int argc, char **argv)
                     return 2;
                 }
                 layout.buttons.push_back({value.substr(0, bar1), value.substr(bar1 + 1, bar2 - bar1 - 1),
-                                        bar2 == std::string::npos ? std::string() : value.substr(bar2 + 1)});
+                                          bar2 == std::string::npos ? std::string() : value.substr(bar2 + 1)});
             }
             continue;
         }
@@ -219,7 +222,8 @@ int main(int argc, char **argv)
         anyCommand |= !s.pause;
     if (!anyCommand) {
         const std::string size = std::to_string(layout.width) + "x" + std::to_string(layout.height);
-        layout.steps.insert(layout.steps.begin(), {Step{false, 0, "size", size}, Step{false, 0, "ModuleCode", "module1"}});
+        layout.steps.insert(layout.steps.begin(),
+                            {Step{false, 0, "size", size}, Step{false, 0, "ModuleCode", "module1"}});
     }
 
     const Bytes file = BuildMovie(layout);

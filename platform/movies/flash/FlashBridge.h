@@ -23,4 +23,4 @@ private:
     FlashPlayer *m_player;
 };
 
-} // namespace lumo::movies
+}  // namespace lumo::movies

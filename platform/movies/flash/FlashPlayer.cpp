@@ -1,13 +1,13 @@
 #include "platform/movies/flash/FlashPlayer.h"
-#include "platform/movies/flash/FlashBridge.h"
 #include "platform/files/Files.h"
+#include "platform/movies/flash/FlashBridge.h"
 
 #include <QBuffer>
-#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -30,7 +30,7 @@ namespace lumo::movies {
 namespace {
 
 constexpr int kIdleReleaseMs = 60000;  // a minute without a movie lets the page go
-constexpr char kScheme[] = "lumo";  // a constant: RegisterScheme may run before dynamic initialisation
+constexpr char kScheme[] = "lumo";     // a constant: RegisterScheme may run before dynamic initialisation
 
 // The one page: Ruffle, the web channel and the functions the player calls.
 const char *const kPage = R"HTML(<!doctype html>
@@ -215,7 +215,7 @@ QByteArray MimeOf(const QString &file)
     return "application/octet-stream";
 }
 
-} // namespace
+}  // namespace
 
 // The page's console reaches stderr when LUMO_TRACE is set: the movie's own errors and Ruffle's
 // are otherwise invisible.
@@ -235,7 +235,9 @@ protected:
 class FlashSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
     FlashSchemeHandler(QString ruffle, QObject *parent)
-        : QWebEngineUrlSchemeHandler(parent), m_ruffle(std::move(ruffle)) {}
+        : QWebEngineUrlSchemeHandler(parent), m_ruffle(std::move(ruffle))
+    {
+    }
     QString content;
 
     void requestStarted(QWebEngineUrlRequestJob *job) override
@@ -312,8 +314,7 @@ void FlashPlayer::PrepareEnvironment()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-FlashPlayer::FlashPlayer(const QString &ruffleFolder, QWidget *parent)
-    : FlashControl(parent), m_ruffle(ruffleFolder)
+FlashPlayer::FlashPlayer(const QString &ruffleFolder, QWidget *parent) : FlashControl(parent), m_ruffle(ruffleFolder)
 {
     setObjectName(QStringLiteral("ShockwaveFlash1"));
     hide();
@@ -445,8 +446,8 @@ void FlashPlayer::LoadPending()
         name = MovieFileName(name);
     QUrl url(QStringLiteral("lumo://movie/"));
     url.setPath(u'/' + name);
-    m_view->page()->runJavaScript(QStringLiteral("lumoLoad(%1)")
-                                      .arg(QString::fromUtf8(QByteArray('"' + url.toEncoded() + '"'))));
+    m_view->page()->runJavaScript(
+        QStringLiteral("lumoLoad(%1)").arg(QString::fromUtf8(QByteArray('"' + url.toEncoded() + '"'))));
 }
 
 void FlashPlayer::SetMovieFile(const QString &path)
@@ -456,15 +457,9 @@ void FlashPlayer::SetMovieFile(const QString &path)
     LoadPending();
 }
 
-void FlashPlayer::Place(int left, int top)
-{
-    move(left, top);
-}
+void FlashPlayer::Place(int left, int top) { move(left, top); }
 
-void FlashPlayer::SetSize(int width, int height)
-{
-    resize(width, height);
-}
+void FlashPlayer::SetSize(int width, int height) { resize(width, height); }
 
 void FlashPlayer::Clear()
 {
@@ -508,4 +503,4 @@ void FlashPlayer::MovieCommand(const QString &command, const QString &argument)
         emit Command(command, argument);
 }
 
-} // namespace lumo::movies
+}  // namespace lumo::movies

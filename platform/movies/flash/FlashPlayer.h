@@ -82,4 +82,4 @@ private:
     bool m_keepPage = false;
 };
 
-} // namespace lumo::movies
+}  // namespace lumo::movies

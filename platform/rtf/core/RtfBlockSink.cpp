@@ -7,7 +7,8 @@ namespace lumo::rtf {
 void BlockSink::SetRowDefinition(const RowDefinition &row)
 {
     m_rowDef = row;
-    if (m_rowDef.cellRights.size() > kMaxColumns) m_rowDef.cellRights.resize(kMaxColumns);
+    if (m_rowDef.cellRights.size() > kMaxColumns)
+        m_rowDef.cellRights.resize(kMaxColumns);
 }
 
 void BlockSink::Open()
@@ -31,7 +32,8 @@ void BlockSink::Close()
     // Vertical merges still open at the table's end run to its last row.
     for (int c = 0; c < std::min<int>(m_columns, static_cast<int>(m_vmergeStart.size())); ++c) {
         const int start = m_vmergeStart[static_cast<std::size_t>(c)];
-        if (start >= 0 && m_row > start) MergeCells(start, c, m_row - start + 1, 1);
+        if (start >= 0 && m_row > start)
+            MergeCells(start, c, m_row - start + 1, 1);
     }
     m_vmergeStart.clear();
     CloseTable();
@@ -87,7 +89,8 @@ void BlockSink::Prepare(bool inTable)
 
 void BlockSink::Text(const std::u16string &text, const CharProps &ch, bool inTable)
 {
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     Prepare(inTable);
     InsertText(text, ch);
     m_blockHasContent = true;
@@ -110,16 +113,19 @@ void BlockSink::EndParagraph(const ParaProps &pa, const CharProps &ch, bool inTa
 void BlockSink::EndCell(const ParaProps &pa)
 {
     PrepareTable(true);
-    if (!m_blockPending) SetBlockFormat(pa, nullptr);
+    if (!m_blockPending)
+        SetBlockFormat(pa, nullptr);
     ++m_cell;
-    if (m_cell < m_columns) MoveToCell(m_row, m_cell, false);
+    if (m_cell < m_columns)
+        MoveToCell(m_row, m_cell, false);
     m_blockPending = false;
     m_blockHasContent = false;
 }
 
 void BlockSink::EndRow()
 {
-    if (!m_tableOpen) return;
+    if (!m_tableOpen)
+        return;
     MergeRow();
     m_rowEnded = true;
 }
@@ -128,20 +134,25 @@ void BlockSink::EndRow()
 // column when they end (or when the table ends).
 void BlockSink::MergeRow()
 {
-    if (m_row == 0) m_vmergeStart.assign(static_cast<std::size_t>(kMaxColumns), -1);
+    if (m_row == 0)
+        m_vmergeStart.assign(static_cast<std::size_t>(kMaxColumns), -1);
     const int defined = std::min<int>(m_columns, static_cast<int>(m_rowDef.merges.size()));
     for (int c = 0; c < defined; ++c) {
         const CellMerge m = m_rowDef.merges[static_cast<std::size_t>(c)];
         int &start = m_vmergeStart[static_cast<std::size_t>(c)];
         if (m != CellMerge::VNext && start >= 0) {
-            if (m_row - 1 > start) MergeCells(start, c, m_row - start, 1);
+            if (m_row - 1 > start)
+                MergeCells(start, c, m_row - start, 1);
             start = -1;
         }
-        if (m == CellMerge::VFirst) start = m_row;
+        if (m == CellMerge::VFirst)
+            start = m_row;
         if (m == CellMerge::First) {
             int n = 1;
-            while (c + n < defined && m_rowDef.merges[static_cast<std::size_t>(c + n)] == CellMerge::Next) ++n;
-            if (n > 1) MergeCells(m_row, c, 1, n);
+            while (c + n < defined && m_rowDef.merges[static_cast<std::size_t>(c + n)] == CellMerge::Next)
+                ++n;
+            if (n > 1)
+                MergeCells(m_row, c, 1, n);
             c += n - 1;
         }
     }
@@ -153,7 +164,8 @@ void BlockSink::Finish(const ParaProps &pa)
         Close();
         return;
     }
-    if (m_blockHasContent && !m_blockPending) SetBlockFormat(pa, nullptr);
+    if (m_blockHasContent && !m_blockPending)
+        SetBlockFormat(pa, nullptr);
 }
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

@@ -65,4 +65,4 @@ private:
     std::vector<int> m_vmergeStart;  // per column: row where a vertical merge began, or -1
 };
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

@@ -18,4 +18,4 @@ constexpr bool IsBreakChance(char16_t c)
            || c == 0x2028 || c == 0x2029 || c >= 0x2E80 || (c >= 0x2000 && c <= 0x200A);
 }
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

@@ -39,23 +39,62 @@ const std::unordered_map<std::string_view, KwEntry> &Keywords()
         add("ilvl", Kw::Ilvl);
         add("deftab", Kw::DefTab);
         // Destinations whose content is never shown in the body.
-        for (std::string_view n : {"info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-                                   "footerr", "footerf", "footnote", "annotation", "pn", "pntxta", "pntxtb",
-                                   "pnseclvl", "listname", "levelnumbers", "revtbl", "rsidtbl", "xmlnstbl",
-                                   "filetbl", "pgdsctbl", "author", "operator", "title", "subject", "keywords",
-                                   "comment", "doccomm", "company", "manager", "category", "hlinkbase",
-                                   "buptim", "creatim", "printim", "revtim", "objdata", "objclass", "objname",
-                                   "objalias", "objsect", "objtime", "bkmkstart", "bkmkend", "txe", "xe", "tc",
-                                   "rxe", "template", "docvar", "userprops", "nonshppict", "shprslt", "do",
-                                   "picprop", "blipuid", "fldtype", "ftnsep", "ftnsepc", "ftncn", "aftnsep",
-                                   "aftnsepc", "aftncn", "latentstyles", "datastore", "themedata",
-                                   "colorschememapping", "defchp", "defpap", "generator", "falt", "panose",
-                                   "fname", "atnid", "atnauthor", "atnicn", "atnref", "atntime", "atrfstart",
-                                   "atrfend", "listpicture", "pgptbl", "mmathPr", "sp", "sn", "sv",
-                                   "nonesttables", "protusertbl", "wgrffmtfilter", "fchars", "lchars",
-                                   "ud", "upr", "private", "passwordhash", "ebcstart", "ebcend", "formfield",
-                                   "datafield", "tcn", "background", "oldcprops", "oldpprops", "oldsprops",
-                                   "oldtprops", "mhtmltag", "htmltag", "stylesheetx", "keycode", "ipgp"})
+        for (std::string_view n : {"info",         "header",
+                                   "headerl",      "headerr",
+                                   "headerf",      "footer",
+                                   "footerl",      "footerr",
+                                   "footerf",      "footnote",
+                                   "annotation",   "pn",
+                                   "pntxta",       "pntxtb",
+                                   "pnseclvl",     "listname",
+                                   "levelnumbers", "revtbl",
+                                   "rsidtbl",      "xmlnstbl",
+                                   "filetbl",      "pgdsctbl",
+                                   "author",       "operator",
+                                   "title",        "subject",
+                                   "keywords",     "comment",
+                                   "doccomm",      "company",
+                                   "manager",      "category",
+                                   "hlinkbase",    "buptim",
+                                   "creatim",      "printim",
+                                   "revtim",       "objdata",
+                                   "objclass",     "objname",
+                                   "objalias",     "objsect",
+                                   "objtime",      "bkmkstart",
+                                   "bkmkend",      "txe",
+                                   "xe",           "tc",
+                                   "rxe",          "template",
+                                   "docvar",       "userprops",
+                                   "nonshppict",   "shprslt",
+                                   "do",           "picprop",
+                                   "blipuid",      "fldtype",
+                                   "ftnsep",       "ftnsepc",
+                                   "ftncn",        "aftnsep",
+                                   "aftnsepc",     "aftncn",
+                                   "latentstyles", "datastore",
+                                   "themedata",    "colorschememapping",
+                                   "defchp",       "defpap",
+                                   "generator",    "falt",
+                                   "panose",       "fname",
+                                   "atnid",        "atnauthor",
+                                   "atnicn",       "atnref",
+                                   "atntime",      "atrfstart",
+                                   "atrfend",      "listpicture",
+                                   "pgptbl",       "mmathPr",
+                                   "sp",           "sn",
+                                   "sv",           "nonesttables",
+                                   "protusertbl",  "wgrffmtfilter",
+                                   "fchars",       "lchars",
+                                   "ud",           "upr",
+                                   "private",      "passwordhash",
+                                   "ebcstart",     "ebcend",
+                                   "formfield",    "datafield",
+                                   "tcn",          "background",
+                                   "oldcprops",    "oldpprops",
+                                   "oldsprops",    "oldtprops",
+                                   "mhtmltag",     "htmltag",
+                                   "stylesheetx",  "keycode",
+                                   "ipgp"})
             add(n, Kw::SkipDest);
         // Document and encoding.
         add("rtf", Kw::Rtf);
@@ -85,7 +124,7 @@ const std::unordered_map<std::string_view, KwEntry> &Keywords()
         add("i", Kw::Italic);
         add("ul", Kw::Underline);
         add("ulnone", Kw::UnderlineNone);
-        add("uld", Kw::UnderlineKind, 3);     // dotted
+        add("uld", Kw::UnderlineKind, 3);  // dotted
         add("uldash", Kw::UnderlineKind, 2);
         add("uldashd", Kw::UnderlineKind, 4);
         add("uldashdd", Kw::UnderlineKind, 5);
@@ -191,7 +230,7 @@ const std::unordered_map<std::string_view, KwEntry> &Keywords()
     return table;
 }
 
-} // namespace
+}  // namespace
 
 const KwEntry *FindKeyword(std::string_view name)
 {
@@ -200,4 +239,4 @@ const KwEntry *FindKeyword(std::string_view name)
     return it == table.end() ? nullptr : &it->second;
 }
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

@@ -30,4 +30,4 @@ private:
     std::unordered_map<int, std::unique_ptr<Converter>> m_converters;
 };
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

@@ -16,23 +16,26 @@ std::u16string Ascii(const std::string &s) { return std::u16string(s.begin(), s.
 
 std::u16string Roman(int n, bool upper)
 {
-    if (n <= 0 || n >= 4000) return Ascii(std::to_string(n));
-    static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                         {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                         {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+    if (n <= 0 || n >= 4000)
+        return Ascii(std::to_string(n));
+    static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                                                         {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                                                         {5, "v"},    {4, "iv"},   {1, "i"}};
     std::string out;
     for (const auto &[v, s] : parts)
         while (n >= v) {
             out += s;
             n -= v;
         }
-    if (upper) std::transform(out.begin(), out.end(), out.begin(), [](char c) { return static_cast<char>(c - 32); });
+    if (upper)
+        std::transform(out.begin(), out.end(), out.begin(), [](char c) { return static_cast<char>(c - 32); });
     return Ascii(out);
 }
 
 std::u16string Letters(int n, bool upper)
 {
-    if (n <= 0) return Ascii(std::to_string(n));
+    if (n <= 0)
+        return Ascii(std::to_string(n));
     // a..z, then aa..zz, as word processors count.
     const char16_t c = static_cast<char16_t>((upper ? u'A' : u'a') + (n - 1) % 26);
     return std::u16string(static_cast<std::size_t>(std::min((n - 1) / 26 + 1, 64)), c);
@@ -46,12 +49,13 @@ std::u16string FormatNumber(int n, int format)
     case 3: return Letters(n, true);
     case 4: return Letters(n, false);
     case 22: return Ascii((n < 10 ? "0" : "") + std::to_string(n));
-    case 23: case 255: return {};
+    case 23:
+    case 255: return {};
     default: return Ascii(std::to_string(n));
     }
 }
 
-} // namespace
+}  // namespace
 
 bool Parser::ListWord(const Token &t, const KwEntry &e, State &s, bool deep)
 {
@@ -70,66 +74,78 @@ bool Parser::ListWord(const Token &t, const KwEntry &e, State &s, bool deep)
         }
         return true;
     case Kw::ListTable:
-        if (!deep) s.dest = Dest::ListTable;
+        if (!deep)
+            s.dest = Dest::ListTable;
         return true;
     case Kw::ListOverrideTable:
-        if (!deep) s.dest = Dest::ListOverrides;
+        if (!deep)
+            s.dest = Dest::ListOverrides;
         return true;
     case Kw::List:
-        if (s.dest == Dest::ListTable && static_cast<int>(m_lists.size()) < kMaxLists) m_lists.emplace_back();
+        if (s.dest == Dest::ListTable && static_cast<int>(m_lists.size()) < kMaxLists)
+            m_lists.emplace_back();
         return true;
     case Kw::ListLevel:
         if (s.dest == Dest::ListTable && !m_lists.empty() && m_lists.back().levels.size() < kMaxListLevels)
             m_lists.back().levels.emplace_back();
         return true;
     case Kw::LevelText:
-        if (!deep && s.dest == Dest::ListTable) s.dest = Dest::LevelText;
+        if (!deep && s.dest == Dest::ListTable)
+            s.dest = Dest::LevelText;
         return true;
     case Kw::LevelNfc:
-        if (level) level->format = p;
+        if (level)
+            level->format = p;
         return true;
     case Kw::LevelStartAt:
-        if (level) level->start = std::clamp(p, 0, 1'000'000);
+        if (level)
+            level->start = std::clamp(p, 0, 1'000'000);
         return true;
     case Kw::LevelFollow:
-        if (level) level->follow = p;
+        if (level)
+            level->follow = p;
         return true;
     case Kw::FontNum:
-        if (level) level->font = p;
+        if (level)
+            level->font = p;
         return true;
     case Kw::ListOverride:
-        if (s.dest == Dest::ListOverrides) m_overrideListId = 0;
+        if (s.dest == Dest::ListOverrides)
+            m_overrideListId = 0;
         return true;
     case Kw::ListId:
-        if (s.dest == Dest::ListTable && !m_lists.empty()) m_lists.back().id = p;
-        else if (s.dest == Dest::ListOverrides) m_overrideListId = p;
+        if (s.dest == Dest::ListTable && !m_lists.empty())
+            m_lists.back().id = p;
+        else if (s.dest == Dest::ListOverrides)
+            m_overrideListId = p;
         return true;
     case Kw::Ls:
         if (s.dest == Dest::ListOverrides) {
-            if (static_cast<int>(m_overrides.size()) < kMaxLists) m_overrides[p] = m_overrideListId;
+            if (static_cast<int>(m_overrides.size()) < kMaxLists)
+                m_overrides[p] = m_overrideListId;
         } else {
             s.pa.ls = p;
         }
         return true;
-    case Kw::Ilvl:
-        s.pa.ilvl = std::clamp(p, 0, kMaxListLevels - 1);
-        return true;
-    default:
-        return false;
+    case Kw::Ilvl: s.pa.ilvl = std::clamp(p, 0, kMaxListLevels - 1); return true;
+    default: return false;
     }
 }
 
 void Parser::LevelTextChar(char16_t c)
 {
-    if (m_lists.empty() || m_lists.back().levels.empty()) return;
+    if (m_lists.empty() || m_lists.back().levels.empty())
+        return;
     std::u16string &text = m_lists.back().levels.back().text;
-    if (text.size() < 64) text.push_back(c);
+    if (text.size() < 64)
+        text.push_back(c);
 }
 
 // The paragraph's first content: its number goes first.
 void Parser::BeginContent(bool atEnd)
 {
-    if (m_paraContent) return;
+    if (m_paraContent)
+        return;
     m_paraContent = true;
     const ParaProps &pa = St().pa;
     // An empty paragraph shows no number of its own making.
@@ -150,16 +166,21 @@ void Parser::BeginContent(bool atEnd)
 std::u16string Parser::ListLabel(int ls, int ilvl)
 {
     const auto ov = m_overrides.find(ls);
-    if (ov == m_overrides.end()) return {};
-    const auto list = std::find_if(m_lists.begin(), m_lists.end(), [&](const ListDef &l) { return l.id == ov->second; });
-    if (list == m_lists.end() || list->levels.empty()) return {};
+    if (ov == m_overrides.end())
+        return {};
+    const auto list =
+        std::find_if(m_lists.begin(), m_lists.end(), [&](const ListDef &l) { return l.id == ov->second; });
+    if (list == m_lists.end() || list->levels.empty())
+        return {};
     const auto &levels = list->levels;
     const auto level = static_cast<std::size_t>(std::clamp(ilvl, 0, static_cast<int>(levels.size()) - 1));
     auto &counters = m_counters.try_emplace(ls).first->second;
     const ListLevel &lv = levels[level];
     counters[level] = counters[level] ? counters[level] + 1 : lv.start;
-    for (std::size_t i = level + 1; i < kMaxListLevels; ++i) counters[i] = 0;
-    if (lv.text.empty() || lv.format == 255) return {};
+    for (std::size_t i = level + 1; i < kMaxListLevels; ++i)
+        counters[i] = 0;
+    if (lv.text.empty() || lv.format == 255)
+        return {};
     const auto font = m_tables.fonts.find(lv.font);
     const bool symbol = font != m_tables.fonts.end() && font->second.symbol;
     std::u16string out;
@@ -181,10 +202,13 @@ std::u16string Parser::ListLabel(int ls, int ilvl)
             out.push_back(c);
         }
     }
-    if (out.empty()) return {};
-    if (lv.follow == 0) out.push_back('\t');
-    else if (lv.follow == 1) out.push_back(' ');
+    if (out.empty())
+        return {};
+    if (lv.follow == 0)
+        out.push_back('\t');
+    else if (lv.follow == 1)
+        out.push_back(' ');
     return out;
 }
 
-} // namespace lumo::rtf::detail
+}  // namespace lumo::rtf::detail

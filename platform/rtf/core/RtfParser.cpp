@@ -15,13 +15,17 @@ constexpr int kMaxColours = 10000;
 
 bool EqualsNoCase(std::u16string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char16_t c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char16_t>(c + 32);
         char d = b[i];
-        if (d >= 'A' && d <= 'Z') d = static_cast<char>(d + 32);
-        if (c != static_cast<unsigned char>(d)) return false;
+        if (d >= 'A' && d <= 'Z')
+            d = static_cast<char>(d + 32);
+        if (c != static_cast<unsigned char>(d))
+            return false;
     }
     return true;
 }
@@ -29,16 +33,19 @@ bool EqualsNoCase(std::u16string_view a, std::string_view b)
 std::u16string_view Trimmed(std::u16string_view s)
 {
     auto space = [](char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    while (!s.empty() && space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && space(s.back()))
+        s.remove_suffix(1);
     return s;
 }
-} // namespace
+}  // namespace
 
 bool LooksLikeRtf(std::string_view data)
 {
     std::size_t i = 0;
-    if (data.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+    if (data.substr(0, 3) == "\xEF\xBB\xBF")
+        i = 3;
     while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
         ++i;
     return data.substr(i, 5) == "{\\rtf";
@@ -70,9 +77,11 @@ ParseStats Parser::Run(std::string_view data)
     // Tab stops every half inch unless \deftab says otherwise, after the last stop a paragraph sets.
     m_sink.SetDefaultTab(720);
     for (;;) {
-        if (m_finished) break;
+        if (m_finished)
+            break;
         const Token t = tok.Next();
-        if (t.type == TokenType::End) break;
+        if (t.type == TokenType::End)
+            break;
         switch (t.type) {
         case TokenType::GroupStart:
             m_skipChars = 0;
@@ -110,11 +119,11 @@ ParseStats Parser::Run(std::string_view data)
                 text.remove_prefix(n);
                 m_skipChars -= static_cast<int>(n);
             }
-            if (!text.empty()) OnText(text);
+            if (!text.empty())
+                OnText(text);
             break;
         }
-        case TokenType::End:
-            break;
+        case TokenType::End: break;
         }
     }
     // A truncated file: close what is open so pictures and fields still land.
@@ -142,7 +151,8 @@ void Parser::PushGroup()
 
 void Parser::PopGroup()
 {
-    if (m_depth == 0) return;  // a stray closing brace: ignore it
+    if (m_depth == 0)
+        return;  // a stray closing brace: ignore it
     if (m_depth == 1) {
         // The document's own group ends, and with it the document: what follows is not RTF
         // (writers leave padding or junk there), as RichEdit and LibreOffice also read it.
@@ -185,11 +195,14 @@ int Parser::CurrentCodepage() const
     const auto &ch = m_states.back().ch;
     auto it = m_tables.fonts.find(ch.font);
     if (it != m_tables.fonts.end()) {
-        if (it->second.symbol) return kSymbolCodepage;
-        if (it->second.codepage > 0) return it->second.codepage;
+        if (it->second.symbol)
+            return kSymbolCodepage;
+        if (it->second.codepage > 0)
+            return it->second.codepage;
         if (it->second.charset > 0 && it->second.charset != 1) {
             const int cp = CodepageOfCharset(it->second.charset);
-            if (cp > 0) return cp;
+            if (cp > 0)
+                return cp;
         }
     }
     return m_ansiCodepage;
@@ -197,12 +210,14 @@ int Parser::CurrentCodepage() const
 
 void Parser::EmitBytes(std::string_view bytes)
 {
-    if (St().ch.hidden) return;
+    if (St().ch.hidden)
+        return;
     if (!m_paraContent && m_listTextDepth < 0 && bytes.find_first_not_of(' ') != std::string_view::npos)
         BeginContent();
     const State &s = St();
     const int cp = CurrentCodepage();
-    if (m_runActive && !(m_runProps == s.ch)) FlushRun();
+    if (m_runActive && !(m_runProps == s.ch))
+        FlushRun();
     if (!m_runActive) {
         m_runActive = true;
         m_runProps = s.ch;
@@ -218,10 +233,13 @@ void Parser::EmitBytes(std::string_view bytes)
 
 void Parser::EmitString(std::u16string_view str)
 {
-    if (St().ch.hidden) return;
-    if (!m_paraContent && m_listTextDepth < 0) BeginContent();
+    if (St().ch.hidden)
+        return;
+    if (!m_paraContent && m_listTextDepth < 0)
+        BeginContent();
     const State &s = St();
-    if (m_runActive && !(m_runProps == s.ch)) FlushRun();
+    if (m_runActive && !(m_runProps == s.ch))
+        FlushRun();
     if (!m_runActive) {
         m_runActive = true;
         m_runProps = s.ch;
@@ -238,13 +256,15 @@ void Parser::EmitString(std::u16string_view str)
 
 void Parser::FlushRun()
 {
-    if (!m_runActive) return;
+    if (!m_runActive)
+        return;
     if (!m_runBytes.empty()) {
         m_decoders.Append(m_runText, m_runBytes, m_runCodepage);
         m_runBytes.clear();
     }
     m_runActive = false;
-    if (m_runText.empty()) return;
+    if (m_runText.empty())
+        return;
     // Control characters other than tab have no place in the shown text, nor do halves of
     // surrogate pairs without their other half.
     const std::size_t n = m_runText.size();
@@ -255,14 +275,17 @@ void Parser::FlushRun()
         if (u < 0x20 && u != '\t') {
             m_runText[i] = u' ';
         } else if (high(u)) {
-            if (i + 1 < n && low(m_runText[i + 1])) ++i;
-            else m_runText[i] = 0xFFFD;
+            if (i + 1 < n && low(m_runText[i + 1]))
+                ++i;
+            else
+                m_runText[i] = 0xFFFD;
         } else if (low(u)) {
             m_runText[i] = 0xFFFD;
         }
     }
     if (m_listTextDepth >= 0) {
-        if (m_listText.empty()) m_listTextProps = m_runProps;
+        if (m_listText.empty())
+            m_listTextProps = m_runProps;
         m_listText += m_runText;
     } else {
         m_sink.Text(m_runText, m_runProps, St().pa.inTable);
@@ -299,18 +322,18 @@ void Parser::OnText(std::string_view bytes)
 {
     State &s = St();
     switch (s.dest) {
-    case Dest::Body:
-        EmitBytes(bytes);
-        break;
+    case Dest::Body: EmitBytes(bytes); break;
     case Dest::FontTable: {
-        if (m_currentFontEntry < 0) break;
+        if (m_currentFontEntry < 0)
+            break;
         Font &font = m_tables.fonts[m_currentFontEntry];
         for (char c : bytes) {
             if (c == ';') {
                 m_currentFontEntry = -1;
                 break;
             }
-            if (font.name.size() < 128) font.name.push_back(static_cast<unsigned char>(c));
+            if (font.name.size() < 128)
+                font.name.push_back(static_cast<unsigned char>(c));
         }
         if (m_currentFontEntry < 0) {
             font.name = std::u16string(Trimmed(font.name));
@@ -320,7 +343,8 @@ void Parser::OnText(std::string_view bytes)
     }
     case Dest::ColourTable:
         for (char c : bytes) {
-            if (c != ';') continue;
+            if (c != ';')
+                continue;
             if (m_tables.colours.size() < kMaxColours)
                 m_tables.colours.push_back(Rgb{m_red, m_green, m_blue, m_colourSet});
             m_red = m_green = m_blue = 0;
@@ -333,23 +357,23 @@ void Parser::OnText(std::string_view bytes)
                 m_styles[s.style] = Style{s.ch, s.pa};
                 continue;
             }
-            if (m_styleName.size() < 256) m_styleName.push_back(c);
+            if (m_styleName.size() < 256)
+                m_styleName.push_back(c);
         }
         break;
-    case Dest::Pict:
-        PictureHex(bytes);
-        break;
+    case Dest::Pict: PictureHex(bytes); break;
     case Dest::FieldInst:
-        if (m_fldInstBytes.size() < 4096) m_fldInstBytes.append(bytes);
+        if (m_fldInstBytes.size() < 4096)
+            m_fldInstBytes.append(bytes);
         break;
     case Dest::LevelText:
-        for (char c : bytes) LevelTextChar(static_cast<unsigned char>(c));
+        for (char c : bytes)
+            LevelTextChar(static_cast<unsigned char>(c));
         break;
     case Dest::Skip:
     case Dest::ShapeInst:
     case Dest::ListTable:
-    case Dest::ListOverrides:
-        break;
+    case Dest::ListOverrides: break;
     }
 }
 
@@ -359,35 +383,37 @@ void Parser::OnByte(unsigned char b)
     if (St().dest == Dest::Body) {
         EmitBytes(std::string_view(&c, 1));
     } else if (St().dest == Dest::FieldInst) {
-        if (m_fldInstBytes.size() < 4096) m_fldInstBytes.push_back(c);
+        if (m_fldInstBytes.size() < 4096)
+            m_fldInstBytes.push_back(c);
     } else if (St().dest == Dest::LevelText) {
         LevelTextChar(b);
     } else if (St().dest == Dest::FontTable && m_currentFontEntry >= 0) {
         Font &font = m_tables.fonts[m_currentFontEntry];
-        if (font.name.size() < 128) font.name.push_back(text::Windows1252Char(b));
+        if (font.name.size() < 128)
+            font.name.push_back(text::Windows1252Char(b));
     }
 }
 
 void Parser::OnSymbol(char c)
 {
     switch (c) {
-    case '*':
-        m_starPending = true;
-        return;
-    case '\\': case '{': case '}':
-        OnText(std::string_view(&c, 1));
-        break;
+    case '*': m_starPending = true; return;
+    case '\\':
+    case '{':
+    case '}': OnText(std::string_view(&c, 1)); break;
     case '~':
-        if (St().dest == Dest::Body) EmitString(u"\u00A0");
+        if (St().dest == Dest::Body)
+            EmitString(u"\u00A0");
         break;
     case '_':
-        if (St().dest == Dest::Body) EmitString(u"\u2011");
+        if (St().dest == Dest::Body)
+            EmitString(u"\u2011");
         break;
     case '\t':
-        if (St().dest == Dest::Body) EmitString(u"\t");
+        if (St().dest == Dest::Body)
+            EmitString(u"\t");
         break;
-    default:
-        break;  // \- optional hyphen (shown only where a line breaks), \: index sub-entry, \|
+    default: break;  // \- optional hyphen (shown only where a line breaks), \: index sub-entry, \|
     }
 }
 
@@ -398,22 +424,31 @@ void Parser::OnWord(const Token &t)
     m_starPending = false;
     State &s = St();
     if (!entry) {
-        if (star && m_depth <= kMaxDepth) s.dest = Dest::Skip;  // an unknown ignorable destination
+        if (star && m_depth <= kMaxDepth)
+            s.dest = Dest::Skip;  // an unknown ignorable destination
         return;
     }
     if (entry->kw == Kw::Bin) {
         const std::string_view data = m_tok->TakeBinary(t.hasParam ? t.param : 0);
-        if (s.dest == Dest::Pict) m_pict.data.append(data);
+        if (s.dest == Dest::Pict)
+            m_pict.data.append(data);
         return;
     }
-    if (s.dest == Dest::Skip) return;
+    if (s.dest == Dest::Skip)
+        return;
     const bool deep = m_depth > kMaxDepth;  // the state belongs to an outer group: change no destination
-    if (DocumentWord(t, *entry, s, deep)) return;
-    if (CharWord(t, *entry, s)) return;
-    if (ParaWord(t, *entry, s)) return;
-    if (ListWord(t, *entry, s, deep)) return;
-    if (TableWord(t, *entry, s)) return;
-    if (PictureWord(t, *entry, s, deep)) return;
+    if (DocumentWord(t, *entry, s, deep))
+        return;
+    if (CharWord(t, *entry, s))
+        return;
+    if (ParaWord(t, *entry, s))
+        return;
+    if (ListWord(t, *entry, s, deep))
+        return;
+    if (TableWord(t, *entry, s))
+        return;
+    if (PictureWord(t, *entry, s, deep))
+        return;
     FieldWord(t, *entry, s, deep);
 }
 
@@ -423,52 +458,52 @@ bool Parser::DocumentWord(const Token &t, const KwEntry &e, State &s, bool deep)
     const int p = t.param;
     switch (e.kw) {
     case Kw::FontTable:
-        if (!deep) s.dest = Dest::FontTable;
+        if (!deep)
+            s.dest = Dest::FontTable;
         return true;
     case Kw::ColourTable:
-        if (!deep) s.dest = Dest::ColourTable;
+        if (!deep)
+            s.dest = Dest::ColourTable;
         return true;
     case Kw::StyleSheet:
-        if (!deep) s.dest = Dest::StyleSheet;
+        if (!deep)
+            s.dest = Dest::StyleSheet;
         return true;
     case Kw::SkipDest:
-        if (!deep) s.dest = Dest::Skip;
+        if (!deep)
+            s.dest = Dest::Skip;
         return true;
-    case Kw::ShpPict:
-        return true;  // its \pict is the picture to show
+    case Kw::ShpPict: return true;  // its \pict is the picture to show
     case Kw::ShpInst:
-        if (!deep && s.dest == Dest::Body) s.dest = Dest::ShapeInst;
+        if (!deep && s.dest == Dest::Body)
+            s.dest = Dest::ShapeInst;
         return true;
     case Kw::ShpTxt:
-        if (!deep && s.dest == Dest::ShapeInst) s.dest = Dest::Body;  // a text box's text
+        if (!deep && s.dest == Dest::ShapeInst)
+            s.dest = Dest::Body;  // a text box's text
         return true;
     case Kw::Rtf:
-    case Kw::Ansi:
-        return true;
-    case Kw::Mac:
-        m_ansiCodepage = 10000;
-        return true;
-    case Kw::Pc:
-        m_ansiCodepage = 437;
-        return true;
-    case Kw::Pca:
-        m_ansiCodepage = 850;
-        return true;
+    case Kw::Ansi: return true;
+    case Kw::Mac: m_ansiCodepage = 10000; return true;
+    case Kw::Pc: m_ansiCodepage = 437; return true;
+    case Kw::Pca: m_ansiCodepage = 850; return true;
     case Kw::AnsiCpg:
-        if (t.hasParam && p > 0 && KnownCodepage(p)) m_ansiCodepage = p;
+        if (t.hasParam && p > 0 && KnownCodepage(p))
+            m_ansiCodepage = p;
         return true;
     case Kw::Deff:
         m_defaultFont = p;
         for (State &st : m_states)
-            if (st.ch.font < 0) st.ch.font = p;
+            if (st.ch.font < 0)
+                st.ch.font = p;
         return true;
-    case Kw::Uc:
-        s.uc = std::clamp(p, 0, 16);
-        return true;
+    case Kw::Uc: s.uc = std::clamp(p, 0, 16); return true;
     case Kw::U: {
         int v = p;
-        if (v < 0) v += 65536;
-        if (v < 0 || v > 0xFFFF) v = 0xFFFD;
+        if (v < 0)
+            v += 65536;
+        if (v < 0 || v > 0xFFFF)
+            v = 0xFFFD;
         m_skipChars = s.uc;
         if (s.dest == Dest::Body) {
             // Symbol-font characters written as U+F020..U+F0FF stand for the font's bytes.
@@ -478,7 +513,8 @@ bool Parser::DocumentWord(const Token &t, const KwEntry &e, State &s, bool deep)
             EmitString(std::u16string_view(&c, 1));
         } else if (s.dest == Dest::FieldInst) {
             // Field instructions are kept as bytes until decoded: only ASCII matters there.
-            if (v < 0x80 && m_fldInstBytes.size() < 4096) m_fldInstBytes.push_back(static_cast<char>(v));
+            if (v < 0x80 && m_fldInstBytes.size() < 4096)
+                m_fldInstBytes.push_back(static_cast<char>(v));
         } else if (s.dest == Dest::FontTable && m_currentFontEntry >= 0) {
             m_tables.fonts[m_currentFontEntry].name.push_back(static_cast<char16_t>(v));
         } else if (s.dest == Dest::LevelText) {
@@ -487,7 +523,8 @@ bool Parser::DocumentWord(const Token &t, const KwEntry &e, State &s, bool deep)
         return true;
     }
     case Kw::FontNum:
-        if (s.dest == Dest::ListTable) return false;  // a list level's font
+        if (s.dest == Dest::ListTable)
+            return false;  // a list level's font
         if (s.dest == Dest::FontTable) {
             if (static_cast<int>(m_tables.fonts.size()) < kMaxFonts || m_tables.fonts.count(p)) {
                 m_currentFontEntry = p;
@@ -498,7 +535,8 @@ bool Parser::DocumentWord(const Token &t, const KwEntry &e, State &s, bool deep)
         }
         return true;
     case Kw::FCharset:
-        if (s.dest == Dest::FontTable && m_currentFontEntry >= 0) m_tables.fonts[m_currentFontEntry].charset = p;
+        if (s.dest == Dest::FontTable && m_currentFontEntry >= 0)
+            m_tables.fonts[m_currentFontEntry].charset = p;
         return true;
     case Kw::Cpg:
         if (s.dest == Dest::FontTable && m_currentFontEntry >= 0 && KnownCodepage(p))
@@ -542,10 +580,12 @@ bool Parser::DocumentWord(const Token &t, const KwEntry &e, State &s, bool deep)
         return true;
     // Breaks and special characters of the body.
     case Kw::Par:
-        if (s.dest == Dest::Body) EndParagraph();
+        if (s.dest == Dest::Body)
+            EndParagraph();
         return true;
     case Kw::Line:
-        if (s.dest == Dest::Body) EmitString(u"\u2028");
+        if (s.dest == Dest::Body)
+            EmitString(u"\u2028");
         return true;
     case Kw::Page:
     case Kw::Sect:
@@ -555,13 +595,16 @@ bool Parser::DocumentWord(const Token &t, const KwEntry &e, State &s, bool deep)
         }
         return true;
     case Kw::Column:
-        if (s.dest == Dest::Body) EndParagraph();
+        if (s.dest == Dest::Body)
+            EndParagraph();
         return true;
     case Kw::Tab:
-        if (s.dest == Dest::Body) EmitString(u"\t");
+        if (s.dest == Dest::Body)
+            EmitString(u"\t");
         return true;
     case Kw::Char:
-        if (s.dest == Dest::Body) EmitString(std::u16string_view(&e.ch, 1));
+        if (s.dest == Dest::Body)
+            EmitString(std::u16string_view(&e.ch, 1));
         return true;
     case Kw::FootnoteRef:
         if (s.dest == Dest::Body) {
@@ -572,10 +615,9 @@ bool Parser::DocumentWord(const Token &t, const KwEntry &e, State &s, bool deep)
             St().ch = saved;
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-} // namespace detail
-} // namespace lumo::rtf
+}  // namespace detail
+}  // namespace lumo::rtf

@@ -34,7 +34,17 @@ bool LooksLikeRtf(std::string_view data);
 namespace detail {
 
 enum class Dest : std::uint8_t {
-    Body, Skip, FontTable, ColourTable, StyleSheet, Pict, FieldInst, ShapeInst, ListTable, LevelText, ListOverrides
+    Body,
+    Skip,
+    FontTable,
+    ColourTable,
+    StyleSheet,
+    Pict,
+    FieldInst,
+    ShapeInst,
+    ListTable,
+    LevelText,
+    ListOverrides
 };
 
 struct State {
@@ -59,9 +69,9 @@ struct FieldInfo {
 
 // One level of a list of the list table: how its number is written.
 struct ListLevel {
-    int format = 0;   // \levelnfc: 0 decimal, 1/2 upper/lower Roman, 3/4 upper/lower letter, 23 bullet, 255 none
+    int format = 0;  // \levelnfc: 0 decimal, 1/2 upper/lower Roman, 3/4 upper/lower letter, 23 bullet, 255 none
     int start = 1;
-    int follow = 0;   // 0 a tab, 1 a space, 2 nothing
+    int follow = 0;  // 0 a tab, 1 a space, 2 nothing
     int font = -1;
     std::u16string text;  // \leveltext: its length, then characters and level placeholders (0..8)
 };
@@ -120,8 +130,8 @@ private:
     Sink &m_sink;
     Tokenizer *m_tok = nullptr;
     std::vector<State> m_states;
-    int m_depth = 0;          // group depth, including groups too deep to keep a state for
-    int m_skipChars = 0;      // fallback characters still to skip after \uN
+    int m_depth = 0;      // group depth, including groups too deep to keep a state for
+    int m_skipChars = 0;  // fallback characters still to skip after \uN
     bool m_starPending = false;
     bool m_finished = false;  // the document's group has closed
     int m_ansiCodepage = 1252;
@@ -170,5 +180,5 @@ private:
     CharProps m_listTextProps;
 };
 
-} // namespace detail
-} // namespace lumo::rtf
+}  // namespace detail
+}  // namespace lumo::rtf

@@ -11,7 +11,8 @@ bool Parser::PictureWord(const Token &t, const KwEntry &e, State &s, bool deep)
     const int p = t.param;
     switch (e.kw) {
     case Kw::Pict:
-        if (deep) return true;
+        if (deep)
+            return true;
         if (s.dest == Dest::Body || s.dest == Dest::ShapeInst) {
             FlushRun();
             m_pict = PictureData{};
@@ -21,38 +22,17 @@ bool Parser::PictureWord(const Token &t, const KwEntry &e, State &s, bool deep)
             s.dest = Dest::Skip;
         }
         return true;
-    case Kw::PngBlip:
-        m_pict.kind = PictureData::Png;
-        return true;
-    case Kw::JpegBlip:
-        m_pict.kind = PictureData::Jpeg;
-        return true;
-    case Kw::DibBitmap:
-        m_pict.kind = PictureData::Dib;
-        return true;
-    case Kw::OtherBlip:
-        m_pict.kind = PictureData::Other;
-        return true;
-    case Kw::PicW:
-        m_pict.picw = std::clamp(p, 0, 1'000'000);
-        return true;
-    case Kw::PicH:
-        m_pict.pich = std::clamp(p, 0, 1'000'000);
-        return true;
-    case Kw::PicWGoal:
-        m_pict.goalw = std::clamp(p, 0, 1'000'000);
-        return true;
-    case Kw::PicHGoal:
-        m_pict.goalh = std::clamp(p, 0, 1'000'000);
-        return true;
-    case Kw::PicScaleX:
-        m_pict.scalex = p;
-        return true;
-    case Kw::PicScaleY:
-        m_pict.scaley = p;
-        return true;
-    default:
-        return false;
+    case Kw::PngBlip: m_pict.kind = PictureData::Png; return true;
+    case Kw::JpegBlip: m_pict.kind = PictureData::Jpeg; return true;
+    case Kw::DibBitmap: m_pict.kind = PictureData::Dib; return true;
+    case Kw::OtherBlip: m_pict.kind = PictureData::Other; return true;
+    case Kw::PicW: m_pict.picw = std::clamp(p, 0, 1'000'000); return true;
+    case Kw::PicH: m_pict.pich = std::clamp(p, 0, 1'000'000); return true;
+    case Kw::PicWGoal: m_pict.goalw = std::clamp(p, 0, 1'000'000); return true;
+    case Kw::PicHGoal: m_pict.goalh = std::clamp(p, 0, 1'000'000); return true;
+    case Kw::PicScaleX: m_pict.scalex = p; return true;
+    case Kw::PicScaleY: m_pict.scaley = p; return true;
+    default: return false;
     }
 }
 
@@ -60,10 +40,14 @@ void Parser::PictureHex(std::string_view bytes)
 {
     for (char c : bytes) {
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else continue;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            continue;
         if (m_pict.nibble < 0) {
             m_pict.nibble = v;
         } else {
@@ -78,7 +62,8 @@ void Parser::FinishPicture()
     PictureData p = std::move(m_pict);
     m_pict = PictureData{};
     m_pictDepth = -1;
-    if (!m_paraContent && m_listTextDepth < 0) BeginContent();
+    if (!m_paraContent && m_listTextDepth < 0)
+        BeginContent();
     FlushRun();
     ++m_shown;
     // The picture belongs to the body only when its group sits in body text.
@@ -86,4 +71,4 @@ void Parser::FinishPicture()
     m_sink.Picture(std::move(p), parent.ch, parent.pa.inTable);
 }
 
-} // namespace lumo::rtf::detail
+}  // namespace lumo::rtf::detail

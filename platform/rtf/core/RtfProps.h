@@ -15,7 +15,7 @@ struct CharProps {
     int font = -1;
     int size = 24;  // half-points
     int fg = -1, bg = -1, hl = -1;
-    int anchor = -1;  // index of the hyperlink target
+    int anchor = -1;             // index of the hyperlink target
     std::uint8_t underline = 0;  // 0 none, 1 single, 2 dash, 3 dot, 4 dash-dot, 5 dash-dot-dot, 6 wave
     std::uint8_t vert = 0;       // 0 normal, 1 super, 2 sub
     bool bold = false, italic = false, strike = false, caps = false, smallCaps = false, hidden = false;
@@ -78,4 +78,4 @@ struct PictureData {
     int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
 };
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

@@ -23,4 +23,4 @@ public:
     virtual void Finish(const ParaProps &pa) = 0;
 };
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

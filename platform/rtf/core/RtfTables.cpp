@@ -22,26 +22,15 @@ bool Parser::TableWord(const Token &t, const KwEntry &e, State &s)
         m_nextCellMerge = CellMerge::None;
         m_sink.SetRowDefinition(m_row);
         return true;
-    case Kw::TrLeft:
-        m_row.rowLeft = std::clamp(p, -kMaxTwips, kMaxTwips);
-        return true;
-    case Kw::CellBorder:
-        m_row.borders = true;
-        return true;
-    case Kw::MergeFirst:
-        m_nextCellMerge = CellMerge::First;
-        return true;
-    case Kw::MergeNext:
-        m_nextCellMerge = CellMerge::Next;
-        return true;
-    case Kw::VMergeFirst:
-        m_nextCellMerge = CellMerge::VFirst;
-        return true;
-    case Kw::VMergeNext:
-        m_nextCellMerge = CellMerge::VNext;
-        return true;
+    case Kw::TrLeft: m_row.rowLeft = std::clamp(p, -kMaxTwips, kMaxTwips); return true;
+    case Kw::CellBorder: m_row.borders = true; return true;
+    case Kw::MergeFirst: m_nextCellMerge = CellMerge::First; return true;
+    case Kw::MergeNext: m_nextCellMerge = CellMerge::Next; return true;
+    case Kw::VMergeFirst: m_nextCellMerge = CellMerge::VFirst; return true;
+    case Kw::VMergeNext: m_nextCellMerge = CellMerge::VNext; return true;
     case Kw::Cell:
-        if (s.dest == Dest::Body) EndCell();
+        if (s.dest == Dest::Body)
+            EndCell();
         return true;
     case Kw::Row:
         if (s.dest == Dest::Body) {
@@ -51,11 +40,11 @@ bool Parser::TableWord(const Token &t, const KwEntry &e, State &s)
         return true;
     case Kw::NestCell:
     case Kw::NestRow:
-        if (s.dest == Dest::Body) EndParagraph();
+        if (s.dest == Dest::Body)
+            EndParagraph();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-} // namespace lumo::rtf::detail
+}  // namespace lumo::rtf::detail

@@ -13,16 +13,20 @@ namespace {
 char16_t Shown(char16_t c)
 {
     switch (c) {
-    case 0x2028: case 0x2029: case 0xFDD0: case 0xFDD1: return u'\n';
+    case 0x2028:
+    case 0x2029:
+    case 0xFDD0:
+    case 0xFDD1: return u'\n';
     case 0x00A0: return u' ';
     default: return c;
     }
 }
-} // namespace
+}  // namespace
 
 std::u16string &TextSink::Target()
 {
-    if (m_targetRow < 0) return m_out;
+    if (m_targetRow < 0)
+        return m_out;
     return m_grid[static_cast<std::size_t>(m_targetRow)][static_cast<std::size_t>(m_targetCol)].text;
 }
 
@@ -33,14 +37,16 @@ void TextSink::InsertText(const std::u16string &text, const CharProps &)
     std::u16string_view shown = text;
     // A zero-width no-break space that opens a paragraph is a byte-order mark to the document,
     // which keeps none; elsewhere it is a character like any other.
-    if (!BlockHasContent() && shown.front() == 0xFEFF) shown.remove_prefix(1);
+    if (!BlockHasContent() && shown.front() == 0xFEFF)
+        shown.remove_prefix(1);
     InsertPlain(shown);
 }
 
 void TextSink::InsertPlain(std::u16string_view text)
 {
     std::u16string &t = Target();
-    for (char16_t c : text) t.push_back(Shown(c));
+    for (char16_t c : text)
+        t.push_back(Shown(c));
 }
 
 void TextSink::InsertPicture(PictureData, const CharProps &) { Target().push_back(u'\uFFFC'); }
@@ -59,8 +65,10 @@ void TextSink::CloseTable()
     bool first = true;
     for (const auto &row : m_grid)
         for (const Cell &cell : row) {
-            if (cell.covered) continue;
-            if (!first) m_out.push_back(u'\n');
+            if (cell.covered)
+                continue;
+            if (!first)
+                m_out.push_back(u'\n');
             first = false;
             m_out += cell.text;
         }
@@ -73,7 +81,8 @@ void TextSink::AppendRow() { m_grid.emplace_back(static_cast<std::size_t>(Column
 
 void TextSink::AppendColumn()
 {
-    for (auto &row : m_grid) row.emplace_back();
+    for (auto &row : m_grid)
+        row.emplace_back();
 }
 
 void TextSink::MoveToCell(int row, int column, bool)
@@ -88,32 +97,38 @@ void TextSink::MoveToCell(int row, int column, bool)
 void TextSink::MergeCells(int row, int col, int rows, int cols)
 {
     const int rowCount = static_cast<int>(m_grid.size());
-    if (rows < 1 || cols < 1 || row < 0 || col < 0 || row + rows > rowCount || col + cols > Columns()) return;
+    if (rows < 1 || cols < 1 || row < 0 || col < 0 || row + rows > rowCount || col + cols > Columns())
+        return;
     Cell &anchor = m_grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
-    if (anchor.covered || rows < anchor.rowSpan || cols < anchor.colSpan) return;
+    if (anchor.covered || rows < anchor.rowSpan || cols < anchor.colSpan)
+        return;
     for (int r = row; r < row + rows; ++r)
         for (int c = col; c < col + cols; ++c) {
             const Cell &x = m_grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-            if (!x.covered && (r + x.rowSpan > row + rows || c + x.colSpan > col + cols)) return;
+            if (!x.covered && (r + x.rowSpan > row + rows || c + x.colSpan > col + cols))
+                return;
         }
     // A covered cell must belong to a merged cell inside the range: its anchor is inside when
     // every covered cell's row and column reach back to an anchor within the range.
     for (int r = row; r < row + rows; ++r)
         for (int c = col; c < col + cols; ++c) {
             const Cell &x = m_grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-            if (!x.covered) continue;
+            if (!x.covered)
+                continue;
             bool inside = false;
             for (int ar = row; ar <= r && !inside; ++ar)
                 for (int ac = col; ac <= c && !inside; ++ac) {
                     const Cell &a = m_grid[static_cast<std::size_t>(ar)][static_cast<std::size_t>(ac)];
                     inside = !a.covered && ar + a.rowSpan > r && ac + a.colSpan > c && (ar != r || ac != c);
                 }
-            if (!inside) return;
+            if (!inside)
+                return;
         }
     int lastRow = row;
     for (int r = row; r < row + rows; ++r)
         for (int c = col; c < col + cols; ++c) {
-            if (r == row && c == col) continue;
+            if (r == row && c == col)
+                continue;
             Cell &x = m_grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
             if (!x.covered && !x.text.empty()) {
                 anchor.text.push_back(r == lastRow ? u' ' : u'\n');
@@ -149,9 +164,12 @@ bool DecodeUtf8(std::string_view in, std::u16string &out, bool lenient)
         }
         int len = 0;
         char32_t cp = 0, min = 0;
-        if ((b & 0xE0) == 0xC0) len = 2, cp = b & 0x1F, min = 0x80;
-        else if ((b & 0xF0) == 0xE0) len = 3, cp = b & 0x0F, min = 0x800;
-        else if ((b & 0xF8) == 0xF0) len = 4, cp = b & 0x07, min = 0x10000;
+        if ((b & 0xE0) == 0xC0)
+            len = 2, cp = b & 0x1F, min = 0x80;
+        else if ((b & 0xF0) == 0xE0)
+            len = 3, cp = b & 0x0F, min = 0x800;
+        else if ((b & 0xF8) == 0xF0)
+            len = 4, cp = b & 0x07, min = 0x10000;
         bool ok = len > 0 && i + static_cast<std::size_t>(len) <= n;
         for (int k = 1; ok && k < len; ++k) {
             const auto c = static_cast<unsigned char>(in[i + static_cast<std::size_t>(k)]);
@@ -160,7 +178,8 @@ bool DecodeUtf8(std::string_view in, std::u16string &out, bool lenient)
         }
         ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp < 0xE000);
         if (!ok) {
-            if (!lenient) return false;
+            if (!lenient)
+                return false;
             out.push_back(0xFFFD);
             ++i;
             continue;
@@ -177,17 +196,19 @@ bool DecodeUtf8(std::string_view in, std::u16string &out, bool lenient)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::u16string DecodePlainText(std::string_view data)
 {
     std::u16string text;
     if (data.substr(0, 3) == "\xEF\xBB\xBF") {
         DecodeUtf8(data.substr(3), text, true);
-        if (!text.empty()) return text;
+        if (!text.empty())
+            return text;
     }
     text.clear();
-    if (DecodeUtf8(data, text, false)) return text;
+    if (DecodeUtf8(data, text, false))
+        return text;
     text.clear();
     text::AppendWindows1252(text, data);
     return text;
@@ -202,7 +223,8 @@ std::u16string RtfToText(std::string_view data)
         out.reserve(text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == u'\r') {
-                if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+                if (i + 1 < text.size() && text[i + 1] == u'\n')
+                    ++i;
                 out.push_back(u'\n');
             } else {
                 out.push_back(Shown(text[i]));
@@ -246,4 +268,4 @@ std::string ToUtf8(std::u16string_view text)
     return out;
 }
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

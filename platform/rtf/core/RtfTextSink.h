@@ -50,4 +50,4 @@ std::u16string DecodePlainText(std::string_view data);
 // UTF-16 to UTF-8 (a lone surrogate becomes U+FFFD).
 std::string ToUtf8(std::u16string_view text);
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

@@ -11,9 +11,12 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(unsigned char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -21,7 +24,7 @@ int HexValue(unsigned char c)
 // ones are read whole (so they cannot leak into the text) but cut to these lengths.
 constexpr std::size_t kMaxWordLength = 32;
 
-} // namespace
+}  // namespace
 
 Token Tokenizer::Next()
 {
@@ -68,9 +71,12 @@ Token Tokenizer::Next()
                             v = v * 10 + (m_data[m_pos] - '0');
                         ++m_pos;
                     }
-                    if (negative) v = -v;
-                    if (v > std::numeric_limits<std::int32_t>::max()) v = std::numeric_limits<std::int32_t>::max();
-                    if (v < std::numeric_limits<std::int32_t>::min()) v = std::numeric_limits<std::int32_t>::min();
+                    if (negative)
+                        v = -v;
+                    if (v > std::numeric_limits<std::int32_t>::max())
+                        v = std::numeric_limits<std::int32_t>::max();
+                    if (v < std::numeric_limits<std::int32_t>::min())
+                        v = std::numeric_limits<std::int32_t>::min();
                     t.param = static_cast<std::int32_t>(v);
                     t.hasParam = true;
                 }
@@ -88,7 +94,8 @@ Token Tokenizer::Next()
                     t.byte = static_cast<unsigned char>(hi * 16 + lo);
                     return t;
                 }
-                if (hi >= 0) ++m_pos;  // a single digit: take what is there
+                if (hi >= 0)
+                    ++m_pos;  // a single digit: take what is there
                 t.type = TokenType::HexByte;
                 t.byte = static_cast<unsigned char>(hi >= 0 ? hi : '?');
                 return t;
@@ -120,7 +127,8 @@ Token Tokenizer::Next()
 
 std::string_view Tokenizer::TakeBinary(std::int64_t count)
 {
-    if (count <= 0) return {};
+    if (count <= 0)
+        return {};
     const std::size_t left = m_data.size() - m_pos;
     const std::size_t take = static_cast<std::uint64_t>(count) < left ? static_cast<std::size_t>(count) : left;
     std::string_view out = m_data.substr(m_pos, take);
@@ -128,4 +136,4 @@ std::string_view Tokenizer::TakeBinary(std::int64_t count)
     return out;
 }
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

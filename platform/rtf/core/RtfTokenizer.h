@@ -41,4 +41,4 @@ private:
     std::size_t m_pos = 0;
 };
 
-} // namespace lumo::rtf
+}  // namespace lumo::rtf

@@ -1,9 +1,9 @@
 #include "player/assessment/windows/QuestionForm.h"
 
 #include "platform/skin/PictureNames.h"
-#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/Skin.h"
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 #include "player/assessment/TestEngine.h"
 
 #include <QButtonGroup>
@@ -33,13 +33,12 @@ void SetBackground(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
-} // namespace
+}  // namespace
 
 // The window is built in steps, from the back to the front: the test's bar, the button row, the
 // scrolling question area, its labels and the answers' controls, and last the keyboard's order
 // over all of them (QuestionFormKeys.cpp).
-QuestionForm::QuestionForm(QWidget *parent)
-    : SkinnedDialog(parent, QStringLiteral("QuestionForm"), 10515, 7350)
+QuestionForm::QuestionForm(QWidget *parent) : SkinnedDialog(parent, QStringLiteral("QuestionForm"), 10515, 7350)
 {
     SetBackgroundPicture(skin::kFT_Background);
     MakeTestBar();
@@ -136,9 +135,7 @@ void QuestionForm::MakeQuestionArea()
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName("VScroll1");
     SetPlace(VScroll1, 9120, 360, 255, 1215);
-    connect(VScroll1, &QScrollBar::valueChanged, this, [this](int v) {
-        Picture2->move(Picture2->x(), -Tw(v));
-    });
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this](int v) { Picture2->move(Picture2->x(), -Tw(v)); });
 }
 
 // In the question area: the illustration, the counter (Label4), the question (Label1), and the
@@ -152,7 +149,8 @@ void QuestionForm::MakeQuestionLabels()
     SetPlace(Picture3, 0, 240, 1785, 2520);
     widgets::HideFromScreenReaders(Picture3);  // a decoration beside every question
 
-    Label4 = MakeLabel(Picture2, "Label4", 2160, 240, 3975, 375, 14.25, Bgr(kLabelText), Qt::AlignLeft | Qt::AlignVCenter, false);
+    Label4 = MakeLabel(Picture2, "Label4", 2160, 240, 3975, 375, 14.25, Bgr(kLabelText),
+                       Qt::AlignLeft | Qt::AlignVCenter, false);
     SetPlace(Label4, 2160, 240, 3975, 375);
     auto textLabel = [this](const char *name, int x, int y, int h, const QString &family, bool bold) {
         QLabel *l = MakeLabel(Picture2, name, x, y, 6600, h, 12, Qt::black, Qt::AlignLeft | Qt::AlignTop, bold);
@@ -180,7 +178,8 @@ void QuestionForm::MakeAnswerControls()
         Option[i]->setObjectName(QStringLiteral("Option%1").arg(i));
         Check[i] = new QCheckBox(Picture2);
         Check[i]->setObjectName(QStringLiteral("Check%1").arg(i));
-        for (QAbstractButton *b : {static_cast<QAbstractButton *>(Option[i]), static_cast<QAbstractButton *>(Check[i])}) {
+        for (QAbstractButton *b :
+             {static_cast<QAbstractButton *>(Option[i]), static_cast<QAbstractButton *>(Check[i])}) {
             b->setFont(DesignFont(QStringLiteral("Arial"), 12));
             SetBackground(b, Qt::white);
             // Locked after Submit, an answer still reads beside its feedback: the caption of
@@ -249,7 +248,7 @@ void QuestionForm::SetUpTest(TestKind kind, int slot)
     m_kind = kind;
     layoutTop = 400;
     // The test's name is drawn in its pictures; screen readers are told it in words.
-    setAccessibleName(kind == TestKind::PreTest ? tr("pre-test")
+    setAccessibleName(kind == TestKind::PreTest  ? tr("pre-test")
                       : kind == TestKind::Module ? tr("module test")
                       : kind == TestKind::Final  ? tr("final assessment")
                                                  : tr("survey"));
@@ -309,8 +308,8 @@ void QuestionForm::SetDefaults()
         Option[i]->hide();
         Check[i]->hide();
     }
-    for (QWidget *w : {static_cast<QWidget *>(Text1), static_cast<QWidget *>(Label3),
-                       static_cast<QWidget *>(Label5), static_cast<QWidget *>(Label6)})
+    for (QWidget *w : {static_cast<QWidget *>(Text1), static_cast<QWidget *>(Label3), static_cast<QWidget *>(Label5),
+                       static_cast<QWidget *>(Label6)})
         w->hide();
     ClearChoices();
     switch (m_kind) {
@@ -330,10 +329,7 @@ void QuestionForm::SetDefaults()
     }
 }
 
-void QuestionForm::SetCounterText(const QString &text)
-{
-    Label4->setText(text);
-}
+void QuestionForm::SetCounterText(const QString &text) { Label4->setText(text); }
 
 void QuestionForm::ShowQuestionText(const QString &text)
 {
@@ -370,10 +366,7 @@ void QuestionForm::Resize_Form()
     Picture2->move(0, -Tw(VScroll1->minimum()));
 }
 
-bool QuestionForm::IsShown() const
-{
-    return isVisible();
-}
+bool QuestionForm::IsShown() const { return isVisible(); }
 
 void QuestionForm::ShowModal()
 {
@@ -393,10 +386,7 @@ void QuestionForm::ShowModal()
     m_inModal = false;
 }
 
-void QuestionForm::Hide()
-{
-    hide();
-}
+void QuestionForm::Hide() { hide(); }
 
 bool QuestionForm::OnUserClose()
 {
@@ -405,4 +395,4 @@ bool QuestionForm::OnUserClose()
     return false;
 }
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

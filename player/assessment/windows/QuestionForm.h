@@ -81,10 +81,10 @@ public:
     void NextReleased();
     void BackReleased();
     void SubmitReleased();
-    void FinishClicked();        // Finish_Btn, the pre-test
-    void FinishReleased();       // Command2, final assessment and survey
-    void RepositoryReleased();   // Command3
-    void ExitReleased();         // Exit_Btn and Command4
+    void FinishClicked();       // Finish_Btn, the pre-test
+    void FinishReleased();      // Command2, final assessment and survey
+    void RepositoryReleased();  // Command3
+    void ExitReleased();        // Exit_Btn and Command4
     // Hover looks: a button under the mouse, or the window / question area under it.
     void HoverButton(widgets::PictureButton *button);
     void BackgroundMoved();
@@ -94,7 +94,7 @@ public:
     core::TestKind kind() const { return m_kind; }
 
     std::function<void(const QString &)> playSound;  // "\clickfast.wav"
-    std::function<void()> openRepository;             // shows Repository modally over Form1
+    std::function<void()> openRepository;            // shows Repository modally over Form1
 
     widgets::PictureButton *Command1 = nullptr;    // Back
     widgets::PictureButton *Command2 = nullptr;    // Finish (final assessment, survey)
@@ -103,7 +103,7 @@ public:
     widgets::PictureButton *Next_Btn = nullptr;
     widgets::PictureButton *Submit_Btn = nullptr;
     widgets::PictureButton *Exit_Btn = nullptr;
-    widgets::PictureButton *Command4 = nullptr;    // exit at the top right
+    widgets::PictureButton *Command4 = nullptr;  // exit at the top right
     QLabel *Picture4 = nullptr;
     QScrollBar *VScroll1 = nullptr;
     QWidget *Picture1 = nullptr;
@@ -120,7 +120,9 @@ public:
     QPlainTextEdit *Text1 = nullptr;
 
     // Places and sizes in twips, as the layout rules compute them.
-    struct TwipBox { int left = 0, top = 0, width = 0, height = 0; };
+    struct TwipBox {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
     TwipBox Place(const QWidget *control) const;
 
 protected:
@@ -160,4 +162,4 @@ private:
     bool m_showAgain = false;  // a test started while that loop was ending
 };
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

@@ -25,10 +25,7 @@ const int kFitWidth = 6700;      // every fitted control
 const int kWrapWidth = 6600;     // room a wrapped line may take
 const int kMeasureMargin = 100;  // added to every measurement
 
-int TextWidthTwips(const QFontMetrics &fm, const QString &s)
-{
-    return ToTwips(fm.horizontalAdvance(s));
-}
+int TextWidthTwips(const QFontMetrics &fm, const QString &s) { return ToTwips(fm.horizontalAdvance(s)); }
 
 // A button caption shows "&" as itself, and a carriage return as a line break.
 QString CaptionText(const QStringList &lines)
@@ -38,7 +35,7 @@ QString CaptionText(const QStringList &lines)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 // --- Measuring -------------------------------------------------------------------------------
 
@@ -84,8 +81,8 @@ int QuestionForm::CaptionRoom(const QAbstractButton *button)
     opt.initFrom(button);
     opt.rect = QRect(0, 0, Tw(kFitWidth), button->height());
     const bool check = qobject_cast<const QCheckBox *>(button) != nullptr;
-    const QRect text = button->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
-                                                       &opt, button);
+    const QRect text = button->style()->subElementRect(
+        check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opt, button);
     return qMin(kWrapWidth, ToTwips(text.width()));
 }
 
@@ -124,7 +121,8 @@ void QuestionForm::FitText(const QString &text, QWidget *control)
 
 QAbstractButton *QuestionForm::AnswerControl(bool multipleChoice, int number) const
 {
-    return multipleChoice ? static_cast<QAbstractButton *>(Check[number]) : static_cast<QAbstractButton *>(Option[number]);
+    return multipleChoice ? static_cast<QAbstractButton *>(Check[number])
+                          : static_cast<QAbstractButton *>(Option[number]);
 }
 
 void QuestionForm::PlaceAnswers(const QStringList &answers, bool multipleChoice)
@@ -234,4 +232,4 @@ void QuestionForm::ClearChoices()
     Text1->clear();
 }
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

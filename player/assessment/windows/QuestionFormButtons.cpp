@@ -19,7 +19,10 @@ using namespace widgets;
 
 void QuestionForm::ApplyText(const QString &key, const QString &text)
 {
-    const struct { const char *key; PictureButton *button; } places[] = {
+    const struct {
+        const char *key;
+        PictureButton *button;
+    } places[] = {
         {"Command1", Command1}, {"Command3", Command3}, {"Command2", Command2},
         {"Exit_Btn", Exit_Btn}, {"Next_Btn", Next_Btn}, {"Submit_Btn", Submit_Btn},
     };
@@ -96,8 +99,11 @@ void QuestionForm::HoverButton(PictureButton *b)
 {
     if (!b->isEnabled())
         return;
-    const struct { PictureButton *button; const char *on; } pictures[] = {
-        {Command1, skin::kFT_BackOn}, {Command2, skin::kFT_FinishOn}, {Next_Btn, skin::kMR_NextOn},
+    const struct {
+        PictureButton *button;
+        const char *on;
+    } pictures[] = {
+        {Command1, skin::kFT_BackOn},     {Command2, skin::kFT_FinishOn},    {Next_Btn, skin::kMR_NextOn},
         {Submit_Btn, skin::kMR_AnswerOn}, {Command3, skin::kMR_OpenReposOn}, {Exit_Btn, skin::kHelp_CloseOn},
         {Command4, skin::kMR_ExitOn},
     };
@@ -113,9 +119,13 @@ void QuestionForm::BackgroundMoved()
 {
     // Every button to its "off" picture; Next, Back and Finish only while they are enabled.
     // Next goes back to the module test's picture in every kind of test.
-    const struct { PictureButton *button; const char *off; bool onlyEnabled; } pictures[] = {
-        {Command1, skin::kFT_BackOff, true}, {Command2, skin::kFT_FinishOff, true},
-        {Next_Btn, skin::kMR_NextOff, true}, {Submit_Btn, skin::kMR_AnswerOff, false},
+    const struct {
+        PictureButton *button;
+        const char *off;
+        bool onlyEnabled;
+    } pictures[] = {
+        {Command1, skin::kFT_BackOff, true},       {Command2, skin::kFT_FinishOff, true},
+        {Next_Btn, skin::kMR_NextOff, true},       {Submit_Btn, skin::kMR_AnswerOff, false},
         {Command3, skin::kMR_OpenReposOff, false}, {Exit_Btn, skin::kHelp_CloseOff, false},
         {Command4, skin::kMR_ExitOff, false},
     };
@@ -202,4 +212,4 @@ void QuestionForm::ExitReleased()
         Hide();
 }
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

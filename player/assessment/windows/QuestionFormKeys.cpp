@@ -35,7 +35,8 @@ void QuestionForm::SetKeyboardOrder()
 
 void QuestionForm::FocusFirstAnswer()
 {
-    for (QWidget *w : {static_cast<QWidget *>(Option[1]), static_cast<QWidget *>(Check[1]), static_cast<QWidget *>(Text1)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(Option[1]), static_cast<QWidget *>(Check[1]), static_cast<QWidget *>(Text1)})
         if (!w->isHidden() && w->isEnabled()) {
             w->setFocus(Qt::OtherFocusReason);
             return;
@@ -80,4 +81,4 @@ bool QuestionForm::eventFilter(QObject *watched, QEvent *event)
     return SkinnedDialog::eventFilter(watched, event);
 }
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

@@ -50,4 +50,4 @@ void QuestionForm::ShowCloseButton()
     Exit_Btn->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

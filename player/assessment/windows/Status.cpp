@@ -2,8 +2,8 @@
 
 #include "platform/files/Files.h"
 #include "platform/skin/PictureNames.h"
-#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 #include "player/core/PlayerState.h"
 #include "player/core/windows/Help.h"
 
@@ -82,7 +82,7 @@ void SetSelectionColours(QTableWidget *g, const QColor &text, const QColor &back
     g->setPalette(p);
 }
 
-} // namespace
+}  // namespace
 
 QString Status::LabelText(const char *control) const
 {
@@ -210,9 +210,12 @@ int Status::ShowModal()
 
 void Status::ApplyText(const QString &key, const QString &text)
 {
-    static const struct { const char *key; const char *control; } kPlaces[] = {
-        {"Label1", "Label2_5"}, {"Label2", "Label1_0"}, {"Label3", "Label1_3"}, {"Label4", "Label1_4"},
-        {"Label5", "Label1_2"}, {"Label6", "Label1_5"}, {"Label7", "Label1_6"}, {"Label8", "Label1_1"},
+    static const struct {
+        const char *key;
+        const char *control;
+    } kPlaces[] = {
+        {"Label1", "Label2_5"},    {"Label2", "Label1_0"},    {"Label3", "Label1_3"}, {"Label4", "Label1_4"},
+        {"Label5", "Label1_2"},    {"Label6", "Label1_5"},    {"Label7", "Label1_6"}, {"Label8", "Label1_1"},
         {"ModStatus", "Label2_2"}, {"TopStatus", "Label2_3"},
     };
     if (key.compare(QLatin1String("Command1"), Qt::CaseInsensitive) == 0) {
@@ -264,7 +267,8 @@ void Status::FillProgressView()
     // The scores show for the module the mouse points at; a screen reader reads each module's
     // with the module.
     for (int r = 0; r < MSFlexGrid1_0->rowCount(); ++r) {
-        const ModuleScores s = assessment::ModuleInfo::ScoresOfModule(m_state.content, m_state.progress, r, m_state.text.Of);
+        const ModuleScores s =
+            assessment::ModuleInfo::ScoresOfModule(m_state.content, m_state.progress, r, m_state.text.Of);
         if (QTableWidgetItem *item = MSFlexGrid1_0->item(r, 0); item && s.best != QLatin1String("--"))
             item->setData(Qt::AccessibleDescriptionRole, LabelText("Label1_3") + QStringLiteral(": ") + s.best
                                                              + QStringLiteral(", ") + LabelText("Label1_4")
@@ -292,7 +296,8 @@ void Status::ShowModuleScores(int row)
 {
     Text1->clear();
     Text2->clear();
-    const ModuleScores s = assessment::ModuleInfo::ScoresOfModule(m_state.content, m_state.progress, row, m_state.text.Of);
+    const ModuleScores s =
+        assessment::ModuleInfo::ScoresOfModule(m_state.content, m_state.progress, row, m_state.text.Of);
     Text1->setText(s.best);
     Text2->setText(s.latest);
 }
@@ -397,4 +402,4 @@ bool Status::eventFilter(QObject *watched, QEvent *event)
     return SkinnedDialog::eventFilter(watched, event);
 }
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

@@ -22,8 +22,8 @@ namespace lumo {
 namespace core {
 struct PlayerState;
 class Help;
-}
-} // namespace lumo
+}  // namespace core
+}  // namespace lumo
 
 namespace lumo::assessment {
 
@@ -85,4 +85,4 @@ private:
     widgets::ButtonSet m_buttons;
 };
 
-} // namespace lumo::assessment
+}  // namespace lumo::assessment

@@ -2,8 +2,8 @@
 
 #include "platform/program/ProgramInfo.h"
 #include "platform/skin/PictureNames.h"
-#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 
 #include <QFileInfo>
 
@@ -19,14 +19,13 @@ const char kLicenceFile[] = "/usr/share/doc/lumo/copyright";
 QString About::VersionText(const QString &licenceFile)
 {
     QString text = tr("LUMO version %1").arg(QString::fromLatin1(program::Version())) + u'\n'
-                 + tr("Licence: proprietary, all rights reserved by the LUMO developers.");
+                   + tr("Licence: proprietary, all rights reserved by the LUMO developers.");
     if (QFileInfo::exists(licenceFile))
         text += u'\n' + tr("Licence texts, also of the Flash player Ruffle: %1").arg(licenceFile);
     return text;
 }
 
-About::About(QWidget *parent)
-    : SkinnedDialog(parent, QStringLiteral("About"), 8700, 4875)
+About::About(QWidget *parent) : SkinnedDialog(parent, QStringLiteral("About"), 8700, 4875)
 {
     SetBackgroundColor(Qt::black);
     SetBackgroundPicture(skin::kATC_Background);
@@ -35,8 +34,8 @@ About::About(QWidget *parent)
     Label2->setText(tr("about"));
     Label1 = MakeLabel(this, "Label1", 2280, 960, 6255, 2160, 9.75, Qt::white, Qt::AlignLeft | Qt::AlignTop);
     // Below the about text, left of the close button.
-    Version = MakeLabel(this, "Version", 2280, 3240, 4440, 1140, 8.25, QColor(200, 200, 215), Qt::AlignLeft | Qt::AlignTop,
-                        false);
+    Version = MakeLabel(this, "Version", 2280, 3240, 4440, 1140, 8.25, QColor(200, 200, 215),
+                        Qt::AlignLeft | Qt::AlignTop, false);
     Version->setText(VersionText(QString::fromLatin1(kLicenceFile)));
     Picture1 = new PictureButton(this, "Picture1");
     Picture1->SetPlaceTwips(6840, 3855, 1335, 495);
@@ -82,4 +81,4 @@ void About::CloseClicked()
     hide();
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

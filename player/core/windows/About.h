@@ -28,4 +28,4 @@ public:
     widgets::PictureButton *Picture1 = nullptr;
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -12,8 +12,7 @@ namespace lumo::core {
 
 using namespace widgets;
 
-CourseSelection::CourseSelection(QWidget *parent)
-    : SkinnedDialog(parent, QStringLiteral("CourseSelection"), 8700, 4815)
+CourseSelection::CourseSelection(QWidget *parent) : SkinnedDialog(parent, QStringLiteral("CourseSelection"), 8700, 4815)
 {
     setWindowTitle(QStringLiteral("LUMO Course Seletion"));
     SetBackgroundPicture(skin::kCS_Background);
@@ -34,14 +33,14 @@ CourseSelection::CourseSelection(QWidget *parent)
     // white on the blue. The styled delegate paints the rows from the list's own style: the
     // combo box's menu delegate would paint them in the box's white, white on white.
     CourseList->setItemDelegate(new QStyledItemDelegate(CourseList));
-    CourseList->setStyleSheet(QStringLiteral(
-        "QComboBox { background: %1; color: white; border: 0px; padding-left: 4px; }"
-        "QComboBox QAbstractItemView { background: white; color: black; outline: 0; }"
-        "QComboBox QAbstractItemView::item { color: black; background: white; min-height: %2px; }"
-        "QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover"
-        " { color: white; background: %1; }")
-        .arg(RestBack().name())
-        .arg(Tw(390) - 4));
+    CourseList->setStyleSheet(
+        QStringLiteral("QComboBox { background: %1; color: white; border: 0px; padding-left: 4px; }"
+                       "QComboBox QAbstractItemView { background: white; color: black; outline: 0; }"
+                       "QComboBox QAbstractItemView::item { color: black; background: white; min-height: %2px; }"
+                       "QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover"
+                       " { color: white; background: %1; }")
+            .arg(RestBack().name())
+            .arg(Tw(390) - 4));
 
     BeginCourse = new PictureButton(this, "BeginCourse");
     BeginCourse->SetPlaceTwips(5325, 3855, 1335, 495);
@@ -178,4 +177,4 @@ bool CourseSelection::OnUserClose()
     return false;
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -52,4 +52,4 @@ private:
     void backgroundMoved();
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

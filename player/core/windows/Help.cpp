@@ -2,15 +2,14 @@
 
 #include "platform/files/Files.h"
 #include "platform/skin/PictureNames.h"
-#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 
 namespace lumo::core {
 
 using namespace widgets;
 
-Help::Help(QWidget *parent)
-    : SkinnedDialog(parent, QStringLiteral("Help"), 14100, 8460)
+Help::Help(QWidget *parent) : SkinnedDialog(parent, QStringLiteral("Help"), 14100, 8460)
 {
     SetBackgroundPicture(skin::kHelp_Background);
     TitleLabel = MakeLabel(this, ArrayName("Label2", 5), 2280, 960, 450, 375, 11.25, Qt::white, Qt::AlignCenter);
@@ -79,4 +78,4 @@ void Help::backgroundMoved()
     }
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -35,4 +35,4 @@ private:
     void backgroundMoved();
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

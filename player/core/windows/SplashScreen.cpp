@@ -8,8 +8,7 @@
 
 namespace lumo::core {
 
-SplashScreen::SplashScreen(QWidget *parent)
-    : SkinnedDialog(parent, QStringLiteral("SplashScreen"), 6315, 6330)
+SplashScreen::SplashScreen(QWidget *parent) : SkinnedDialog(parent, QStringLiteral("SplashScreen"), 6315, 6330)
 {
     SetBackgroundColor(Qt::black);
 }
@@ -17,8 +16,9 @@ SplashScreen::SplashScreen(QWidget *parent)
 void SplashScreen::ShowFor(const QString &courseFolder)
 {
     // Drawn into the whole window: decoded at most at the window's size.
-    m_picture = widgets::Skin::PagePicture(files::Join(courseFolder, QStringLiteral("\\Content\\images\\splashScreen.jpg")),
-                                      size() * devicePixelRatioF(), widgets::Skin::Fit::Scale);
+    m_picture =
+        widgets::Skin::PagePicture(files::Join(courseFolder, QStringLiteral("\\Content\\images\\splashScreen.jpg")),
+                                   size() * devicePixelRatioF(), widgets::Skin::Fit::Scale);
     CentreOnScreen();
     show();
     raise();
@@ -37,4 +37,4 @@ void SplashScreen::paintEvent(QPaintEvent *e)
     p.drawPixmap(rect(), m_picture);
 }
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -19,4 +19,4 @@ private:
     QPixmap m_picture;
 };
 
-} // namespace lumo::core
+}  // namespace lumo::core

@@ -20,11 +20,14 @@ NewUserLogin::NewUserLogin(SignInHost &host, QWidget *parent)
     QLabel *title = MakeLabel(this, ArrayName("Label2", 5), 1785, 615, 4410, 255, 11.25, Qt::white);
     title->setText(tr("first-time registration"));
     NameWindowAfter(this, title);
-    QLabel *loginLabel = MakeLabel(this, ArrayName("Label2", 4), 2850, 1620, 1245, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter);
+    QLabel *loginLabel = MakeLabel(this, ArrayName("Label2", 4), 2850, 1620, 1245, 255, 9.75, QColor(64, 64, 64),
+                                   Qt::AlignRight | Qt::AlignVCenter);
     loginLabel->setText(tr("login"));
-    QLabel *lastNameLabel = MakeLabel(this, ArrayName("Label2", 3), 2880, 2340, 1215, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter);
+    QLabel *lastNameLabel = MakeLabel(this, ArrayName("Label2", 3), 2880, 2340, 1215, 255, 9.75, QColor(64, 64, 64),
+                                      Qt::AlignRight | Qt::AlignVCenter);
     lastNameLabel->setText(tr("last name"));
-    QLabel *emailLabel = MakeLabel(this, ArrayName("Label2", 2), 3285, 3045, 810, 255, 9.75, QColor(64, 64, 64), Qt::AlignRight | Qt::AlignVCenter);
+    QLabel *emailLabel = MakeLabel(this, ArrayName("Label2", 2), 3285, 3045, 810, 255, 9.75, QColor(64, 64, 64),
+                                   Qt::AlignRight | Qt::AlignVCenter);
     emailLabel->setText(tr("e-mail"));
     LoginBox = MakeField(this, "LoginBox", 4155, 1515, 4185, 450);
     LastNameBox = MakeField(this, "LastNameBox", 4155, 2250, 4185, 450);
@@ -93,7 +96,6 @@ int NewUserLogin::ShowModal()
     return exec();
 }
 
-
 void NewUserLogin::TimerTick()
 {
     if (!isVisible())
@@ -136,4 +138,4 @@ void NewUserLogin::SignInClicked()
         m_signInWindow->hide();
 }
 
-} // namespace lumo::learners
+}  // namespace lumo::learners

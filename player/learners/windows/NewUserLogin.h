@@ -41,4 +41,4 @@ private:
     QWidget *m_signInWindow = nullptr;
 };
 
-} // namespace lumo::learners
+}  // namespace lumo::learners

@@ -89,4 +89,4 @@ void ProfileBox::OkayClicked()
 
 void ProfileBox::CancelClicked() { hide(); }
 
-} // namespace lumo::learners
+}  // namespace lumo::learners

@@ -30,4 +30,4 @@ private:
     widgets::ButtonSet m_buttons;
 };
 
-} // namespace lumo::learners
+}  // namespace lumo::learners

@@ -101,7 +101,6 @@ int UserLogin::ShowModal()
     return exec();
 }
 
-
 void UserLogin::TimerTick()
 {
     if (!isVisible())
@@ -156,4 +155,4 @@ bool UserLogin::OnUserClose()
     return true;
 }
 
-} // namespace lumo::learners
+}  // namespace lumo::learners

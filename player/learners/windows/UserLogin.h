@@ -8,7 +8,9 @@
 
 class QComboBox;
 
-namespace lumo::core { struct PlayerState; }
+namespace lumo::core {
+struct PlayerState;
+}
 
 namespace lumo::learners {
 
@@ -50,4 +52,4 @@ private:
     widgets::ButtonSet m_buttons;
 };
 
-} // namespace lumo::learners
+}  // namespace lumo::learners

@@ -1,10 +1,10 @@
 #include "player/learners/windows/Welcome.h"
 
+#include "platform/skin/PictureNames.h"
 #include "platform/widgets/SkinLabel.h"
 #include "platform/widgets/WindowAccess.h"
 #include "player/core/PlayerState.h"
 #include "player/learners/windows/UserLogin.h"
-#include "platform/skin/PictureNames.h"
 
 #include <QApplication>
 
@@ -17,11 +17,13 @@ Welcome::Welcome(PlayerState &state, SignInHost &host, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("Welcome"), 9375, 5145), m_state(state), m_host(host)
 {
     SetBackgroundPicture(skin::kWS_Background);
-    QLabel *title = MakeLabel(this, ArrayName("Label2", 9), 4800, 600, 1770, 375, 11.25, QColor(64, 64, 64), Qt::AlignCenter);
+    QLabel *title =
+        MakeLabel(this, ArrayName("Label2", 9), 4800, 600, 1770, 375, 11.25, QColor(64, 64, 64), Qt::AlignCenter);
     title->setText(tr("welcome"));
     NameWindowAfter(this, title);
     MakeLabel(this, ArrayName("Label2", 3), 4635, 1200, 2130, 315, 14.25)->setText(tr("Welcome back,"));
-    Welcome_lbl_1 = MakeLabel(this, "Welcome_lbl_1", 5520, 1560, 1770, 500, 21.75, QColor(69, 84, 114), Qt::AlignCenter);
+    Welcome_lbl_1 =
+        MakeLabel(this, "Welcome_lbl_1", 5520, 1560, 1770, 500, 21.75, QColor(69, 84, 114), Qt::AlignCenter);
     Welcome_lbl_1->setWordWrap(false);
     MakeLabel(this, ArrayName("Label2", 8), 3765, 2250, 4170, 315, 9.75);
     m_notLabel = MakeLabel(this, ArrayName("Label2", 2), 3765, 2610, 1410, 315, 9.75);
@@ -117,10 +119,7 @@ void Welcome::SwitchClicked()
     }
 }
 
-void Welcome::ExitClicked()
-{
-    Leave();
-}
+void Welcome::ExitClicked() { Leave(); }
 
 bool Welcome::Leave()
 {
@@ -141,4 +140,4 @@ bool Welcome::OnUserClose()
     return false;
 }
 
-} // namespace lumo::learners
+}  // namespace lumo::learners

@@ -6,7 +6,9 @@
 
 class QLabel;
 
-namespace lumo::core { struct PlayerState; }
+namespace lumo::core {
+struct PlayerState;
+}
 
 namespace lumo::learners {
 
@@ -48,4 +50,4 @@ private:
     widgets::ButtonSet m_buttons;
 };
 
-} // namespace lumo::learners
+}  // namespace lumo::learners

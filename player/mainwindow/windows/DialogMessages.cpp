@@ -21,7 +21,7 @@ void Label(QMessageBox &box, const QString &text, const QString &title, QMessage
     box.setText(text);
     box.setIcon(icon);
 }
-} // namespace
+}  // namespace
 
 void DialogMessages::Show(const QString &text, const QString &title, Icon icon)
 {
@@ -79,4 +79,4 @@ bool DialogMessages::AskRetry(const QString &text, const QString &title, const Q
     return box.clickedButton() == again;
 }
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

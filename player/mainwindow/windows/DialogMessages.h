@@ -30,4 +30,4 @@ private:
     QStringList m_log;
 };
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

@@ -25,7 +25,7 @@ using skin::GuiPicture;
 namespace {
 constexpr int kFormWidth = 15360;
 constexpr int kFormHeight = 11520;
-} // namespace
+}  // namespace
 
 Form1::Form1(Services &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_services(services), m_state(services.state)
@@ -203,7 +203,8 @@ void Form1::Exit_Pic_Click()
         return;
     m_services.PlaySound(QStringLiteral("\\menu.wav"));
     m_askingExit = true;
-    const bool leave = m_services.AskOkCancel(QStringLiteral("Are you sure you want to exit?"), QString::fromLatin1(kProgramTitle));
+    const bool leave =
+        m_services.AskOkCancel(QStringLiteral("Are you sure you want to exit?"), QString::fromLatin1(kProgramTitle));
     // A save that fails asks again (try again or end without saving); the window system's
     // close meanwhile must not start a second exit.
     if (leave && m_session)
@@ -232,4 +233,4 @@ void Form1::closeEvent(QCloseEvent *event)
     QTimer::singleShot(0, this, &Form1::Exit_Pic_Click);
 }
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

@@ -4,13 +4,13 @@
 // their hover pictures, the home-made tool tip and the mouse-leave watch, shows pages for the
 // course session through PageView and its Flash frame through FlashFrameView. It holds no rule
 // of the player: its buttons call the session it is given.
+#include "platform/movies/DirectorStandIn.h"
+#include "platform/movies/FlashControl.h"
+#include "platform/widgets/RichTextBox.h"
 #include "player/core/InterfaceText.h"
 #include "player/core/PageView.h"
 #include "player/core/Services.h"
 #include "player/navigation/FlashFrameView.h"
-#include "platform/widgets/RichTextBox.h"
-#include "platform/movies/DirectorStandIn.h"
-#include "platform/movies/FlashControl.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -20,8 +20,12 @@
 #include <functional>
 #include <memory>
 
-namespace lumo::session { class CourseSession; }
-namespace lumo::widgets { class PictureButton; }
+namespace lumo::session {
+class CourseSession;
+}
+namespace lumo::widgets {
+class PictureButton;
+}
 
 namespace lumo::mainwindow {
 
@@ -51,7 +55,11 @@ public:
     // Label4, the tool tips of the menu arrows).
     void ApplyControlTexts(const std::vector<core::ControlText> &texts);
     // Which menu is open, for the hover pictures of Modules and toolBar_But.
-    void SetMenuOpen(bool module, bool toolBar) { m_moduleMenuOpen = module; m_toolBarMenuOpen = toolBar; }
+    void SetMenuOpen(bool module, bool toolBar)
+    {
+        m_moduleMenuOpen = module;
+        m_toolBarMenuOpen = toolBar;
+    }
 
     // Puts the window on a stage that covers the screen (MainStage), as showing it does on a
     // real screen. The stage then is the top-level window.
@@ -161,8 +169,8 @@ private:
     bool m_moduleMenuOpen = false;
     bool m_toolBarMenuOpen = false;
     MainStage *m_stage = nullptr;
-    bool m_closing = false;      // the exit path itself closes the window
-    bool m_askingExit = false;   // the exit question is on show
+    bool m_closing = false;     // the exit path itself closes the window
+    bool m_askingExit = false;  // the exit question is on show
 };
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

@@ -74,7 +74,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }
 };
 
-} // namespace
+}  // namespace
 
 void Form1::BuildControls()
 {
@@ -85,8 +85,10 @@ void Form1::BuildControls()
 
     // The title and footer lie on the skin's band colour: white on it reads at 13 : 1.
     const QColor band = Bgr(0x00542522);
-    Label1 = MakeLabel(Picture2, "Label1", 210, 120, 13095, 375, QStringLiteral("Module: Topic"), Qt::white, band, 14.25);
-    toolBar_But = MakeButton(Picture2, QStringLiteral("toolBar_But"), 13500, 0, 1185, 615, GuiPicture(skin::kToolbarMenu_ClosedOff));
+    Label1 =
+        MakeLabel(Picture2, "Label1", 210, 120, 13095, 375, QStringLiteral("Module: Topic"), Qt::white, band, 14.25);
+    toolBar_But = MakeButton(Picture2, QStringLiteral("toolBar_But"), 13500, 0, 1185, 615,
+                             GuiPicture(skin::kToolbarMenu_ClosedOff));
     toolBar_But->SetLabelFont(DesignFont(QStringLiteral("Arial"), 11.25, true));
     toolBar_But->SetLabelPlaceTwips(195, 150, 855, 255);
     toolBar_But->SetLabelText(QStringLiteral("toolbar"));
@@ -131,28 +133,32 @@ void Form1::BuildControls()
     TopicFrame = MakeBox(Picture2, "TopicFrame", 4560, 3000, 4215, 6375, Qt::white);
     toolBar_Frame = MakeBox(Picture2, "toolBar_Frame", 11520, 840, 3735, 6975, Qt::white);
     for (int i = 0; i < 10; ++i) {
-        MenuSlice[size_t(i)] = MakeButton(MenuFrame, QStringLiteral("MenuSlice(%1)").arg(i), 45, 480 + i * 615, 3915, 495,
-                                          GuiPicture(skin::kModuleMenu_Off));
+        MenuSlice[size_t(i)] = MakeButton(MenuFrame, QStringLiteral("MenuSlice(%1)").arg(i), 45, 480 + i * 615, 3915,
+                                          495, GuiPicture(skin::kModuleMenu_Off));
         MenuSlice[size_t(i)]->SetLabelFont(menuFont);
         MenuSlice[size_t(i)]->SetLabelPlaceTwips(210, 110, 3255, 225);
         MenuSlice[size_t(i)]->SetLabelText(QStringLiteral("Modules"));
-        TopicSlice[size_t(i)] = MakeButton(TopicFrame, QStringLiteral("TopicSlice(%1)").arg(i), 290, 300 + i * 570, 3630, 495,
-                                           GuiPicture(skin::kTopicMenuBlank));
+        TopicSlice[size_t(i)] = MakeButton(TopicFrame, QStringLiteral("TopicSlice(%1)").arg(i), 290, 300 + i * 570,
+                                           3630, 495, GuiPicture(skin::kTopicMenuBlank));
         TopicSlice[size_t(i)]->SetLabelFont(menuFont);
         TopicSlice[size_t(i)]->SetLabelPlaceTwips(210, 120, 3135, 225);
         TopicSlice[size_t(i)]->SetLabelText(QStringLiteral("Label1"));
     }
     for (int i = 0; i < 11; ++i) {
-        toolBar_Slice[size_t(i)] = MakeButton(toolBar_Frame, QStringLiteral("toolBar_Slice(%1)").arg(i), 50, 120 + i * 615,
-                                              3630, 495, GuiPicture(skin::kToolbarMenu_PrintPageOff));
+        toolBar_Slice[size_t(i)] = MakeButton(toolBar_Frame, QStringLiteral("toolBar_Slice(%1)").arg(i), 50,
+                                              120 + i * 615, 3630, 495, GuiPicture(skin::kToolbarMenu_PrintPageOff));
         toolBar_Slice[size_t(i)]->SetLabelFont(menuFont);
         toolBar_Slice[size_t(i)]->SetLabelPlaceTwips(210, 120, 3255, 240);
         toolBar_Slice[size_t(i)]->SetLabelText(QString());
     }
-    MenuScrlUp = MakeButton(MenuFrame, QStringLiteral("MenuScrlUp"), 240, 30, 3525, 435, GuiPicture(skin::kMenuScrlUpOff));
-    MenuScrlDwn = MakeButton(MenuFrame, QStringLiteral("MenuScrlDwn"), 240, 6750, 3525, 435, GuiPicture(skin::kMenuScrlDwnOff));
-    TopicScrlup = MakeButton(TopicFrame, QStringLiteral("TopicScrlup"), 290, 60, 3630, 195, GuiPicture(skin::kTopicMenuScrollUpOff));
-    TopicScrlDwn = MakeButton(TopicFrame, QStringLiteral("TopicScrlDwn"), 290, 6120, 3630, 195, GuiPicture(skin::kTopicMenuScrollDownOff));
+    MenuScrlUp =
+        MakeButton(MenuFrame, QStringLiteral("MenuScrlUp"), 240, 30, 3525, 435, GuiPicture(skin::kMenuScrlUpOff));
+    MenuScrlDwn =
+        MakeButton(MenuFrame, QStringLiteral("MenuScrlDwn"), 240, 6750, 3525, 435, GuiPicture(skin::kMenuScrlDwnOff));
+    TopicScrlup = MakeButton(TopicFrame, QStringLiteral("TopicScrlup"), 290, 60, 3630, 195,
+                             GuiPicture(skin::kTopicMenuScrollUpOff));
+    TopicScrlDwn = MakeButton(TopicFrame, QStringLiteral("TopicScrlDwn"), 290, 6120, 3630, 195,
+                              GuiPicture(skin::kTopicMenuScrollDownOff));
     for (QWidget *w : {static_cast<QWidget *>(MenuScrlUp), static_cast<QWidget *>(MenuScrlDwn),
                        static_cast<QWidget *>(TopicScrlup), static_cast<QWidget *>(TopicScrlDwn)})
         w->hide();
@@ -160,14 +166,17 @@ void Form1::BuildControls()
     TopicFrame->hide();
     toolBar_Frame->hide();
 
-    Modules = MakeButton(Picture2, QStringLiteral("Modules"), 0, 11025, 1335, 495, GuiPicture(skin::kModuleMenu_ButtonClosedOff));
+    Modules = MakeButton(Picture2, QStringLiteral("Modules"), 0, 11025, 1335, 495,
+                         GuiPicture(skin::kModuleMenu_ButtonClosedOff));
     Modules->SetLabelFont(menuFont);
     Modules->SetLabelPlaceTwips(210, 120, 1005, 225);
     Modules->SetLabelText(QStringLiteral("Modules"));
     Modules->Label()->setObjectName(QStringLiteral("ModLabel"));
     Label4 = MakeLabel(Picture2, "Label4", 1515, 11145, 450, 255, QStringLiteral("for"), Qt::white, band, 11.25);
-    CourseNameLbl = MakeLabel(Picture2, "CourseNameLbl", 2160, 11145, 9255, 315, QStringLiteral("Course Name"), Qt::white, band, 11.25);
-    Return_Btn = MakeButton(Picture2, QStringLiteral("Return_Btn"), 11760, 11025, 885, 495, GuiPicture(skin::kReturnButtonDisabled));
+    CourseNameLbl = MakeLabel(Picture2, "CourseNameLbl", 2160, 11145, 9255, 315, QStringLiteral("Course Name"),
+                              Qt::white, band, 11.25);
+    Return_Btn = MakeButton(Picture2, QStringLiteral("Return_Btn"), 11760, 11025, 885, 495,
+                            GuiPicture(skin::kReturnButtonDisabled));
     Return_Btn->setEnabled(false);
     Prev = MakeButton(Picture2, QStringLiteral("Prev"), 13230, 11025, 765, 495, GuiPicture(skin::kpreviousOff));
     NextBtn = MakeButton(Picture2, QStringLiteral("NextBtn"), 14160, 11025, 765, 495, GuiPicture(skin::kNextOff));
@@ -195,4 +204,4 @@ void Form1::BuildControls()
     BuildKeys();
 }
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

@@ -182,4 +182,4 @@ void Form1::BackgroundMouseMove()
         Return_Btn->SetPicture(GuiPicture(skin::kReturnOff));
 }
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

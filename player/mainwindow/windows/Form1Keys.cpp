@@ -93,10 +93,8 @@ protected:
             if (static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
                 Mark(-1);
             return false;
-        case QEvent::KeyPress:
-            return Key(static_cast<QKeyEvent *>(event));
-        default:
-            return false;
+        case QEvent::KeyPress: return Key(static_cast<QKeyEvent *>(event));
+        default: return false;
         }
     }
 
@@ -153,20 +151,16 @@ private:
     int m_at = -1;  // the slot of the link with the focus
 };
 
-} // namespace
+}  // namespace
 
 bool Form1::KeyPressed(int key, bool autoRepeat)
 {
     PictureButton *button = nullptr;
     switch (key) {
     case Qt::Key_Right:
-    case Qt::Key_PageDown:
-        button = NextBtn;
-        break;
+    case Qt::Key_PageDown: button = NextBtn; break;
     case Qt::Key_Left:
-    case Qt::Key_PageUp:
-        button = Prev;
-        break;
+    case Qt::Key_PageUp: button = Prev; break;
     case Qt::Key_Escape:
         if (!MenuFrame->isHidden() || !TopicFrame->isHidden() || !toolBar_Frame->isHidden()) {
             const bool inToolbar = !toolBar_Frame->isHidden();
@@ -175,8 +169,7 @@ bool Form1::KeyPressed(int key, bool autoRepeat)
             (inToolbar ? toolBar_But : Modules)->setFocus(Qt::ShortcutFocusReason);
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
     // A held key does not turn page after page: one press, one page, as one click.
     if (autoRepeat || QApplication::activeModalWidget() || !isVisible())
@@ -231,4 +224,4 @@ void Form1::BuildKeys()
     SetTabOrder(order);
 }
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

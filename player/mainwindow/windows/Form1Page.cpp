@@ -27,7 +27,7 @@ QString PictureText(const QString &path)
         name.truncate(dot);
     return name.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' ')).simplified();
 }
-} // namespace
+}  // namespace
 
 void Form1::ClearPage()
 {
@@ -84,7 +84,8 @@ void Form1::ShowPicture(int holder, const QString &path, int left, int top)
     // can show is decoded, so a page of huge pictures holds no more than its holders show.
     const QPoint at(Tw(left), Tw(top));
     const QSize window = pic->parentWidget() ? pic->parentWidget()->size() : size();
-    const QPixmap pm = Skin::PagePicture(path, QSize(window.width() - at.x(), window.height() - at.y()), Skin::Fit::Cut);
+    const QPixmap pm =
+        Skin::PagePicture(path, QSize(window.width() - at.x(), window.height() - at.y()), Skin::Fit::Cut);
     pic->setPixmap(pm);
     // A holder sizes itself to its picture; without one it keeps its design size and stays empty.
     pic->resize(pm.isNull() ? TwRect(0, 0, 735, 615).size() : pm.size());
@@ -133,4 +134,4 @@ void Form1::MoveFlash(int left, int top) { ShockwaveFlash1->move(Tw(left), Tw(to
 int Form1::Picture5Left() const { return ToTwips(Picture5->x()); }
 int Form1::Picture5Top() const { return ToTwips(Picture5->y()); }
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

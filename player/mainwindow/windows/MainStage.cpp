@@ -12,8 +12,7 @@ namespace lumo::mainwindow {
 
 using namespace widgets;
 
-MainStage::MainStage(QWidget *design)
-    : BandBackdrop(nullptr), m_design(design)
+MainStage::MainStage(QWidget *design) : BandBackdrop(nullptr), m_design(design)
 {
     setObjectName(QStringLiteral("MainStage"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -45,7 +44,7 @@ bool MainStage::FullScreenWanted()
     // Xwayland: an X server inside a Wayland session, whose compositor keeps its panels
     // above plain windows and tells X clients nothing of them either.
     return platform.startsWith(QLatin1String("wayland"))
-        || (platform == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+           || (platform == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
 }
 
 void MainStage::Cover(const QRect &area)
@@ -170,7 +169,7 @@ private:
     QPointer<QWidget> m_main;
     bool m_scheduled = false;
 };
-} // namespace
+}  // namespace
 
 std::vector<QWidget *> AnswerWindowsAbove(const QWidget *mainWindow)
 {
@@ -198,8 +197,9 @@ std::vector<QWidget *> AnswerWindowsAbove(const QWidget *mainWindow)
 void KeepAnswerWindowsAbove(QWidget *mainWindow)
 {
     // Without a screen there is no stacking to keep.
-    if (mainWindow && MainStage::Wanted() && !mainWindow->findChild<QObject *>(QLatin1String(AnswerWindowKeeper::kName), Qt::FindDirectChildrenOnly))
+    if (mainWindow && MainStage::Wanted()
+        && !mainWindow->findChild<QObject *>(QLatin1String(AnswerWindowKeeper::kName), Qt::FindDirectChildrenOnly))
         new AnswerWindowKeeper(mainWindow);
 }
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

@@ -61,4 +61,4 @@ std::vector<QWidget *> AnswerWindowsAbove(const QWidget *mainWindow);
 // anew or it is shown, they are raised again (after the pending window-system requests).
 void KeepAnswerWindowsAbove(QWidget *mainWindow);
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

@@ -5,10 +5,10 @@
 #include "player/mainwindow/windows/Form1.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <algorithm>
 #include <utility>
 
 namespace lumo::mainwindow {
@@ -30,7 +30,7 @@ void Look(PictureButton *b, const char *picture, LabelLook look)
     b->SetLabelLook(look);
 }
 
-} // namespace
+}  // namespace
 
 MenuBar::~MenuBar()
 {
@@ -58,9 +58,9 @@ MenuBar::MenuBar(Form1 *form, CHyperlinks &links) : QObject(form), m_form(form),
     QTextEdit *text = form->RichTextBox1;
     m_text = text;
     m_textViewport = text->viewport();
-    m_linkArea = std::make_unique<DocumentLinkArea>([text] { return text->document(); }, [text](bool overLink) {
-        text->viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    });
+    m_linkArea = std::make_unique<DocumentLinkArea>(
+        [text] { return text->document(); },
+        [text](bool overLink) { text->viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor); });
     links.SetRichTextBox(m_linkArea.get());
     // A screen reader lists the page's links and opens one as a click on it does.
     form->RichTextBox1->SetScreenReaderLinks(
@@ -86,27 +86,62 @@ void MenuBar::Connect()
     // The menu buttons act by the menu rules, not by Form1's plain show-and-hide.
     disconnect(f->Modules, &PictureButton::clicked, f, nullptr);
     disconnect(f->toolBar_But, &PictureButton::clicked, f, nullptr);
-    connect(f->Modules, &PictureButton::clicked, this, [m] { if (m()) m()->ModulesClick(); });
-    connect(f->toolBar_But, &PictureButton::clicked, this, [m] { if (m()) m()->ToolBarClick(); });
+    connect(f->Modules, &PictureButton::clicked, this, [m] {
+        if (m())
+            m()->ModulesClick();
+    });
+    connect(f->toolBar_But, &PictureButton::clicked, this, [m] {
+        if (m())
+            m()->ToolBarClick();
+    });
 
     for (int i = 0; i < kModuleSlots; ++i) {
-        connect(f->MenuSlice[size_t(i)], &PictureButton::mouseMoved, this,
-                [this, m, i] { if (m()) m()->ModuleSlotHover(i, m_clock.elapsed()); });
+        connect(f->MenuSlice[size_t(i)], &PictureButton::mouseMoved, this, [this, m, i] {
+            if (m())
+                m()->ModuleSlotHover(i, m_clock.elapsed());
+        });
         // A module slot reacts to no click; a screen reader's press opens its topics, as Enter does.
         f->MenuSlice[size_t(i)]->SetScreenReaderPress([this, i] { OpenTopicsOf(i); });
-        connect(f->TopicSlice[size_t(i)], &PictureButton::mouseMoved, this, [m, i] { if (m()) m()->TopicSlotHover(i); });
-        connect(f->TopicSlice[size_t(i)], &PictureButton::clicked, this, [m, i] { if (m()) m()->JumpToTopic(i); });
+        connect(f->TopicSlice[size_t(i)], &PictureButton::mouseMoved, this, [m, i] {
+            if (m())
+                m()->TopicSlotHover(i);
+        });
+        connect(f->TopicSlice[size_t(i)], &PictureButton::clicked, this, [m, i] {
+            if (m())
+                m()->JumpToTopic(i);
+        });
     }
     for (int i = 0; i < kToolbarSlots; ++i) {
-        connect(f->toolBar_Slice[size_t(i)], &PictureButton::mouseMoved, this, [m, i] { if (m()) m()->ToolbarSlotHover(i); });
-        connect(f->toolBar_Slice[size_t(i)], &PictureButton::clicked, this, [m, i] { if (m()) m()->ToolbarSlotClick(i); });
+        connect(f->toolBar_Slice[size_t(i)], &PictureButton::mouseMoved, this, [m, i] {
+            if (m())
+                m()->ToolbarSlotHover(i);
+        });
+        connect(f->toolBar_Slice[size_t(i)], &PictureButton::clicked, this, [m, i] {
+            if (m())
+                m()->ToolbarSlotClick(i);
+        });
     }
-    connect(f->Timer3, &QTimer::timeout, this, [this, m] { if (m()) m()->RestTimerTick(m_clock.elapsed()); });
+    connect(f->Timer3, &QTimer::timeout, this, [this, m] {
+        if (m())
+            m()->RestTimerTick(m_clock.elapsed());
+    });
 
-    connect(f->MenuScrlDwn, &PictureButton::clicked, this, [m] { if (m()) m()->MenuScrlDwnClick(); });
-    connect(f->MenuScrlUp, &PictureButton::clicked, this, [m] { if (m()) m()->MenuScrlUpClick(); });
-    connect(f->TopicScrlDwn, &PictureButton::clicked, this, [m] { if (m()) m()->TopicScrlDwnClick(); });
-    connect(f->TopicScrlup, &PictureButton::clicked, this, [m] { if (m()) m()->TopicScrlupClick(); });
+    connect(f->MenuScrlDwn, &PictureButton::clicked, this, [m] {
+        if (m())
+            m()->MenuScrlDwnClick();
+    });
+    connect(f->MenuScrlUp, &PictureButton::clicked, this, [m] {
+        if (m())
+            m()->MenuScrlUpClick();
+    });
+    connect(f->TopicScrlDwn, &PictureButton::clicked, this, [m] {
+        if (m())
+            m()->TopicScrlDwnClick();
+    });
+    connect(f->TopicScrlup, &PictureButton::clicked, this, [m] {
+        if (m())
+            m()->TopicScrlupClick();
+    });
     connect(f->MenuScrlDwn, &PictureButton::mouseMoved, this, [f, m] {
         if (!m())
             return;
@@ -150,7 +185,7 @@ bool KeyFocusReason(Qt::FocusReason r)
 {
     return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
 }
-} // namespace
+}  // namespace
 
 QList<PictureButton *> MenuBar::KeyColumn(const PictureButton *b) const
 {
@@ -246,7 +281,6 @@ bool MenuBar::MenuKey(PictureButton *b, QEvent *event)
     }
     return false;
 }
-
 
 void MenuBar::OpenTopicsOf(int moduleSlot)
 {
@@ -524,7 +558,8 @@ int MenuBar::CharAt(const QPoint &viewportPoint) const
     QTextEdit *text = m_text;
     if (!text)
         return -1;
-    const QPoint inDocument = viewportPoint + QPoint(text->horizontalScrollBar()->value(), text->verticalScrollBar()->value());
+    const QPoint inDocument =
+        viewportPoint + QPoint(text->horizontalScrollBar()->value(), text->verticalScrollBar()->value());
     return text->document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
 }
 
@@ -533,8 +568,8 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
     if (auto *b = qobject_cast<PictureButton *>(watched); b && MenuKey(b, event))
         return true;
     const QEvent::Type type = event->type();
-    const bool isMouse = type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick
-                         || type == QEvent::MouseButtonRelease;
+    const bool isMouse =
+        type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease;
     if (watched && watched == m_textViewport && isMouse) {
         // Only mouse events are read as such: the viewport also receives paint, resize and others.
         const auto *mouse = static_cast<QMouseEvent *>(event);
@@ -554,4 +589,4 @@ bool MenuBar::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

@@ -17,7 +17,9 @@
 #include <utility>
 #include <vector>
 
-namespace lumo::widgets { class PictureButton; }
+namespace lumo::widgets {
+class PictureButton;
+}
 
 namespace lumo::mainwindow {
 
@@ -75,8 +77,8 @@ private:
 
     Form1 *m_form;
     core::CHyperlinks &m_links;
-    QPointer<QTextEdit> m_text;       // the page area
-    QPointer<QWidget> m_textViewport; // where its mouse events arrive
+    QPointer<QTextEdit> m_text;        // the page area
+    QPointer<QWidget> m_textViewport;  // where its mouse events arrive
     navigation::Menus *m_menus = nullptr;
     bool m_doubleClicked = false;  // the release after a double-click opens no link again
     std::unique_ptr<core::DocumentLinkArea> m_linkArea;
@@ -88,4 +90,4 @@ private:
     std::vector<bool> m_toolbarEnabled;
 };
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

@@ -5,6 +5,7 @@
 #include "platform/widgets/WindowAccess.h"
 #include "player/core/OpenWithApplication.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QApplication>
 
 #include <memory>
 #include <mutex>
@@ -76,7 +76,7 @@ std::vector<print::Destination> ListWithTimeout(int ms)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 frmPrinterDialog::frmPrinterDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -184,10 +184,7 @@ void frmPrinterDialog::InitPrintDlg(const QString &documentPath, int printKind)
     PrintersClicked();
 }
 
-int frmPrinterDialog::ShowModal()
-{
-    return exec();
-}
+int frmPrinterDialog::ShowModal() { return exec(); }
 
 void frmPrinterDialog::PrintersClicked()
 {
@@ -240,7 +237,8 @@ bool frmPrinterDialog::SetDefaultPrinterWinNT(const QString &name)
 {
     // The printer (or its instance) becomes the default only when CUPS knows its device (its "port").
     const QString printer = name.section(QLatin1Char('/'), 0, 0);
-    const auto it = std::find_if(m_printers.begin(), m_printers.end(), [&](const auto &p) { return p.name == printer; });
+    const auto it =
+        std::find_if(m_printers.begin(), m_printers.end(), [&](const auto &p) { return p.name == printer; });
     if (it == m_printers.end() || it->deviceUri.isEmpty())
         return false;
     return setUserDefault && setUserDefault(name);
@@ -284,4 +282,4 @@ bool frmPrinterDialog::PrintWindowPage(QWidget *window)
     return printPdf && printPdf(m_current, pdf);
 }
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

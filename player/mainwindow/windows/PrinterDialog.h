@@ -27,8 +27,8 @@ namespace lumo {
 namespace core {
 struct InterfaceText;
 class MessageSink;
-}
-}
+}  // namespace core
+}  // namespace lumo
 
 namespace lumo::mainwindow {
 
@@ -95,4 +95,4 @@ private:
     int m_printKind = 2;
 };
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

@@ -22,15 +22,15 @@ namespace {
 // Interface-text keys of the question window and the progress view, by the control they set.
 QString QuestionFormKey(const ControlText &t)
 {
-    static const QHash<int, QString> byLabel7{{0, "Command1"}, {3, "Command2"}, {2, "Command3"},
+    static const QHash<int, QString> byLabel7{{0, "Command1"},   {3, "Command2"}, {2, "Command3"},
                                               {6, "Submit_Btn"}, {5, "Next_Btn"}, {4, "Exit_Btn"}};
     return t.control == QLatin1String("Label7") ? byLabel7.value(t.index) : QString();
 }
 
 QString StatusKey(const ControlText &t)
 {
-    static const QHash<int, QString> byLabel2{{5, "Label1"}, {2, "ModStatus"}, {3, "TopStatus"},
-                                              {1, "Command1"}, {0, "Command2"}};
+    static const QHash<int, QString> byLabel2{
+        {5, "Label1"}, {2, "ModStatus"}, {3, "TopStatus"}, {1, "Command1"}, {0, "Command2"}};
     static const QHash<int, QString> byLabel1{{0, "Label2"}, {3, "Label3"}, {4, "Label4"}, {2, "Label5"},
                                               {5, "Label6"}, {6, "Label7"}, {1, "Label8"}};
     if (t.control == QLatin1String("Label2"))
@@ -43,8 +43,8 @@ QString StatusKey(const ControlText &t)
 // The keys of the document and glossary windows, by their Label2 index.
 QString RepositoryKey(const ControlText &t)
 {
-    static const QHash<int, QString> byLabel2{{5, "Title"},     {0, "Help_Btn"},  {1, "Detach_Btn"},
-                                              {2, "View_Btn"},  {3, "Print_Btn"}, {4, "Cancel_Btn"}};
+    static const QHash<int, QString> byLabel2{{5, "Title"},    {0, "Help_Btn"},  {1, "Detach_Btn"},
+                                              {2, "View_Btn"}, {3, "Print_Btn"}, {4, "Cancel_Btn"}};
     return t.control == QLatin1String("Label2") ? byLabel2.value(t.index) : QString();
 }
 
@@ -60,7 +60,7 @@ QString HelpKey(const ControlText &t)
         return {};
     return t.index == 5 ? QStringLiteral("Title") : t.index == 1 ? QStringLiteral("Command1") : QString();
 }
-} // namespace
+}  // namespace
 
 void ApplyWindowTexts(const TextWindows &w, const std::vector<ControlText> &controls)
 {
@@ -90,7 +90,7 @@ void ApplyWindowTexts(const TextWindows &w, const std::vector<ControlText> &cont
         else if (t.window == QLatin1String("About"))
             w.about->ApplyText(t.control == QLatin1String("Label2")   ? QStringLiteral("Title")
                                : t.control == QLatin1String("Label1") ? QStringLiteral("Message")
-                                                                       : QStringLiteral("Close"),
+                                                                      : QStringLiteral("Close"),
                                t.text);
     }
 }
@@ -106,4 +106,4 @@ void ApplyCourseSelectionTexts(CourseSelection &window, const std::vector<Contro
     }
 }
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

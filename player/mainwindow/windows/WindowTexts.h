@@ -11,21 +11,21 @@ namespace core {
 class About;
 class CourseSelection;
 class Help;
-}
+}  // namespace core
 namespace assessment {
 class QuestionForm;
 class Status;
-}
+}  // namespace assessment
 namespace reference {
 class Glossary;
 class Repository;
-}
+}  // namespace reference
 namespace learners {
 class NewUserLogin;
 class UserLogin;
 class Welcome;
-}
-}
+}  // namespace learners
+}  // namespace lumo
 
 namespace lumo::mainwindow {
 
@@ -45,4 +45,4 @@ void ApplyWindowTexts(const TextWindows &windows, const std::vector<core::Contro
 // The course list's own texts, applied before any course is open.
 void ApplyCourseSelectionTexts(core::CourseSelection &window, const std::vector<core::ControlText> &controls);
 
-} // namespace lumo::mainwindow
+}  // namespace lumo::mainwindow

@@ -2,17 +2,17 @@
 
 #include "platform/files/Files.h"
 #include "platform/print/Print.h"
-#include "platform/widgets/PrinterPaper.h"
 #include "platform/skin/PictureNames.h"
-#include "platform/widgets/WindowAccess.h"
+#include "platform/widgets/PrinterPaper.h"
 #include "platform/widgets/RichTextBox.h"
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 #include "player/core/PlayerState.h"
 #include "player/core/windows/Help.h"
 
-#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
@@ -59,7 +59,7 @@ Grid *MakeGrid(QWidget *parent, const QString &name)
     return g;
 }
 
-} // namespace
+}  // namespace
 
 // The term list's rows, read from the glossary as it is held: nothing is copied per row.
 class Glossary::TermList : public QAbstractTableModel {
@@ -101,10 +101,8 @@ public:
             if (kind == RowKind::Term && !first)
                 return m_bold;
             return {};
-        case Qt::BackgroundRole:
-            return kind == RowKind::Heading ? QVariant(QBrush(kHeadingBack)) : QVariant();
-        default:
-            return {};
+        case Qt::BackgroundRole: return kind == RowKind::Heading ? QVariant(QBrush(kHeadingBack)) : QVariant();
+        default: return {};
         }
     }
 
@@ -382,8 +380,7 @@ bool Glossary::IndexKey(const QKeyEvent &key)
         if (!key.isAutoRepeat() && m_keyLetter >= 0)
             IndexClicked(drawnAt(m_keyLetter));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -402,4 +399,4 @@ bool Glossary::eventFilter(QObject *watched, QEvent *event)
     return SkinnedDialog::eventFilter(watched, event);
 }
 
-} // namespace lumo::reference
+}  // namespace lumo::reference

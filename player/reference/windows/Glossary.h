@@ -24,9 +24,11 @@ namespace lumo {
 namespace core {
 struct PlayerState;
 class Help;
+}  // namespace core
+namespace widgets {
+class RichTextBox;
 }
-namespace widgets { class RichTextBox; }
-}
+}  // namespace lumo
 
 namespace lumo::reference {
 
@@ -99,4 +101,4 @@ private:
     bool m_scrollingByClick = false;
 };
 
-} // namespace lumo::reference
+}  // namespace lumo::reference

@@ -1,8 +1,8 @@
 #include "player/reference/windows/Repository.h"
 
 #include "platform/skin/PictureNames.h"
-#include "platform/widgets/WindowAccess.h"
 #include "platform/widgets/SkinLabel.h"
+#include "platform/widgets/WindowAccess.h"
 #include "player/core/PlayerState.h"
 #include "player/core/windows/Help.h"
 #include "player/reference/RepositoryFiles.h"
@@ -39,7 +39,7 @@ PictureButton *MakeButton(QWidget *parent, const QString &name, int x, int label
     return b;
 }
 
-} // namespace
+}  // namespace
 
 Repository::Repository(PlayerState &state, Help *help, QWidget *parent)
     : SkinnedDialog(parent, QStringLiteral("Repository"), 14115, 7680), m_state(state), m_help(help)
@@ -160,10 +160,7 @@ QString Repository::DocumentPath(const QString &name) const
     return reference::DocumentPath(m_folder, {name, item->data(Qt::UserRole).toByteArray()});
 }
 
-QString Repository::ErrorTitle() const
-{
-    return m_state.text.RepyErrHdr;
-}
+QString Repository::ErrorTitle() const { return m_state.text.RepyErrHdr; }
 
 void Repository::UpdateButtons()
 {
@@ -273,8 +270,9 @@ void Repository::DetachReleased()
     // The chosen entry's own file, by the bytes of its name; the copy takes the name shown.
     const Document document{name, List1->currentItem()->data(Qt::UserRole).toByteArray()};
     const DetachOutcome out = DetachDocument(m_folder, document, m_destinationFolder, [this] {
-        return askYesNo && askYesNo(this, ErrorTitle(),
-                                    QStringLiteral("File All Ready Exist.  Would you like to overwrite this file."));
+        return askYesNo
+               && askYesNo(this, ErrorTitle(),
+                           QStringLiteral("File All Ready Exist.  Would you like to overwrite this file."));
     });
     if (out.result == DetachResult::Failed && showError)
         showError(this, ErrorTitle(), out.error);
@@ -297,4 +295,4 @@ bool Repository::eventFilter(QObject *watched, QEvent *event)
     return SkinnedDialog::eventFilter(watched, event);
 }
 
-} // namespace lumo::reference
+}  // namespace lumo::reference

@@ -23,8 +23,8 @@ namespace lumo {
 namespace core {
 struct PlayerState;
 class Help;
-}
-}
+}  // namespace core
+}  // namespace lumo
 
 namespace lumo::reference {
 
@@ -92,4 +92,4 @@ private:
     bool m_hoverOpen = false, m_hoverDetach = false, m_hoverPrint = false;
 };
 
-} // namespace lumo::reference
+}  // namespace lumo::reference
