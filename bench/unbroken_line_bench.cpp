@@ -3,6 +3,7 @@
 // for 64 KB, 256 KB, 1 MB and 8 MB of text. Goal: time growing no faster than the text (not
 // with the square of the line), the first screen at once, and the counter "peak_rss_mb" (the
 // memory the run reached) growing no faster than the text either.
+#include "bench/BenchSupport.h"
 #include "platform/widgets/RichTextBox.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -73,13 +74,4 @@ BENCHMARK(BM_UnbrokenLine)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return lumo::bench::RunWidgetBenchmarks(argc, argv); }
