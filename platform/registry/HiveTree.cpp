@@ -154,15 +154,8 @@ int HiveTree::CreateKey(const QString &path)
         if (m_keys.contains(there))
             break;
     }
-    // The parts after it, with the case they were given: the path's parts and the folded
-    // path's match one to one, as folding leaves every "\" where it is.
-    QStringView given(path);
-    if (given.startsWith(u'\\'))
-        given = given.mid(1);
-    if (given.endsWith(u'\\'))
-        given.chop(1);
-    for (qsizetype skip = at == 0 ? 0 : there.count(QLatin1Char('\\')) + 1; skip > 0; --skip)
-        given = given.mid(given.indexOf(u'\\') + 1);
+    // The parts after it, with the case they were given.
+    QStringView given = PartsAfter(path, at == 0 ? 0 : there.count(QLatin1Char('\\')) + 1);
     QString parent = at == 0 ? QString() : there;
     while (!given.isEmpty()) {
         qsizetype end = given.indexOf(u'\\');

@@ -86,4 +86,19 @@ inline QString FoldName(const QString &name)
     return out;
 }
 
+// The parts of path after its first skip parts, as given (their case kept), without the "\"
+// that may open or close it: the folded path's parts match them one to one, as folding leaves
+// every "\" where it is. The view is into path.
+inline QStringView PartsAfter(const QString &path, qsizetype skip)
+{
+    QStringView given(path);
+    if (given.startsWith(u'\\'))
+        given = given.mid(1);
+    if (given.endsWith(u'\\'))
+        given.chop(1);
+    for (; skip > 0; --skip)
+        given = given.mid(given.indexOf(u'\\') + 1);
+    return given;
+}
+
 }  // namespace lumo::registry

@@ -441,15 +441,8 @@ int SqliteStore::Resolve(const QString &path, bool create, qint64 &id)
             }
         }
     }
-    // The parts still to walk, as given (their case is kept for keys made here) and folded;
-    // the two match one to one, as folding leaves every "\" where it is.
-    QStringView given(path);
-    if (given.startsWith(u'\\'))
-        given = given.mid(1);
-    if (given.endsWith(u'\\'))
-        given.chop(1);
-    for (qsizetype skip = at == 0 ? 0 : folded.left(at).count(QLatin1Char('\\')); skip > 0; --skip)
-        given = given.mid(given.indexOf(u'\\') + 1);
+    // The parts still to walk, as given (their case is kept for keys made here) and folded.
+    QStringView given = PartsAfter(path, at == 0 ? 0 : folded.left(at).count(QLatin1Char('\\')));
     while (at <= folded.size()) {
         qsizetype end = folded.indexOf(QLatin1Char('\\'), at);
         if (end < 0)
